@@ -1,0 +1,52 @@
+# The two commands of the README, and a few more for developers.
+#   make run    install what is missing, build, start Tessaly
+#   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)
+#   make bench  build and run the benchmarks
+.PHONY: all deps configure build run check format format-check test asan bench clean
+
+BUILD_DIR := build
+ASAN_DIR := build/asan
+CMAKE_FLAGS := -DTESSALY_WERROR=ON
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake --preset default $(CMAKE_FLAGS)
+
+configure: deps $(BUILD_DIR)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD_DIR)
+
+run: build
+	@if [ -x $(BUILD_DIR)/src/app/tessaly ]; then $(BUILD_DIR)/src/app/tessaly; \
+	else $(BUILD_DIR)/src/app/cli/tessaly-cli --help; fi
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	@echo "Formatting: clean"
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+$(ASAN_DIR)/CMakeCache.txt:
+	cmake --preset asan $(CMAKE_FLAGS) -DTESSALY_GUI=OFF
+
+asan: deps $(ASAN_DIR)/CMakeCache.txt
+	cmake --build $(ASAN_DIR)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -L core
+
+check: format-check test asan
+
+bench: configure
+	cmake --build $(BUILD_DIR) --target benchmarks
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD_DIR)
