@@ -28,8 +28,8 @@ build: configure
 	cmake --build $(BUILD_DIR)
 
 run: build
-	@if [ -x $(BUILD_DIR)/src/app/tessaly ]; then $(BUILD_DIR)/src/app/tessaly; \
-	else $(BUILD_DIR)/src/app/cli/tessaly-cli --help; fi
+	@if [ -x $(BUILD_DIR)/src/gui/tessaly ]; then $(BUILD_DIR)/src/gui/tessaly; \
+	else $(BUILD_DIR)/src/cli/tessaly-cli --help; fi
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

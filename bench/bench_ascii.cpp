@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ASCII conversion of 1,000 securities of 5,000 daily records each (about 250 MB), against `cat`
 // of the same files to /dev/null (from the page cache) and a read of them from the disk itself.
-#include "convert/asciiconverter.h"
-#include "engine/datenumber.h"
-#include "engine/filefunctions.h"
+#include "core/convert/asciiconverter.h"
+#include "core/datafile/datafile.h"
+#include "core/datafile/datenumber.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The download engine's own cost for one security of 10,000 daily records (parse, rescale, order,
 // write), apart from the transfer: the same answer is fetched from the local fake quote server over
 // libcurl (transfer alone), then replayed from memory into DownloadHistory (engine alone), and the two
 // are also measured together.
-#include "engine/curlsession.h"
-#include "engine/downloader.h"
-#include "engine/folders.h"
-#include "engine/messagebox.h"
-#include "fakequoteserver.h"
+#include "core/base/folders.h"
+#include "core/base/messageboxes.h"
+#include "core/engine/downloader.h"
+#include "core/net/curlsession.h"
+#include "support/fakequoteserver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,7 +127,7 @@ void EngineAlone(benchmark::State& state) {
         curl, setting.url + "table.csv?s=BENCH&a=00&b=01&c=1900&d=11&e=31&f=2099&g=w&ignore=.csv"));
     FixedFolders folders(setting.folder, setting.folder);
     NoMessages messages;
-    CDownloader engine(replay, folders, messages, Endpoints{"http://replay/", "http://replay/", "", ""});
+    Downloader engine(replay, folders, messages, Endpoints{"http://replay/", "http://replay/", "", ""});
     int written = 0;
     for (auto _ : state)
         written = engine.DownloadHistory("BENCH", setting.start, setting.end, 1, 2);
@@ -139,7 +140,7 @@ void EngineWithTransfer(benchmark::State& state) {
     CurlTransport transport;
     FixedFolders folders(setting.folder, setting.folder);
     NoMessages messages;
-    CDownloader engine(transport, folders, messages, Endpoints{setting.url, setting.url, "", ""});
+    Downloader engine(transport, folders, messages, Endpoints{setting.url, setting.url, "", ""});
     int written = 0;
     for (auto _ : state)
         written = engine.DownloadHistory("BENCH", setting.start, setting.end, 1, 2);

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tail reading of a security data file against reading the whole file, on 20 years of daily
 // records (about 5,000 lines).
-#include "engine/filefunctions.h"
+#include "core/datafile/datafile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of a folder of 5,000 securities of 20 years of daily data each, as the securities list
 // computes them when the folder is opened. The files are hard links to one generated history, so
 // the figure is for a warm file cache.
-#include "engine/datenumber.h"
-#include "engine/filefunctions.h"
-#include "engine/securityrow.h"
+#include "core/datafile/datafile.h"
+#include "core/datafile/datenumber.h"
+#include "core/datafile/securityrow.h"
 
 #include <benchmark/benchmark.h>
 

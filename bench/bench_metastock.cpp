@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding 1,000 securities of 5,000 records each into a new MetaStock folder, against writing the same
 // bytes sequentially into as many files.
-#include "convert/datafile.h"
-#include "convert/metalib.h"
+#include "core/metastock/datafile.h"
+#include "core/metastock/metalib.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The price chart of the data display with 50 years of daily data (12,500 records): reading the
 // file into the records' table, building the chart's bars, and the first paint of the chart at a
 // usual pane size, fitted (close line) and zoomed in (candlesticks).
-#include "browser/pricechart.h"
-#include "browser/securitydatamodel.h"
-#include "engine/datenumber.h"
-#include "engine/filefunctions.h"
-#include "engine/numbers.h"
+#include "core/datafile/datafile.h"
+#include "core/datafile/datenumber.h"
+#include "core/datafile/numbers.h"
+#include "gui/library/pricechart.h"
+#include "gui/library/securitydatamodel.h"
 
 #include <QApplication>
 #include <QImage>
@@ -53,7 +54,7 @@ const std::filesystem::path& File() {
     return file;
 }
 
-void Paint(tessaly::CPriceChart& chart, QImage& image) {
+void Paint(tessaly::PriceChart& chart, QImage& image) {
     QPainter painter(&image);
     chart.render(&painter);
 }
@@ -64,7 +65,7 @@ void OpenAndFirstPaint(benchmark::State& state) {
     tessaly::SecurityDataModel model;
     QImage image(1200, 500, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        tessaly::CPriceChart chart;
+        tessaly::PriceChart chart;
         chart.resize(image.size());
         model.Load(File());
         chart.SetRecords(model);
@@ -78,7 +79,7 @@ BENCHMARK(OpenAndFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BuildBars(benchmark::State& state) {
     tessaly::SecurityDataModel model;
     model.Load(File());
-    tessaly::CPriceChart chart;
+    tessaly::PriceChart chart;
     for (auto _ : state)
         chart.SetRecords(model);
 }
@@ -87,7 +88,7 @@ BENCHMARK(BuildBars)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 void Repaint(benchmark::State& state) {
     tessaly::SecurityDataModel model;
     model.Load(File());
-    tessaly::CPriceChart chart;
+    tessaly::PriceChart chart;
     QImage image(1200, 500, QImage::Format_ARGB32_Premultiplied);
     chart.resize(image.size());
     chart.SetRecords(model);

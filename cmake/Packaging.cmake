@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make package`: a Debian package of the installed tree (programs in /usr/bin, shipped files in
 # /usr/share/tessaly). Its dependencies are the Debian packages of the shared libraries the programs
 # link, found by dpkg-shlibdeps, and those of what Qt loads at run time.

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a MetaStock folder made from fuzzed MASTER, EMASTER, XMASTER and data file bytes and runs the
 // library's lookups, reads and updates on it. Input: a flags byte, then up to four parts (MASTER,
 // EMASTER, XMASTER, data file), each a little-endian u16 length and that many bytes.
-#include "convert/metalib.h"
+#include "core/metastock/metalib.h"
 
 #include <cstddef>
 #include <cstdint>

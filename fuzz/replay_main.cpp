@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the fuzz target once on every file given, or on every file of the folders given, so that the
 // regression cases run as a plain test without libFuzzer.
 #include <cstddef>

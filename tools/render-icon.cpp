@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: renders the program's SVG icon into square PNG files of the given sizes, for the
 // icon theme folders of the installed tree.
 //   render-icon ICON.svg SIZE OUT.png [SIZE OUT.png]...

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "engine/messagebox.h"
+#include "core/base/messageboxes.h"
 
 #include <deque>
 #include <functional>

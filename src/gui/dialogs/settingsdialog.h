@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/base/profile.h"
+#include "core/sources/endpointtest.h"
+
+#include <QDialog>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace tessaly {
+
+// Tools > Settings: the base URLs of the quote sources and of the maker's server, and the least
+// time between two chart requests. OK writes them to the Endpoints section; Cancel changes nothing.
+class SettingsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingsDialog(Profile& profile, QWidget* parent = nullptr);
+
+    void accept() override;
+    // Sends the test request of one quote endpoint, as typed, and shows the first answer line.
+    void TestEndpoint(EndpointKind kind);
+
+private:
+    QLineEdit* AddHostRow(QGridLayout* grid, int row, const QString& label, const QString& name,
+                          const std::string& value, EndpointKind* testKind);
+
+    Profile& profile_;
+    QLineEdit* historicalHost_;
+    QLineEdit* quoteHost_;
+    QLineEdit* currencyHost_;
+    QLineEdit* makerHost_;
+    QSpinBox* interval_;
+    QLineEdit* testSymbol_;
+    QLabel* testResult_;
+};
+
+} // namespace tessaly

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/version.h"
+#include "gui/dialogs/qtmessageboxes.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "settings/qsettingsprofile.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Norvane"));
+    QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setApplicationVersion(QString::fromUtf8(tessaly::kVersionText.data()));
+    // The name of the installed desktop entry, by which the desktop matches windows to it.
+    QApplication::setDesktopFileName(QStringLiteral("com.norvane.Tessaly"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessaly.svg")));
+
+    tessaly::QSettingsProfile profile;
+    tessaly::QtMessageBoxes messages;
+    tessaly::MainWindow frame(profile, messages, profile.IsReadable());
+    messages.SetParent(&frame);
+    frame.show();
+    const int result = QApplication::exec();
+    if (profile.IsReadable())
+        profile.Sync();
+    return result;
+}
