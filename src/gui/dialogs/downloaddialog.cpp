@@ -261,7 +261,7 @@ void DownloadDialog::BuildLayout(const HelpFile& help) {
     progressGrid->setColumnStretch(1, 1);
 
     overwriteBox_ = new QCheckBox(tr("Overwrite all records"), this);
-    connect(overwriteBox_, &QCheckBox::clicked, this, [this] { overwrite_ = !overwrite_.load(); });
+    connect(overwriteBox_, &QCheckBox::toggled, this, [this](bool checked) { overwrite_ = checked; });
 
     help_ = new QPushButton(tr("Help"), this);
     help_->setAutoDefault(false);

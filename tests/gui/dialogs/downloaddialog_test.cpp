@@ -124,7 +124,7 @@ public:
 
 } // namespace
 
-class DlgDownloadHistQuotesTest : public QObject {
+class DownloadDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void InitialValues_data() {
@@ -293,6 +293,27 @@ private Q_SLOTS:
         QCOMPARE(harness.reportsShown, 1);
     }
 
+    // The run reads the box's state, however it changed: a click, the Space key, or a check set by
+    // other means (an accessibility action) all leave the choice equal to what the box shows.
+    void OverwriteChoiceFollowsTheBox() {
+        Harness harness;
+        auto dialog = harness.Open({"A"});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCheckBox* box = dialog->OverwriteBox();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(box->isChecked());
+        QVERIFY(dialog->Overwrite());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->isChecked());
+        QVERIFY(!dialog->Overwrite());
+        box->setChecked(true);
+        QVERIFY(dialog->Overwrite());
+        box->setChecked(false);
+        QVERIFY(!dialog->Overwrite());
+    }
+
     // The overwrite choice is read anew for every security: ticked after the first, it rewrites the
     // second, whose file would otherwise be left alone as newer than the end date.
     void OverwriteTickedDuringARunAppliesToTheRest() {
@@ -316,5 +337,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DlgDownloadHistQuotesTest)
+QTEST_MAIN(DownloadDialogTest)
 #include "downloaddialog_test.moc"
