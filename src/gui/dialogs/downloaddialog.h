@@ -18,6 +18,8 @@
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -103,6 +105,9 @@ private:
     class UiList;
 
     void BuildLayout(const HelpFile& help);
+    QGroupBox* BuildSecurityInfo();
+    QGroupBox* BuildProgressBox();
+    QHBoxLayout* BuildButtons(const HelpFile& help);
     void OnRunFinished();
 
     DownloadSetup setup_;
