@@ -423,6 +423,10 @@ struct DamageCase {
     std::function<void(DamagedFolder&)> check = {}; // on the opened folder
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MetaLibDamageTest : public testing::TestWithParam<DamageCase> {
 protected:
     void SetUp() override { damaged.Build(); }

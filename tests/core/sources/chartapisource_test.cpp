@@ -142,6 +142,10 @@ struct OddAnswer {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const OddAnswer& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ChartApiOddAnswerTest : public testing::TestWithParam<OddAnswer> {};
 
 TEST_P(ChartApiOddAnswerTest, GivesNoRecordOrOnlyTheGoodOnes) {

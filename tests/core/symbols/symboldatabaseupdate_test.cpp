@@ -82,6 +82,10 @@ struct CountedText {
     int upper;
 };
 
+void PrintTo(const CountedText& c, std::ostream* out) {
+    *out << c.lines << "Lines";
+}
+
 class SymbolDatabaseCopyTest : public SymbolDatabaseUpdateTest,
                                public testing::WithParamInterface<CountedText> {};
 
@@ -136,6 +140,10 @@ struct FailedAnswer {
     int status;
     std::string words;
 };
+
+void PrintTo(const FailedAnswer& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SymbolDatabaseUpdateFailureTest : public SymbolDatabaseUpdateTest,
                                         public testing::WithParamInterface<FailedAnswer> {};
