@@ -61,6 +61,9 @@ void FakeMakerServer::Impl::ServeUpdates(std::unique_lock<std::mutex>& lock, htt
 
 FakeMakerServer::FakeMakerServer()
     : impl_(std::make_unique<Impl>()) {
+    // Answers go out at once: without this, the small last piece of an answer can wait for the
+    // client's delayed acknowledgement.
+    impl_->server.set_tcp_nodelay(true);
     impl_->server.Get("/.*", [this](const httplib::Request& request, httplib::Response& response) {
         std::unique_lock lock(impl_->mutex);
         impl_->Record(request);
