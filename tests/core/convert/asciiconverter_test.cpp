@@ -229,6 +229,10 @@ struct ExtensionCase {
     const char* fileName;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* out) {
+    *out << '"' << c.extension << '"';
+}
+
 class ExtensionTest : public AsciiConverterTest, public testing::WithParamInterface<ExtensionCase> {};
 
 TEST_P(ExtensionTest, GetsALeadingDotUnlessEmpty) {
