@@ -38,8 +38,11 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 	@echo "Formatting: clean"
 
+# Every test has its own ports, folders and settings, so they run side by side.
+JOBS ?= $(shell nproc)
+
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 $(ASAN_DIR)/CMakeCache.txt:
 	cmake --preset asan $(CMAKE_FLAGS) -DTESSALY_GUI=OFF

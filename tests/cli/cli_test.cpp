@@ -11,8 +11,13 @@ namespace {
 
 using test::CommandRun;
 
+// tessaly-cli with settings and data folders of its own, so neither the user's settings nor another
+// test running beside this one has a say.
 CommandRun RunCli(const std::string& arguments, bool withStandardError = false) {
-    return test::RunCli(TESSALY_CLI, arguments, withStandardError);
+    const test::TempFolder home;
+    const std::string where = home.Path().string();
+    return test::RunCli(TESSALY_CLI, arguments, withStandardError,
+                        "XDG_CONFIG_HOME='" + where + "/config' XDG_DATA_HOME='" + where + "/data'");
 }
 
 TEST(CliTest, VersionAndHelp) {

@@ -101,14 +101,30 @@ fi
 if [[ "$gui" == ON ]]; then
     expect_program bin/tessaly
     # Started from another folder with a home of its own, the window comes up and stays until ended.
-    if [[ -x "$prefix/bin/tessaly" ]] && have timeout; then
+    # Qt's painting log tells when the main window has been drawn, so the check ends as soon as the
+    # window is up instead of after a fixed while.
+    if [[ -x "$prefix/bin/tessaly" ]]; then
         home=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-home.XXXXXX")
-        (cd / && timeout 3 env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" \
+        (cd / && exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" \
             XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
-            "$prefix/bin/tessaly" >"$prefix.log" 2>&1)
-        status=$?
+            QT_LOGGING_RULES=qt.widgets.painting=true "$prefix/bin/tessaly" >"$prefix.log" 2>&1) &
+        pid=$!
+        drawn=no
+        for ((i = 0; i < 400; i++)); do
+            grep -q 'Drawing .* of tessaly::MainWindow' "$prefix.log" && drawn=yes && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.025
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid"
+            wait "$pid" 2>/dev/null
+            [[ $drawn == yes ]] || fail "tessaly drew no window within 10 seconds"
+        else
+            wait "$pid"
+            status=$?
+            fail "tessaly ended by itself with status $status: $(grep -v '^qt\.widgets\.painting' "$prefix.log")"
+        fi
         rm -rf "$home"
-        [[ $status -eq 124 ]] || fail "tessaly ended by itself with status $status: $(cat "$prefix.log")"
     fi
     expect_copy "$source/data/tessaly.svg" share/tessaly/tessaly.svg
     expect_copy "$source/data/tessaly.svg" "share/icons/hicolor/scalable/apps/$app_id.svg"

@@ -112,8 +112,9 @@ protected:
     TempFolder data_;
     TempFolder program_;
     FixedFolders folders_{data_.Path(), program_.Path()};
-    CurlTransport transport_{CurlLimits{std::chrono::milliseconds(2000), std::chrono::seconds(5),
-                                        std::chrono::milliseconds(1000)}};
+    // A local answer takes milliseconds; the whole-transfer limit only ends the time-out troubles.
+    CurlTransport transport_{
+        CurlLimits{std::chrono::milliseconds(2000), std::chrono::seconds(5), std::chrono::milliseconds(300)}};
     test::ScriptedMessageBoxes messages_;
     RecordingList list_;
     FakeDialog dialog_;

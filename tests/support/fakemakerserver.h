@@ -7,8 +7,9 @@
 
 namespace tessaly::test {
 
-// A stand-in for the maker's web server on 127.0.0.1: it serves "forum/symboldatabase.txt" with
-// the text and status it is given and remembers what was asked.
+// A stand-in for the maker's web server on 127.0.0.1: it serves "forum/symboldatabase.txt" and the
+// version check "updates.asp" with the texts it is given and remembers what was asked. Every answer
+// goes out at once, except the update answers the test holds back to play a silent server.
 class FakeMakerServer {
 public:
     FakeMakerServer();
@@ -18,13 +19,25 @@ public:
 
     // Starts listening on a free port of 127.0.0.1. Reports success.
     bool Start();
+    // Ends every held answer and stops listening.
     void Stop();
     // "http://127.0.0.1:PORT/".
     std::string BaseUrl() const;
 
     void SetSymbolDatabase(std::string body, int status = 200);
-    // The request paths received, oldest first.
+    // The answer to "updates.asp".
+    void SetUpdateAnswer(std::string body);
+    // The next `count` update requests get no answer until ReleaseHeldAnswers() or Stop(); the
+    // client's own time-out decides when it gives up.
+    void HoldUpdateAnswers(int count);
+    void ReleaseHeldAnswers();
+    // How many held requests have been let go and answered.
+    int AnsweredHeldRequests() const;
+
+    // The request targets (path and query) received, oldest first.
     std::vector<std::string> Requests() const;
+    // The User-Agent of every request, oldest first.
+    std::vector<std::string> UserAgents() const;
     std::string LastUserAgent() const;
 
 private:

@@ -235,6 +235,9 @@ struct FakeQuoteServer::Impl {
 
 FakeQuoteServer::FakeQuoteServer()
     : impl_(std::make_unique<Impl>()) {
+    // Answers go out at once: without this, the small last piece of an answer can wait for the
+    // client's delayed acknowledgement.
+    impl_->server.set_tcp_nodelay(true);
     const auto route = [this](const char* pattern, Request kind, const char* key) {
         impl_->server.Get(
             pattern, [this, kind, key](const httplib::Request& request, httplib::Response& response) {

@@ -25,11 +25,13 @@ struct UpdateCheckDialog::Worker {
 };
 
 UpdateCheckDialog::UpdateCheckDialog(std::string makerHost, MessageBoxes& messages,
-                                     std::shared_ptr<HttpTransport> transport, QWidget* parent)
+                                     std::shared_ptr<HttpTransport> transport, QWidget* parent,
+                                     RetryPause retryPause)
     : QDialog(parent)
     , makerHost_(std::move(makerHost))
     , messages_(messages)
     , transport_(std::move(transport))
+    , retryPause_(std::move(retryPause))
     , opener_([](const QString& address) { HyperLink::OpenLink(address); })
     , text_(new QLabel(this))
     , busyBar_(new QProgressBar(this))
@@ -97,8 +99,8 @@ void UpdateCheckDialog::StartCheck() {
     setCursor(Qt::BusyCursor);
     worker_ = std::make_shared<Worker>();
     worker_->owner = this;
-    std::thread([worker = worker_, transport = transport_, host = makerHost_] {
-        const UpdateCheckResult result = CheckForProductUpdates(*transport, host, kProductVersion);
+    std::thread([worker = worker_, transport = transport_, host = makerHost_, pause = retryPause_] {
+        const UpdateCheckResult result = CheckForProductUpdates(*transport, host, kProductVersion, pause);
         const std::lock_guard lock(worker->mutex);
         if (worker->owner != nullptr)
             QMetaObject::invokeMethod(

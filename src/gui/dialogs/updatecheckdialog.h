@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,10 +24,13 @@ namespace tessaly {
 class UpdateCheckDialog final : public QDialog {
     Q_OBJECT
 public:
+    // How the check pauses before it retries a time-out.
+    using RetryPause = std::function<void(std::chrono::milliseconds)>;
+
     // `makerHost` is the base address of the maker's server; errors go to `messages` with the
-    // caption "Tessaly Error".
+    // caption "Tessaly Error". `retryPause` runs on the check's own thread; without one it sleeps.
     UpdateCheckDialog(std::string makerHost, MessageBoxes& messages, std::shared_ptr<HttpTransport> transport,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, RetryPause retryPause = {});
     ~UpdateCheckDialog() override;
 
     bool IsBusy() const { return busy_; }
@@ -48,6 +52,7 @@ private:
     std::string makerHost_;
     MessageBoxes& messages_;
     std::shared_ptr<HttpTransport> transport_;
+    RetryPause retryPause_;
     std::shared_ptr<Worker> worker_;
     std::function<void(const QString&)> opener_;
     std::string shortVersion_;

@@ -16,6 +16,10 @@ struct PercentCase {
     int percent;
 };
 
+void PrintTo(const PercentCase& c, std::ostream* out) {
+    *out << c.position << " of " << c.lower << " to " << c.upper;
+}
+
 class ProgressPercentTest : public testing::TestWithParam<PercentCase> {};
 
 TEST_P(ProgressPercentTest, StaysWithinTheRange) {

@@ -43,9 +43,9 @@ std::vector<std::string> FileNames(const fs::path& folder) {
     return names;
 }
 
-class ConverterTest : public testing::Test {
+class AsciiConverterTest : public testing::Test {
 protected:
-    ConverterTest() {
+    AsciiConverterTest() {
         fs::create_directory(data);
         fs::create_directory(out);
     }
@@ -77,7 +77,7 @@ void PrintTo(const LineCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class LineTest : public ConverterTest, public testing::WithParamInterface<LineCase> {};
+class LineTest : public AsciiConverterTest, public testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineTest, WritesTheColumnsInTheirFixedOrder) {
     const LineCase& c = GetParam();
@@ -120,7 +120,7 @@ struct DateCase {
     const char* december2026;
 };
 
-class DateLayoutTest : public ConverterTest, public testing::WithParamInterface<DateCase> {};
+class DateLayoutTest : public AsciiConverterTest, public testing::WithParamInterface<DateCase> {};
 
 TEST_P(DateLayoutTest, WritesTheDateInItsLayout) {
     const DateCase& c = GetParam();
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{8, "28-Feb-05", "10-Dec-26"}, DateCase{9, "20050228", "20261210"},
                     DateCase{-1, "20050228", "20261210"}));
 
-TEST_F(ConverterTest, PeriodicityColumnFollowsTheFile) {
+TEST_F(AsciiConverterTest, PeriodicityColumnFollowsTheFile) {
     WriteData("DAY", DataFile({"3-Jan-05,1,", "4-Jan-05,2,"}));
     WriteData("WEEK", DataFile({"3-Jan-05,1,", "10-Jan-05,2,"}));
     WriteData("MONTH", DataFile({"3-Jan-05,1,", "1-Feb-05,2,", "1-Mar-05,3,"}));
@@ -150,7 +150,7 @@ TEST_F(ConverterTest, PeriodicityColumnFollowsTheFile) {
     EXPECT_EQ(Output("NONE.txt"), "M,1\r\nM,2\r\n");
 }
 
-TEST_F(ConverterTest, OneFilePerSecurityEachWithItsHeader) {
+TEST_F(AsciiConverterTest, OneFilePerSecurityEachWithItsHeader) {
     WriteData("AAA", DataFile({"3-Mar-05,1,2,0.5,1.5,100,1.5", "4-Mar-05,2,3,1,2.5,200,2.5"}));
     WriteData("BBB", DataFile({"7-Mar-05,10,11,9,10.5,5,10.5"}) + "\r\n\r\n");
     EXPECT_EQ(Convert(" AAA BBB ", ConversionOption{}), SkippedSymbols{});
@@ -162,13 +162,13 @@ TEST_F(ConverterTest, OneFilePerSecurityEachWithItsHeader) {
                                  "20050307,10,11,9,10.5,5\r\n");
 }
 
-TEST_F(ConverterTest, EmptyLinesAreNoRecords) {
+TEST_F(AsciiConverterTest, EmptyLinesAreNoRecords) {
     WriteData("AAA", "Date,Open\r\n\r\n3-Mar-05,1,\r\n\r\n\n4-Mar-05,2,\r\n\r\n");
     EXPECT_EQ(Convert("AAA", Only("DO")), SkippedSymbols{});
     EXPECT_EQ(Output("AAA.txt"), "20050303,1\r\n20050304,2\r\n");
 }
 
-TEST_F(ConverterTest, HeaderIsWrittenAsStored) {
+TEST_F(AsciiConverterTest, HeaderIsWrittenAsStored) {
     WriteData("AAA", DataFile({kRecord}));
     ConversionOption option = Only("C");
     option.Headers = 1;
@@ -180,7 +180,7 @@ TEST_F(ConverterTest, HeaderIsWrittenAsStored) {
     EXPECT_EQ(Output("AAA.txt"), "my own header; not rebuilt\r\n92.41\r\n");
 }
 
-TEST_F(ConverterTest, SingleFileHoldsOneHeaderThenEverySecurityInListOrder) {
+TEST_F(AsciiConverterTest, SingleFileHoldsOneHeaderThenEverySecurityInListOrder) {
     WriteData("BBB", DataFile({"7-Mar-05,10,11,9,10.5,5,10.5", "8-Mar-05,11,12,10,11.5,6,11.5"}));
     WriteData("AAA", DataFile({"3-Mar-05,1,2,0.5,1.5,100,1.5"}));
     test::WriteFile(data / "ccc.csv", DataFile({"9-Mar-05,7,7,7,7,7,7"}));
@@ -198,7 +198,7 @@ TEST_F(ConverterTest, SingleFileHoldsOneHeaderThenEverySecurityInListOrder) {
                                         "Ccc,20050309,7\r\n");
 }
 
-TEST_F(ConverterTest, SingleFileSurvivesSkippedFirstAndLastSymbols) {
+TEST_F(AsciiConverterTest, SingleFileSurvivesSkippedFirstAndLastSymbols) {
     WriteData("AAA", DataFile({kRecord}));
     ConversionOption option = Only("SC");
     option.Single = 1;
@@ -212,7 +212,7 @@ TEST_F(ConverterTest, SingleFileSurvivesSkippedFirstAndLastSymbols) {
     EXPECT_EQ(Output("all days.prn"), "H\r\nAAA,92.41\r\n");
 }
 
-TEST_F(ConverterTest, ASymbolTwice) {
+TEST_F(AsciiConverterTest, ASymbolTwice) {
     WriteData("AAA", DataFile({kRecord}));
     test::WriteFile(out / "AAA.txt", "an older conversion that is much longer than the new one\r\n");
     EXPECT_EQ(Convert("AAA AAA", Only("C")), SkippedSymbols{});
@@ -229,7 +229,11 @@ struct ExtensionCase {
     const char* fileName;
 };
 
-class ExtensionTest : public ConverterTest, public testing::WithParamInterface<ExtensionCase> {};
+void PrintTo(const ExtensionCase& c, std::ostream* out) {
+    *out << '"' << c.extension << '"';
+}
+
+class ExtensionTest : public AsciiConverterTest, public testing::WithParamInterface<ExtensionCase> {};
 
 TEST_P(ExtensionTest, GetsALeadingDotUnlessEmpty) {
     WriteData("AAA", DataFile({kRecord}));
@@ -244,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Extensions, ExtensionTest,
                                          ExtensionCase{"", "AAA"}, ExtensionCase{".", "AAA."},
                                          ExtensionCase{"tar.gz", "AAA.tar.gz"}));
 
-TEST_F(ConverterTest, SymbolsThatCannotBeConvertedAreSkippedWithTheirReason) {
+TEST_F(AsciiConverterTest, SymbolsThatCannotBeConvertedAreSkippedWithTheirReason) {
     WriteData("AAA", DataFile({kRecord}));
     WriteData("BBB", DataFile({kRecord}));
     const SkippedSymbols skipped = Convert("AAA  NOPE ../data/AAA BBB", Only("C"));
@@ -262,7 +266,7 @@ TEST_F(ConverterTest, SymbolsThatCannotBeConvertedAreSkippedWithTheirReason) {
     EXPECT_FALSE(fs::exists(folder / "escaped"));
 }
 
-TEST_F(ConverterTest, AnOutputThatCannotBeCreatedLeavesNothingBehind) {
+TEST_F(AsciiConverterTest, AnOutputThatCannotBeCreatedLeavesNothingBehind) {
     WriteData("AAA", DataFile({kRecord}));
     WriteData("BBB", DataFile({kRecord}));
     const fs::path missing = folder / "missing";
@@ -287,7 +291,7 @@ TEST_F(ConverterTest, AnOutputThatCannotBeCreatedLeavesNothingBehind) {
     EXPECT_EQ(FileNames(out), (std::vector<std::string>{"AAA.txt", "BBB.txt"}));
 }
 
-TEST_F(ConverterTest, NeverWritesOverADataFile) {
+TEST_F(AsciiConverterTest, NeverWritesOverADataFile) {
     const std::string aaa = DataFile({kRecord});
     const std::string bbb = DataFile({"7-Mar-05,10,11,9,10.5,5,10.5"});
     WriteData("AAA", aaa);

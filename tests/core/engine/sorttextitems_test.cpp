@@ -47,6 +47,12 @@ struct SortCase {
     std::string expected;
 };
 
+void PrintTo(const SortCase& c, std::ostream* out) {
+    *out << (c.ascending ? "up" : "down");
+    for (const std::string& key : c.keys)
+        *out << ' ' << testing::PrintToString(key);
+}
+
 class SortTextItemsTest : public testing::TestWithParam<SortCase> {};
 
 TEST_P(SortTextItemsTest, OrdersByPlainText) {

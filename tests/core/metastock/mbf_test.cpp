@@ -26,6 +26,10 @@ struct MbfCase {
     const char* bytes;
 };
 
+void PrintTo(const MbfCase& c, std::ostream* out) {
+    *out << c.bytes;
+}
+
 class MbfBytesTest : public testing::TestWithParam<MbfCase> {};
 
 TEST_P(MbfBytesTest, WritesTheFileBytesAndReadsThemBack) {

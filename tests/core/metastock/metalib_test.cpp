@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 
 namespace tessaly {
 namespace {
@@ -387,17 +388,9 @@ TEST_F(MetaLibTest, AddWithDatesRenameAndFindByName) {
 }
 
 // Folders written by other programs may be damaged: the library fails or skips, and never reads past
-// an end.
-TEST(MetaLibDamageTest, DamagedFilesGiveFailuresNotCrashes) {
-    ScopedClock clock(test::TestClock());
-    test::TempFolder temp;
-    test::ScriptedMessageBoxes messages;
-    MetaLib lib(messages);
-    const auto folder = temp.Path();
-    const auto reset = [&] {
-        lib.CloseFolder();
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            std::filesystem::remove(entry.path());
+// an end. Each case starts from a folder with IBM (one record) and MSFT and damages it.
+struct DamagedFolder {
+    void Build() {
         ASSERT_EQ(lib.CreateFolder(folder), 0);
         ASSERT_EQ(lib.OpenFolder(folder), 0);
         ASSERT_EQ(lib.AddSecurity("IBM", "IBM", 'D'), 0);
@@ -405,81 +398,114 @@ TEST(MetaLibDamageTest, DamagedFilesGiveFailuresNotCrashes) {
         ASSERT_EQ(lib.FindSecurity("IBM"), 0);
         ASSERT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 0);
         lib.CloseFolder();
-    };
-    const auto patch = [&](std::string_view name, std::size_t offset, std::string bytes) {
-        std::string content = test::ReadFile(folder / std::string(name));
-        content.replace(offset, bytes.size(), bytes);
+    }
+    std::string Read(std::string_view name) const { return test::ReadFile(folder / std::string(name)); }
+    void Write(std::string_view name, std::string_view content) const {
         test::WriteFile(folder / std::string(name), content);
-    };
-
-    // Headers shorter than their size.
-    reset();
-    test::WriteFile(folder / "MASTER", Zeros(20));
-    EXPECT_EQ(lib.OpenFolder(folder), 1);
-    reset();
-    test::WriteFile(folder / "XMASTER", Zeros(20));
-    EXPECT_EQ(lib.OpenFolder(folder), 1);
-    std::filesystem::remove(folder / "XMASTER");
-
-    // A count beyond the records held: only the records there are listed.
-    reset();
-    patch("EMASTER", 0, U16(500));
-    patch("MASTER", 0, U16(500));
-    ASSERT_EQ(lib.OpenFolder(folder), 0);
-    EXPECT_EQ(lib.ListSecurities().size(), 2u);
-    EXPECT_EQ(lib.FindSecurity("NONE"), 1);
-    ASSERT_EQ(lib.AddSecurity("DELL", "DELL", 'D'), 0);
-    EXPECT_EQ(lib.ListSecurities().size(), 3u);
-    lib.CloseFolder();
-
-    // File numbers out of range: the security cannot be opened.
-    for (std::uint32_t number : {0u, 256u, 65535u}) {
-        reset();
-        patch("EMASTER", 192 + 2, U16(number));
-        ASSERT_EQ(lib.OpenFolder(folder), 0);
-        EXPECT_EQ(lib.FindSecurity("IBM"), 1) << number;
-        lib.CloseFolder();
+    }
+    void Patch(std::string_view name, std::size_t offset, std::string_view bytes) const {
+        std::string content = Read(name);
+        content.replace(offset, bytes.size(), bytes);
+        Write(name, content);
     }
 
-    // A data file shorter than its header, a count beyond its records, a truncated record.
-    reset();
-    test::WriteFile(folder / "F1.DAT", Zeros(10));
-    ASSERT_EQ(lib.OpenFolder(folder), 0);
-    EXPECT_EQ(lib.FindSecurity("IBM"), 1);
-    lib.CloseFolder();
-    reset();
-    patch("F1.DAT", 2, U16(900));
-    test::WriteFile(folder / "F1.DAT", test::ReadFile(folder / "F1.DAT") + "\x01\x02\x03");
-    ASSERT_EQ(lib.OpenFolder(folder), 0);
-    ASSERT_EQ(lib.FindSecurity("IBM"), 0);
-    std::int32_t date = 0;
-    EXPECT_EQ(lib.GetLastRecordDate(date), 0);
-    EXPECT_EQ(date, 1050228);
-    std::vector<DataRecord> records;
-    EXPECT_EQ(lib.ReadRecords(records), 0);
-    EXPECT_EQ(records.size(), 1u);
-    EXPECT_EQ(lib.AddRecord(1050301, 2, 2, 2, 2, 2, 0), 0);
-    EXPECT_EQ(test::ReadFile(folder / "F1.DAT").size(), 84u);
-    EXPECT_EQ(U16At(test::ReadFile(folder / "F1.DAT"), 2), 3u);
-    lib.CloseFolder();
+    ScopedClock clock{test::TestClock()};
+    test::TempFolder temp;
+    std::filesystem::path folder = temp.Path();
+    test::ScriptedMessageBoxes messages;
+    MetaLib lib{messages};
+};
 
-    // MBF exponents of 0 and 255 in a record.
-    reset();
-    patch("F1.DAT", 28, std::string("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8));
-    ASSERT_EQ(lib.OpenFolder(folder), 0);
-    ASSERT_EQ(lib.FindSecurity("IBM"), 0);
-    EXPECT_EQ(lib.GetFirstRecordDate(date), 0);
-    EXPECT_EQ(date, 0);
-    lib.CloseFolder();
+struct DamageCase {
+    const char* name;
+    std::function<void(DamagedFolder&)> damage;
+    int openResult;                                 // what OpenFolder gives on the damaged folder
+    std::function<void(DamagedFolder&)> check = {}; // on the opened folder
+};
 
-    // A missing data file.
-    reset();
-    std::filesystem::remove(folder / "F1.DAT");
-    ASSERT_EQ(lib.OpenFolder(folder), 0);
-    EXPECT_EQ(lib.FindSecurity("IBM"), 1);
-    EXPECT_TRUE(lib.LookupSecurity("IBM"));
-    EXPECT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 1);
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class MetaLibDamageTest : public testing::TestWithParam<DamageCase> {
+protected:
+    void SetUp() override { damaged.Build(); }
+    DamagedFolder damaged;
+};
+
+TEST_P(MetaLibDamageTest, GivesFailuresNotCrashes) {
+    GetParam().damage(damaged);
+    ASSERT_EQ(damaged.lib.OpenFolder(damaged.folder), GetParam().openResult);
+    if (GetParam().check)
+        GetParam().check(damaged);
+}
+
+// A security whose master record names file number `number`: the security cannot be opened.
+DamageCase FileNumberOutOfRange(const char* name, std::uint32_t number) {
+    return {name, [number](DamagedFolder& f) { f.Patch("EMASTER", 192 + 2, U16(number)); }, 0,
+            [](DamagedFolder& f) { EXPECT_EQ(f.lib.FindSecurity("IBM"), 1); }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MetaLib, MetaLibDamageTest,
+    testing::Values(
+        // Headers shorter than their size.
+        DamageCase{"ShortMaster", [](DamagedFolder& f) { f.Write("MASTER", Zeros(20)); }, 1},
+        DamageCase{"ShortXmaster", [](DamagedFolder& f) { f.Write("XMASTER", Zeros(20)); }, 1},
+        // A count beyond the records held: only the records there are listed.
+        DamageCase{"CountsBeyondTheMasterRecords",
+                   [](DamagedFolder& f) {
+                       f.Patch("EMASTER", 0, U16(500));
+                       f.Patch("MASTER", 0, U16(500));
+                   },
+                   0,
+                   [](DamagedFolder& f) {
+                       EXPECT_EQ(f.lib.ListSecurities().size(), 2u);
+                       EXPECT_EQ(f.lib.FindSecurity("NONE"), 1);
+                       ASSERT_EQ(f.lib.AddSecurity("DELL", "DELL", 'D'), 0);
+                       EXPECT_EQ(f.lib.ListSecurities().size(), 3u);
+                   }},
+        FileNumberOutOfRange("FileNumber0", 0), FileNumberOutOfRange("FileNumber256", 256),
+        FileNumberOutOfRange("FileNumber65535", 65535),
+        DamageCase{"DataFileShorterThanItsHeader", [](DamagedFolder& f) { f.Write("F1.DAT", Zeros(10)); }, 0,
+                   [](DamagedFolder& f) { EXPECT_EQ(f.lib.FindSecurity("IBM"), 1); }},
+        DamageCase{"DataFileCountBeyondItsRecordsAndATruncatedRecord",
+                   [](DamagedFolder& f) {
+                       f.Patch("F1.DAT", 2, U16(900));
+                       f.Write("F1.DAT", f.Read("F1.DAT") + "\x01\x02\x03");
+                   },
+                   0,
+                   [](DamagedFolder& f) {
+                       ASSERT_EQ(f.lib.FindSecurity("IBM"), 0);
+                       std::int32_t date = 0;
+                       EXPECT_EQ(f.lib.GetLastRecordDate(date), 0);
+                       EXPECT_EQ(date, 1050228);
+                       std::vector<DataRecord> records;
+                       EXPECT_EQ(f.lib.ReadRecords(records), 0);
+                       EXPECT_EQ(records.size(), 1u);
+                       EXPECT_EQ(f.lib.AddRecord(1050301, 2, 2, 2, 2, 2, 0), 0);
+                       EXPECT_EQ(f.Read("F1.DAT").size(), 84u);
+                       EXPECT_EQ(U16At(f.Read("F1.DAT"), 2), 3u);
+                   }},
+        DamageCase{"MbfExponentsOf0And255",
+                   [](DamagedFolder& f) {
+                       f.Patch("F1.DAT", 28, std::string_view("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8));
+                   },
+                   0,
+                   [](DamagedFolder& f) {
+                       ASSERT_EQ(f.lib.FindSecurity("IBM"), 0);
+                       std::int32_t date = 0;
+                       EXPECT_EQ(f.lib.GetFirstRecordDate(date), 0);
+                       EXPECT_EQ(date, 0);
+                   }},
+        DamageCase{"MissingDataFile", [](DamagedFolder& f) { std::filesystem::remove(f.folder / "F1.DAT"); },
+                   0,
+                   [](DamagedFolder& f) {
+                       EXPECT_EQ(f.lib.FindSecurity("IBM"), 1);
+                       EXPECT_TRUE(f.lib.LookupSecurity("IBM"));
+                       EXPECT_EQ(f.lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 1);
+                   }}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tessaly

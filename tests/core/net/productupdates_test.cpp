@@ -17,6 +17,10 @@ struct VersionCase {
     const char* shownVersion;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) {
+    *out << (c.answer ? testing::PrintToString(std::string(c.answer)) : std::string("no line"));
+}
+
 class UpdateAnswerTest : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(UpdateAnswerTest, ReadsKindAndVersions) {

@@ -130,37 +130,64 @@ TEST_F(ChartApiTest, RecentQuoteIsTheLatestBarAndTheMarketPrice) {
     EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
-TEST(ChartApiTranslationTest, OddAnswersGiveNoRecordOrAnError) {
-    const std::string header = "Date,Open,High,Low,Close,Volume,Adj Close";
-    const std::int64_t p1 = 1704153600;
-    const std::int64_t p2 = 1704499200;
-    struct Case {
-        std::string body;
-        int status;
-        std::vector<std::string> lines;
-    };
-    const std::vector<Case> cases = {
-        {"{}", 200, {header}},
-        {"[]", 200, {header}},
-        {"null", 200, {header}},
-        {R"({"chart":{"result":[]}})", 200, {header}},
-        {R"({"chart":{"result":[{"meta":"x","timestamp":"x","indicators":{}}]}})", 200, {header}},
-        {R"({"chart":{"result":[{"timestamp":[1704240000,"x",1704326400],"indicators":{"quote":[{"close":[1.5]}]}}]}})",
-         200,
-         {header, "2024-01-03,1.50,1.50,1.50,1.50,0,1.50"}},
-        {R"({"chart":{"result":[{"timestamp":[1e300],"indicators":{"quote":[{"close":[1]}]}}]}})",
-         200,
-         {header}},
-        {R"({"chart":{"result":null,"error":{"code":"Bad Request","description":"Data doesn't exist"}}})",
-         400,
-         {header}},
-        {Fixture("unknown.json"), 404, {"Not Found"}},
-        {"<html>404</html>", 404, {"Not Found"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TranslateHistorical(c.body, c.status, p1, p2), c.lines) << c.body;
-    EXPECT_THROW(TranslateHistorical("<html>busy</html>", 200, p1, p2), HttpError);
-    EXPECT_THROW(TranslateCurrency(R"({"chart":)", 200, "EURUSD", 'D', p1, p2), HttpError);
+constexpr const char* kChartHeader = "Date,Open,High,Low,Close,Volume,Adj Close";
+constexpr std::int64_t kFirstSecond = 1704153600;
+constexpr std::int64_t kLastSecond = 1704499200;
+
+// An odd answer of the chart API and the history lines it gives.
+struct OddAnswer {
+    const char* name;
+    std::string body;
+    int status;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const OddAnswer& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChartApiOddAnswerTest : public testing::TestWithParam<OddAnswer> {};
+
+TEST_P(ChartApiOddAnswerTest, GivesNoRecordOrOnlyTheGoodOnes) {
+    EXPECT_EQ(TranslateHistorical(GetParam().body, GetParam().status, kFirstSecond, kLastSecond),
+              GetParam().lines)
+        << GetParam().body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ChartApiOddAnswerTest,
+    testing::Values(
+        OddAnswer{"EmptyObject", "{}", 200, {kChartHeader}},
+        OddAnswer{"EmptyArray", "[]", 200, {kChartHeader}}, OddAnswer{"Null", "null", 200, {kChartHeader}},
+        OddAnswer{"NoResult", R"({"chart":{"result":[]}})", 200, {kChartHeader}},
+        OddAnswer{"FieldsOfTheWrongType",
+                  R"({"chart":{"result":[{"meta":"x","timestamp":"x","indicators":{}}]}})",
+                  200,
+                  {kChartHeader}},
+        OddAnswer{
+            "OneBadTimestamp",
+            R"({"chart":{"result":[{"timestamp":[1704240000,"x",1704326400],"indicators":{"quote":[{"close":[1.5]}]}}]}})",
+            200,
+            {kChartHeader, "2024-01-03,1.50,1.50,1.50,1.50,0,1.50"}},
+        OddAnswer{"TimestampOutOfRange",
+                  R"({"chart":{"result":[{"timestamp":[1e300],"indicators":{"quote":[{"close":[1]}]}}]}})",
+                  200,
+                  {kChartHeader}},
+        OddAnswer{
+            "BadRequest",
+            R"({"chart":{"result":null,"error":{"code":"Bad Request","description":"Data doesn't exist"}}})",
+            400,
+            {kChartHeader}},
+        OddAnswer{"UnknownSymbol", Fixture("unknown.json"), 404, {"Not Found"}},
+        OddAnswer{"NotFoundPage", "<html>404</html>", 404, {"Not Found"}}),
+    [](const testing::TestParamInfo<OddAnswer>& info) { return std::string(info.param.name); });
+
+TEST(ChartApiTranslationTest, UnreadableAnswersGiveAnError) {
+    EXPECT_THROW(TranslateHistorical("<html>busy</html>", 200, kFirstSecond, kLastSecond), HttpError);
+    EXPECT_THROW(TranslateCurrency(R"({"chart":)", 200, "EURUSD", 'D', kFirstSecond, kLastSecond), HttpError);
+}
+
+TEST(ChartApiTranslationTest, OddQuoteAnswersGiveAnEmptyQuote) {
     for (const std::string body :
          {"<html>", "{}", R"({"chart":{"result":[{"meta":{"regularMarketPrice":null}}]}})"})
         EXPECT_EQ(TranslateRecentQuote(body, 200, "X"),

@@ -76,29 +76,40 @@ protected:
 
 } // namespace
 
-TEST_F(SymbolDatabaseUpdateTest, CopiesEveryLineAndSetsTheRangeFromTheCount) {
-    struct Case {
-        int lines;
-        int upper;
-    };
-    for (const Case& c : {Case{0, 0}, Case{120, 120}}) {
-        SCOPED_TRACE(c.lines);
-        progress = RecordingProgress();
-        messages.shown.clear();
-        server.SetSymbolDatabase(SymbolDatabaseText(c.lines));
-        EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
-        EXPECT_EQ(Stored(), SymbolDatabaseText(c.lines));
-        EXPECT_EQ(LineCount(Stored()), c.lines + 2);
-        EXPECT_EQ(progress.ranges, 1);
-        EXPECT_EQ(progress.lower, 0);
-        EXPECT_EQ(progress.upper, c.upper);
-        EXPECT_EQ(progress.step, 1);
-        EXPECT_EQ(progress.position, c.upper); // the bar reaches its end with the last line
-        EXPECT_TRUE(messages.shown.empty());
-    }
+// A database of `lines` entries, and where the progress range ends for it.
+struct CountedText {
+    int lines;
+    int upper;
+};
+
+void PrintTo(const CountedText& c, std::ostream* out) {
+    *out << c.lines << "Lines";
+}
+
+class SymbolDatabaseCopyTest : public SymbolDatabaseUpdateTest,
+                               public testing::WithParamInterface<CountedText> {};
+
+TEST_P(SymbolDatabaseCopyTest, CopiesEveryLineAndSetsTheRangeFromTheCount) {
+    const CountedText c = GetParam();
+    server.SetSymbolDatabase(SymbolDatabaseText(c.lines));
+    EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
+    EXPECT_EQ(Stored(), SymbolDatabaseText(c.lines));
+    EXPECT_EQ(LineCount(Stored()), c.lines + 2);
+    EXPECT_EQ(progress.ranges, 1);
+    EXPECT_EQ(progress.lower, 0);
+    EXPECT_EQ(progress.upper, c.upper);
+    EXPECT_EQ(progress.step, 1);
+    EXPECT_EQ(progress.position, c.upper); // the bar reaches its end with the last line
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(server.Requests().back(), "/forum/symboldatabase.txt");
     EXPECT_EQ(server.LastUserAgent(), "MySession");
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, SymbolDatabaseCopyTest,
+                         testing::Values(CountedText{0, 0}, CountedText{120, 120}),
+                         [](const testing::TestParamInfo<CountedText>& info) {
+                             return std::to_string(info.param.lines) + "Lines";
+                         });
 
 TEST_F(SymbolDatabaseUpdateTest, TextWithoutCountIsCopiedWholeWithAnEmptyRange) {
     const std::string text = "first\nno count here\na\nb\r\nc";
@@ -122,31 +133,39 @@ TEST_F(SymbolDatabaseUpdateTest, CancelKeepsThePreviousCopy) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
-TEST_F(SymbolDatabaseUpdateTest, FailuresKeepThePreviousCopyAndSayWhy) {
-    struct Case {
-        const char* name;
-        std::string body;
-        int status;
-        std::string words;
-    };
-    const std::string shortText = SymbolDatabaseText(120).substr(0, SymbolDatabaseText(40).size());
-    const std::vector<Case> cases = {
-        {"fewer lines than the count", shortText, 200, "incomplete (40 of 120 lines)"},
-        {"an error page", "<html>gone</html>\n", 404, "HTTP status 404"},
-        {"a server error", SymbolDatabaseText(3), 500, "HTTP status 500"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        messages.shown.clear();
-        server.SetSymbolDatabase(c.body, c.status);
-        EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Failed);
-        EXPECT_EQ(Stored(), kOldCopy);
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_NE(messages.shown[0].text.find(c.words), std::string::npos) << messages.shown[0].text;
-        EXPECT_EQ(messages.shown[0].caption, "Tessaly Error Message");
-    }
+// An answer the update cannot use, and the words the message names it by.
+struct FailedAnswer {
+    const char* name;
+    std::string body;
+    int status;
+    std::string words;
+};
+
+void PrintTo(const FailedAnswer& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SymbolDatabaseUpdateFailureTest : public SymbolDatabaseUpdateTest,
+                                        public testing::WithParamInterface<FailedAnswer> {};
+
+TEST_P(SymbolDatabaseUpdateFailureTest, KeepsThePreviousCopyAndSaysWhy) {
+    server.SetSymbolDatabase(GetParam().body, GetParam().status);
+    EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Failed);
+    EXPECT_EQ(Stored(), kOldCopy);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find(GetParam().words), std::string::npos) << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].caption, "Tessaly Error Message");
     EXPECT_FALSE(std::filesystem::exists(folder / "SymbolDatabaseEx2.dta"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SymbolDatabaseUpdateFailureTest,
+    testing::Values(FailedAnswer{"FewerLinesThanTheCount",
+                                 SymbolDatabaseText(120).substr(0, SymbolDatabaseText(40).size()), 200,
+                                 "incomplete (40 of 120 lines)"},
+                    FailedAnswer{"AnErrorPage", "<html>gone</html>\n", 404, "HTTP status 404"},
+                    FailedAnswer{"AServerError", SymbolDatabaseText(3), 500, "HTTP status 500"}),
+    [](const testing::TestParamInfo<FailedAnswer>& info) { return std::string(info.param.name); });
 
 TEST_F(SymbolDatabaseUpdateTest, UnreachableOrMissingServerLeavesTheFileUntouched) {
     const std::string address = server.BaseUrl();

@@ -35,7 +35,7 @@ QString Text(const std::filesystem::path& path) {
 
 } // namespace
 
-class DlgConvertTest : public QObject {
+class AsciiConversionDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
@@ -223,5 +223,5 @@ private:
     std::unique_ptr<HelpFile> help_;
 };
 
-QTEST_MAIN(DlgConvertTest)
+QTEST_MAIN(AsciiConversionDialogTest)
 #include "asciiconversiondialog_test.moc"

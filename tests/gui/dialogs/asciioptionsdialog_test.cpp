@@ -43,7 +43,7 @@ ConversionOption WithoutClose() {
 
 } // namespace
 
-class DlgOptionsTest : public QObject {
+class AsciiOptionsDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { help_ = std::make_unique<HelpFile>(folder_.Path()); }
@@ -322,5 +322,5 @@ private:
     std::unique_ptr<HelpFile> help_;
 };
 
-QTEST_MAIN(DlgOptionsTest)
+QTEST_MAIN(AsciiOptionsDialogTest)
 #include "asciioptionsdialog_test.moc"

@@ -35,7 +35,7 @@ void ClickHeading(DownloadReportDialog& dialog, int column) {
 
 } // namespace
 
-class DlgReportTest : public QObject {
+class DownloadReportDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void ShowsTheLastSecurityFirst() {
@@ -112,5 +112,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DlgReportTest)
+QTEST_MAIN(DownloadReportDialogTest)
 #include "downloadreportdialog_test.moc"

@@ -54,7 +54,7 @@ QStringList Symbols(SecurityListView& list) {
 
 } // namespace
 
-class DlgNewSecurityTest : public QObject {
+class NewSecurityDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
@@ -84,7 +84,7 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
-        QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/dlgnewsecurity.png")));
+        QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/newsecuritydialog.png")));
         dialog.Add();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(data_->Read("IBM.csv"), std::string());
@@ -309,7 +309,7 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.NameEdit()->setText(u"Stocks"_s);
-        QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/dlgnewfolder.png")));
+        QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/newfolderdialog.png")));
         dialog.Add();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(std::filesystem::is_directory(data_->Path() / "Stocks"));
@@ -362,5 +362,5 @@ private:
     std::vector<std::filesystem::path> databases_;
 };
 
-QTEST_MAIN(DlgNewSecurityTest)
+QTEST_MAIN(NewSecurityDialogTest)
 #include "newsecuritydialog_test.moc"

@@ -28,7 +28,7 @@ bool IsCentredOn(const QWidget& window, const QWidget& owner) {
 
 } // namespace
 
-class ProgressWndTest : public QObject {
+class ProgressWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
@@ -170,5 +170,5 @@ private:
     MemoryProfile profile_;
 };
 
-QTEST_MAIN(ProgressWndTest)
+QTEST_MAIN(ProgressWindowTest)
 #include "progresswindow_test.moc"

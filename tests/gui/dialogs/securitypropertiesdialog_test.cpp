@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 using tessaly::SecurityPropertiesDialog;
 using tessaly::test::TempFolder;
 
-class DlgPropertiesTest : public QObject {
+class SecurityPropertiesDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void DailyFileOf250Records() {
@@ -43,5 +43,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DlgPropertiesTest)
+QTEST_MAIN(SecurityPropertiesDialogTest)
 #include "securitypropertiesdialog_test.moc"

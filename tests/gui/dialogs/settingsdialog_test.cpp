@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace tessaly {
 
-class DlgSettingsTest : public QObject {
+class SettingsDialogTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -83,5 +83,5 @@ private Q_SLOTS:
 
 } // namespace tessaly
 
-QTEST_MAIN(tessaly::DlgSettingsTest)
+QTEST_MAIN(tessaly::SettingsDialogTest)
 #include "settingsdialog_test.moc"

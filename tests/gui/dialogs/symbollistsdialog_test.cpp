@@ -47,7 +47,7 @@ void Choose(SymbolListsDialog& dialog, int type, int group) {
 
 } // namespace
 
-class DlgListTest : public QObject {
+class SymbolListsDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void OpensOnTheFirstMarket() {
@@ -71,7 +71,7 @@ private Q_SLOTS:
         dialog.List()->topLevelItem(1)->setSelected(true);
         dialog.List()->topLevelItem(3)->setSelected(true);
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
-        QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/dlglist.png")));
+        QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/symbollistsdialog.png")));
     }
 
     void TypeAndGroupPositions_data() {
@@ -181,5 +181,5 @@ private:
     test::ScriptedMessageBoxes messages_;
 };
 
-QTEST_MAIN(DlgListTest)
+QTEST_MAIN(SymbolListsDialogTest)
 #include "symbollistsdialog_test.moc"

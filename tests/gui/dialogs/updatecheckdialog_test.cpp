@@ -2,9 +2,8 @@
 #include "gui/dialogs/updatecheckdialog.h"
 
 #include "core/net/curlsession.h"
+#include "support/fakemakerserver.h"
 #include "support/scriptedmessageboxes.h"
-
-#include <httplib.h>
 
 #include <QDir>
 #include <QLabel>
@@ -13,97 +12,61 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <condition_variable>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace tessaly {
 
 namespace {
 
-// The maker's server on 127.0.0.1: answers "updates.asp" with a given body, the first `silent`
-// requests only after `delay` (long enough for the client to give up).
-class FakeMakerServer {
-public:
-    FakeMakerServer() {
-        server_.Get("/updates.asp", [this](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock lock(mutex_);
-            targets_.push_back(request.target);
-            agents_.push_back(request.get_header_value("User-Agent"));
-            if (silent_ > 0) {
-                --silent_;
-                stopping_.wait_for(lock, delay_, [this] { return stopped_; });
-            }
-            response.set_content(body_, "text/plain");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~FakeMakerServer() { Stop(); }
-
-    void Stop() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        stopping_.notify_all();
-        if (thread_.joinable()) {
-            server_.stop();
-            thread_.join();
-        }
-    }
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    void Answer(std::string body) {
-        const std::lock_guard lock(mutex_);
-        body_ = std::move(body);
-    }
-    void Delay(int silentRequests, std::chrono::milliseconds delay) {
-        const std::lock_guard lock(mutex_);
-        silent_ = silentRequests;
-        delay_ = delay;
-    }
-    std::vector<std::string> Targets() const {
-        const std::lock_guard lock(mutex_);
-        return targets_;
-    }
-    std::vector<std::string> Agents() const {
-        const std::lock_guard lock(mutex_);
-        return agents_;
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    std::condition_variable stopping_;
-    bool stopped_ = false;
-    std::string body_;
-    int silent_ = 0;
-    std::chrono::milliseconds delay_{0};
-    std::vector<std::string> targets_;
-    std::vector<std::string> agents_;
-};
-
-std::shared_ptr<HttpTransport> QuickTransport() {
+// libcurl with a whole-transfer limit of `giveUpAfter`: long where the server answers at once, short
+// where it stays silent, so a time-out comes after a moment instead of the user's quarter minute.
+std::shared_ptr<HttpTransport> Transport(std::chrono::milliseconds giveUpAfter = 5000ms) {
     CurlLimits limits;
-    limits.connectTimeout = std::chrono::milliseconds(1000);
-    limits.stallTimeout = std::chrono::seconds(2);
-    limits.totalTimeout = std::chrono::milliseconds(1500);
+    limits.connectTimeout = 2000ms;
+    limits.stallTimeout = 5s;
+    limits.totalTimeout = giveUpAfter;
     return std::make_shared<CurlTransport>(limits);
 }
 
+// The pauses between attempts, recorded on the check's thread instead of slept.
+class RecordedPauses {
+public:
+    UpdateCheckDialog::RetryPause Recorder() {
+        return [pauses = pauses_](std::chrono::milliseconds pause) {
+            const std::lock_guard lock(pauses->mutex);
+            pauses->taken.push_back(pause);
+        };
+    }
+    std::vector<std::chrono::milliseconds> Taken() const {
+        const std::lock_guard lock(pauses_->mutex);
+        return pauses_->taken;
+    }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::vector<std::chrono::milliseconds> taken;
+    };
+    std::shared_ptr<Shared> pauses_ = std::make_shared<Shared>();
+};
+
 constexpr const char* kRequest = "/updates.asp?version=107600&productid=2";
+
+// Returns as soon as the dialog has shown the check's outcome, without polling.
+bool WaitForTheCheck(QSignalSpy& finished) {
+    return finished.count() > 0 || finished.wait(15000);
+}
 
 } // namespace
 
-class UpdatesTest : public QObject {
+class UpdateCheckDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void showsTheServersAnswer_data() {
@@ -130,44 +93,52 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, details);
         QFETCH(QString, download);
-        FakeMakerServer server;
-        server.Answer(body.toStdString());
+        test::FakeMakerServer server;
+        QVERIFY(server.Start());
+        server.SetUpdateAnswer(body.toStdString());
         test::ScriptedMessageBoxes messages;
-        UpdateCheckDialog dialog(server.BaseUrl(), messages, QuickTransport());
+        UpdateCheckDialog dialog(server.BaseUrl(), messages, Transport());
+        QSignalSpy finished(&dialog, &UpdateCheckDialog::CheckFinished);
         QStringList opened;
         dialog.SetAddressOpener([&opened](const QString& address) { opened.append(address); });
-        QTRY_VERIFY(!dialog.IsBusy());
+        QVERIFY(WaitForTheCheck(finished));
+        QVERIFY(!dialog.IsBusy());
         QCOMPARE(dialog.Text(), text);
         QVERIFY(messages.shown.empty());
-        QCOMPARE(server.Targets(), std::vector<std::string>{kRequest});
-        QCOMPARE(server.Agents(), std::vector<std::string>{"MySession"});
+        QCOMPARE(server.Requests(), std::vector<std::string>{kRequest});
+        QCOMPARE(server.UserAgents(), std::vector<std::string>{"MySession"});
         QCOMPARE(dialog.DetailsButton().isEnabled(), details);
         QCOMPARE(dialog.DownloadButton().isEnabled(), !download.isEmpty());
         if (!download.isEmpty()) {
-            dialog.DownloadButton().click();
+            QTest::mouseClick(&dialog.DownloadButton(), Qt::LeftButton);
             QCOMPARE(opened, QStringList{QString::fromStdString(server.BaseUrl()) + download});
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
     }
 
     void detailsOpensTheProductPage() {
-        FakeMakerServer server;
-        server.Answer("1107700");
+        test::FakeMakerServer server;
+        QVERIFY(server.Start());
+        server.SetUpdateAnswer("1107700");
         test::ScriptedMessageBoxes messages;
-        UpdateCheckDialog dialog(server.BaseUrl(), messages, QuickTransport());
+        UpdateCheckDialog dialog(server.BaseUrl(), messages, Transport());
+        QSignalSpy finished(&dialog, &UpdateCheckDialog::CheckFinished);
         QStringList opened;
         dialog.SetAddressOpener([&opened](const QString& address) { opened.append(address); });
-        QTRY_VERIFY(!dialog.IsBusy());
-        dialog.DetailsButton().click();
+        QVERIFY(WaitForTheCheck(finished));
+        QVERIFY(!dialog.IsBusy());
+        QTest::mouseClick(&dialog.DetailsButton(), Qt::LeftButton);
         QCOMPARE(opened, QStringList{QString::fromStdString(server.BaseUrl()) + u"tessaly.htm"_s});
     }
 
     void staysAnsweringWhileTheServerIsSilentAndRetriesTheTimeOut() {
-        FakeMakerServer server;
-        server.Answer("1107700");
-        server.Delay(2, std::chrono::milliseconds(6000));
+        test::FakeMakerServer server;
+        QVERIFY(server.Start());
+        server.SetUpdateAnswer("1107700");
+        server.HoldUpdateAnswers(2);
         test::ScriptedMessageBoxes messages;
-        UpdateCheckDialog dialog(server.BaseUrl(), messages, QuickTransport());
+        RecordedPauses pauses;
+        UpdateCheckDialog dialog(server.BaseUrl(), messages, Transport(200ms), nullptr, pauses.Recorder());
         QSignalSpy finished(&dialog, &UpdateCheckDialog::CheckFinished);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -177,10 +148,12 @@ private Q_SLOTS:
         QVERIFY(!dialog.DownloadButton().isEnabled());
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
         QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/updates-busy.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QVERIFY(WaitForTheCheck(finished));
+        QCOMPARE(finished.count(), 1);
         QCOMPARE(dialog.Text(), u"Tessaly version 1.07.700"_s);
         QVERIFY(messages.shown.empty());
-        QCOMPARE(server.Targets().size(), 3u);
+        QCOMPARE(server.Requests().size(), 3u);
+        QCOMPARE(pauses.Taken(), std::vector<std::chrono::milliseconds>(2, kUpdateCheckRetryDelay));
         QVERIFY(!dialog.findChild<QProgressBar*>()->isVisible());
         QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/updates.png")));
     }
@@ -188,12 +161,15 @@ private Q_SLOTS:
     void reportsAnUnreachableServer() {
         std::string address;
         {
-            FakeMakerServer gone;
+            test::FakeMakerServer gone;
+            QVERIFY(gone.Start());
             address = gone.BaseUrl();
         }
         test::ScriptedMessageBoxes messages;
-        UpdateCheckDialog dialog(address, messages, QuickTransport());
-        QTRY_VERIFY(!dialog.IsBusy());
+        UpdateCheckDialog dialog(address, messages, Transport());
+        QSignalSpy finished(&dialog, &UpdateCheckDialog::CheckFinished);
+        QVERIFY(WaitForTheCheck(finished));
+        QVERIFY(!dialog.IsBusy());
         QCOMPARE(messages.shown.size(), 1u);
         QCOMPARE(messages.shown[0].caption, "Tessaly Error");
         QVERIFY(!messages.shown[0].text.empty());
@@ -204,13 +180,18 @@ private Q_SLOTS:
     }
 
     void reportsTheTimeOutWhenTheServerStaysSilent() {
-        FakeMakerServer server;
-        server.Answer("1107700");
-        server.Delay(kUpdateCheckAttempts, std::chrono::milliseconds(6000));
+        test::FakeMakerServer server;
+        QVERIFY(server.Start());
+        server.SetUpdateAnswer("1107700");
+        server.HoldUpdateAnswers(kUpdateCheckAttempts);
         test::ScriptedMessageBoxes messages;
-        UpdateCheckDialog dialog(server.BaseUrl(), messages, QuickTransport());
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), 20000);
-        QCOMPARE(server.Targets().size(), static_cast<std::size_t>(kUpdateCheckAttempts));
+        RecordedPauses pauses;
+        UpdateCheckDialog dialog(server.BaseUrl(), messages, Transport(25ms), nullptr, pauses.Recorder());
+        QSignalSpy finished(&dialog, &UpdateCheckDialog::CheckFinished);
+        QVERIFY(WaitForTheCheck(finished));
+        QVERIFY(!dialog.IsBusy());
+        QCOMPARE(server.Requests().size(), static_cast<std::size_t>(kUpdateCheckAttempts));
+        QCOMPARE(pauses.Taken().size(), static_cast<std::size_t>(kUpdateCheckAttempts - 1));
         QCOMPARE(messages.shown.size(), 1u);
         QCOMPARE(messages.shown[0].caption, "Tessaly Error");
         QVERIFY(QString::fromStdString(messages.shown[0].text).contains(u"timed out"_s));
@@ -218,29 +199,37 @@ private Q_SLOTS:
 
     void saysSoWithoutAnUpdateServer() {
         test::ScriptedMessageBoxes messages;
-        UpdateCheckDialog dialog("", messages, QuickTransport());
-        QTRY_VERIFY(!dialog.IsBusy());
+        UpdateCheckDialog dialog("", messages, Transport());
+        QSignalSpy finished(&dialog, &UpdateCheckDialog::CheckFinished);
+        QVERIFY(WaitForTheCheck(finished));
+        QVERIFY(!dialog.IsBusy());
         QCOMPARE(messages.shown.size(), 1u);
         QVERIFY(messages.shown[0].text.find("MakerHost") != std::string::npos);
         QVERIFY(!dialog.DownloadButton().isEnabled());
     }
 
     void closingWhileTheServerIsSilentIsSafe() {
-        FakeMakerServer server;
-        server.Answer("1107700");
-        server.Delay(1, std::chrono::milliseconds(300));
+        test::FakeMakerServer server;
+        QVERIFY(server.Start());
+        server.SetUpdateAnswer("1107700");
+        server.HoldUpdateAnswers(1);
         test::ScriptedMessageBoxes messages;
-        auto* dialog = new UpdateCheckDialog(server.BaseUrl(), messages, QuickTransport());
+        const std::shared_ptr<HttpTransport> transport = Transport();
+        auto* dialog = new UpdateCheckDialog(server.BaseUrl(), messages, transport);
         QVERIFY(dialog->IsBusy());
+        QTRY_COMPARE(server.Requests().size(), 1u);
         delete dialog;
-        // The answer arrives after the dialog is gone and is dropped.
-        QTRY_COMPARE(server.Targets().size(), 1u);
-        QTest::qWait(500);
+        // The answer arrives after the dialog is gone and is dropped; the check's thread lets go of
+        // its share of the transport when it has ended.
+        server.ReleaseHeldAnswers();
+        QTRY_COMPARE(transport.use_count(), 1L);
+        QCoreApplication::processEvents();
+        QCOMPARE(server.AnsweredHeldRequests(), 1);
         QVERIFY(messages.shown.empty());
     }
 };
 
 } // namespace tessaly
 
-QTEST_MAIN(tessaly::UpdatesTest)
+QTEST_MAIN(tessaly::UpdateCheckDialogTest)
 #include "updatecheckdialog_test.moc"

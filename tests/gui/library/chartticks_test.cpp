@@ -34,6 +34,10 @@ struct PriceCase {
     int decimals;
 };
 
+void PrintTo(const PriceCase& c, std::ostream* out) {
+    *out << c.low << " to " << c.high << " in " << c.maxCount;
+}
+
 class PriceTicksTest : public testing::TestWithParam<PriceCase> {};
 
 TEST_P(PriceTicksTest, ChoosesRoundSteps) {
@@ -73,6 +77,10 @@ struct DateCase {
     int maxCount;
     std::vector<std::string> expected;
 };
+
+void PrintTo(const DateCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DateTicksTest : public testing::TestWithParam<DateCase> {};
 

@@ -53,6 +53,10 @@ struct ZoomCase {
     double expectedSpanShare;
 };
 
+void PrintTo(const ZoomCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ChartZoomTest : public testing::TestWithParam<ZoomCase> {};
 
 TEST_P(ChartZoomTest, KeepsTheAnchorAndTheLimits) {

@@ -27,7 +27,7 @@ QStringList Children(FolderTreeView& tree, const QModelIndex& parent) {
 
 } // namespace
 
-class LeftTreeViewTest : public QObject {
+class FolderTreeViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void FoldersSortedHiddenLeftOutUnlessRemembered() {
@@ -102,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LeftTreeViewTest)
+QTEST_MAIN(FolderTreeViewTest)
 #include "foldertreeview_test.moc"

@@ -29,7 +29,7 @@ QStringList Column(const SecurityListModel& model, int column) {
 
 } // namespace
 
-class SecurityListTest : public QObject {
+class SecurityListViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void ListsOnlyCsvFilesWithAllColumns() {
@@ -86,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SecurityListTest)
+QTEST_MAIN(SecurityListViewTest)
 #include "securitylist_test.moc"

@@ -18,6 +18,10 @@ struct VolumeCase {
     const char* label;
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* out) {
+    *out << c.volume.device << " on " << c.volume.mountPoint << " (" << c.volume.fileSystemType << ")";
+}
+
 class VolumeTableTest : public testing::TestWithParam<VolumeCase> {};
 
 TEST_P(VolumeTableTest, ShownAndLabelledByKind) {

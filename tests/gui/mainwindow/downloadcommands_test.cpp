@@ -78,7 +78,7 @@ private Q_SLOTS:
     // Tools > Download over two selected rows: the dialog shows " MSFT IBM", Get quotes downloads
     // both from the quote server, the report opens with the last security first, the list rows show
     // the new last dates, and View > Last Collection Report shows the same report again.
-    void DownloadFromTheMainFrame() {
+    void DownloadFromTheMainWindow() {
         FakeQuoteServer server;
         QVERIFY(server.Start());
         const DateNumber today = TodayDateNumber();

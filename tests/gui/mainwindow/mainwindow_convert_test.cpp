@@ -34,7 +34,7 @@ namespace {
 constexpr std::string_view kRecords =
     "Date,Open,High,Low,Close,Volume,Adj. Close*\n5-Jan-05,1,2,0.5,1.5,100,1.5\n";
 
-// A main frame over a folder with the securities AAA, BBB and CCC, sorted by symbol.
+// A main window over a folder with the securities AAA, BBB and CCC, sorted by symbol.
 struct Fixture {
     Fixture() {
         for (const char* name : {"BBB.csv", "AAA.csv", "CCC.csv"})
@@ -67,7 +67,7 @@ QMenu* MenuNamed(MainWindow& frame, const QString& title) {
 
 } // namespace
 
-class MainFrameConvertTest : public QObject {
+class MainWindowConvertTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Tools: Convert to ASCII, then Convert to Metastock, right before Web data; both follow the
@@ -239,5 +239,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MainFrameConvertTest)
+QTEST_MAIN(MainWindowConvertTest)
 #include "mainwindow_convert_test.moc"

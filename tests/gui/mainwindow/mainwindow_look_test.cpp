@@ -29,7 +29,7 @@ QMenu* TopMenu(MainWindow& frame, const QString& title) {
 
 } // namespace
 
-class MainFrameLookTest : public QObject {
+class MainWindowLookTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void MenusAndToolbarCarryTheLook() {
@@ -65,7 +65,7 @@ private Q_SLOTS:
             const QImage corner = picture.copy(QRect(item.left() - 10, 0, 120, 60));
             QVERIFY(corner.scaled(corner.size() * 5)
                         .save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/tools-menu-zoom.png")));
-            QVERIFY(toolBar->grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/mainframe-toolbar.png")));
+            QVERIFY(toolBar->grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/mainwindow-toolbar.png")));
             tools->hide();
         }
         // The last frame gone, the application has its plain style back.
@@ -73,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MainFrameLookTest)
+QTEST_MAIN(MainWindowLookTest)
 #include "mainwindow_look_test.moc"

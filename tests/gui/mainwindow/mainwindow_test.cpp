@@ -61,7 +61,7 @@ void SortBySymbol(MainWindow& frame) {
 
 } // namespace
 
-class MainFrameTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void RestoresNestedFolderAndListsIt() {
@@ -451,5 +451,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MainFrameTest)
+QTEST_MAIN(MainWindowTest)
 #include "mainwindow_test.moc"

@@ -18,6 +18,11 @@ struct AdjustCase {
     ColorRef expected;
 };
 
+void PrintTo(const AdjustCase& c, std::ostream* out) {
+    *out << std::hex << std::uppercase << c.color << std::dec << " lightness " << c.lightness
+         << " saturation " << c.saturation;
+}
+
 class AdjustColorTest : public testing::TestWithParam<AdjustCase> {};
 
 TEST_P(AdjustColorTest, WorkedOutByHand) {

@@ -59,7 +59,7 @@ struct SixButtons {
 
 } // namespace
 
-class OOExToolBarTest : public QObject {
+class ExtendedToolBarTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void LabelFromCommandString_data() {
@@ -238,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OOExToolBarTest)
+QTEST_MAIN(ExtendedToolBarTest)
 #include "extendedtoolbar_test.moc"

@@ -66,7 +66,7 @@ QString Artifact(const QString& name) {
 
 } // namespace
 
-class MenuXPStyleTest : public QObject {
+class FlatMenuStyleTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void StripFollowsTheSettings_data() {
@@ -310,5 +310,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MenuXPStyleTest)
+QTEST_MAIN(FlatMenuStyleTest)
 #include "flatmenustyle_test.moc"
