@@ -24,7 +24,7 @@ int RunList(Arguments& arguments) {
         const auto row = ReadSecurityRow(std::filesystem::path(folder) / name, true);
         if (!row)
             continue;
-        std::cout << row->symbol << '\t' << row->periodicity << '\t' << row->firstDate << '\t'
+        std::cout << row->symbol << '\t' << PeriodicityText(row->periodicity) << '\t' << row->firstDate << '\t'
                   << row->lastDate << '\t' << row->trend << '\t' << row->records << '\n';
     }
     return kExitOk;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/datafile/periodicity.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,7 +15,7 @@ namespace tessaly {
 struct SecurityRow {
     std::string symbol;   // the file name up to its last dot, in upper case, whole
     std::string fileName; // the real name on disk
-    std::string periodicity;
+    std::optional<Periodicity> periodicity; // nullopt when the records cannot tell it
     std::string firstDate;
     std::string lastDate;
     std::string trend;

@@ -2,6 +2,7 @@
 #include "core/metastock/metalib.h"
 
 #include "core/datafile/atomicfile.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
 #include "core/datafile/securityfiles.h"
 #include "core/metastock/littleendian.h"
@@ -293,20 +294,20 @@ int MetaLib::CloseSecurity() {
     return 0;
 }
 
-int MetaLib::AddSecurity(std::string_view symbol, std::string_view name, char periodicity) {
-    const DateNumber start = YearsEarlier(TodayDateNumber(), 2);
+int MetaLib::AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity) {
+    const DateNumber start = ToDateNumber(YearsEarlier(Today(), 2));
     return AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start,
                          nullptr);
 }
 
-int MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name, char periodicity,
+int MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name, Periodicity periodicity,
                                   std::int32_t first, std::int32_t last, std::filesystem::path& dataFile) {
     const auto shortForm = [](std::int32_t date) { return date >= 19000001 ? date - 19000000 : date; };
     return AddSecurityAt(symbol, name, periodicity, shortForm(first), shortForm(last), first, last,
                          &dataFile);
 }
 
-int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, char periodicity,
+int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
                            std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
                            std::int32_t lastLong, std::filesystem::path* dataFile) {
     if (!IsFolderOpen())
@@ -350,7 +351,7 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, char 
     if (dataFile)
         *dataFile = path;
 
-    const std::string letter(1, UpperLetter(periodicity));
+    const char letter = PeriodicityLetter(periodicity);
     if (toXmaster) {
         if (!xmaster_.open) {
             const auto header = MakeXmasterHeader();
@@ -363,7 +364,7 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, char 
             xmaster_.open = true;
         }
         const std::size_t count = XmasterCount();
-        const SecurityFields fields{number, StoredSymbol(symbol), name, periodicity, firstLong, lastLong};
+        const SecurityFields fields{number, StoredSymbol(symbol), name, letter, firstLong, lastLong};
         const XmasterRecord record = MakeXmasterRecord(fields);
         std::vector<std::uint8_t> bytes(1 + record.size(), 0);
         std::copy(record.begin(), record.end() - 1, bytes.begin() + 1);
@@ -376,7 +377,7 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, char 
         return Put(xmaster_, kXmasterCountOffset, counters.data(), counters.size()) ? 0 : 1;
     }
 
-    const SecurityFields fields{number, StoredSymbol(symbol), name, periodicity, firstShort, lastShort};
+    const SecurityFields fields{number, StoredSymbol(symbol), name, letter, firstShort, lastShort};
     const MasterRecord masterRecord = MakeMasterRecord(fields);
     const EmasterRecord emasterRecord = MakeEmasterRecord(fields);
     std::array<std::uint8_t, 4> masterHeader{};
@@ -397,13 +398,14 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, char 
 }
 
 int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,
-                                 char periodicity) {
+                                 Periodicity periodicity) {
+    const char letter = PeriodicityLetter(periodicity);
     if (!master_.open)
         return 1;
     if (const auto index = MasterIndexOf(symbol)) {
         MasterRecord record{};
         std::copy_n(MasterRecordAt(*index), record.size(), record.begin());
-        SetMasterDates(record.data(), first, last, periodicity);
+        SetMasterDates(record.data(), first, last, letter);
         if (!Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(), record.size()))
             return 1;
     }
@@ -412,7 +414,7 @@ int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, st
     if (const auto index = EmasterIndexOf(symbol)) {
         EmasterRecord record{};
         std::copy_n(EmasterRecordAt(*index), record.size(), record.begin());
-        SetEmasterDates(record.data(), first, last, periodicity);
+        SetEmasterDates(record.data(), first, last, letter);
         return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size())
                    ? 0
                    : 1;
@@ -420,7 +422,7 @@ int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, st
     if (const auto index = XmasterIndexOf(symbol)) {
         XmasterRecord record{};
         std::copy_n(XmasterRecordAt(*index), record.size(), record.begin());
-        SetXmasterDates(record.data(), LongDate(first), LongDate(last), periodicity);
+        SetXmasterDates(record.data(), LongDate(first), LongDate(last), letter);
         return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size())
                    ? 0
                    : 1;

@@ -47,7 +47,7 @@ TEST_P(ReaderTest, ReadsTheFileAsTheFormatSays) {
     EXPECT_EQ(GetLastDate(file), c.lastDate);
     EXPECT_EQ(GetFirstDate(file), c.firstDate);
     EXPECT_EQ(GetTrend(file), c.trend);
-    EXPECT_EQ(GetPeriodicity(file), c.periodicity);
+    EXPECT_EQ(PeriodicityText(GetPeriodicity(file)), c.periodicity);
     EXPECT_EQ(GetRecordCount(file), c.records);
     EXPECT_EQ(GetFirstDate(file), c.firstDate);
 }
