@@ -17,6 +17,7 @@ class DownloadObserver;
 class Folders;
 class HttpTransport;
 class MessageBoxes;
+class ReportWriter;
 class SecuritiesList;
 
 // The download engine: fetches the history of securities from the quote service (or the currency
@@ -101,6 +102,10 @@ private:
     bool RecentValuesUsable() const;
     int WriteRecentQuoteRecord(std::string_view symbol);
     void RefreshRow(std::string_view symbol);
+    bool CreateReport(ReportWriter& report);
+    // The run's loop: one report line for every symbol, until the list ends or the run is stopped.
+    void DownloadEach(std::string_view symbols, int start, int end, int periodicity, ReportWriter& report,
+                      std::int64_t startSeconds);
     void ShowTimes(std::int64_t startSeconds, std::int64_t position, std::int64_t total);
 
     HttpTransport& transport_;

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/engine/downloadfiles.h"
+
+#include "core/datafile/datafile.h"
+#include "core/datafile/securityfiles.h"
+#include "core/datafile/textfile.h"
+#include "core/engine/quotedates.h"
+
+#include <string>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::string_view kCsv = ".csv";
+
+} // namespace
+
+bool IsUsableSymbol(std::string_view symbol) {
+    return symbol.empty() || IsSafeSymbol(symbol);
+}
+
+std::optional<std::filesystem::path> ExistingSecurityFile(const std::filesystem::path& folder,
+                                                          std::string_view symbol) {
+    if (symbol.empty())
+        return FindFileIgnoringCase(folder, kCsv);
+    return FindSecurityFile(folder, symbol);
+}
+
+std::filesystem::path SecurityFilePath(const std::filesystem::path& folder, std::string_view symbol) {
+    if (auto existing = ExistingSecurityFile(folder, symbol))
+        return *existing;
+    return folder / (std::string(symbol) + std::string(kCsv));
+}
+
+bool HasRecords(const std::filesystem::path& path) {
+    TextFile file(path);
+    return file.IsOpen() && GetRecordCount(file) > 0;
+}
+
+int LastQueryDateOf(const std::filesystem::path& folder, std::string_view symbol) {
+    TextFile file(SecurityFilePath(folder, symbol));
+    return QueryOfDate(StoredDateToNumber(GetLastDate(file)));
+}
+
+} // namespace tessaly

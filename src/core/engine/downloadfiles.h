@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace tessaly {
+
+// The data files the download engine reads and writes in the current folder.
+
+// The empty symbol names the file ".csv" as any other does; a symbol that could leave the folder or
+// carries control characters names no file at all.
+bool IsUsableSymbol(std::string_view symbol);
+
+// The data file of symbol that exists, whatever the case of its name.
+std::optional<std::filesystem::path> ExistingSecurityFile(const std::filesystem::path& folder,
+                                                          std::string_view symbol);
+
+// The data file of symbol: the existing one whatever the case of its name, else a new one named
+// after the symbol exactly as given.
+std::filesystem::path SecurityFilePath(const std::filesystem::path& folder, std::string_view symbol);
+
+bool HasRecords(const std::filesystem::path& path);
+
+// The query date number of the last record in the data file of symbol.
+int LastQueryDateOf(const std::filesystem::path& folder, std::string_view symbol);
+
+} // namespace tessaly
