@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (flags & 2) {
         if (!securities.empty()) {
-            library.UpdateSecurityDates(securities.front().symbol, 1050228, 1050301, tessaly::Periodicity::Daily);
+            library.UpdateSecurityDates(securities.front().symbol, 1050228, 1050301,
+                                        tessaly::Periodicity::Daily);
             library.ChangeSecurity(securities.front().symbol, "Renamed", "REN");
         }
         library.AddSecurity("NEW", "New security", tessaly::Periodicity::Daily);

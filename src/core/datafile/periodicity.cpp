@@ -33,7 +33,8 @@ std::optional<Periodicity> ParsePeriodicityName(std::string_view text) {
 
 std::string PeriodicityArgument(Periodicity periodicity) {
     std::string word(PeriodicityName(periodicity));
-    std::ranges::transform(word, word.begin(), [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
+    std::ranges::transform(word, word.begin(),
+                           [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
     return word;
 }
 

@@ -13,8 +13,8 @@ namespace tessaly {
 
 // What the securities list shows of one security data file.
 struct SecurityRow {
-    std::string symbol;   // the file name up to its last dot, in upper case, whole
-    std::string fileName; // the real name on disk
+    std::string symbol;                     // the file name up to its last dot, in upper case, whole
+    std::string fileName;                   // the real name on disk
     std::optional<Periodicity> periodicity; // nullopt when the records cannot tell it
     std::string firstDate;
     std::string lastDate;

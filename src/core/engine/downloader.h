@@ -57,8 +57,8 @@ public:
 
     // Runs over the symbols (separated by single blanks), writes the report file into the program
     // folder and shows progress in the dialog. Always returns 0.
-    int RunDownload(std::string_view symbols, std::chrono::year_month_day start, std::chrono::year_month_day end,
-                    Periodicity periodicity);
+    int RunDownload(std::string_view symbols, std::chrono::year_month_day start,
+                    std::chrono::year_month_day end, Periodicity periodicity);
     // What a run does for one security: a full download, an update from the file's last date, the
     // recent quote alone, or nothing. Returns the count for the report line.
     int DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
@@ -99,7 +99,8 @@ private:
         std::vector<std::string> lines;
     };
 
-    Answer Fetch(const std::string& base, std::string_view hostName, const QuoteRequest& request, bool retried);
+    Answer Fetch(const std::string& base, std::string_view hostName, const QuoteRequest& request,
+                 bool retried);
     void Fatal(const std::string& text);
     void Pause(std::chrono::milliseconds pause);
     bool RecentValuesUsable() const;
@@ -107,8 +108,9 @@ private:
     void RefreshRow(std::string_view symbol);
     bool CreateReport(ReportWriter& report);
     // The run's loop: one report line for every symbol, until the list ends or the run is stopped.
-    void DownloadEach(std::string_view symbols, std::chrono::year_month_day start, std::chrono::year_month_day end,
-                      Periodicity periodicity, ReportWriter& report, std::int64_t startSeconds);
+    void DownloadEach(std::string_view symbols, std::chrono::year_month_day start,
+                      std::chrono::year_month_day end, Periodicity periodicity, ReportWriter& report,
+                      std::int64_t startSeconds);
     void ShowTimes(std::int64_t startSeconds, std::int64_t position, std::int64_t total);
 
     HttpTransport& transport_;

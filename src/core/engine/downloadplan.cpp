@@ -57,7 +57,8 @@ int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_mon
         int count = DownloadHistory(symbol, *last, end, periodicity, 1);
         if (adjustment_ && !abort_ && count >= 0) {
             // Without a first date the start is no calendar date, which asks for all.
-            count = DownloadHistory(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity, 2);
+            count =
+                DownloadHistory(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity, 2);
             adjustment_ = false;
         }
         return count;

@@ -40,7 +40,8 @@ int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month
         return -1;
     const std::filesystem::path folder = folders_.CurrentFolder();
     const auto skipDate = FromDateOf(start);
-    const QuoteRequest request{.form = currency_ ? QuoteRequest::Form::Currency : QuoteRequest::Form::Historical,
+    const auto form = currency_ ? QuoteRequest::Form::Currency : QuoteRequest::Form::Historical;
+    const QuoteRequest request{.form = form,
                                .symbol = std::string(symbol),
                                .first = skipDate,
                                .last = end,

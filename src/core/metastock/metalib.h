@@ -21,7 +21,7 @@ struct MetaStockSecurity {
     std::string fileName; // "F1.DAT", "F256.MWD"
     std::string symbol;
     std::string name;
-    char periodicity = 'D'; // the letter as the master file stores it
+    char periodicity = 'D';     // the letter as the master file stores it
     std::int32_t firstDate = 0; // long form, YYYYMMDD
     std::int32_t lastDate = 0;
     bool inXmaster = false;

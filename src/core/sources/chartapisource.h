@@ -37,7 +37,8 @@ struct ChartApiCall {
 
 // The chart API call of a request to a base URL that starts with kChartApiPrefix; nullopt when the
 // request's dates are no calendar dates. `now` (Unix seconds) bounds the recent quote's window.
-std::optional<ChartApiCall> ChartCallFor(std::string_view base, const QuoteRequest& request, std::int64_t now);
+std::optional<ChartApiCall> ChartCallFor(std::string_view base, const QuoteRequest& request,
+                                         std::int64_t now);
 
 // Translates the chart API's JSON answer into the answer lines of each request form. `status` is
 // the HTTP status of the chart answer. A historical or currency body that is not JSON throws

@@ -230,9 +230,8 @@ void DownloadDialog::BuildLayout(const HelpFile& help) {
     }
     periodicityRow->addStretch();
     periodicityGroup_->button(0)->setChecked(true);
-    connect(periodicityGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-        periodicity_ = kPeriodicityButtons[static_cast<std::size_t>(id)];
-    });
+    connect(periodicityGroup_, &QButtonGroup::idClicked, this,
+            [this](int id) { periodicity_ = kPeriodicityButtons[static_cast<std::size_t>(id)]; });
     infoGrid->addWidget(new QLabel(tr("Security symbol"), info), 0, 0);
     infoGrid->addWidget(symbols_, 0, 1);
     infoGrid->addWidget(new QLabel(tr("Start Date:"), info), 1, 0);

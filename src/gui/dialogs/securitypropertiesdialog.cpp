@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/securitypropertiesdialog.h"
 
-#include "core/datafile/securityfiles.h"
 #include "core/datafile/periodicity.h"
+#include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
 
 #include <QDialogButtonBox>

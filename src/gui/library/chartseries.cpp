@@ -31,7 +31,8 @@ int ToInt(std::string_view digits) {
 }
 
 std::optional<std::chrono::year_month_day> CheckedDate(int year, int month, int day) {
-    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+    const std::chrono::year_month_day date{std::chrono::year(year),
+                                           std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
     return date.ok() ? std::optional(date) : std::nullopt;
 }
@@ -188,8 +189,8 @@ std::string ShortNumber(double value) {
 }
 
 std::string CrosshairText(const PriceBar& bar) {
-    return StoredText(bar.date) + "  O " + ShortNumber(bar.open) + "  H " + ShortNumber(bar.high) +
-           "  L " + ShortNumber(bar.low) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
+    return StoredText(bar.date) + "  O " + ShortNumber(bar.open) + "  H " + ShortNumber(bar.high) + "  L " +
+           ShortNumber(bar.low) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
 }
 
 } // namespace tessaly

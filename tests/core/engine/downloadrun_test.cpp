@@ -42,7 +42,9 @@ TEST_F(DownloadRunTest, ReportHasOneLinePerSecurityAndProgressCountsCharacters) 
 }
 
 TEST_F(DownloadRunTest, BlanksSeparateEveryEmptySymbol) {
-    EXPECT_EQ(engine_->RunDownload(" \tMSFT  IBM\r\n", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly), 0);
+    EXPECT_EQ(
+        engine_->RunDownload(" \tMSFT  IBM\r\n", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly),
+        0);
     EXPECT_EQ(ReportText(), "MSFT,-1\r\n,-1\r\nIBM,-1\r\n");
     EXPECT_EQ(dialog_.upper, 9);
     EXPECT_NE(server_.Requests()[1].find("table.csv?s=&a="), std::string::npos);
@@ -75,8 +77,8 @@ TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
         {"weekly file, daily run, from the file's first date",
          "\r\n3-Jan-07,3,3,3,3,3,3\r\n10-Jan-07,1,1,1,1,1,1\r\n17-Jan-07,1,1,1,1,1,1", Query(2007, 1, 5),
          Query(2007, 1, 8), Periodicity::Daily, false, "&a=00&b=02&c=2007&d=00&e=08&f=2007&g=d", "X,4\r\n"},
-        {"single record", "\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, false,
-         "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
+        {"single record", "\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 5), Query(2007, 1, 8),
+         Periodicity::Daily, false, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
         {"new file", "", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, false,
          "&a=00&b=04&c=2007&d=00&e=08&f=2007&g=d", "X,2\r\n"},
         {"beyond the end", "\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,5,5,5,5,5\r\n8-Jan-07,8,8,8,8,8,8",

@@ -54,7 +54,9 @@ protected:
     bool Exists(std::string_view name) const { return std::filesystem::exists(folder / std::string(name)); }
     void AddMany(int count, int from = 1) {
         for (int i = from; i < from + count; ++i)
-            ASSERT_EQ(lib.AddSecurity("S" + std::to_string(i), "Name " + std::to_string(i), Periodicity::Daily), 0) << i;
+            ASSERT_EQ(
+                lib.AddSecurity("S" + std::to_string(i), "Name " + std::to_string(i), Periodicity::Daily), 0)
+                << i;
     }
 
     ScopedClock clock{test::TestClock()};
@@ -373,7 +375,8 @@ TEST_F(MetaLibTest, RecordMaintenance) {
 
 TEST_F(MetaLibTest, AddWithDatesRenameAndFindByName) {
     std::filesystem::path path;
-    ASSERT_EQ(lib.AddSecurityWithDates("IBM", "Intl Business", Periodicity::Daily, 20050228, 20050301, path), 0);
+    ASSERT_EQ(lib.AddSecurityWithDates("IBM", "Intl Business", Periodicity::Daily, 20050228, 20050301, path),
+              0);
     EXPECT_EQ(path, folder / "F1.DAT");
     EXPECT_EQ(Read("MASTER").substr(53 + 25, 8), Mbf(1050228.0f) + Mbf(1050301.0f));
     ASSERT_EQ(lib.ChangeSecurity("IBM", "New Name", "NEWS"), 0);

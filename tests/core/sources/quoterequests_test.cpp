@@ -29,10 +29,13 @@ TEST(QuoteRequestsTest, CurrencyRequestTakesDayMonthYearAndThePairKey) {
     EXPECT_EQ(CurrencyRequest("$eurusd", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Daily),
               "FOREXQUOTE.txt?d=d&m=5&em=83&p=8&df=02&mf=00&yf=2007&dt=31&mt=11&yt=2007&f=EURUSD"
               "&e=.txt&dtf=1&tmf=1&MSOR=0&cn=EURUSD&sep=1&sep2=1&datf=1&at=0&fsp=1");
-    const std::string gold = CurrencyRequest("$XAUUSD", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Weekly);
+    const std::string gold =
+        CurrencyRequest("$XAUUSD", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Weekly);
     EXPECT_EQ(gold.find("&em="), std::string::npos);
     EXPECT_NE(gold.find("&m=5&p=9&df="), std::string::npos);
-    EXPECT_NE(CurrencyRequest("$GBPUSD", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Monthly).find("&em=86&p=10&"), std::string::npos);
+    EXPECT_NE(CurrencyRequest("$GBPUSD", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Monthly)
+                  .find("&em=86&p=10&"),
+              std::string::npos);
     const std::pair<const char*, const char*> keys[] = {
         {"EURCHF", "&em=106"}, {"EURGBP", "&em=88"}, {"EURJPY", "&em=84"}, {"EURUSD", "&em=83"},
         {"GBPUSD", "&em=86"},  {"USDCHF", "&em=85"}, {"USDJPY", "&em=87"}, {"EURSEK", ""}};
@@ -50,7 +53,9 @@ TEST(QuoteRequestsTest, SymbolsArePercentEncoded) {
     EXPECT_EQ(PercentEncode("BRK-B_x~"), "BRK-B_x~");
     EXPECT_EQ(PercentEncode("A B+C=D?#/%"), "A%20B%2BC%3DD%3F%23%2F%25");
     EXPECT_EQ(PercentEncode("\xC3\xA9"), "%C3%A9");
-    EXPECT_EQ(HistoricalRequest("M&M.NS", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Daily).substr(0, 24), "table.csv?s=M%26M.NS&a=0");
+    EXPECT_EQ(
+        HistoricalRequest("M&M.NS", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Daily).substr(0, 24),
+        "table.csv?s=M%26M.NS&a=0");
 }
 
 TEST(QuoteRequestsTest, BaseUrlsJoinWithOneSlash) {

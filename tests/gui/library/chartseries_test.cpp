@@ -43,7 +43,8 @@ class ChartDateTest : public testing::TestWithParam<DateCase> {};
 TEST_P(ChartDateTest, ReadsOnlyRealDates) {
     using namespace std::chrono;
     tessaly::ScopedClock clock(std::make_shared<tessaly::FixedClock>(year(2026) / January / 15));
-    EXPECT_EQ(tessaly::ParseChartDate(GetParam().text), tessaly::ToCalendarDate(GetParam().expected)) << GetParam().text;
+    EXPECT_EQ(tessaly::ParseChartDate(GetParam().text), tessaly::ToCalendarDate(GetParam().expected))
+        << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, ChartDateTest,
