@@ -280,7 +280,7 @@ private:
         case QuoteRequest::Form::Currency:
             return std::make_unique<LinesAnswer>(
                 200,
-                TranslateCurrency(body, status, call.symbol, call.periodCode, call.period1, call.period2));
+                TranslateCurrency(body, status, call.symbol, call.periodicity, call.period1, call.period2));
         default:
             return std::make_unique<LinesAnswer>(200, TranslateRecentQuote(body, status, call.symbol));
         }
@@ -306,7 +306,7 @@ std::optional<ChartApiCall> ChartCallFor(std::string_view base, const QuoteReque
     ChartApiCall call;
     call.form = request.form;
     call.symbol = request.symbol;
-    call.periodCode = PeriodicityLetter(request.periodicity);
+    call.periodicity = request.periodicity;
     switch (request.form) {
     case QuoteRequest::Form::Historical:
     case QuoteRequest::Form::Currency:
@@ -352,16 +352,17 @@ std::vector<std::string> TranslateHistorical(const std::string& body, int status
 }
 
 std::vector<std::string> TranslateCurrency(const std::string& body, int status, const std::string& pair,
-                                           char periodCode, std::int64_t period1, std::int64_t period2) {
+                                           Periodicity periodicity, std::int64_t period1,
+                                           std::int64_t period2) {
     const json document = ParseBody(body, status);
     if (IsUnknownSymbol(document, status))
         return {std::string(kNotFound)};
     const Chart chart = ReadChart(document, period2, DayOf(period1), DayOf(period2 - 1));
     std::vector<std::string> lines{std::string(kCurrencyHeader)};
     for (const Bar& bar : chart.bars) {
-        lines.push_back(pair + "," + std::string(1, periodCode) + "," + std::to_string(bar.date) +
-                        ",000000," + Price(bar.open) + "," + Price(bar.high) + "," + Price(bar.low) + "," +
-                        Price(bar.close) + ",0");
+        lines.push_back(pair + "," + std::string(1, PeriodicityLetter(periodicity)) + "," +
+                        std::to_string(bar.date) + ",000000," + Price(bar.open) + "," + Price(bar.high) +
+                        "," + Price(bar.low) + "," + Price(bar.close) + ",0");
     }
     return lines;
 }

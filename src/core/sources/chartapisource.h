@@ -29,8 +29,8 @@ struct ChartApiCall {
     // The chart API URL to send; empty when there is nothing to send (the quote page, a range that
     // ends before it starts).
     std::string url;
-    std::string symbol;       // the symbol as the answer lines carry it (the pair for a currency request)
-    char periodCode = 'D';    // D, W or M
+    std::string symbol; // the symbol as the answer lines carry it (the pair for a currency request)
+    Periodicity periodicity = Periodicity::Daily;
     std::int64_t period1 = 0; // Unix seconds: midnight UTC of the from date
     std::int64_t period2 = 0; // the end of the end date's day
 };
@@ -46,7 +46,8 @@ std::optional<ChartApiCall> ChartCallFor(std::string_view base, const QuoteReque
 std::vector<std::string> TranslateHistorical(const std::string& body, int status, std::int64_t period1,
                                              std::int64_t period2);
 std::vector<std::string> TranslateCurrency(const std::string& body, int status, const std::string& pair,
-                                           char periodCode, std::int64_t period1, std::int64_t period2);
+                                           Periodicity periodicity, std::int64_t period1,
+                                           std::int64_t period2);
 std::vector<std::string> TranslateRecentQuote(const std::string& body, int status, const std::string& symbol);
 
 // Answers the engine's requests: a request to a base URL that starts with kChartApiPrefix is

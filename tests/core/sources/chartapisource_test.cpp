@@ -178,7 +178,7 @@ TEST(ChartApiTranslationTest, OddAnswersGiveNoRecordOrAnError) {
     for (const Case& c : cases)
         EXPECT_EQ(TranslateHistorical(c.body, c.status, p1, p2), c.lines) << c.body;
     EXPECT_THROW(TranslateHistorical("<html>busy</html>", 200, p1, p2), HttpError);
-    EXPECT_THROW(TranslateCurrency(R"({"chart":)", 200, "EURUSD", 'D', p1, p2), HttpError);
+    EXPECT_THROW(TranslateCurrency(R"({"chart":)", 200, "EURUSD", Periodicity::Daily, p1, p2), HttpError);
     for (const std::string body :
          {"<html>", "{}", R"({"chart":{"result":[{"meta":{"regularMarketPrice":null}}]}})"})
         EXPECT_EQ(TranslateRecentQuote(body, 200, "X"),
@@ -199,7 +199,7 @@ TEST(ChartApiTranslationTest, RequestsBecomeChartCalls) {
         base, Currency("$usdjpy", Query(2007, 1, 2), Query(2007, 1, 3), Periodicity::Monthly), 0);
     ASSERT_TRUE(currency.has_value());
     EXPECT_EQ(currency->symbol, "USDJPY");
-    EXPECT_EQ(currency->periodCode, 'M');
+    EXPECT_EQ(currency->periodicity, Periodicity::Monthly);
     EXPECT_EQ(currency->url.substr(0, 44), "https://host/api/v8/finance/chart/USDJPY%3DX");
     // Dates that are no calendar dates are not translated.
     EXPECT_FALSE(
