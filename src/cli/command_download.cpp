@@ -118,6 +118,55 @@ std::optional<std::chrono::year_month_day> DateArgument(const std::string& text)
     return date;
 }
 
+// The endpoints of the user's settings, written there with their defaults on first use; a settings
+// file that cannot be read is left alone.
+Endpoints UserEndpoints() {
+    QSettingsProfile settings;
+    if (settings.IsReadable()) {
+        Endpoints endpoints = LoadEndpoints(settings);
+        settings.Sync();
+        return endpoints;
+    }
+    std::cerr << "tessaly-cli: cannot read " << settings.FilePath().toStdString()
+              << "; using the default servers\n";
+    MemoryProfile defaults;
+    return LoadEndpoints(defaults);
+}
+
+std::string JoinSymbols(const std::vector<std::string>& symbols) {
+    std::string list;
+    for (const std::string& symbol : symbols)
+        list += (list.empty() ? "" : " ") + symbol;
+    return list;
+}
+
+// What the command asks the engine for.
+struct DownloadRun {
+    std::string symbols;
+    std::chrono::year_month_day start{};
+    std::chrono::year_month_day end{};
+    Periodicity periodicity = Periodicity::Daily;
+    bool overwrite = false;
+};
+
+// Runs the engine over the symbols in folder, then prints the report; the command's exit code.
+int DownloadAndReport(const std::filesystem::path& folder, const Endpoints& endpoints,
+                      const DownloadRun& run) {
+    FixedFolders folders(folder, UserDataFolder());
+    ProgressLine progress(run.overwrite);
+    ErrorStreamMessages messages(progress);
+    CurlTransport curl;
+    ChartApiTransport transport(curl, std::chrono::milliseconds(endpoints.minRequestIntervalMs));
+    Downloader engine(transport, folders, messages, endpoints);
+    engine.SetDialog(&progress);
+    engine.RunDownload(run.symbols, run.start, run.end, run.periodicity);
+    progress.Clear();
+    if (engine.ReportFailed())
+        return kExitFailure;
+    PrintReportRows(folders.ProgramFolder() / std::string(kReportFileName));
+    return engine.FatalError().empty() ? kExitOk : kExitStopped;
+}
+
 } // namespace
 
 void PrintReportRows(const std::filesystem::path& report) {
@@ -155,43 +204,15 @@ int RunDownload(Arguments& arguments) {
         return kExitFailure;
     }
 
-    // The endpoints of the user's settings, written there with their defaults on first use; a
-    // settings file that cannot be read is left alone.
-    QSettingsProfile settings;
-    Endpoints endpoints;
-    if (settings.IsReadable()) {
-        endpoints = LoadEndpoints(settings);
-        settings.Sync();
-    } else {
-        std::cerr << "tessaly-cli: cannot read " << settings.FilePath().toStdString()
-                  << "; using the default servers\n";
-        MemoryProfile defaults;
-        endpoints = LoadEndpoints(defaults);
-    }
+    Endpoints endpoints = UserEndpoints();
     if (historicalHost)
         endpoints.historicalHost = *historicalHost;
     if (quoteHost)
         endpoints.quoteHost = *quoteHost;
     if (currencyHost)
         endpoints.currencyHost = *currencyHost;
-
-    std::string list;
-    for (const std::string& symbol : symbols)
-        list += (list.empty() ? "" : " ") + symbol;
-
-    FixedFolders folders(std::filesystem::absolute(folder, error), UserDataFolder());
-    ProgressLine progress(overwrite);
-    ErrorStreamMessages messages(progress);
-    CurlTransport curl;
-    ChartApiTransport transport(curl, std::chrono::milliseconds(endpoints.minRequestIntervalMs));
-    Downloader engine(transport, folders, messages, endpoints);
-    engine.SetDialog(&progress);
-    engine.RunDownload(list, *start, *end, *periodicity);
-    progress.Clear();
-    if (engine.ReportFailed())
-        return kExitFailure;
-    PrintReportRows(folders.ProgramFolder() / std::string(kReportFileName));
-    return engine.FatalError().empty() ? kExitOk : kExitStopped;
+    const DownloadRun run{JoinSymbols(symbols), *start, *end, *periodicity, overwrite};
+    return DownloadAndReport(std::filesystem::absolute(folder, error), endpoints, run);
 }
 
 } // namespace tessaly::cli

@@ -192,67 +192,63 @@ void AsciiConverter::ConvertSecurity(std::string_view symbol, std::size_t positi
     // A new run: the single file of an earlier one is complete.
     if (position == 0)
         FinishSingle();
-    const auto finishIfLast = [&] {
-        if (isLast)
-            FinishSingle();
-    };
-    if (symbol.empty()) {
-        Skip(symbol, "empty symbol");
-        return finishIfLast();
-    }
-    if (!IsSafeSymbol(symbol)) {
-        Skip(symbol, "not a valid symbol");
-        return finishIfLast();
-    }
+    WriteSecurity(symbol);
+    if (isLast)
+        FinishSingle();
+}
+
+void AsciiConverter::WriteSecurity(std::string_view symbol) {
+    if (symbol.empty())
+        return Skip(symbol, "empty symbol");
+    if (!IsSafeSymbol(symbol))
+        return Skip(symbol, "not a valid symbol");
     const auto dataFile = FindSecurityFile(inputFolder_, symbol);
     TextFile input;
-    if (!dataFile || !input.Open(*dataFile)) {
-        Skip(symbol, "no data file");
-        return finishIfLast();
-    }
+    if (!dataFile || !input.Open(*dataFile))
+        return Skip(symbol, "no data file");
     const std::string fileName = OutputFileName(symbol);
-    if (!IsSafeSymbol(fileName)) {
-        Skip(symbol, "not a valid file name " + fileName);
-        return finishIfLast();
-    }
+    if (!IsSafeSymbol(fileName))
+        return Skip(symbol, "not a valid file name " + fileName);
     const std::filesystem::path target = outputFolder_ / fileName;
-    if (WouldOverwriteDataFile(target, *dataFile)) {
-        Skip(symbol, "output would overwrite its data file");
-        return finishIfLast();
-    }
+    if (WouldOverwriteDataFile(target, *dataFile))
+        return Skip(symbol, "output would overwrite its data file");
     const char periodicity = option_.Periodicity ? ColumnLetter(GetPeriodicity(input)) : 'M';
+    if (option_.Single)
+        AppendToSingle(input, target, symbol, periodicity);
+    else
+        WriteOwnFile(input, target, symbol, periodicity);
+}
 
-    if (option_.Single) {
-        if (!single_) {
-            single_ = std::make_unique<AtomicFile>(target);
-            if (!single_->IsOpen()) {
-                single_.reset();
-                Skip(symbol, "cannot create " + target.string());
-                return finishIfLast();
-            }
-            if (option_.Headers) {
-                single_->Write(option_.HeadersLine);
-                single_->Write(kLineBreak);
-            }
+void AsciiConverter::AppendToSingle(TextFile& input, const std::filesystem::path& target,
+                                    std::string_view symbol, char periodicity) {
+    if (!single_) {
+        single_ = std::make_unique<AtomicFile>(target);
+        if (!single_->IsOpen()) {
+            single_.reset();
+            return Skip(symbol, "cannot create " + target.string());
         }
-        WriteRecords(input, *single_, symbol, periodicity);
-        singleSymbols_.emplace_back(symbol);
-        return finishIfLast();
+        WriteHeaderLine(*single_);
     }
+    WriteRecords(input, *single_, symbol, periodicity);
+    singleSymbols_.emplace_back(symbol);
+}
 
+void AsciiConverter::WriteOwnFile(TextFile& input, const std::filesystem::path& target,
+                                  std::string_view symbol, char periodicity) {
     AtomicFile output(target);
-    if (!output.IsOpen()) {
+    if (!output.IsOpen())
+        return Skip(symbol, "cannot create " + target.string());
+    WriteHeaderLine(output);
+    WriteRecords(input, output, symbol, periodicity);
+    if (!output.Commit())
         Skip(symbol, "cannot create " + target.string());
-        return finishIfLast();
-    }
+}
+
+void AsciiConverter::WriteHeaderLine(AtomicFile& output) {
     if (option_.Headers) {
         output.Write(option_.HeadersLine);
         output.Write(kLineBreak);
     }
-    WriteRecords(input, output, symbol, periodicity);
-    if (!output.Commit())
-        Skip(symbol, "cannot create " + target.string());
-    finishIfLast();
 }
 
 const std::string& AsciiConverter::DateText(std::string_view storedDate, std::size_t record) {

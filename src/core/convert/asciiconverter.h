@@ -48,6 +48,13 @@ private:
     void Skip(std::string_view symbol, std::string reason);
     bool WouldOverwriteDataFile(const std::filesystem::path& target,
                                 const std::filesystem::path& dataFile) const;
+    // One security's output: checked, then added to the single file or written as a file of its own.
+    void WriteSecurity(std::string_view symbol);
+    void AppendToSingle(TextFile& input, const std::filesystem::path& target, std::string_view symbol,
+                        char periodicity);
+    void WriteOwnFile(TextFile& input, const std::filesystem::path& target, std::string_view symbol,
+                      char periodicity);
+    void WriteHeaderLine(AtomicFile& output);
     void WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol, char periodicity);
     const std::string& DateText(std::string_view storedDate, std::size_t record);
     void FinishSingle();

@@ -312,37 +312,12 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Perio
                            std::int32_t lastLong, std::filesystem::path* dataFile) {
     if (!IsFolderOpen())
         return 1;
-    const std::size_t masterCount = MasterCount();
-    const std::size_t emasterCount = EmasterCount();
-    const std::uint16_t highest = ReadU16(master_.bytes.data() + 2);
-    std::uint32_t number = 0;
-    bool raiseHighest = false;
-    if (highest < kMaxMasterRecords && masterCount < kMaxMasterRecords) {
-        number = highest + 1u;
-        raiseHighest = true;
-    } else if (masterCount < kMaxMasterRecords) {
-        std::bitset<256> used;
-        for (std::size_t i = 0; i < masterCount; ++i)
-            used.set(MasterRecordAt(i)[0]);
-        for (std::uint32_t n = 1; n <= kMaxMasterRecords && number == 0; ++n)
-            if (!used.test(n))
-                number = n;
-    }
-    const bool toXmaster = number == 0;
-    if (toXmaster) {
-        number = kFirstXmasterNumber;
-        if (xmaster_.open) {
-            number = std::max(number, ReadU32(xmaster_.bytes.data() + kXmasterNextOffset));
-            for (std::size_t i = 0, count = XmasterCount(); i < count; ++i)
-                number =
-                    std::max<std::uint32_t>(number, ReadU16(XmasterRecordAt(i) + kXmasterNumberOffset) + 1u);
-        }
-        if (number > 0xFFFF)
-            return 1;
-    }
+    const std::optional<NewNumber> chosen = ChooseNewNumber();
+    if (!chosen)
+        return 1;
 
     // The data file comes first, so a folder where it cannot be made keeps its master files as they were.
-    const auto path = DataFilePath(number);
+    const auto path = DataFilePath(chosen->number);
     {
         DataFile file;
         if (!file.Open(path, true))
@@ -352,32 +327,81 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Perio
         *dataFile = path;
 
     const char letter = PeriodicityLetter(periodicity);
-    if (toXmaster) {
-        if (!xmaster_.open) {
-            const auto header = MakeXmasterHeader();
-            xmaster_.path = folder_ / "XMASTER";
-            if (!CreateNewFile(xmaster_.path, header)) {
-                xmaster_ = MasterFile{};
-                return 1;
-            }
-            xmaster_.bytes.assign(header.begin(), header.end());
-            xmaster_.open = true;
-        }
-        const std::size_t count = XmasterCount();
-        const SecurityFields fields{number, StoredSymbol(symbol), name, letter, firstLong, lastLong};
-        const XmasterRecord record = MakeXmasterRecord(fields);
-        std::vector<std::uint8_t> bytes(1 + record.size(), 0);
-        std::copy(record.begin(), record.end() - 1, bytes.begin() + 1);
-        if (!Put(xmaster_, kXmasterHeaderSize + count * kXmasterRecordSize - 1, bytes.data(), bytes.size()))
-            return 1;
-        std::array<std::uint8_t, 12> counters{};
-        WriteU32(counters.data(), static_cast<std::uint32_t>(count + 1));
-        WriteU32(counters.data() + 4, static_cast<std::uint32_t>(count + 1));
-        WriteU32(counters.data() + 8, number + 1);
-        return Put(xmaster_, kXmasterCountOffset, counters.data(), counters.size()) ? 0 : 1;
+    if (chosen->inXmaster) {
+        const SecurityFields fields{chosen->number, StoredSymbol(symbol), name, letter, firstLong, lastLong};
+        return AddXmasterRecord(fields);
     }
+    const SecurityFields fields{chosen->number, StoredSymbol(symbol), name, letter, firstShort, lastShort};
+    return AddMasterRecords(fields, chosen->raiseHighest);
+}
 
-    const SecurityFields fields{number, StoredSymbol(symbol), name, letter, firstShort, lastShort};
+std::optional<MetaLib::NewNumber> MetaLib::ChooseNewNumber() {
+    const std::size_t masterCount = MasterCount();
+    const std::uint16_t highest = ReadU16(master_.bytes.data() + 2);
+    NewNumber chosen;
+    if (highest < kMaxMasterRecords && masterCount < kMaxMasterRecords) {
+        chosen.number = highest + 1u;
+        chosen.raiseHighest = true;
+        return chosen;
+    }
+    if (masterCount < kMaxMasterRecords) {
+        std::bitset<256> used;
+        for (std::size_t i = 0; i < masterCount; ++i)
+            used.set(MasterRecordAt(i)[0]);
+        for (std::uint32_t n = 1; n <= kMaxMasterRecords && chosen.number == 0; ++n)
+            if (!used.test(n))
+                chosen.number = n;
+    }
+    if (chosen.number != 0)
+        return chosen;
+    // MASTER is full: the security goes into XMASTER, after every number it uses.
+    chosen.inXmaster = true;
+    chosen.number = kFirstXmasterNumber;
+    if (xmaster_.open) {
+        chosen.number = std::max(chosen.number, ReadU32(xmaster_.bytes.data() + kXmasterNextOffset));
+        for (std::size_t i = 0, count = XmasterCount(); i < count; ++i)
+            chosen.number = std::max<std::uint32_t>(chosen.number,
+                                                    ReadU16(XmasterRecordAt(i) + kXmasterNumberOffset) + 1u);
+    }
+    if (chosen.number > 0xFFFF)
+        return std::nullopt;
+    return chosen;
+}
+
+bool MetaLib::OpenOrCreateXmaster() {
+    if (xmaster_.open)
+        return true;
+    const auto header = MakeXmasterHeader();
+    xmaster_.path = folder_ / "XMASTER";
+    if (!CreateNewFile(xmaster_.path, header)) {
+        xmaster_ = MasterFile{};
+        return false;
+    }
+    xmaster_.bytes.assign(header.begin(), header.end());
+    xmaster_.open = true;
+    return true;
+}
+
+int MetaLib::AddXmasterRecord(const SecurityFields& fields) {
+    if (!OpenOrCreateXmaster())
+        return 1;
+    const std::size_t count = XmasterCount();
+    const XmasterRecord record = MakeXmasterRecord(fields);
+    std::vector<std::uint8_t> bytes(1 + record.size(), 0);
+    std::copy(record.begin(), record.end() - 1, bytes.begin() + 1);
+    if (!Put(xmaster_, kXmasterHeaderSize + count * kXmasterRecordSize - 1, bytes.data(), bytes.size()))
+        return 1;
+    std::array<std::uint8_t, 12> counters{};
+    WriteU32(counters.data(), static_cast<std::uint32_t>(count + 1));
+    WriteU32(counters.data() + 4, static_cast<std::uint32_t>(count + 1));
+    WriteU32(counters.data() + 8, fields.fileNumber + 1);
+    return Put(xmaster_, kXmasterCountOffset, counters.data(), counters.size()) ? 0 : 1;
+}
+
+int MetaLib::AddMasterRecords(const SecurityFields& fields, bool raiseHighest) {
+    const std::size_t masterCount = MasterCount();
+    const std::size_t emasterCount = EmasterCount();
+    const std::uint16_t highest = ReadU16(master_.bytes.data() + 2);
     const MasterRecord masterRecord = MakeMasterRecord(fields);
     const EmasterRecord emasterRecord = MakeEmasterRecord(fields);
     std::array<std::uint8_t, 4> masterHeader{};

@@ -15,6 +15,10 @@
 
 namespace tessaly {
 
+namespace metastock {
+struct SecurityFields;
+}
+
 // A security as the master files list it.
 struct MetaStockSecurity {
     std::uint32_t fileNumber = 0;
@@ -111,9 +115,27 @@ private:
     int AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
                       std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
                       std::int32_t lastLong, std::filesystem::path* dataFile);
+    // The file number of a new security: the next above MASTER's highest (which then rises), else
+    // the lowest free one, else (MASTER full) one in XMASTER. Nothing when XMASTER has none left.
+    struct NewNumber {
+        std::uint32_t number = 0;
+        bool inXmaster = false;
+        bool raiseHighest = false;
+    };
+    std::optional<NewNumber> ChooseNewNumber();
+    bool OpenOrCreateXmaster();
+    int AddXmasterRecord(const metastock::SecurityFields& fields);
+    int AddMasterRecords(const metastock::SecurityFields& fields, bool raiseHighest);
     int WriteValues(std::size_t slot, std::span<const metastock::RecordValues> values, bool append);
     bool Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size);
     bool Replace(MasterFile& file, std::vector<std::uint8_t> bytes);
+    // Replaces the file with `bytes`, or removes it when it would hold no records (`count` 0).
+    bool ReplaceOrRemove(MasterFile& file, std::vector<std::uint8_t> bytes, std::size_t count);
+    // The three cases of DeleteSecurity: a security listed in EMASTER (and MASTER), one listed in
+    // XMASTER, and a stray MASTER record whose EMASTER record is missing.
+    int DeleteListedSecurity(std::size_t emasterIndex, std::optional<std::size_t> masterIndex);
+    int DeleteXmasterSecurity(std::size_t index);
+    int DeleteStrayMasterRecord(std::size_t index);
     void Remove(MasterFile& file);
     void NotFound(std::string_view symbol);
 

@@ -42,6 +42,44 @@ void MoveFile(const std::filesystem::path& from, const std::filesystem::path& to
         std::filesystem::remove(from, error);
 }
 
+// Copies of the three master files, with the counts of records they will hold, edited by a deletion
+// before they take the files' place.
+struct MasterCopies {
+    std::vector<std::uint8_t> master;
+    std::vector<std::uint8_t> emaster;
+    std::vector<std::uint8_t> xmaster;
+    std::size_t masterCount;
+    std::size_t emasterCount;
+    std::size_t xmasterCount;
+};
+
+// Takes record `index` out of XMASTER's bytes, which then hold `count` records.
+void EraseXmasterRecord(std::vector<std::uint8_t>& xmaster, std::size_t index, std::size_t count) {
+    Erase(xmaster, kXmasterHeaderSize + index * kXmasterRecordSize, kXmasterRecordSize);
+    xmaster.back() = 0;
+    WriteU32(xmaster.data() + kXmasterCountOffset, static_cast<std::uint32_t>(count));
+    WriteU32(xmaster.data() + kXmasterCountAgainOffset, static_cast<std::uint32_t>(count));
+}
+
+// Lists XMASTER's first security, `moved`, in MASTER and EMASTER under the freed `number`, and
+// takes it out of XMASTER.
+void PromoteIntoCopies(MasterCopies& copies, const MetaStockSecurity& moved, std::uint32_t number) {
+    const SecurityFields fields{number,
+                                moved.symbol,
+                                std::string_view(moved.name).substr(0, kMasterNameWidth),
+                                moved.periodicity,
+                                ShortDate(moved.firstDate),
+                                ShortDate(moved.lastDate)};
+    Insert(copies.master, kMasterHeaderSize + copies.masterCount * kMasterRecordSize,
+           MakeMasterRecord(fields, true));
+    ++copies.masterCount;
+    Insert(copies.emaster, kEmasterHeaderSize + copies.emasterCount * kEmasterRecordSize,
+           MakeEmasterRecord(fields, true));
+    ++copies.emasterCount;
+    --copies.xmasterCount;
+    EraseXmasterRecord(copies.xmaster, 0, copies.xmasterCount);
+}
+
 } // namespace
 
 int MetaLib::ChangeSecurity(std::string_view symbol, std::string_view newName, std::string_view newSymbol) {
@@ -87,98 +125,74 @@ int MetaLib::DeleteSecurity(std::string_view symbol) {
         return 1;
     data_.Close();
     const auto masterIndex = MasterIndexOf(symbol);
-    const auto emasterIndex = EmasterIndexOf(symbol);
-
-    if (emasterIndex) {
-        const std::uint32_t number = ReadU16(EmasterRecordAt(*emasterIndex) + kEmasterNumberOffset);
-        const auto dataPath = DataFilePath(number);
-        std::vector<std::uint8_t> master = master_.bytes;
-        std::size_t masterCount = MasterCount();
-        if (masterIndex) {
-            Erase(master, kMasterHeaderSize + *masterIndex * kMasterRecordSize, kMasterRecordSize);
-            --masterCount;
-        }
-        std::vector<std::uint8_t> emaster = emaster_.bytes;
-        std::size_t emasterCount = EmasterCount() - 1;
-        Erase(emaster, kEmasterHeaderSize + *emasterIndex * kEmasterRecordSize, kEmasterRecordSize);
-
-        // The first XMASTER security moves into the freed number.
-        std::vector<std::uint8_t> xmaster = xmaster_.bytes;
-        std::size_t xmasterCount = XmasterCount();
-        std::optional<std::filesystem::path> promotedFrom;
-        const bool promote = xmasterCount > 0 && number >= 1 && number <= kMaxMasterRecords;
-        if (promote) {
-            const MetaStockSecurity moved = XmasterEntry(0);
-            const SecurityFields fields{number,
-                                        moved.symbol,
-                                        std::string_view(moved.name).substr(0, kMasterNameWidth),
-                                        moved.periodicity,
-                                        ShortDate(moved.firstDate),
-                                        ShortDate(moved.lastDate)};
-            Insert(master, kMasterHeaderSize + masterCount * kMasterRecordSize,
-                   MakeMasterRecord(fields, true));
-            ++masterCount;
-            Insert(emaster, kEmasterHeaderSize + emasterCount * kEmasterRecordSize,
-                   MakeEmasterRecord(fields, true));
-            ++emasterCount;
-            Erase(xmaster, kXmasterHeaderSize, kXmasterRecordSize);
-            xmaster.back() = 0;
-            --xmasterCount;
-            WriteU32(xmaster.data() + kXmasterCountOffset, static_cast<std::uint32_t>(xmasterCount));
-            WriteU32(xmaster.data() + kXmasterCountAgainOffset, static_cast<std::uint32_t>(xmasterCount));
-            if (moved.fileNumber >= kFirstXmasterNumber)
-                promotedFrom = DataFilePath(moved.fileNumber);
-        }
-        WriteU16(master.data(), static_cast<std::uint16_t>(masterCount));
-        WriteU16(emaster.data(), static_cast<std::uint16_t>(emasterCount));
-
-        if (masterCount == 0)
-            Remove(master_);
-        else if (!Replace(master_, std::move(master)))
-            return 1;
-        if (emasterCount == 0)
-            Remove(emaster_);
-        else if (!Replace(emaster_, std::move(emaster)))
-            return 1;
-        if (promote) {
-            if (xmasterCount == 0)
-                Remove(xmaster_);
-            else if (!Replace(xmaster_, std::move(xmaster)))
-                return 1;
-        }
-        RemoveFile(dataPath);
-        if (promotedFrom)
-            MoveFile(*promotedFrom, folder_ / DataFileName(number));
-        return 0;
-    }
-
-    if (const auto index = XmasterIndexOf(symbol)) {
-        const std::uint32_t number = ReadU16(XmasterRecordAt(*index) + kXmasterNumberOffset);
-        std::vector<std::uint8_t> xmaster = xmaster_.bytes;
-        const std::size_t count = XmasterCount() - 1;
-        Erase(xmaster, kXmasterHeaderSize + *index * kXmasterRecordSize, kXmasterRecordSize);
-        xmaster.back() = 0;
-        WriteU32(xmaster.data() + kXmasterCountOffset, static_cast<std::uint32_t>(count));
-        WriteU32(xmaster.data() + kXmasterCountAgainOffset, static_cast<std::uint32_t>(count));
-        if (count == 0)
-            Remove(xmaster_);
-        else if (!Replace(xmaster_, std::move(xmaster)))
-            return 1;
-        if (number >= kFirstXmasterNumber)
-            RemoveFile(DataFilePath(number));
-        return 0;
-    }
-
-    if (masterIndex) {
-        // Listed in MASTER only (EMASTER out of step): the stray record goes.
-        std::vector<std::uint8_t> master = master_.bytes;
-        Erase(master, kMasterHeaderSize + *masterIndex * kMasterRecordSize, kMasterRecordSize);
-        WriteU16(master.data(), static_cast<std::uint16_t>(MasterCount() - 1));
-        return Replace(master_, std::move(master)) ? 0 : 1;
-    }
-
+    if (const auto emasterIndex = EmasterIndexOf(symbol))
+        return DeleteListedSecurity(*emasterIndex, masterIndex);
+    if (const auto index = XmasterIndexOf(symbol))
+        return DeleteXmasterSecurity(*index);
+    if (masterIndex)
+        return DeleteStrayMasterRecord(*masterIndex);
     NotFound(symbol);
     return 1;
+}
+
+int MetaLib::DeleteListedSecurity(std::size_t emasterIndex, std::optional<std::size_t> masterIndex) {
+    const std::uint32_t number = ReadU16(EmasterRecordAt(emasterIndex) + kEmasterNumberOffset);
+    const auto dataPath = DataFilePath(number);
+    MasterCopies copies{master_.bytes, emaster_.bytes,     xmaster_.bytes,
+                        MasterCount(), EmasterCount() - 1, XmasterCount()};
+    if (masterIndex) {
+        Erase(copies.master, kMasterHeaderSize + *masterIndex * kMasterRecordSize, kMasterRecordSize);
+        --copies.masterCount;
+    }
+    Erase(copies.emaster, kEmasterHeaderSize + emasterIndex * kEmasterRecordSize, kEmasterRecordSize);
+
+    // The first XMASTER security moves into the freed number.
+    std::optional<std::filesystem::path> promotedFrom;
+    const bool promote = copies.xmasterCount > 0 && number >= 1 && number <= kMaxMasterRecords;
+    if (promote) {
+        const MetaStockSecurity moved = XmasterEntry(0);
+        PromoteIntoCopies(copies, moved, number);
+        if (moved.fileNumber >= kFirstXmasterNumber)
+            promotedFrom = DataFilePath(moved.fileNumber);
+    }
+    WriteU16(copies.master.data(), static_cast<std::uint16_t>(copies.masterCount));
+    WriteU16(copies.emaster.data(), static_cast<std::uint16_t>(copies.emasterCount));
+
+    if (!ReplaceOrRemove(master_, std::move(copies.master), copies.masterCount) ||
+        !ReplaceOrRemove(emaster_, std::move(copies.emaster), copies.emasterCount) ||
+        (promote && !ReplaceOrRemove(xmaster_, std::move(copies.xmaster), copies.xmasterCount)))
+        return 1;
+    RemoveFile(dataPath);
+    if (promotedFrom)
+        MoveFile(*promotedFrom, folder_ / DataFileName(number));
+    return 0;
+}
+
+int MetaLib::DeleteXmasterSecurity(std::size_t index) {
+    const std::uint32_t number = ReadU16(XmasterRecordAt(index) + kXmasterNumberOffset);
+    std::vector<std::uint8_t> xmaster = xmaster_.bytes;
+    const std::size_t count = XmasterCount() - 1;
+    EraseXmasterRecord(xmaster, index, count);
+    if (!ReplaceOrRemove(xmaster_, std::move(xmaster), count))
+        return 1;
+    if (number >= kFirstXmasterNumber)
+        RemoveFile(DataFilePath(number));
+    return 0;
+}
+
+int MetaLib::DeleteStrayMasterRecord(std::size_t index) {
+    std::vector<std::uint8_t> master = master_.bytes;
+    Erase(master, kMasterHeaderSize + index * kMasterRecordSize, kMasterRecordSize);
+    WriteU16(master.data(), static_cast<std::uint16_t>(MasterCount() - 1));
+    return Replace(master_, std::move(master)) ? 0 : 1;
+}
+
+bool MetaLib::ReplaceOrRemove(MasterFile& file, std::vector<std::uint8_t> bytes, std::size_t count) {
+    if (count == 0) {
+        Remove(file);
+        return true;
+    }
+    return Replace(file, std::move(bytes));
 }
 
 int MetaLib::DeleteSecurityByFile(std::string_view fileName) {

@@ -65,82 +65,14 @@ AsciiOptionsDialog::AsciiOptionsDialog(const ConversionOption& option, Profile& 
     , headersLine_(new QLineEdit) {
     setWindowTitle(tr("Conversion Options"));
 
-    auto* fieldsGroup = new QGroupBox(tr("Fields"));
-    auto* fieldsLayout = new QVBoxLayout(fieldsGroup);
-    const std::array<QString, kFieldCount> fieldLabels = {
-        tr("Symbol"), tr("Periodicity"), tr("Date"),   tr("Open"),         tr("High"),
-        tr("Low"),    tr("Close"),       tr("Volume"), tr("Open Interest")};
-    const std::array<const char*, kFieldCount> fieldNames = {
-        "Symbol", "Periodicity", "Date", "Open", "High", "Low", "Close", "Volume", "Interest"};
-    for (int i = 0; i < kFieldCount; ++i) {
-        auto* box = new QCheckBox(fieldLabels[static_cast<std::size_t>(i)]);
-        box->setObjectName(QString::fromLatin1(fieldNames[static_cast<std::size_t>(i)]));
-        connect(box, &QCheckBox::clicked, this, &AsciiOptionsDialog::RebuildHeaderLine);
-        fieldsLayout->addWidget(box);
-        fields_[static_cast<std::size_t>(i)] = box;
-    }
-    fieldsLayout->addStretch();
-
-    auto* datesGroup = new QGroupBox(tr("Date Format"));
-    auto* datesLayout = new QVBoxLayout(datesGroup);
-    for (int i = 0; i < kDateFormatCount; ++i) {
-        auto* button = new QRadioButton(QString::fromLatin1(kDateFormatLabels[static_cast<std::size_t>(i)]));
-        button->setObjectName(QStringLiteral("DateFormat%1").arg(i));
-        dateFormats_->addButton(button, i);
-        datesLayout->addWidget(button);
-    }
-    datesLayout->addStretch();
-    connect(dateFormats_, &QButtonGroup::idClicked, this, &AsciiOptionsDialog::RebuildHeaderLine);
-
-    auto* separatorsGroup = new QGroupBox(tr("Separator"));
-    auto* separatorsLayout = new QVBoxLayout(separatorsGroup);
-    const std::array<QString, kSeparatorCount> separatorLabels = {tr("Space"), tr("Comma"), tr("Slash"),
-                                                                  tr("Tab")};
-    for (int i = 0; i < kSeparatorCount; ++i) {
-        auto* button = new QRadioButton(separatorLabels[static_cast<std::size_t>(i)]);
-        button->setObjectName(QStringLiteral("Separator%1").arg(i));
-        separators_->addButton(button, i);
-        separatorsLayout->addWidget(button);
-    }
-
-    auto* outputGroup = new QGroupBox(tr("Output File"));
-    auto* outputLayout = new QGridLayout(outputGroup);
-    single_->setObjectName(QStringLiteral("Single"));
-    fileName_->setObjectName(QStringLiteral("FileName"));
-    extension_->setObjectName(QStringLiteral("Extension"));
-    fileName_->setMinimumWidth(140);
-    extension_->setMinimumWidth(140);
-    auto* fileNameLabel = new QLabel(tr("File name:"));
-    fileNameLabel->setBuddy(fileName_);
-    auto* extensionLabel = new QLabel(tr("File extension:"));
-    extensionLabel->setBuddy(extension_);
-    outputLayout->addWidget(single_, 0, 0, 1, 2);
-    outputLayout->addWidget(fileNameLabel, 1, 0);
-    outputLayout->addWidget(fileName_, 1, 1);
-    outputLayout->addWidget(extensionLabel, 2, 0);
-    outputLayout->addWidget(extension_, 2, 1);
-    connect(single_, &QCheckBox::clicked, this, &AsciiOptionsDialog::OnSingleClicked);
-
+    QGroupBox* fieldsGroup = BuildFieldsGroup();
+    QGroupBox* datesGroup = BuildDateFormatsGroup();
+    QGroupBox* separatorsGroup = BuildSeparatorsGroup();
+    QGroupBox* outputGroup = BuildOutputGroup();
     headers_->setObjectName(QStringLiteral("Headers"));
     headersLine_->setObjectName(QStringLiteral("HeadersLine"));
     connect(headers_, &QCheckBox::clicked, this, &AsciiOptionsDialog::OnHeadersClicked);
-
-    auto* buttons = new QVBoxLayout;
-    const auto addButton = [this, buttons](const QString& text, const char* name, auto handler) {
-        auto* button = new QPushButton(text);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, handler);
-        buttons->addWidget(button);
-        return button;
-    };
-    addButton(tr("Load"), "Load", &AsciiOptionsDialog::Load);
-    addButton(tr("Save"), "Save", &AsciiOptionsDialog::Save);
-    addButton(tr("Default"), "Default", &AsciiOptionsDialog::SetDefault);
-    addButton(tr("Accept"), "Accept", &AsciiOptionsDialog::accept)->setDefault(true);
-    addButton(tr("Cancel"), "Cancel", &AsciiOptionsDialog::reject);
-    addButton(tr("Help"), "Help", [this] { help_.ShowTopic(this, QStringLiteral("convertopt.htm")); });
-    buttons->addStretch();
+    QVBoxLayout* buttons = BuildButtons();
 
     auto* right = new QVBoxLayout;
     right->addWidget(separatorsGroup);
@@ -162,6 +94,95 @@ AsciiOptionsDialog::AsciiOptionsDialog(const ConversionOption& option, Profile& 
 
     ShowOption(option_);
     ApplyRules();
+}
+
+QGroupBox* AsciiOptionsDialog::BuildFieldsGroup() {
+    auto* fieldsGroup = new QGroupBox(tr("Fields"));
+    auto* fieldsLayout = new QVBoxLayout(fieldsGroup);
+    const std::array<QString, kFieldCount> fieldLabels = {
+        tr("Symbol"), tr("Periodicity"), tr("Date"),   tr("Open"),         tr("High"),
+        tr("Low"),    tr("Close"),       tr("Volume"), tr("Open Interest")};
+    const std::array<const char*, kFieldCount> fieldNames = {
+        "Symbol", "Periodicity", "Date", "Open", "High", "Low", "Close", "Volume", "Interest"};
+    for (int i = 0; i < kFieldCount; ++i) {
+        auto* box = new QCheckBox(fieldLabels[static_cast<std::size_t>(i)]);
+        box->setObjectName(QString::fromLatin1(fieldNames[static_cast<std::size_t>(i)]));
+        connect(box, &QCheckBox::clicked, this, &AsciiOptionsDialog::RebuildHeaderLine);
+        fieldsLayout->addWidget(box);
+        fields_[static_cast<std::size_t>(i)] = box;
+    }
+    fieldsLayout->addStretch();
+    return fieldsGroup;
+}
+
+QGroupBox* AsciiOptionsDialog::BuildDateFormatsGroup() {
+    auto* datesGroup = new QGroupBox(tr("Date Format"));
+    auto* datesLayout = new QVBoxLayout(datesGroup);
+    for (int i = 0; i < kDateFormatCount; ++i) {
+        auto* button = new QRadioButton(QString::fromLatin1(kDateFormatLabels[static_cast<std::size_t>(i)]));
+        button->setObjectName(QStringLiteral("DateFormat%1").arg(i));
+        dateFormats_->addButton(button, i);
+        datesLayout->addWidget(button);
+    }
+    datesLayout->addStretch();
+    connect(dateFormats_, &QButtonGroup::idClicked, this, &AsciiOptionsDialog::RebuildHeaderLine);
+    return datesGroup;
+}
+
+QGroupBox* AsciiOptionsDialog::BuildSeparatorsGroup() {
+    auto* separatorsGroup = new QGroupBox(tr("Separator"));
+    auto* separatorsLayout = new QVBoxLayout(separatorsGroup);
+    const std::array<QString, kSeparatorCount> separatorLabels = {tr("Space"), tr("Comma"), tr("Slash"),
+                                                                  tr("Tab")};
+    for (int i = 0; i < kSeparatorCount; ++i) {
+        auto* button = new QRadioButton(separatorLabels[static_cast<std::size_t>(i)]);
+        button->setObjectName(QStringLiteral("Separator%1").arg(i));
+        separators_->addButton(button, i);
+        separatorsLayout->addWidget(button);
+    }
+    return separatorsGroup;
+}
+
+QGroupBox* AsciiOptionsDialog::BuildOutputGroup() {
+    auto* outputGroup = new QGroupBox(tr("Output File"));
+    auto* outputLayout = new QGridLayout(outputGroup);
+    single_->setObjectName(QStringLiteral("Single"));
+    fileName_->setObjectName(QStringLiteral("FileName"));
+    extension_->setObjectName(QStringLiteral("Extension"));
+    fileName_->setMinimumWidth(140);
+    extension_->setMinimumWidth(140);
+    auto* fileNameLabel = new QLabel(tr("File name:"));
+    fileNameLabel->setBuddy(fileName_);
+    auto* extensionLabel = new QLabel(tr("File extension:"));
+    extensionLabel->setBuddy(extension_);
+    outputLayout->addWidget(single_, 0, 0, 1, 2);
+    outputLayout->addWidget(fileNameLabel, 1, 0);
+    outputLayout->addWidget(fileName_, 1, 1);
+    outputLayout->addWidget(extensionLabel, 2, 0);
+    outputLayout->addWidget(extension_, 2, 1);
+    connect(single_, &QCheckBox::clicked, this, &AsciiOptionsDialog::OnSingleClicked);
+    return outputGroup;
+}
+
+// Load, Save, Default, Accept, Cancel and Help, one above the other.
+QVBoxLayout* AsciiOptionsDialog::BuildButtons() {
+    auto* buttons = new QVBoxLayout;
+    const auto addButton = [this, buttons](const QString& text, const char* name, auto handler) {
+        auto* button = new QPushButton(text);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, handler);
+        buttons->addWidget(button);
+        return button;
+    };
+    addButton(tr("Load"), "Load", &AsciiOptionsDialog::Load);
+    addButton(tr("Save"), "Save", &AsciiOptionsDialog::Save);
+    addButton(tr("Default"), "Default", &AsciiOptionsDialog::SetDefault);
+    addButton(tr("Accept"), "Accept", &AsciiOptionsDialog::accept)->setDefault(true);
+    addButton(tr("Cancel"), "Cancel", &AsciiOptionsDialog::reject);
+    addButton(tr("Help"), "Help", [this] { help_.ShowTopic(this, QStringLiteral("convertopt.htm")); });
+    buttons->addStretch();
+    return buttons;
 }
 
 ConversionOption AsciiOptionsDialog::ControlValues() const {

@@ -13,8 +13,10 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tessaly {
 
@@ -40,6 +42,13 @@ public:
 
 private:
     enum Field { kSymbol, kPeriodicity, kDate, kOpen, kHigh, kLow, kClose, kVolume, kInterest, kFieldCount };
+
+    // The steps of building the dialog.
+    QGroupBox* BuildFieldsGroup();
+    QGroupBox* BuildDateFormatsGroup();
+    QGroupBox* BuildSeparatorsGroup();
+    QGroupBox* BuildOutputGroup();
+    QVBoxLayout* BuildButtons();
 
     void ShowOption(const ConversionOption& option);
     // The enabled state of the header box and of the Symbol and file-name controls.

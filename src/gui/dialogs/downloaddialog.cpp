@@ -205,7 +205,22 @@ QDate DownloadDialog::EndDate() const {
 
 void DownloadDialog::BuildLayout(const HelpFile& help) {
     setWindowTitle(tr("Download Historical Quotes"));
+    QGroupBox* info = BuildSecurityInfo();
+    QGroupBox* progressBox = BuildProgressBox();
+    overwriteBox_ = new QCheckBox(tr("Overwrite all records"), this);
+    connect(overwriteBox_, &QCheckBox::toggled, this, [this](bool checked) { overwrite_ = checked; });
+    QHBoxLayout* buttons = BuildButtons(help);
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(info);
+    layout->addWidget(progressBox);
+    layout->addWidget(overwriteBox_);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+}
+
+// The symbols, the date range and the periodicity.
+QGroupBox* DownloadDialog::BuildSecurityInfo() {
     auto* info = new QGroupBox(tr("Security info"), this);
     auto* infoGrid = new QGridLayout(info);
     symbols_ = new QLineEdit(info);
@@ -241,7 +256,11 @@ void DownloadDialog::BuildLayout(const HelpFile& help) {
     infoGrid->addWidget(new QLabel(tr("Periodicity:"), info), 3, 0);
     infoGrid->addLayout(periodicityRow, 3, 1);
     infoGrid->setColumnStretch(1, 1);
+    return info;
+}
 
+// The progress bar, the current symbol and the elapsed and remaining times.
+QGroupBox* DownloadDialog::BuildProgressBox() {
     auto* progressBox = new QGroupBox(tr("Progress"), this);
     auto* progressGrid = new QGridLayout(progressBox);
     progress_ = new QProgressBar(progressBox);
@@ -265,10 +284,10 @@ void DownloadDialog::BuildLayout(const HelpFile& help) {
     progressGrid->addWidget(new QLabel(tr("Remaining time:"), progressBox), 2, 2, Qt::AlignRight);
     progressGrid->addWidget(remaining_, 2, 3);
     progressGrid->setColumnStretch(1, 1);
+    return progressBox;
+}
 
-    overwriteBox_ = new QCheckBox(tr("Overwrite all records"), this);
-    connect(overwriteBox_, &QCheckBox::toggled, this, [this](bool checked) { overwrite_ = checked; });
-
+QHBoxLayout* DownloadDialog::BuildButtons(const HelpFile& help) {
     help_ = new QPushButton(tr("Help"), this);
     help_->setAutoDefault(false);
     getQuotes_ = new QPushButton(tr("Get &quotes"), this);
@@ -284,13 +303,7 @@ void DownloadDialog::BuildLayout(const HelpFile& help) {
     buttons->addStretch();
     buttons->addWidget(getQuotes_);
     buttons->addWidget(cancel_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(info);
-    layout->addWidget(progressBox);
-    layout->addWidget(overwriteBox_);
-    layout->addLayout(buttons);
-    setMinimumWidth(420);
+    return buttons;
 }
 
 bool DownloadDialog::GetQuotes() {

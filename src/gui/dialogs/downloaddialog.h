@@ -19,6 +19,8 @@
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -105,6 +107,9 @@ private:
     class UiList;
 
     void BuildLayout(const HelpFile& help);
+    QGroupBox* BuildSecurityInfo();
+    QGroupBox* BuildProgressBox();
+    QHBoxLayout* BuildButtons(const HelpFile& help);
     void OnRunFinished();
 
     DownloadSetup setup_;

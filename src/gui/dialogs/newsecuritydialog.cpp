@@ -47,6 +47,45 @@ QString DefaultPickFolder(QWidget* parent, const QString& title, const QString& 
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
+// The symbols of the symbol field: blanks in a row separate symbols like one blank; a symbol that
+// cannot name a file is refused.
+struct SymbolsOfText {
+    std::vector<std::string> usable;
+    // The refused symbols, separated by blanks.
+    std::string refused;
+};
+
+SymbolsOfText SplitSymbols(const QString& text) {
+    SymbolsOfText symbols;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        std::string symbol = part.toStdString();
+        if (IsSafeSymbol(symbol))
+            symbols.usable.push_back(std::move(symbol));
+        else
+            symbols.refused += (symbols.refused.empty() ? "" : " ") + symbol;
+    }
+    return symbols;
+}
+
+// The progress of a long list of symbols, in steps of the field's characters.
+void OpenProgress(std::optional<ProgressWindow>& progress, QWidget* parent, Profile* profile, int textSize) {
+    progress.emplace(parent, QStringLiteral("Adding securities ..."), true, profile);
+    progress->BeginModal(QStringLiteral("Adding securities ..."), true);
+    progress->ResizeWindow(0, 250);
+    progress->SetRange(0, textSize, 1);
+}
+
+// Advances the progress by one symbol and its blank; true when the user has cancelled.
+bool StepProgress(ProgressWindow& progress, const std::string& symbol, MessageBoxes& messages) {
+    progress.SetStep(static_cast<int>(symbol.size()) + 1);
+    progress.StepIt();
+    progress.PumpMessages(true);
+    if (!progress.IsCancelled())
+        return false;
+    messages.Show("Update is cancelled", "", MessageButtons::Ok, MessageIcon::Information);
+    return true;
+}
+
 } // namespace
 
 NewSecurityDialog::NewSecurityDialog(QWidget* parent, BrowserContext context)
@@ -139,69 +178,56 @@ void NewSecurityDialog::Add() {
         context_.messages.Show("Enter security symbol.", "", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    // Blanks in a row separate symbols like one blank; a symbol that cannot name a file is refused.
-    std::vector<std::string> symbols;
-    std::string refused;
-    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        std::string symbol = part.toStdString();
-        if (IsSafeSymbol(symbol))
-            symbols.push_back(std::move(symbol));
-        else
-            refused += (refused.empty() ? "" : " ") + symbol;
-    }
-    if (!refused.empty())
-        context_.messages.Show("These symbols cannot be used as file names and are not added: " + refused, "",
-                               MessageButtons::Ok, MessageIcon::Warning);
-    if (symbols.empty())
+    const SymbolsOfText symbols = SplitSymbols(text);
+    if (!symbols.refused.empty())
+        context_.messages.Show("These symbols cannot be used as file names and are not added: " +
+                                   symbols.refused,
+                               "", MessageButtons::Ok, MessageIcon::Warning);
+    if (symbols.usable.empty())
         return;
 
     const std::filesystem::path folder = ToPath(outputFolder_);
     const bool listed = SameFolder(folder, context_.list.Folder());
     std::optional<ProgressWindow> progress;
-    if (text.size() > kProgressThreshold) {
-        progress.emplace(this, QStringLiteral("Adding securities ..."), true, context_.profile);
-        progress->BeginModal(QStringLiteral("Adding securities ..."), true);
-        progress->ResizeWindow(0, 250);
-        progress->SetRange(0, static_cast<int>(text.size()), 1);
-    }
+    if (text.size() > kProgressThreshold)
+        OpenProgress(progress, this, context_.profile, static_cast<int>(text.size()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool stopped = false;
-    for (const std::string& symbol : symbols) {
-        std::string fileName = symbol + ".csv";
-        bool create = true;
-        // A file of the symbol in another case is the same security; it keeps its name.
-        if (const auto existing = FindSecurityFile(folder, symbol)) {
-            fileName = existing->filename().string();
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-            const MessageAnswer answer = context_.messages.Show(
-                "File " + existing->string() + " already exists. Do you want to overwrite it?", "",
-                MessageButtons::YesNoCancel, MessageIcon::Question);
-            QApplication::restoreOverrideCursor();
-            if (answer == MessageAnswer::Cancel) {
-                stopped = true;
-                break;
-            }
-            create = answer == MessageAnswer::Yes;
-            if (create && listed)
-                context_.list.Model().RemoveFileRow(fileName);
+    for (const std::string& symbol : symbols.usable) {
+        if (!CreateSecurityFile(folder, symbol, listed)) {
+            stopped = true;
+            break;
         }
-        if (create && AtomicFile::WriteWhole(folder / fileName, "") && listed)
-            context_.list.AddSecurityRow(fileName, folder);
-        if (progress) {
-            progress->SetStep(static_cast<int>(symbol.size()) + 1);
-            progress->StepIt();
-            progress->PumpMessages(true);
-            if (progress->IsCancelled()) {
-                context_.messages.Show("Update is cancelled", "", MessageButtons::Ok,
-                                       MessageIcon::Information);
-                break;
-            }
-        }
+        if (progress && StepProgress(*progress, symbol, context_.messages))
+            break;
     }
     QApplication::restoreOverrideCursor();
     if (stopped)
         return; // the dialog stays open; what was created stays
     accept();
+}
+
+bool NewSecurityDialog::CreateSecurityFile(const std::filesystem::path& folder, const std::string& symbol,
+                                           bool listed) {
+    std::string fileName = symbol + ".csv";
+    bool create = true;
+    // A file of the symbol in another case is the same security; it keeps its name.
+    if (const auto existing = FindSecurityFile(folder, symbol)) {
+        fileName = existing->filename().string();
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const MessageAnswer answer = context_.messages.Show(
+            "File " + existing->string() + " already exists. Do you want to overwrite it?", "",
+            MessageButtons::YesNoCancel, MessageIcon::Question);
+        QApplication::restoreOverrideCursor();
+        if (answer == MessageAnswer::Cancel)
+            return false;
+        create = answer == MessageAnswer::Yes;
+        if (create && listed)
+            context_.list.Model().RemoveFileRow(fileName);
+    }
+    if (create && AtomicFile::WriteWhole(folder / fileName, "") && listed)
+        context_.list.AddSecurityRow(fileName, folder);
+    return true;
 }
 
 } // namespace tessaly

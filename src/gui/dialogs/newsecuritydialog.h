@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -60,6 +61,9 @@ private:
     // Stores what the fields hold, and shows what is stored.
     void TakeFields();
     void RefreshFields();
+    // Creates the empty data file of symbol, or asks before overwriting the one there; false when
+    // the user cancels the whole addition.
+    bool CreateSecurityFile(const std::filesystem::path& folder, const std::string& symbol, bool listed);
 
     BrowserContext context_;
     QLineEdit* symbolsEdit_;

@@ -42,58 +42,10 @@ SymbolListsDialog::SymbolListsDialog(QWidget* parent, SymbolDatabase database, M
     , groups_(new QComboBox(this))
     , list_(new QTreeWidget(this)) {
     setWindowTitle(QStringLiteral("Listed Securities Dialog"));
-    types_->setObjectName(QStringLiteral("typeBox"));
-    groups_->setObjectName(QStringLiteral("groupBox"));
-    list_->setObjectName(QStringLiteral("symbolList"));
-    types_->setMaxVisibleItems(20);
-    groups_->setMaxVisibleItems(20);
-    groups_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    groups_->setMinimumContentsLength(28);
-
-    list_->setColumnCount(2);
-    list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Symbol")});
-    list_->setColumnWidth(0, kNameWidth);
-    list_->setColumnWidth(1, kSymbolWidth);
-    list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    list_->header()->setSectionsClickable(true);
-    list_->header()->setSortIndicatorShown(false);
-    list_->header()->setStretchLastSection(false);
-    list_->setRootIsDecorated(false);
-    list_->setUniformRowHeights(true);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setAllColumnsShowFocus(true);
-    list_->setMinimumSize(kNameWidth + kSymbolWidth + 24, 300);
-    connect(list_->header(), &QHeaderView::sectionClicked, this, &SymbolListsDialog::SortByColumn);
-
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* selectAll = new QPushButton(QStringLiteral("Select All"), this);
-    auto* deselectAll = new QPushButton(QStringLiteral("Deselect All"), this);
-    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &SymbolListsDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &SymbolListsDialog::reject);
-    connect(selectAll, &QPushButton::clicked, this, &SymbolListsDialog::SelectAll);
-    connect(deselectAll, &QPushButton::clicked, this, &SymbolListsDialog::DeselectAll);
-    connect(helpButton, &QPushButton::clicked, this,
-            [this] { help_.ShowTopic(this, QStringLiteral("lists.htm")); });
-
-    auto* choices = new QGridLayout;
-    auto* typeLabel = new QLabel(QStringLiteral("Type:"), this);
-    auto* groupLabel = new QLabel(QStringLiteral("Group:"), this);
-    typeLabel->setBuddy(types_);
-    groupLabel->setBuddy(groups_);
-    choices->addWidget(typeLabel, 0, 0);
-    choices->addWidget(types_, 0, 1);
-    choices->addWidget(groupLabel, 1, 0);
-    choices->addWidget(groups_, 1, 1);
-    choices->setColumnStretch(1, 1);
-
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {ok, cancel, selectAll, deselectAll, helpButton})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
+    SetUpChoiceBoxes();
+    SetUpList();
+    QVBoxLayout* buttons = BuildButtons();
+    QGridLayout* choices = BuildChoices();
 
     auto* left = new QVBoxLayout;
     left->addLayout(choices);
@@ -110,6 +62,71 @@ SymbolListsDialog::SymbolListsDialog(QWidget* parent, SymbolDatabase database, M
     connect(groups_, &QComboBox::currentIndexChanged, this, &SymbolListsDialog::OnGroupSelected);
     types_->setCurrentIndex(0);
     OnTypeSelected(0);
+}
+
+void SymbolListsDialog::SetUpChoiceBoxes() {
+    types_->setObjectName(QStringLiteral("typeBox"));
+    groups_->setObjectName(QStringLiteral("groupBox"));
+    types_->setMaxVisibleItems(20);
+    groups_->setMaxVisibleItems(20);
+    groups_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    groups_->setMinimumContentsLength(28);
+}
+
+// Two columns, Name and Symbol, sorted by a click on their header; several rows can be selected.
+void SymbolListsDialog::SetUpList() {
+    list_->setObjectName(QStringLiteral("symbolList"));
+    list_->setColumnCount(2);
+    list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Symbol")});
+    list_->setColumnWidth(0, kNameWidth);
+    list_->setColumnWidth(1, kSymbolWidth);
+    list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list_->header()->setSectionsClickable(true);
+    list_->header()->setSortIndicatorShown(false);
+    list_->header()->setStretchLastSection(false);
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setAllColumnsShowFocus(true);
+    list_->setMinimumSize(kNameWidth + kSymbolWidth + 24, 300);
+    connect(list_->header(), &QHeaderView::sectionClicked, this, &SymbolListsDialog::SortByColumn);
+}
+
+QVBoxLayout* SymbolListsDialog::BuildButtons() {
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* selectAll = new QPushButton(QStringLiteral("Select All"), this);
+    auto* deselectAll = new QPushButton(QStringLiteral("Deselect All"), this);
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &SymbolListsDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &SymbolListsDialog::reject);
+    connect(selectAll, &QPushButton::clicked, this, &SymbolListsDialog::SelectAll);
+    connect(deselectAll, &QPushButton::clicked, this, &SymbolListsDialog::DeselectAll);
+    connect(helpButton, &QPushButton::clicked, this,
+            [this] { help_.ShowTopic(this, QStringLiteral("lists.htm")); });
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {ok, cancel, selectAll, deselectAll, helpButton})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    return buttons;
+}
+
+// The Type and Group boxes with their labels.
+QGridLayout* SymbolListsDialog::BuildChoices() {
+    auto* choices = new QGridLayout;
+    auto* typeLabel = new QLabel(QStringLiteral("Type:"), this);
+    auto* groupLabel = new QLabel(QStringLiteral("Group:"), this);
+    typeLabel->setBuddy(types_);
+    groupLabel->setBuddy(groups_);
+    choices->addWidget(typeLabel, 0, 0);
+    choices->addWidget(types_, 0, 1);
+    choices->addWidget(groupLabel, 1, 0);
+    choices->addWidget(groups_, 1, 1);
+    choices->setColumnStretch(1, 1);
+    return choices;
 }
 
 void SymbolListsDialog::OnTypeSelected(int position) {

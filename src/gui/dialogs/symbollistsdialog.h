@@ -9,8 +9,10 @@
 #include <string>
 
 class QComboBox;
+class QGridLayout;
 class QPushButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace tessaly {
 
@@ -43,6 +45,12 @@ public Q_SLOTS:
     void accept() override;
 
 private:
+    // The steps of building the dialog.
+    void SetUpChoiceBoxes();
+    void SetUpList();
+    QVBoxLayout* BuildButtons();
+    QGridLayout* BuildChoices();
+
     void OnTypeSelected(int position);
     void OnGroupSelected(int position);
     void RemoveSortArrows();

@@ -317,39 +317,51 @@ void PriceChart::PaintVolumes(QPainter& painter, const Scale& scale) const {
 }
 
 void PriceChart::PaintPrices(QPainter& painter, const Scale& scale) const {
-    const QPalette& colours = palette();
-    const bool dark = IsDark(colours);
+    PaintMarkedBand(painter, scale);
+    if (scale.first >= scale.last)
+        return;
+    if (DrawsCandles())
+        PaintCandles(painter, scale);
+    else
+        PaintCloseLine(painter, scale);
+}
+
+// A faded band behind the bar of the record selected in the table.
+void PriceChart::PaintMarkedBand(QPainter& painter, const Scale& scale) const {
+    const auto marked = series_.IndexOfRow(markedRow_);
+    if (!marked)
+        return;
+    const double x = scale.X(series_.Bars()[*marked].day);
+    const double band = std::max(BarWidth() + 4, 5.0);
+    painter.fillRect(QRectF(x - band / 2, scale.plot.top(), band, scale.plot.height()),
+                     Faded(palette().color(QPalette::Highlight), 70));
+}
+
+void PriceChart::PaintCandles(QPainter& painter, const Scale& scale) const {
+    const bool dark = IsDark(palette());
     const QColor up = dark ? QColor(72, 199, 116) : QColor(18, 130, 60);
     const QColor down = dark ? QColor(240, 98, 96) : QColor(198, 40, 40);
     const double width = BarWidth();
-    if (const auto marked = series_.IndexOfRow(markedRow_)) {
-        const double x = scale.X(series_.Bars()[*marked].day);
-        const double band = std::max(width + 4, 5.0);
-        painter.fillRect(QRectF(x - band / 2, scale.plot.top(), band, scale.plot.height()),
-                         Faded(colours.color(QPalette::Highlight), 70));
+    for (std::size_t i = scale.first; i < scale.last; ++i) {
+        const PriceBar& bar = series_.Bars()[i];
+        const QColor& colour = bar.close >= bar.open ? up : down;
+        const double x = std::round(scale.X(bar.day)) + 0.5;
+        const double highY = scale.Y(std::max({bar.high, bar.open, bar.close}));
+        const double lowY = scale.Y(std::min({bar.low, bar.open, bar.close}));
+        painter.setPen(QPen(colour, 1));
+        painter.drawLine(QPointF(x, highY), QPointF(x, lowY));
+        const double top = scale.Y(std::max(bar.open, bar.close));
+        const double bottom = scale.Y(std::min(bar.open, bar.close));
+        painter.fillRect(QRectF(x - width / 2, top, width, std::max(1.0, bottom - top)), colour);
     }
-    if (scale.first >= scale.last)
-        return;
-    if (DrawsCandles()) {
-        for (std::size_t i = scale.first; i < scale.last; ++i) {
-            const PriceBar& bar = series_.Bars()[i];
-            const QColor& colour = bar.close >= bar.open ? up : down;
-            const double x = std::round(scale.X(bar.day)) + 0.5;
-            const double highY = scale.Y(std::max({bar.high, bar.open, bar.close}));
-            const double lowY = scale.Y(std::min({bar.low, bar.open, bar.close}));
-            painter.setPen(QPen(colour, 1));
-            painter.drawLine(QPointF(x, highY), QPointF(x, lowY));
-            const double top = scale.Y(std::max(bar.open, bar.close));
-            const double bottom = scale.Y(std::min(bar.open, bar.close));
-            painter.fillRect(QRectF(x - width / 2, top, width, std::max(1.0, bottom - top)), colour);
-        }
-        return;
-    }
-    // The close line. Where several bars share a pixel column only its first, lowest, highest and
-    // last close are drawn, which keeps every spike. The line breaks where more than a week's worth
-    // of bars is missing, so a hole in the history shows as one.
+}
+
+// The close line. Where several bars share a pixel column only its first, lowest, highest and last
+// close are drawn, which keeps every spike. The line breaks where more than a week's worth of bars
+// is missing, so a hole in the history shows as one.
+void PriceChart::PaintCloseLine(QPainter& painter, const Scale& scale) const {
     painter.setRenderHint(QPainter::Antialiasing, scale.last - scale.first < 4000);
-    painter.setPen(QPen(colours.color(QPalette::Text), 1.2));
+    painter.setPen(QPen(palette().color(QPalette::Text), 1.2));
     const int gap = kGapBars * series_.TypicalSpacing();
     QPolygonF points;
     std::size_t i = scale.first;

@@ -80,6 +80,9 @@ private:
     Scale MakeScale() const;
     void PaintGrid(QPainter& painter, const Scale& scale) const;
     void PaintPrices(QPainter& painter, const Scale& scale) const;
+    void PaintMarkedBand(QPainter& painter, const Scale& scale) const;
+    void PaintCandles(QPainter& painter, const Scale& scale) const;
+    void PaintCloseLine(QPainter& painter, const Scale& scale) const;
     void PaintVolumes(QPainter& painter, const Scale& scale) const;
     void PaintCrosshair(QPainter& painter, const Scale& scale) const;
     void PaintHeader(QPainter& painter) const;

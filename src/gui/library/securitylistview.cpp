@@ -34,6 +34,30 @@ SecurityListView::SecurityListView(QWidget* parent)
     , data_(new QTreeView)
     , dataSplitter_(new QSplitter(Qt::Vertical, this))
     , chart_(new PriceChart) {
+    SetUpReportView();
+    SetUpIconView();
+    SetUpDataView();
+
+    addWidget(report_);
+    addWidget(icons_);
+    addWidget(dataSplitter_);
+    // The keyboard focus given to the list goes to the view it shows.
+    connect(this, &QStackedWidget::currentChanged, this, [this] {
+        setFocusProxy(currentWidget() == dataSplitter_ ? static_cast<QWidget*>(data_) : currentWidget());
+    });
+    setCurrentWidget(report_);
+    setFocusProxy(report_);
+
+    connect(report_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
+    connect(icons_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
+
+    batchTimer_.setInterval(0);
+    connect(&batchTimer_, &QTimer::timeout, this, &SecurityListView::ReadBatch);
+}
+
+// The report view: whole rows selected, sorted by a click on a column's header (a second click
+// on the same column turns the order round).
+void SecurityListView::SetUpReportView() {
     report_->setModel(&model_);
     report_->setSelectionModel(selection_);
     report_->setRootIsDecorated(false);
@@ -45,22 +69,28 @@ SecurityListView::SecurityListView(QWidget* parent)
     header()->setSortIndicatorShown(false);
     header()->setDefaultSectionSize(100);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        const bool sameColumn =
-            header()->isSortIndicatorShown() && header()->sortIndicatorSection() == column;
-        const Qt::SortOrder order = sameColumn && header()->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
-        header()->setSortIndicatorShown(true);
-        header()->setSortIndicator(column, order);
-        model_.sort(column, order);
-    });
+    connect(header(), &QHeaderView::sectionClicked, this, &SecurityListView::SortByColumn);
+}
 
+void SecurityListView::SortByColumn(int column) {
+    const bool sameColumn = header()->isSortIndicatorShown() && header()->sortIndicatorSection() == column;
+    const Qt::SortOrder order = sameColumn && header()->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(column, order);
+    model_.sort(column, order);
+}
+
+void SecurityListView::SetUpIconView() {
     icons_->setModel(&model_);
     icons_->setSelectionModel(selection_);
     icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     icons_->setResizeMode(QListView::Adjust);
+}
 
+// The data of one security: its records over its chart.
+void SecurityListView::SetUpDataView() {
     data_->setModel(&dataModel_);
     data_->setRootIsDecorated(false);
     data_->setUniformRowHeights(true);
@@ -84,22 +114,6 @@ SecurityListView::SecurityListView(QWidget* parent)
         data_->setCurrentIndex(index);
         data_->scrollTo(index);
     });
-
-    addWidget(report_);
-    addWidget(icons_);
-    addWidget(dataSplitter_);
-    // The keyboard focus given to the list goes to the view it shows.
-    connect(this, &QStackedWidget::currentChanged, this, [this] {
-        setFocusProxy(currentWidget() == dataSplitter_ ? static_cast<QWidget*>(data_) : currentWidget());
-    });
-    setCurrentWidget(report_);
-    setFocusProxy(report_);
-
-    connect(report_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
-    connect(icons_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
-
-    batchTimer_.setInterval(0);
-    connect(&batchTimer_, &QTimer::timeout, this, &SecurityListView::ReadBatch);
 }
 
 void SecurityListView::SetViewType(ViewType type) {

@@ -78,6 +78,11 @@ Q_SIGNALS:
     void DisplayModeChanged();
 
 private:
+    // The steps of building the list.
+    void SetUpReportView();
+    void SetUpIconView();
+    void SetUpDataView();
+    void SortByColumn(int column);
     void ReadBatch();
 
     SecurityListModel model_;

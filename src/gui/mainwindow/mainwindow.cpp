@@ -8,38 +8,28 @@
 #include "core/sources/endpoints.h"
 #include "core/symbols/symboldatabase.h"
 #include "core/symbols/symboldatabaseupdate.h"
-#include "gui/dialogs/aboutdialog.h"
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/newfolderdialog.h"
 #include "gui/dialogs/newsecuritydialog.h"
 #include "gui/dialogs/progresswindow.h"
-#include "gui/dialogs/securitypropertiesdialog.h"
-#include "gui/dialogs/settingsdialog.h"
-#include "gui/dialogs/updatecheckdialog.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
-#include "gui/mainwindow/downloadcommands.h"
 #include "gui/mainwindow/keyindicators.h"
 #include "gui/mainwindow/webdatapages.h"
-#include "gui/style/commandicons.h"
-#include "gui/style/extendedtoolbar.h"
 #include "gui/style/flatmenustyle.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QToolBar>
 
 namespace tessaly {
 
@@ -80,183 +70,41 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
     InstallMenuHook(profile_);
     EnableMenuLook(this);
     setWindowTitle(QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
+    ArrangePanes();
+    BuildMenus();
+    BuildToolBar();
+    ConnectCommandUpdates();
+    ConnectPanes();
+
+    // The tree is the active pane at start.
+    tree_->setFocus(Qt::OtherFocusReason);
+    const std::string last = profile_.GetString(kOptionSection, kLastDirectory, "");
+    tree_->RestoreLastFolder(QString::fromStdString(last));
+    UpdateCommands();
+}
+
+void MainWindow::ArrangePanes() {
     setCentralWidget(splitter_);
     const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
     splitter_->setSizes({screenWidth / 5, screenWidth - screenWidth / 5});
     statusBar()->showMessage(QString());
     keyIndicators_ = new KeyIndicators(*statusBar());
+}
 
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    QMenu* fileNew = file->addMenu(tr("&New"));
-    QAction* newSecurity =
-        AddCommand(fileNew, Command::NewSecurity, tr("&Security"), tr("Create a new security"));
-    newSecurity->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(newSecurity, &QAction::triggered, this, &MainWindow::NewSecurity);
-    connect(AddCommand(fileNew, Command::NewFolder, tr("&Folder"), tr("Create a new folder")),
-            &QAction::triggered, this, &MainWindow::NewFolder);
-    QAction* open = AddCommand(file, Command::Open, tr("&Open"), tr("Display data for selected security"));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(open, &QAction::triggered, list_, &SecurityListView::ShowSecurityData);
-    QAction* properties =
-        AddCommand(file, Command::Properties, tr("&Properties"), tr("Display properties for the security"));
-    connect(properties, &QAction::triggered, this, [this] {
-        SecurityPropertiesDialog dialog(this, list_->Folder(), list_->FirstSelectedFileName());
-        dialog.exec();
-    });
-    file->addSeparator();
-    connect(
-        AddCommand(file, Command::Exit, tr("E&xit"), tr("Quit the application; prompts to save documents")),
-        &QAction::triggered, this, &MainWindow::Exit);
-
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    QAction* remove = AddCommand(edit, Command::Delete, tr("&Delete"), tr("Delete selected security"));
-    remove->setShortcut(QKeySequence::Delete);
-    connect(remove, &QAction::triggered, this, [this] { list_->DeleteSelectedSecurities(messages_); });
-    edit->addSeparator();
-    QAction* cut =
-        AddCommand(edit, Command::Cut, tr("C&ut"), tr("Cut the selection and put it on the Clipboard"));
-    cut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    connect(cut, &QAction::triggered, this, [this] { list_->CopySelectedSecurities(true); });
-    QAction* copy =
-        AddCommand(edit, Command::Copy, tr("&Copy"), tr("Copy the selection and put it on the Clipboard"));
-    copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    connect(copy, &QAction::triggered, this, [this] { list_->CopySelectedSecurities(false); });
-    QAction* paste = AddCommand(edit, Command::Paste, tr("&Paste"), tr("Insert Clipboard contents"));
-    paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    connect(paste, &QAction::triggered, this, [this] { tree_->PasteSecurities(*list_, messages_); });
-    edit->addSeparator();
-    QAction* selectAll = AddCommand(edit, Command::SelectAll, tr("&Select All"), tr("Select all items"));
-    selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(selectAll, &QAction::triggered, list_, &SecurityListView::SelectAllSecurities);
-
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    QAction* statusBarAction =
-        AddCommand(view, Command::ToggleStatusBar, tr("&Status Bar"), tr("Show or hide the status bar"));
-    statusBarAction->setCheckable(true);
-    statusBarAction->setChecked(true);
-    connect(statusBarAction, &QAction::toggled, statusBar(), &QWidget::setVisible);
-
-    view->addSeparator();
-    QAction* report =
-        AddCommand(view, Command::Report, tr("Last Collection &Report"), tr("View last download report"));
-    connect(report, &QAction::triggered, this, [this] { OpenLastDownloadReport(this); });
-    QMenu* showAs = view->addMenu(tr("&Show As"));
-    auto* viewTypes = new QActionGroup(this);
-    const std::pair<Command, SecurityListView::ViewType> types[] = {
-        {Command::LargeIcons, SecurityListView::ViewType::LargeIcons},
-        {Command::SmallIcons, SecurityListView::ViewType::SmallIcons},
-        {Command::List, SecurityListView::ViewType::List},
-        {Command::Reports, SecurityListView::ViewType::Report}};
-    const QString names[] = {tr("Large Icons"), tr("Small Icons"), tr("List"), tr("Reports")};
-    for (int i = 0; i < 4; ++i) {
-        QAction* action = AddCommand(showAs, types[i].first, names[i], QString());
-        action->setCheckable(true);
-        viewTypes->addAction(action);
-        const SecurityListView::ViewType type = types[i].second;
-        connect(action, &QAction::triggered, this, [this, type] { list_->SetViewType(type); });
-    }
-    Action(Command::Reports)->setChecked(true);
-
-    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
-    QAction* download =
-        AddCommand(tools, Command::Download, tr("&Download "), tr("Download historic security data"));
-    connect(download, &QAction::triggered, this, [this] {
-        if (Action(Command::Download)->isEnabled())
-            OpenDownloadDialog(this, *list_, profile_, writeSettings_, messages_);
-    });
-    QMenu* webData = tools->addMenu(tr("&Web data"));
-    connect(AddCommand(webData, Command::Charts, tr("Charts"), QString()), &QAction::triggered, this,
-            [this] { OpenWebPage(true); });
-    connect(AddCommand(webData, Command::Fundamentals, tr("Fundamentals"),
-                       tr("View fundamental data for selected security")),
-            &QAction::triggered, this, [this] { OpenWebPage(false); });
-    // The conversions come before the Web data submenu.
-    for (QAction* convert : {AddCommand(tools, Command::ConvertToAscii, tr("&Convert to ASCII"),
-                                        tr("Convert files to ASCII format")),
-                             AddCommand(tools, Command::ConvertToMetastock, tr("Convert to &Metastock"),
-                                        tr("Convert files to MetaStock format"))})
-        tools->insertAction(webData->menuAction(), convert);
-    connect(Action(Command::ConvertToAscii), &QAction::triggered, this, &MainWindow::ConvertToAscii);
-    connect(Action(Command::ConvertToMetastock), &QAction::triggered, this, &MainWindow::ConvertToMetastock);
-    tools->addSeparator();
-    connect(AddCommand(tools, Command::UpdateSymbolDatabase, tr("&Update symbol database"),
-                       tr("Download and update symbol lists")),
-            &QAction::triggered, this, &MainWindow::UpdateSymbolDatabaseFile);
-    connect(AddCommand(tools, Command::CheckForUpdates, tr("C&heck for product updates"), QString()),
-            &QAction::triggered, this, [this] {
-                // A silent server is given up after a while; the window keeps answering meanwhile.
-                CurlLimits limits;
-                limits.connectTimeout = std::chrono::seconds(10);
-                limits.stallTimeout = std::chrono::seconds(15);
-                limits.totalTimeout = std::chrono::seconds(20);
-                UpdateCheckDialog updates(LoadEndpoints(profile_).makerHost, messages_,
-                                          std::make_shared<CurlTransport>(limits), this);
-                updates.exec();
-            });
-    tools->addSeparator();
-    connect(AddCommand(tools, Command::Settings, tr("&Settings..."),
-                       tr("Set the servers Tessaly gets its quotes from")),
-            &QAction::triggered, this, [this] {
-                SettingsDialog settings(profile_, this);
-                settings.exec();
-            });
-
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    connect(AddCommand(help, Command::Contents, tr("&Contents"), tr("Show help files")), &QAction::triggered,
-            this, [this] { help_.ShowTopic(this, QString::fromLatin1(HelpFile::kContentsTopic)); });
-    help->addSeparator();
-    connect(AddCommand(help, Command::About, tr("&About"),
-                       tr("Display program information, version number and copyright")),
-            &QAction::triggered, this, [this] {
-                AboutDialog about(this, QString::fromStdString(LoadEndpoints(profile_).makerHost));
-                about.exec();
-            });
-
-    auto* toolBar = new BitmapToolBar(tr("Standard"), this);
-    addToolBar(Qt::TopToolBarArea, toolBar);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar->setIconSize(QSize(34, 32));
-    open->setIconText(tr("Open"));
-    properties->setIconText(tr("Properties"));
-    remove->setIconText(tr("Delete"));
-    newSecurity->setIconText(tr("New"));
-    toolBar->addAction(newSecurity);
-    // The arrow beside New offers both things New can make.
-    auto* newMenu = new QMenu(this);
-    newMenu->addAction(newSecurity);
-    newMenu->addAction(Action(Command::NewFolder));
-    connect(newMenu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommands);
-    toolBar->AddDropDown(newSecurity, newMenu);
-    toolBar->addAction(open);
-    toolBar->addAction(properties);
-    toolBar->addSeparator();
-    toolBar->addAction(remove);
-    toolBar->addSeparator();
-    report->setIconText(tr("Report"));
-    download->setIconText(tr("Download"));
-    toolBar->addAction(report);
-    toolBar->addAction(download);
-    // Every command with an image shows it in the menus and, for the toolbar's, on its button.
-    for (const auto& [command, action] : actions_)
-        action->setIcon(CommandIcon(command));
-    QAction* toolBarAction = toolBar->toggleViewAction();
-    toolBarAction->setText(tr("&Toolbar"));
-    toolBarAction->setStatusTip(tr("Show or hide the toolbar"));
-    view->insertAction(statusBarAction, toolBarAction);
-
-    for (QMenu* menu : {file, fileNew, edit, view, showAs, tools, webData, help})
-        connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommands);
+// The commands' states follow the list, its selection and the clipboard.
+void MainWindow::ConnectCommandUpdates() {
     connect(&list_->Model(), &QAbstractItemModel::rowsInserted, this, &MainWindow::UpdateCommands);
     connect(&list_->Model(), &QAbstractItemModel::rowsRemoved, this, &MainWindow::UpdateCommands);
     connect(&list_->Model(), &QAbstractItemModel::modelReset, this, &MainWindow::UpdateCommands);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowListContextMenu);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::UpdateCommands);
     connect(list_, &SecurityListView::DisplayModeChanged, this, &MainWindow::UpdateCommands);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::UpdateCommands);
+}
 
+void MainWindow::ConnectPanes() {
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowListContextMenu);
     connect(tree_, &FolderTreeView::FolderSelected, this, &MainWindow::OnFolderSelected);
     connect(tree_, &FolderTreeView::FocusChanged, this, &MainWindow::UpdateCommands);
     connect(tree_, &FolderTreeView::FolderRefused, this, [this](const QString& folder) {
@@ -275,11 +123,6 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
         });
         addAction(nextPane);
     }
-    // The tree is the active pane at start.
-    tree_->setFocus(Qt::OtherFocusReason);
-    const std::string last = profile_.GetString(kOptionSection, kLastDirectory, "");
-    tree_->RestoreLastFolder(QString::fromStdString(last));
-    UpdateCommands();
 }
 
 MainWindow::~MainWindow() {
@@ -296,14 +139,6 @@ void MainWindow::OnFolderSelected(const QString& folder) {
     setWindowTitle(QStringLiteral("%1 [%2]").arg(
         QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()), tree_->CurrentTitle()));
     list_->ShowFolder(folder.toStdString());
-}
-
-QAction* MainWindow::AddCommand(QMenu* menu, Command command, const QString& text, const QString& prompt) {
-    QAction* action = menu->addAction(text);
-    action->setStatusTip(prompt);
-    action->setShortcutContext(Qt::WindowShortcut);
-    actions_[command] = action;
-    return action;
 }
 
 void MainWindow::UpdateCommands() {

@@ -91,7 +91,23 @@ private:
     void ShowListContextMenu(const QPoint& position);
     void ConvertToAscii();
     void ConvertToMetastock();
+    void CheckForProductUpdates();
     QAction* AddCommand(QMenu* menu, Command command, const QString& text, const QString& prompt);
+
+    // The steps of building the window.
+    void ArrangePanes();
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildEditMenu();
+    void BuildViewMenu();
+    void BuildShowAsMenu(QMenu* showAs);
+    void BuildToolsMenu();
+    void BuildHelpMenu();
+    void BuildToolBar();
+    void ConnectCommandUpdates();
+    void ConnectPanes();
+    // A menu whose commands are brought up to date each time it opens.
+    QMenu* CommandMenu(QMenu* menu);
 
     Profile& profile_;
     MessageBoxes& messages_;
@@ -104,6 +120,8 @@ private:
     QString lastDirectory_;
     ConversionOption currentOption_;
     std::map<Command, QAction*> actions_;
+    // The View menu, where the toolbar's own show-or-hide command goes.
+    QMenu* viewMenu_ = nullptr;
     HelpFile help_;
 };
 

@@ -338,30 +338,38 @@ void FlatMenuStyle::DrawMenuFrame(const QStyleOption* option, QPainter* painter,
     painter->restore();
 }
 
-void FlatMenuStyle::DrawPopupItem(const QStyleOption* option, QPainter* painter,
-                                  const QWidget* widget) const {
-    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-    const QRect r = item->rect;
-    const bool selected = (item->state & State_Selected) != 0;
-    const bool disabled = (item->state & State_Enabled) == 0;
-    const bool separator = item->menuItemType == QStyleOptionMenuItem::Separator;
-    const bool checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
-    const bool radio = item->checkType == QStyleOptionMenuItem::Exclusive;
-    const MenuColors colors = Colors();
-    const MenuSettings& settings = Settings();
-    const bool deep = painter->device()->depth() > 8;
-    const QColor highlight = ToQColor(Highlight());
+namespace {
 
-    painter->save();
-    if (selected && !separator) {
-        if (settings.showGradient && settings.showGradientSel && deep) {
-            FillBands(painter, r, disabled ? colors.disabledSelection : settings.gradientStart,
+// What drawing one item of a popup menu needs to know.
+struct PopupItem {
+    const QStyleOptionMenuItem& option;
+    QRect r;
+    bool selected;
+    bool disabled;
+    bool checked;
+    MenuColors colors;
+    const MenuSettings& settings;
+    // A screen of more than 256 colours, where the gradients are drawn.
+    bool deep;
+    QColor highlight;
+    QColor text;
+};
+
+// The selection box over a selected item; else the image strip (shaded or plain) and the
+// background.
+void FillPopupBackground(QPainter* painter, const PopupItem& item, bool separator) {
+    const QRect& r = item.r;
+    const MenuColors& colors = item.colors;
+    const MenuSettings& settings = item.settings;
+    if (item.selected && !separator) {
+        if (settings.showGradient && settings.showGradientSel && item.deep) {
+            FillBands(painter, r, item.disabled ? colors.disabledSelection : settings.gradientStart,
                       settings.gradientEnd);
         } else {
-            painter->fillRect(r, ToQColor(disabled ? colors.disabledSelection : colors.selection));
+            painter->fillRect(r, ToQColor(item.disabled ? colors.disabledSelection : colors.selection));
         }
-        FrameRect(painter, r, highlight);
-    } else if (settings.showGradient && deep) {
+        FrameRect(painter, r, item.highlight);
+    } else if (settings.showGradient && item.deep) {
         const int stripWidth = std::min(settings.gradientWidth, r.width());
         FillBands(painter, QRect(r.left(), r.top(), stripWidth, r.height()), settings.gradientStart,
                   settings.gradientEnd);
@@ -373,61 +381,68 @@ void FlatMenuStyle::DrawPopupItem(const QStyleOption* option, QPainter* painter,
         painter->fillRect(QRect(r.left() + stripWidth, r.top(), r.width() - stripWidth, r.height()),
                           ToQColor(colors.background));
     }
+}
 
-    if (separator) {
-        const int y = r.top() + r.height() / 2;
-        if (r.right() - 1 >= r.left() + kLabelLeft)
-            painter->fillRect(QRect(r.left() + kLabelLeft, y, r.right() - 1 - r.left() - kLabelLeft, 1),
-                              ToQColor(colors.separator));
-        painter->restore();
-        return;
-    }
+void DrawSeparatorLine(QPainter* painter, const PopupItem& item) {
+    const QRect& r = item.r;
+    const int y = r.top() + r.height() / 2;
+    if (r.right() - 1 >= r.left() + kLabelLeft)
+        painter->fillRect(QRect(r.left() + kLabelLeft, y, r.right() - 1 - r.left() - kLabelLeft, 1),
+                          ToQColor(item.colors.separator));
+}
 
-    const QColor text = disabled ? ToQColor(colors.separator) : item->palette.color(QPalette::WindowText);
-    if (checked) {
-        const QRect box(r.left() + 1, r.top() + 1, 19, r.height() - 2);
-        painter->fillRect(box, ToQColor(disabled   ? colors.disabledSelection
-                                        : selected ? colors.checkSelected
-                                                   : colors.selection));
-        FrameRect(painter, box, highlight);
-    }
-    if (!item->icon.isNull()) {
-        const int d = selected && !checked ? 2 : 3;
-        const QPoint at(r.left() + d, r.top() + d);
-        const QSize size(kImageSize, kImageSize);
-        const qreal ratio = painter->device()->devicePixelRatio();
-        if (disabled || (selected && !checked))
-            painter->drawPixmap(at, item->icon.pixmap(size, ratio, QIcon::Disabled));
-        if (!disabled)
-            painter->drawPixmap(at, item->icon.pixmap(size, ratio, QIcon::Normal));
-    } else if (checked && radio) {
-        const QPoint centre(r.left() + 12, r.top() + r.height() / 2);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(disabled ? ToQColor(colors.disabledBullet)
-                                   : item->palette.color(QPalette::WindowText));
-        painter->drawEllipse(QRect(centre.x() - 4, centre.y() - 3, 6, 6));
-        painter->setRenderHint(QPainter::Antialiasing, false);
-    } else if (checked) {
-        // The check mark: a tick three pixels thick in a 13-pixel cell.
-        const QPoint at(r.left() + 5, r.top() + 3);
-        for (int row = 0; row < 3; ++row) {
-            for (int x = 0; x < 7; ++x) {
-                const int y = x <= 2 ? x + 2 : 6 - x;
-                painter->fillRect(QRect(at.x() + 3 + x, at.y() + 3 + y + row, 1, 1), text);
-            }
+// The framed box in the image strip behind a checked item's image or mark.
+void DrawCheckBox(QPainter* painter, const PopupItem& item) {
+    const QRect box(item.r.left() + 1, item.r.top() + 1, 19, item.r.height() - 2);
+    painter->fillRect(box, ToQColor(item.disabled   ? item.colors.disabledSelection
+                                    : item.selected ? item.colors.checkSelected
+                                                    : item.colors.selection));
+    FrameRect(painter, box, item.highlight);
+}
+
+// The item's image, raised over its shadow while the item is selected and unchecked.
+void DrawItemImage(QPainter* painter, const PopupItem& item) {
+    const int d = item.selected && !item.checked ? 2 : 3;
+    const QPoint at(item.r.left() + d, item.r.top() + d);
+    const QSize size(kImageSize, kImageSize);
+    const qreal ratio = painter->device()->devicePixelRatio();
+    if (item.disabled || (item.selected && !item.checked))
+        painter->drawPixmap(at, item.option.icon.pixmap(size, ratio, QIcon::Disabled));
+    if (!item.disabled)
+        painter->drawPixmap(at, item.option.icon.pixmap(size, ratio, QIcon::Normal));
+}
+
+void DrawRadioBullet(QPainter* painter, const PopupItem& item) {
+    const QPoint centre(item.r.left() + 12, item.r.top() + item.r.height() / 2);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(item.disabled ? ToQColor(item.colors.disabledBullet)
+                                    : item.option.palette.color(QPalette::WindowText));
+    painter->drawEllipse(QRect(centre.x() - 4, centre.y() - 3, 6, 6));
+    painter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+// The check mark: a tick three pixels thick in a 13-pixel cell.
+void DrawCheckMark(QPainter* painter, const PopupItem& item) {
+    const QPoint at(item.r.left() + 5, item.r.top() + 3);
+    for (int row = 0; row < 3; ++row) {
+        for (int x = 0; x < 7; ++x) {
+            const int y = x <= 2 ? x + 2 : 6 - x;
+            painter->fillRect(QRect(at.x() + 3 + x, at.y() + 3 + y + row, 1, 1), item.text);
         }
     }
+}
 
-    QFont font = item->font;
-    if (item->menuItemType == QStyleOptionMenuItem::DefaultItem)
+// The label from the strip on, the shortcut right-aligned; the default item in bold.
+void DrawItemTexts(QPainter* painter, const PopupItem& item, int mnemonic) {
+    const QRect& r = item.r;
+    QFont font = item.option.font;
+    if (item.option.menuItemType == QStyleOptionMenuItem::DefaultItem)
         font.setBold(true);
     painter->setFont(font);
-    painter->setPen(text);
-    const int mnemonic =
-        styleHint(SH_UnderlineShortcut, item, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
-    const QString label = LabelOf(item->text);
-    const QString shortcut = ShortcutOf(item->text);
+    painter->setPen(item.text);
+    const QString label = LabelOf(item.option.text);
+    const QString shortcut = ShortcutOf(item.option.text);
     if (!label.isEmpty()) {
         painter->drawText(QRect(r.left() + kLabelLeft, r.top(), r.width() - kLabelLeft, r.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | mnemonic, label);
@@ -437,13 +452,57 @@ void FlatMenuStyle::DrawPopupItem(const QStyleOption* option, QPainter* painter,
                           Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                           shortcut);
     }
-    if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
-        // A small arrow in the space right of the shortcut.
-        const int x = r.right() - 8;
-        const int y = r.top() + r.height() / 2;
-        for (int column = 0; column < 4; ++column)
-            painter->fillRect(QRect(x + column, y - 3 + column, 1, 7 - 2 * column), text);
+}
+
+// A small arrow in the space right of the shortcut.
+void DrawSubmenuArrow(QPainter* painter, const PopupItem& item) {
+    const int x = item.r.right() - 8;
+    const int y = item.r.top() + item.r.height() / 2;
+    for (int column = 0; column < 4; ++column)
+        painter->fillRect(QRect(x + column, y - 3 + column, 1, 7 - 2 * column), item.text);
+}
+
+} // namespace
+
+void FlatMenuStyle::DrawPopupItem(const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const {
+    const auto* menuItem = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    const bool disabled = (menuItem->state & State_Enabled) == 0;
+    const MenuColors colors = Colors();
+    const PopupItem item{*menuItem,
+                         menuItem->rect,
+                         (menuItem->state & State_Selected) != 0,
+                         disabled,
+                         menuItem->checkType != QStyleOptionMenuItem::NotCheckable && menuItem->checked,
+                         colors,
+                         Settings(),
+                         painter->device()->depth() > 8,
+                         ToQColor(Highlight()),
+                         disabled ? ToQColor(colors.separator)
+                                  : menuItem->palette.color(QPalette::WindowText)};
+    const bool separator = menuItem->menuItemType == QStyleOptionMenuItem::Separator;
+    const bool radio = menuItem->checkType == QStyleOptionMenuItem::Exclusive;
+
+    painter->save();
+    FillPopupBackground(painter, item, separator);
+    if (separator) {
+        DrawSeparatorLine(painter, item);
+        painter->restore();
+        return;
     }
+    if (item.checked)
+        DrawCheckBox(painter, item);
+    if (!menuItem->icon.isNull())
+        DrawItemImage(painter, item);
+    else if (item.checked && radio)
+        DrawRadioBullet(painter, item);
+    else if (item.checked)
+        DrawCheckMark(painter, item);
+    const int mnemonic =
+        styleHint(SH_UnderlineShortcut, menuItem, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+    DrawItemTexts(painter, item, mnemonic);
+    if (menuItem->menuItemType == QStyleOptionMenuItem::SubMenu)
+        DrawSubmenuArrow(painter, item);
     painter->restore();
 }
 
