@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -67,8 +68,8 @@ struct Setting {
     test::FakeQuoteServer server;
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessaly-bench-download";
     std::string url;
-    int start = 0;
-    int end = 0;
+    std::chrono::year_month_day start{};
+    std::chrono::year_month_day end{};
 
     Setting() {
         std::filesystem::create_directories(folder);
@@ -77,11 +78,12 @@ struct Setting {
         const std::string first = records.front().substr(0, 10);
         const std::string last = records.back().substr(0, 10);
         const auto dateOf = [](const std::string& iso) {
-            return std::stoi(iso.substr(0, 4)) * 10000 + std::stoi(iso.substr(5, 2)) * 100 +
-                   std::stoi(iso.substr(8, 2));
+            return std::chrono::year(std::stoi(iso.substr(0, 4))) /
+                   std::chrono::month(static_cast<unsigned>(std::stoi(iso.substr(5, 2)))) /
+                   std::chrono::day(static_cast<unsigned>(std::stoi(iso.substr(8, 2))));
         };
-        start = dateOf(first) - 100;
-        end = dateOf(last) - 100;
+        start = dateOf(first);
+        end = dateOf(last);
         server.SetHistory("BENCH", std::move(records), 'w');
         server.Start();
         url = server.BaseUrl();
@@ -130,7 +132,7 @@ void EngineAlone(benchmark::State& state) {
     Downloader engine(replay, folders, messages, Endpoints{"http://replay/", "http://replay/", "", ""});
     int written = 0;
     for (auto _ : state)
-        written = engine.DownloadHistory("BENCH", setting.start, setting.end, 1, 2);
+        written = engine.DownloadHistory("BENCH", setting.start, setting.end, Periodicity::Weekly, 2);
     state.counters["records"] = written;
 }
 BENCHMARK(EngineAlone)->Unit(benchmark::kMillisecond);
@@ -143,7 +145,7 @@ void EngineWithTransfer(benchmark::State& state) {
     Downloader engine(transport, folders, messages, Endpoints{setting.url, setting.url, "", ""});
     int written = 0;
     for (auto _ : state)
-        written = engine.DownloadHistory("BENCH", setting.start, setting.end, 1, 2);
+        written = engine.DownloadHistory("BENCH", setting.start, setting.end, Periodicity::Weekly, 2);
     state.counters["records"] = written;
 }
 BENCHMARK(EngineWithTransfer)->Unit(benchmark::kMillisecond);

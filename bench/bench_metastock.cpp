@@ -51,7 +51,7 @@ void BM_AddSecuritiesToNewFolder(benchmark::State& state) {
         library.OpenFolder(folder);
         for (int i = 0; i < kSecurities; ++i) {
             const std::string symbol = "S" + std::to_string(i);
-            library.AddSecurity(symbol, symbol, 'D');
+            library.AddSecurity(symbol, symbol, tessaly::Periodicity::Daily);
             library.FindSecurity(symbol);
             library.AppendRecords(records);
             std::int32_t first = 0;
@@ -59,7 +59,7 @@ void BM_AddSecuritiesToNewFolder(benchmark::State& state) {
             library.GetFirstRecordDate(first);
             library.GetLastRecordDate(last);
             library.CloseSecurity();
-            library.UpdateSecurityDates(symbol, first, last, 'D');
+            library.UpdateSecurityDates(symbol, first, last, tessaly::Periodicity::Daily);
         }
         library.CloseFolder();
         state.PauseTiming();

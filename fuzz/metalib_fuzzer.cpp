@@ -94,10 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (flags & 2) {
         if (!securities.empty()) {
-            library.UpdateSecurityDates(securities.front().symbol, 1050228, 1050301, 'd');
+            library.UpdateSecurityDates(securities.front().symbol, 1050228, 1050301,
+                                        tessaly::Periodicity::Daily);
             library.ChangeSecurity(securities.front().symbol, "Renamed", "REN");
         }
-        library.AddSecurity("NEW", "New security", 'D');
+        library.AddSecurity("NEW", "New security", tessaly::Periodicity::Daily);
         if (library.FindSecurity("NEW") == 0)
             library.AddRecord(1050228, 1, 1, 1, 1, 1, 0);
         if (flags & 4)

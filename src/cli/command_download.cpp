@@ -3,7 +3,8 @@
 #include "core/base/folders.h"
 #include "core/base/memoryprofile.h"
 #include "core/base/messageboxes.h"
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
+#include "core/datafile/periodicity.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/downloadreport.h"
@@ -98,8 +99,8 @@ private:
     ProgressLine& progress_;
 };
 
-// The query date number (year, month minus one, day) of a YYYY-MM-DD text.
-std::optional<int> QueryDateOf(const std::string& text) {
+// The calendar date of a YYYY-MM-DD text.
+std::optional<std::chrono::year_month_day> DateArgument(const std::string& text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return std::nullopt;
     for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
@@ -109,10 +110,12 @@ std::optional<int> QueryDateOf(const std::string& text) {
     const int year = std::stoi(text.substr(0, 4));
     const int month = std::stoi(text.substr(5, 2));
     const int day = std::stoi(text.substr(8, 2));
-    const DateNumber date = year * 10000 + month * 100 + day;
-    if (!ToCalendarDate(date))
+    const std::chrono::year_month_day date{std::chrono::year(year),
+                                           std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok())
         return std::nullopt;
-    return date - 100;
+    return date;
 }
 
 // The endpoints of the user's settings, written there with their defaults on first use; a settings
@@ -140,9 +143,9 @@ std::string JoinSymbols(const std::vector<std::string>& symbols) {
 // What the command asks the engine for.
 struct DownloadRun {
     std::string symbols;
-    int start = 0;
-    int end = 0;
-    int periodicity = 0;
+    std::chrono::year_month_day start{};
+    std::chrono::year_month_day end{};
+    Periodicity periodicity = Periodicity::Daily;
     bool overwrite = false;
 };
 
@@ -187,12 +190,12 @@ int RunDownload(Arguments& arguments) {
         return UsageError(arguments.Error());
     if (symbols.empty())
         return UsageError("download takes at least one SYMBOL");
-    const int periodicity = period == "daily" ? 0 : (period == "weekly" ? 1 : (period == "monthly" ? 2 : -1));
-    if (periodicity < 0)
+    const auto periodicity = ParsePeriodicityArgument(period);
+    if (!periodicity)
         return UsageError("--period is daily, weekly or monthly");
-    const DateNumber today = TodayDateNumber();
-    const auto start = from ? QueryDateOf(*from) : std::optional<int>(YearsEarlier(today, 2) - 100);
-    const auto end = to ? QueryDateOf(*to) : std::optional<int>(today - 100);
+    const auto today = Today();
+    const auto start = from ? DateArgument(*from) : std::optional(YearsEarlier(today, 2));
+    const auto end = to ? DateArgument(*to) : std::optional(today);
     if (!start || !end)
         return UsageError("dates are written YYYY-MM-DD");
     std::error_code error;
@@ -208,7 +211,7 @@ int RunDownload(Arguments& arguments) {
         endpoints.quoteHost = *quoteHost;
     if (currencyHost)
         endpoints.currencyHost = *currencyHost;
-    const DownloadRun run{JoinSymbols(symbols), *start, *end, periodicity, overwrite};
+    const DownloadRun run{JoinSymbols(symbols), *start, *end, *periodicity, overwrite};
     return DownloadAndReport(std::filesystem::absolute(folder, error), endpoints, run);
 }
 

@@ -24,8 +24,8 @@ int RunList(Arguments& arguments) {
         const auto row = ReadSecurityRow(std::filesystem::path(folder) / name, true);
         if (!row)
             continue;
-        std::cout << row->symbol << '\t' << row->periodicity << '\t' << row->firstDate << '\t'
-                  << row->lastDate << '\t' << row->trend << '\t' << row->records << '\n';
+        std::cout << row->symbol << '\t' << PeriodicityText(row->periodicity) << '\t' << row->firstDate
+                  << '\t' << row->lastDate << '\t' << row->trend << '\t' << row->records << '\n';
     }
     return kExitOk;
 }

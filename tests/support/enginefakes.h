@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,9 +24,10 @@ namespace tessaly::test {
 
 inline constexpr std::string_view kHeader = "Date,Open,High,Low,Close,Volume,Adj. Close*";
 
-// A query date number: the month counted from 0.
-constexpr int Query(int year, int month, int day) {
-    return year * 10000 + (month - 1) * 100 + day;
+// The date of a request's range.
+constexpr std::chrono::year_month_day Query(int year, int month, int day) {
+    return std::chrono::year(year) / std::chrono::month(static_cast<unsigned>(month)) /
+           std::chrono::day(static_cast<unsigned>(day));
 }
 
 // A data file's content: the header followed by the block of records.

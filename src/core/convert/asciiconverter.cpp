@@ -30,12 +30,9 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-char PeriodicityLetter(const std::string& periodicity) {
-    if (periodicity == "Daily")
-        return 'D';
-    if (periodicity == "Weekly")
-        return 'W';
-    return 'M';
+// The letter of the periodicity column; a file whose periodicity cannot be told shows M.
+char ColumnLetter(std::optional<Periodicity> periodicity) {
+    return PeriodicityLetter(periodicity.value_or(Periodicity::Monthly));
 }
 
 // The positions of the commas in the eight bytes at `data`, one high bit per comma byte (exact: no
@@ -215,7 +212,7 @@ void AsciiConverter::WriteSecurity(std::string_view symbol) {
     const std::filesystem::path target = outputFolder_ / fileName;
     if (WouldOverwriteDataFile(target, *dataFile))
         return Skip(symbol, "output would overwrite its data file");
-    const char periodicity = option_.Periodicity ? PeriodicityLetter(GetPeriodicity(input)) : 'M';
+    const char periodicity = option_.Periodicity ? ColumnLetter(GetPeriodicity(input)) : 'M';
     if (option_.Single)
         AppendToSingle(input, target, symbol, periodicity);
     else

@@ -85,7 +85,7 @@ std::int64_t GetRecordCount(TextFile& file) {
     return lines == 0 ? 0 : static_cast<std::int64_t>(lines - 1);
 }
 
-std::string GetPeriodicity(TextFile& file) {
+std::optional<Periodicity> GetPeriodicity(TextFile& file) {
     file.Rewind();
     std::array<std::string, 3> lines;
     std::string header;
@@ -102,12 +102,12 @@ std::string GetPeriodicity(TextFile& file) {
         month[i] = MonthPart(lines[i]);
     }
     if (month[0] != month[1] && month[1] != month[2])
-        return "Monthly";
+        return Periodicity::Monthly;
     if (day[1] - day[0] == 1 || day[2] - day[1] == 1)
-        return "Daily";
+        return Periodicity::Daily;
     if (day[0] == 0 && day[1] == 0)
-        return "-";
-    return "Weekly";
+        return std::nullopt;
+    return Periodicity::Weekly;
 }
 
 std::string GetTrend(TextFile& file) {
@@ -190,6 +190,15 @@ DateNumber StoredDateToNumber(std::string_view text) {
     }
     digits = century + std::string(year) + monthText + dayText;
     return static_cast<DateNumber>(ReadInteger(digits));
+}
+
+std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text) {
+    const DateNumber number = StoredDateToNumber(text);
+    if (number == 0)
+        return std::nullopt;
+    return std::chrono::year_month_day{std::chrono::year(number / 10000),
+                                       std::chrono::month(static_cast<unsigned>(number / 100 % 100)),
+                                       std::chrono::day(static_cast<unsigned>(number % 100))};
 }
 
 bool IsIsoDate(std::string_view text) {

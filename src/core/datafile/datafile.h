@@ -2,9 +2,12 @@
 #pragma once
 
 #include "core/datafile/datenumber.h"
+#include "core/datafile/periodicity.h"
 #include "core/datafile/textfile.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +23,8 @@ inline constexpr std::string_view kSecurityFileHeader = "Date,Open,High,Low,Clos
 std::string GetFirstDate(TextFile& file);
 // The text before the first comma of the last line; "0" for a file with no line.
 std::string GetLastDate(TextFile& file);
-// "Daily", "Weekly", "Monthly" or "-", told from the first three records.
-std::string GetPeriodicity(TextFile& file);
+// The periodicity told from the first three records; nullopt when they cannot tell it.
+std::optional<Periodicity> GetPeriodicity(TextFile& file);
 // The number of lines after the header.
 std::int64_t GetRecordCount(TextFile& file);
 // One of "+", "-", "=" per record among the last five ("=" for each missing record).
@@ -37,6 +40,10 @@ bool CreateWithHeader(TextFile& file, std::string_view text);
 // hyphen. A two-digit year not above the current year's last two digits is in this century, any
 // other in the last one.
 DateNumber StoredDateToNumber(std::string_view text);
+// The date of a stored date's fields as StoredDateToNumber reads them, checked for nothing more: a
+// damaged file's 32-Jan-05 is year 2005, month 1, day 32, which is not ok() but keeps its place in
+// the order of dates. nullopt for "0" and for text without a hyphen.
+std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text);
 // True exactly when the first hyphen of text is at position 4, as in 2005-01-05.
 bool IsIsoDate(std::string_view text);
 // 2005-01-05 gives 5-Jan-05.

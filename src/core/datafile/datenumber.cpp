@@ -1,28 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/datafile/datenumber.h"
 
-#include "core/base/clock.h"
-
-#include <array>
-#include <cstdio>
+#include "core/datafile/calendar.h"
 
 namespace tessaly {
 
 using namespace std::chrono;
-
-namespace {
-
-constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-std::optional<sys_days> ToDays(DateNumber date) {
-    const auto ymd = ToCalendarDate(date);
-    if (!ymd)
-        return std::nullopt;
-    return sys_days{*ymd};
-}
-
-} // namespace
 
 std::optional<year_month_day> ToCalendarDate(DateNumber date) {
     if (date <= 0)
@@ -43,14 +26,12 @@ DateNumber ToDateNumber(year_month_day date) {
 }
 
 DateNumber TodayDateNumber() {
-    return ToDateNumber(Clock::Instance().Today());
+    return ToDateNumber(Today());
 }
 
 DateNumber AddDays(DateNumber date, int count) {
-    const auto days = ToDays(date);
-    if (!days)
-        return 0;
-    return ToDateNumber(year_month_day{*days + std::chrono::days{count}});
+    const auto ymd = ToCalendarDate(date);
+    return ymd ? ToDateNumber(AddDays(*ymd, count)) : 0;
 }
 
 DateNumber PreviousDay(DateNumber date) {
@@ -62,54 +43,36 @@ DateNumber NextDay(DateNumber date) {
 }
 
 int DaysBetween(DateNumber from, DateNumber to) {
-    const auto a = ToDays(from);
-    const auto b = ToDays(to);
-    if (!a || !b)
-        return 0;
-    return static_cast<int>((*b - *a).count());
+    const auto a = ToCalendarDate(from);
+    const auto b = ToCalendarDate(to);
+    return a && b ? DaysBetween(*a, *b) : 0;
 }
 
 std::optional<weekday> WeekdayOf(DateNumber date) {
-    const auto days = ToDays(date);
-    if (!days)
+    const auto ymd = ToCalendarDate(date);
+    if (!ymd)
         return std::nullopt;
-    return weekday{*days};
+    return weekday{sys_days{*ymd}};
 }
 
 bool IsWeekend(DateNumber date) {
-    const auto day = WeekdayOf(date);
-    return day && (*day == Saturday || *day == Sunday);
+    const auto ymd = ToCalendarDate(date);
+    return ymd && IsWeekend(*ymd);
 }
 
 DateNumber YearsEarlier(DateNumber date, int count) {
     const auto ymd = ToCalendarDate(date);
-    if (!ymd)
-        return 0;
-    const year_month_day earlier = *ymd - years{count};
-    if (earlier.ok())
-        return ToDateNumber(earlier);
-    // Only 29 February lands on no day: it becomes 1 March.
-    return ToDateNumber(year_month_day{earlier.year(), March, day{1}});
+    return ymd ? ToDateNumber(YearsEarlier(*ymd, count)) : 0;
 }
 
 std::string DateNumberToStored(DateNumber date) {
     const auto ymd = ToCalendarDate(date);
-    if (!ymd)
-        return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%u-%s-%02d", static_cast<unsigned>(ymd->day()),
-                  kMonthNames[static_cast<unsigned>(ymd->month()) - 1], static_cast<int>(ymd->year()) % 100);
-    return text;
+    return ymd ? StoredText(*ymd) : std::string();
 }
 
 std::string DateNumberToIso(DateNumber date) {
     const auto ymd = ToCalendarDate(date);
-    if (!ymd)
-        return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd->year()),
-                  static_cast<unsigned>(ymd->month()), static_cast<unsigned>(ymd->day()));
-    return text;
+    return ymd ? IsoText(*ymd) : std::string();
 }
 
 } // namespace tessaly

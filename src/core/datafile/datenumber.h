@@ -8,11 +8,15 @@
 
 namespace tessaly {
 
-// A date as the decimal number YYYYMMDD (20050105 for 5-Jan-05); 0 means no date.
+// A date as the decimal number YYYYMMDD (20050105 for 5-Jan-05); 0 means no date. The program's
+// dates are std::chrono::year_month_day (see calendar.h); this is the form of the file edges that
+// write dates as such numbers: MetaStock's stored dates, the ASCII layouts, the currency server's
+// lines.
 using DateNumber = std::int32_t;
 
-// Calendar arithmetic on date numbers, done by std::chrono. Functions taking a date number that is
-// not a real calendar date return 0 (or nullopt).
+// The conversions, and calendar steps on date numbers for the test servers and benches that build
+// histories in this form. Functions taking a date number that is not a real calendar date return 0
+// (or nullopt).
 std::optional<std::chrono::year_month_day> ToCalendarDate(DateNumber date);
 DateNumber ToDateNumber(std::chrono::year_month_day date);
 DateNumber TodayDateNumber();

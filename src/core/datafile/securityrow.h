@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/datafile/periodicity.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,9 +13,9 @@ namespace tessaly {
 
 // What the securities list shows of one security data file.
 struct SecurityRow {
-    std::string symbol;   // the file name up to its last dot, in upper case, whole
-    std::string fileName; // the real name on disk
-    std::string periodicity;
+    std::string symbol;                     // the file name up to its last dot, in upper case, whole
+    std::string fileName;                   // the real name on disk
+    std::optional<Periodicity> periodicity; // nullopt when the records cannot tell it
     std::string firstDate;
     std::string lastDate;
     std::string trend;

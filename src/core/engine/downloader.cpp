@@ -61,7 +61,8 @@ bool Downloader::CreateReport(ReportWriter& report) {
     return false;
 }
 
-int Downloader::RunDownload(std::string_view symbols, int start, int end, int periodicity) {
+int Downloader::RunDownload(std::string_view symbols, std::chrono::year_month_day start,
+                            std::chrono::year_month_day end, Periodicity periodicity) {
     if (running_)
         return 0;
     running_ = true;
@@ -89,8 +90,9 @@ int Downloader::RunDownload(std::string_view symbols, int start, int end, int pe
     return 0;
 }
 
-void Downloader::DownloadEach(std::string_view symbols, int start, int end, int periodicity,
-                              ReportWriter& report, std::int64_t startSeconds) {
+void Downloader::DownloadEach(std::string_view symbols, std::chrono::year_month_day start,
+                              std::chrono::year_month_day end, Periodicity periodicity, ReportWriter& report,
+                              std::int64_t startSeconds) {
     const auto total = static_cast<std::int64_t>(symbols.size());
     std::size_t pos = 0;
     for (std::size_t next = symbols.find(' '); next != std::string_view::npos;

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datafile/datenumber.h"
+#include "core/datafile/periodicity.h"
 #include "core/sources/endpoints.h"
+#include "core/sources/quoterequests.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,7 @@ class SecuritiesList;
 
 // The download engine: fetches the history of securities from the quote service (or the currency
 // server), merges it into their data files in the current folder, adds the recent quote, and runs
-// over a list of symbols writing the download report. Dates are query date numbers (YYYY, month
-// minus one as two digits, DD); periodicity is 0 daily, 1 weekly, 2 monthly.
+// over a list of symbols writing the download report.
 class Downloader {
 public:
     // The agent name every internet session carries.
@@ -44,7 +45,8 @@ public:
     // writes a new file, mode 1 writes over the file's last record. Returns the records written
     // (including a recent-quote record), -1 for a symbol the service does not know, 0 after a
     // fatal transport error.
-    int DownloadHistory(std::string_view symbol, int start, int end, int periodicity, int mode);
+    int DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
+                        std::chrono::year_month_day end, Periodicity periodicity, int mode);
     // Writes a block of records (each preceded by a line break, oldest first) into the data file of
     // symbol in the current folder with the writer of mode. Reports whether it reached the disk.
     bool WriteSecurityFile(std::string_view symbol, std::string_view block, int mode);
@@ -55,15 +57,17 @@ public:
 
     // Runs over the symbols (separated by single blanks), writes the report file into the program
     // folder and shows progress in the dialog. Always returns 0.
-    int RunDownload(std::string_view symbols, int start, int end, int periodicity);
+    int RunDownload(std::string_view symbols, std::chrono::year_month_day start,
+                    std::chrono::year_month_day end, Periodicity periodicity);
     // What a run does for one security: a full download, an update from the file's last date, the
     // recent quote alone, or nothing. Returns the count for the report line.
-    int DecideAndDownload(std::string_view symbol, int start, int end, int periodicity);
+    int DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
+                          std::chrono::year_month_day end, Periodicity periodicity);
 
     // M/D/YYYY to a stored date: 1/5/2007 gives 5-Jan-07.
     static std::string SlashDateToStored(std::string_view text);
-    // "Jan 5" to the date number of that day in the current year; 0 when it names no day.
-    static DateNumber MonthDayToDateNumber(std::string_view text);
+    // "Jan 5" to that day in the current year; nullopt when it names no day.
+    static std::optional<std::chrono::year_month_day> MonthDayToDate(std::string_view text);
     // The dialog's time texts: the elapsed time as HH:MM:SS with the hours part of a day, and the
     // remaining time estimated from the part of the list done so far, with hours unlimited.
     static std::string ElapsedText(std::int64_t elapsedSeconds);
@@ -95,7 +99,7 @@ private:
         std::vector<std::string> lines;
     };
 
-    Answer Fetch(const std::string& base, std::string_view hostName, const std::string& request,
+    Answer Fetch(const std::string& base, std::string_view hostName, const QuoteRequest& request,
                  bool retried);
     void Fatal(const std::string& text);
     void Pause(std::chrono::milliseconds pause);
@@ -104,7 +108,8 @@ private:
     void RefreshRow(std::string_view symbol);
     bool CreateReport(ReportWriter& report);
     // The run's loop: one report line for every symbol, until the list ends or the run is stopped.
-    void DownloadEach(std::string_view symbols, int start, int end, int periodicity, ReportWriter& report,
+    void DownloadEach(std::string_view symbols, std::chrono::year_month_day start,
+                      std::chrono::year_month_day end, Periodicity periodicity, ReportWriter& report,
                       std::int64_t startSeconds);
     void ShowTimes(std::int64_t startSeconds, std::int64_t position, std::int64_t total);
 
@@ -122,7 +127,8 @@ private:
     double recentLow_ = 0;
     std::int64_t recentVolume_ = 0;
     std::string recentQuoteDate_;
-    DateNumber recentQuoteNumber_ = 0;
+    // The calendar day of recentQuoteDate_; nullopt when it names none.
+    std::optional<std::chrono::year_month_day> recentQuoteDay_;
 
     bool abort_ = false;
     bool adjustment_ = false;

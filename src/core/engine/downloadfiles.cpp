@@ -4,7 +4,6 @@
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
-#include "core/engine/quotedates.h"
 
 #include <string>
 
@@ -38,9 +37,10 @@ bool HasRecords(const std::filesystem::path& path) {
     return file.IsOpen() && GetRecordCount(file) > 0;
 }
 
-int LastQueryDateOf(const std::filesystem::path& folder, std::string_view symbol) {
+std::optional<std::chrono::year_month_day> LastDateOf(const std::filesystem::path& folder,
+                                                      std::string_view symbol) {
     TextFile file(SecurityFilePath(folder, symbol));
-    return QueryOfDate(StoredDateToNumber(GetLastDate(file)));
+    return ReadStoredDate(GetLastDate(file));
 }
 
 } // namespace tessaly

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -23,7 +24,8 @@ std::filesystem::path SecurityFilePath(const std::filesystem::path& folder, std:
 
 bool HasRecords(const std::filesystem::path& path);
 
-// The query date number of the last record in the data file of symbol.
-int LastQueryDateOf(const std::filesystem::path& folder, std::string_view symbol);
+// The date of the last record in the data file of symbol, as read (see ReadStoredDate).
+std::optional<std::chrono::year_month_day> LastDateOf(const std::filesystem::path& folder,
+                                                      std::string_view symbol);
 
 } // namespace tessaly

@@ -13,59 +13,57 @@ namespace tessaly {
 
 namespace {
 
-// What the data file holds: its first and last dates as query date numbers (0 or less without
-// them) and its periodicity as the engine counts it.
+// What the data file holds: its first and last dates as read (nullopt without them; a damaged
+// date keeps its place in the order of dates) and its periodicity, one that cannot be told counting
+// as monthly.
 struct StoredHistory {
-    int first = 0;
-    int last = 0;
-    int periodicity = 2;
+    std::optional<std::chrono::year_month_day> first;
+    std::optional<std::chrono::year_month_day> last;
+    Periodicity periodicity = Periodicity::Monthly;
 };
 
 StoredHistory ReadStoredHistory(const std::filesystem::path& folder, std::string_view symbol) {
-    int first = 0;
-    int last = 0;
-    char letter = '-';
+    StoredHistory stored;
     if (const auto path = ExistingSecurityFile(folder, symbol)) {
         TextFile file(*path);
         if (file.IsOpen()) {
-            first = StoredDateToNumber(GetFirstDate(file));
-            last = StoredDateToNumber(GetLastDate(file));
-            const std::string name = GetPeriodicity(file);
-            letter = name.empty() ? '-' : name.front();
+            stored.first = ReadStoredDate(GetFirstDate(file));
+            stored.last = ReadStoredDate(GetLastDate(file));
+            stored.periodicity = GetPeriodicity(file).value_or(Periodicity::Monthly);
         }
     }
-    StoredHistory stored;
-    stored.first = first > 0 ? first - 100 : first;
-    stored.last = last > 0 ? last - 100 : last;
-    stored.periodicity = letter == 'D' ? 0 : (letter == 'W' ? 1 : 2);
     return stored;
 }
 
 } // namespace
 
-int Downloader::DecideAndDownload(std::string_view symbol, int start, int end, int periodicity) {
+int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
+                                  std::chrono::year_month_day end, Periodicity periodicity) {
     if (!IsUsableSymbol(symbol))
         return -1;
+    // A missing date counts as earlier than any other.
     const StoredHistory stored = ReadStoredHistory(folders_.CurrentFolder(), symbol);
-    const int first = stored.first;
-    const int last = stored.last;
+    const auto first = stored.first;
+    const auto last = stored.last;
 
     if (dialog_ != nullptr && dialog_->OverwriteAllRecords())
         return DownloadHistory(symbol, start, end, periodicity, 2);
     if (first >= last || stored.periodicity != periodicity || start < first) {
         // A download the run chooses itself never drops history the file holds.
-        const int from = first > 0 ? std::min(start, first) : start;
+        const auto from = first ? std::min(start, *first) : start;
         return DownloadHistory(symbol, from, end, periodicity, 2);
     }
     if (end > last) {
-        int count = DownloadHistory(symbol, last, end, periodicity, 1);
+        int count = DownloadHistory(symbol, *last, end, periodicity, 1);
         if (adjustment_ && !abort_ && count >= 0) {
-            count = DownloadHistory(symbol, first, end, periodicity, 2);
+            // Without a first date the start is no calendar date, which asks for all.
+            count =
+                DownloadHistory(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity, 2);
             adjustment_ = false;
         }
         return count;
     }
-    if (end == last && periodicity == 0) {
+    if (end == last && periodicity == Periodicity::Daily) {
         const int count = FetchRecentQuote(symbol);
         if (count > 0)
             RefreshRow(symbol);

@@ -33,18 +33,21 @@ bool WouldEraseStoredRecords(const std::filesystem::path& folder, std::string_vi
 
 } // namespace
 
-int Downloader::DownloadHistory(std::string_view symbol, int start, int end, int periodicity, int mode) {
+int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
+                                std::chrono::year_month_day end, Periodicity periodicity, int mode) {
     currency_ = IsCurrencyPair(symbol);
     if (!IsUsableSymbol(symbol))
         return -1;
     const std::filesystem::path folder = folders_.CurrentFolder();
-    const DateNumber skipDate = FromDateOf(start);
-    const int from = QueryOfDate(skipDate);
-
-    const Answer answer = currency_ ? Fetch(endpoints_.currencyHost, kCurrencyHostName,
-                                            CurrencyRequest(symbol, from, end, periodicity), true)
-                                    : Fetch(endpoints_.historicalHost, kHistoricalHostName,
-                                            HistoricalRequest(symbol, from, end, periodicity), true);
+    const auto skipDate = FromDateOf(start);
+    const auto form = currency_ ? QuoteRequest::Form::Currency : QuoteRequest::Form::Historical;
+    const QuoteRequest request{.form = form,
+                               .symbol = std::string(symbol),
+                               .first = skipDate,
+                               .last = end,
+                               .periodicity = periodicity};
+    const Answer answer = currency_ ? Fetch(endpoints_.currencyHost, kCurrencyHostName, request, true)
+                                    : Fetch(endpoints_.historicalHost, kHistoricalHostName, request, true);
     if (answer.outcome == Outcome::NotFound)
         return -1;
     if (answer.outcome != Outcome::Read)
@@ -61,7 +64,7 @@ int Downloader::DownloadHistory(std::string_view symbol, int start, int end, int
         return 0;
     int count = static_cast<int>(read.records.size());
 
-    if (periodicity == 0 && !abort_ && end > LastQueryDateOf(folder, symbol))
+    if (periodicity == Periodicity::Daily && !abort_ && end > LastDateOf(folder, symbol))
         count += FetchRecentQuote(symbol);
     RefreshRow(symbol);
     return count;

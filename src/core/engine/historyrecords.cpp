@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/historyrecords.h"
 
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/numbers.h"
 #include "core/engine/quotedates.h"
@@ -82,11 +83,11 @@ bool IsPositive(double value) {
 }
 
 std::optional<std::string> ReshapeCurrencyLine(std::string_view line) {
-    const DateNumber date = DateOfDigits(Field(line, 2).substr(0, 8));
-    if (date == 0 || WeekdayOf(date) == std::chrono::Saturday)
+    const auto date = DateOfDigits(Field(line, 2).substr(0, 8));
+    if (!date || std::chrono::weekday(std::chrono::sys_days(*date)) == std::chrono::Saturday)
         return std::nullopt;
     const std::string_view close = Field(line, 7);
-    std::string reshaped = DateNumberToIso(date);
+    std::string reshaped = IsoText(*date);
     for (std::size_t field = 4; field <= 7; ++field) {
         reshaped += ',';
         reshaped += Field(line, field);
@@ -124,7 +125,8 @@ bool Rescale(std::string& record) {
     return true;
 }
 
-HistoryRecords ReadHistoryRecords(const std::vector<std::string>& lines, bool currency, DateNumber skipDate) {
+HistoryRecords ReadHistoryRecords(const std::vector<std::string>& lines, bool currency,
+                                  std::chrono::year_month_day skipDate) {
     HistoryRecords read;
     for (const std::string& line : lines) {
         if (ContainsNotFound(line)) {
@@ -134,10 +136,10 @@ HistoryRecords ReadHistoryRecords(const std::vector<std::string>& lines, bool cu
         std::optional<std::string> record = RecordOfLine(line, currency);
         if (!record)
             continue;
-        const DateNumber dateNumber = StoredDateToNumber(FirstField(*record));
+        const auto date = ReadStoredDate(FirstField(*record));
         if (Rescale(*record))
             read.rescaled = true;
-        if (dateNumber == skipDate)
+        if (date == skipDate)
             continue;
         read.records.push_back(std::move(*record));
     }

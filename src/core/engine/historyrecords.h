@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datafile/datenumber.h"
-
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +36,7 @@ struct HistoryRecords {
 // The records of an answer's lines in stored form, leaving out the record of skipDate (the day
 // before the range asked for). The quote service writes its lines newest first, the currency server
 // oldest first.
-HistoryRecords ReadHistoryRecords(const std::vector<std::string>& lines, bool currency, DateNumber skipDate);
+HistoryRecords ReadHistoryRecords(const std::vector<std::string>& lines, bool currency,
+                                  std::chrono::year_month_day skipDate);
 
 } // namespace tessaly

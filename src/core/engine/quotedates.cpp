@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/quotedates.h"
 
-#include "core/base/clock.h"
+#include "core/datafile/calendar.h"
+#include "core/datafile/datenumber.h"
 #include "core/datafile/numbers.h"
 #include "core/engine/downloader.h"
 
@@ -22,28 +23,21 @@ bool IsMonthName(std::string_view text) {
     return std::find(kMonthNames.begin(), kMonthNames.end(), text) != kMonthNames.end();
 }
 
-DateNumber DateOfQuery(int query) {
-    return static_cast<DateNumber>(query + 100);
+std::chrono::year_month_day FromDateOf(std::chrono::year_month_day start) {
+    using namespace std::chrono;
+    return start.ok() ? PreviousDay(start) : year(1900) / January / 1;
 }
 
-int QueryOfDate(DateNumber date) {
-    return static_cast<int>(date) - 100;
-}
-
-DateNumber FromDateOf(int start) {
-    const DateNumber previous = PreviousDay(DateOfQuery(start));
-    return previous != 0 ? previous : 19000101;
-}
-
-DateNumber DateOfDigits(std::string_view digits) {
+std::optional<std::chrono::year_month_day> DateOfDigits(std::string_view digits) {
     if (digits.size() != 8 || !AllDigits(digits))
-        return 0;
-    const auto date = static_cast<DateNumber>(ReadInteger(digits));
-    return ToCalendarDate(date) ? date : 0;
+        return std::nullopt;
+    return ToCalendarDate(static_cast<DateNumber>(ReadInteger(digits)));
 }
 
-bool NoWeekdayBetween(DateNumber earlier, DateNumber later) {
-    for (DateNumber day = NextDay(earlier); day != 0 && day < later; day = NextDay(day)) {
+bool NoWeekdayBetween(std::chrono::year_month_day earlier, std::chrono::year_month_day later) {
+    if (!earlier.ok())
+        return true;
+    for (auto day = NextDay(earlier); day < later; day = NextDay(day)) {
         if (!IsWeekend(day))
             return false;
     }
@@ -67,20 +61,19 @@ std::string Downloader::SlashDateToStored(std::string_view text) {
     return std::string(day) + "-" + month + "-" + std::string(year);
 }
 
-DateNumber Downloader::MonthDayToDateNumber(std::string_view text) {
+std::optional<std::chrono::year_month_day> Downloader::MonthDayToDate(std::string_view text) {
     const std::string_view monthName = text.substr(0, 3);
     const auto month = std::find(kMonthNames.begin(), kMonthNames.end(), monthName);
     const auto blank = text.find(' ');
     if (month == kMonthNames.end() || blank == std::string_view::npos)
-        return 0;
+        return std::nullopt;
     const std::string_view day = text.substr(blank + 1);
     if (day.empty() || day.size() > 2 || !AllDigits(day))
-        return 0;
-    const int year = static_cast<int>(Clock::Instance().Today().year());
-    const auto date =
-        static_cast<DateNumber>(year * 10000 + static_cast<int>(month - kMonthNames.begin() + 1) * 100 +
-                                static_cast<int>(ReadInteger(day)));
-    return ToCalendarDate(date) ? date : 0;
+        return std::nullopt;
+    const std::chrono::year_month_day date{
+        Today().year(), std::chrono::month(static_cast<unsigned>(month - kMonthNames.begin() + 1)),
+        std::chrono::day(static_cast<unsigned>(ReadInteger(day)))};
+    return date.ok() ? std::optional(date) : std::nullopt;
 }
 
 } // namespace tessaly

@@ -3,7 +3,7 @@
 #include "core/base/messageboxes.h"
 #include "core/engine/downloader.h"
 #include "core/net/httpsession.h"
-#include "core/sources/quoterequests.h"
+#include "core/sources/quotesession.h"
 
 #include <thread>
 
@@ -24,21 +24,20 @@ void Downloader::Pause(std::chrono::milliseconds pause) {
 }
 
 Downloader::Answer Downloader::Fetch(const std::string& base, std::string_view hostName,
-                                     const std::string& request, bool retried) {
+                                     const QuoteRequest& request, bool retried) {
     Answer answer;
     if (base.empty()) {
         Fatal("No server is configured for this request (" + std::string(kEndpointsSection) + "/" +
               std::string(hostName) + " in the settings).");
         return answer;
     }
-    const std::string url = JoinUrl(base, request);
     std::unique_ptr<HttpSession> session = transport_.OpenSession(kUserAgent);
     std::chrono::milliseconds pause = kFirstRetryPause;
     for (int attempt = 1;; ++attempt) {
         std::string transient;
         answer.lines.clear();
         try {
-            std::unique_ptr<HttpAnswer> reply = session->OpenUrl(url);
+            std::unique_ptr<HttpAnswer> reply = OpenQuoteRequest(*session, base, request);
             const int status = reply->Status();
             const std::string statusText =
                 "The server answered with HTTP status " + std::to_string(status) + ".";

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The quote page: the quote service's web page of a security, read for the recent quote of an index
 // when the recent-quote answer is unusable.
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/numbers.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
@@ -21,7 +21,7 @@ struct PageQuote {
     std::optional<double> open;
     std::optional<double> low;
     std::optional<double> high;
-    std::optional<DateNumber> date;
+    std::optional<std::chrono::year_month_day> date;
     std::optional<std::int64_t> volume;
 };
 
@@ -65,8 +65,8 @@ void ReadDecimalAt(std::string_view line, std::size_t p, std::optional<double>& 
 }
 
 // A "Jan 5" text as the quote's date; kept when it names a day.
-void ReadMonthDay(std::string_view text, std::optional<DateNumber>& date) {
-    if (const DateNumber day = Downloader::MonthDayToDateNumber(text); day != 0)
+void ReadMonthDay(std::string_view text, std::optional<std::chrono::year_month_day>& date) {
+    if (const auto day = Downloader::MonthDayToDate(text))
         date = day;
 }
 
@@ -136,7 +136,9 @@ int Downloader::FetchQuotePage(std::string_view symbol) {
         return 0;
     const bool index = symbol.find('^') != std::string_view::npos;
     recentVolume_ = 0;
-    const Answer answer = Fetch(endpoints_.quoteHost, kQuoteHostName, QuotePageRequest(symbol), false);
+    const Answer answer =
+        Fetch(endpoints_.quoteHost, kQuoteHostName,
+              QuoteRequest{.form = QuoteRequest::Form::QuotePage, .symbol = std::string(symbol)}, false);
     if (answer.outcome != Outcome::Read)
         return 0;
 
@@ -149,8 +151,8 @@ int Downloader::FetchQuotePage(std::string_view symbol) {
     recentHigh_ = quote.high.value_or(recentHigh_);
     recentVolume_ = quote.volume.value_or(recentVolume_);
     if (quote.date) {
-        recentQuoteNumber_ = *quote.date;
-        recentQuoteDate_ = DateNumberToStored(*quote.date);
+        recentQuoteDay_ = quote.date;
+        recentQuoteDate_ = StoredText(*quote.date);
     }
     const bool complete = quote.last && quote.open && quote.low && quote.high && quote.date;
     if (!index || !complete || !RecentValuesUsable())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recent quote: read from the quote service and written as the data file's newest record.
 #include "core/base/folders.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/numbers.h"
 #include "core/engine/downloader.h"
@@ -48,13 +49,15 @@ std::string_view MonthOfStored(std::string_view stored) {
 bool Downloader::RecentValuesUsable() const {
     return IsPositive(recentOpen_) && IsPositive(recentHigh_) && IsPositive(recentLow_) &&
            std::isfinite(recentLast_) && recentLast_ >= recentLow_ && recentLast_ <= recentHigh_ &&
-           ToCalendarDate(recentQuoteNumber_).has_value();
+           recentQuoteDay_.has_value();
 }
 
 int Downloader::FetchRecentQuote(std::string_view symbol) {
     if (IsCurrencyPair(symbol) || !IsUsableSymbol(symbol))
         return 0;
-    const Answer answer = Fetch(endpoints_.quoteHost, kQuoteHostName, RecentQuoteRequest(symbol), false);
+    const Answer answer =
+        Fetch(endpoints_.quoteHost, kQuoteHostName,
+              QuoteRequest{.form = QuoteRequest::Form::RecentQuote, .symbol = std::string(symbol)}, false);
     if (answer.outcome == Outcome::Failed)
         return 0;
     bool unusable = answer.outcome != Outcome::Read;
@@ -73,7 +76,7 @@ int Downloader::FetchRecentQuote(std::string_view symbol) {
             break;
         }
         recentQuoteDate_ = SlashDateToStored(WithoutQuotes(Field(line, 2)));
-        recentQuoteNumber_ = StoredDateToNumber(recentQuoteDate_);
+        recentQuoteDay_ = StoredDate(recentQuoteDate_);
         recentOpen_ = ReadDecimal(Field(line, 4));
         recentHigh_ = ReadDecimal(Field(line, 5));
         recentLow_ = ReadDecimal(Field(line, 6));
@@ -98,8 +101,8 @@ int Downloader::WriteRecentQuoteRecord(std::string_view symbol) {
     TextFile file(*path);
     if (!file.IsOpen())
         return 0;
-    const DateNumber fileLast = StoredDateToNumber(GetLastDate(file));
-    if (fileLast == 0)
+    const auto fileLast = ReadStoredDate(GetLastDate(file));
+    if (!fileLast || !recentQuoteDay_)
         return 0;
     std::string record(TextFile::kLineBreak);
     record += recentQuoteDate_;
@@ -107,10 +110,10 @@ int Downloader::WriteRecentQuoteRecord(std::string_view symbol) {
         record += "," + FormatPrice(price);
     record += "," + FormatInteger(recentVolume_);
     record += "," + FormatPrice(recentLast_);
-    if (recentQuoteNumber_ == fileLast)
+    if (*recentQuoteDay_ == *fileLast)
         return ReplaceLastRecord(file, record) ? 1 : 0;
     // A quote that leaves a trading day out would leave a gap the next update never fills.
-    if (recentQuoteNumber_ > fileLast && NoWeekdayBetween(fileLast, recentQuoteNumber_))
+    if (*recentQuoteDay_ > *fileLast && NoWeekdayBetween(*fileLast, *recentQuoteDay_))
         return AppendRecords(file, record) ? 1 : 0;
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "core/metastock/metalib.h"
 
 #include "core/datafile/atomicfile.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
 #include "core/datafile/securityfiles.h"
 #include "core/metastock/littleendian.h"
@@ -293,20 +294,20 @@ int MetaLib::CloseSecurity() {
     return 0;
 }
 
-int MetaLib::AddSecurity(std::string_view symbol, std::string_view name, char periodicity) {
-    const DateNumber start = YearsEarlier(TodayDateNumber(), 2);
+int MetaLib::AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity) {
+    const DateNumber start = ToDateNumber(YearsEarlier(Today(), 2));
     return AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start,
                          nullptr);
 }
 
-int MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name, char periodicity,
+int MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name, Periodicity periodicity,
                                   std::int32_t first, std::int32_t last, std::filesystem::path& dataFile) {
     const auto shortForm = [](std::int32_t date) { return date >= 19000001 ? date - 19000000 : date; };
     return AddSecurityAt(symbol, name, periodicity, shortForm(first), shortForm(last), first, last,
                          &dataFile);
 }
 
-int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, char periodicity,
+int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
                            std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
                            std::int32_t lastLong, std::filesystem::path* dataFile) {
     if (!IsFolderOpen())
@@ -325,13 +326,12 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, char 
     if (dataFile)
         *dataFile = path;
 
+    const char letter = PeriodicityLetter(periodicity);
     if (chosen->inXmaster) {
-        const SecurityFields fields{chosen->number, StoredSymbol(symbol), name, periodicity, firstLong,
-                                    lastLong};
+        const SecurityFields fields{chosen->number, StoredSymbol(symbol), name, letter, firstLong, lastLong};
         return AddXmasterRecord(fields);
     }
-    const SecurityFields fields{chosen->number, StoredSymbol(symbol), name,
-                                periodicity,    firstShort,           lastShort};
+    const SecurityFields fields{chosen->number, StoredSymbol(symbol), name, letter, firstShort, lastShort};
     return AddMasterRecords(fields, chosen->raiseHighest);
 }
 
@@ -422,13 +422,14 @@ int MetaLib::AddMasterRecords(const SecurityFields& fields, bool raiseHighest) {
 }
 
 int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,
-                                 char periodicity) {
+                                 Periodicity periodicity) {
+    const char letter = PeriodicityLetter(periodicity);
     if (!master_.open)
         return 1;
     if (const auto index = MasterIndexOf(symbol)) {
         MasterRecord record{};
         std::copy_n(MasterRecordAt(*index), record.size(), record.begin());
-        SetMasterDates(record.data(), first, last, periodicity);
+        SetMasterDates(record.data(), first, last, letter);
         if (!Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(), record.size()))
             return 1;
     }
@@ -437,7 +438,7 @@ int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, st
     if (const auto index = EmasterIndexOf(symbol)) {
         EmasterRecord record{};
         std::copy_n(EmasterRecordAt(*index), record.size(), record.begin());
-        SetEmasterDates(record.data(), first, last, periodicity);
+        SetEmasterDates(record.data(), first, last, letter);
         return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size())
                    ? 0
                    : 1;
@@ -445,7 +446,7 @@ int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, st
     if (const auto index = XmasterIndexOf(symbol)) {
         XmasterRecord record{};
         std::copy_n(XmasterRecordAt(*index), record.size(), record.begin());
-        SetXmasterDates(record.data(), LongDate(first), LongDate(last), periodicity);
+        SetXmasterDates(record.data(), LongDate(first), LongDate(last), letter);
         return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size())
                    ? 0
                    : 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/messageboxes.h"
+#include "core/datafile/periodicity.h"
 #include "core/metastock/datafile.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct MetaStockSecurity {
     std::string fileName; // "F1.DAT", "F256.MWD"
     std::string symbol;
     std::string name;
-    char periodicity = 'D';
+    char periodicity = 'D';     // the letter as the master file stores it
     std::int32_t firstDate = 0; // long form, YYYYMMDD
     std::int32_t lastDate = 0;
     bool inXmaster = false;
@@ -49,7 +50,7 @@ public:
     int OpenFolder(const std::filesystem::path& folder);
     int CreateFolder(const std::filesystem::path& folder);
     int CloseFolder();
-    int AddSecurity(std::string_view symbol, std::string_view name, char periodicity);
+    int AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity);
     int FindSecurity(std::string_view symbol);
     int CloseSecurity();
     int AddRecord(std::int32_t date, float open, float high, float low, float close, float volume,
@@ -58,10 +59,11 @@ public:
                          float openInterest);
     int GetFirstRecordDate(std::int32_t& date);
     int GetLastRecordDate(std::int32_t& date);
-    int UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last, char periodicity);
+    int UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,
+                            Periodicity periodicity);
 
     // Maintenance.
-    int AddSecurityWithDates(std::string_view symbol, std::string_view name, char periodicity,
+    int AddSecurityWithDates(std::string_view symbol, std::string_view name, Periodicity periodicity,
                              std::int32_t first, std::int32_t last, std::filesystem::path& dataFile);
     int ChangeSecurity(std::string_view symbol, std::string_view newName, std::string_view newSymbol);
     int DeleteSecurity(std::string_view symbol);
@@ -110,7 +112,7 @@ private:
     MetaStockSecurity EmasterEntry(std::size_t index) const;
     MetaStockSecurity XmasterEntry(std::size_t index) const;
     int OpenSecurityFile(const MetaStockSecurity& security, bool create);
-    int AddSecurityAt(std::string_view symbol, std::string_view name, char periodicity,
+    int AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
                       std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
                       std::int32_t lastLong, std::filesystem::path* dataFile);
     // The file number of a new security: the next above MASTER's highest (which then rises), else

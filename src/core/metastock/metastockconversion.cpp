@@ -17,7 +17,7 @@ namespace tessaly {
 
 namespace {
 
-constexpr char kPeriodicity = 'D';
+constexpr Periodicity kPeriodicity = Periodicity::Daily;
 
 // The text after the sixth comma; nullopt when the line has no sixth comma.
 std::optional<std::string_view> AfterSixthComma(std::string_view line) {

@@ -4,13 +4,13 @@
 #include "core/base/clock.h"
 #include "core/datafile/datenumber.h"
 #include "core/sources/quoterequests.h"
+#include "core/sources/quotesession.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <thread>
 
@@ -28,67 +28,22 @@ constexpr std::string_view kCurrencyHeader =
     "<TICKER>,<PER>,<DTYYYYMMDD>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>";
 constexpr std::string_view kNotFound = "Not Found";
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                decoded += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
-    return decoded;
-}
-
-std::map<std::string, std::string> QueryKeys(std::string_view query) {
-    std::map<std::string, std::string> keys;
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        const std::string_view pair = query.substr(0, amp);
-        const auto equals = pair.find('=');
-        if (equals != std::string_view::npos)
-            keys.emplace(std::string(pair.substr(0, equals)), PercentDecode(pair.substr(equals + 1)));
-        if (amp == std::string_view::npos)
-            break;
-        query.remove_prefix(amp + 1);
-    }
-    return keys;
-}
-
-int KeyNumber(const std::map<std::string, std::string>& keys, const std::string& name) {
-    const auto found = keys.find(name);
-    if (found == keys.end())
-        return 0;
-    try {
-        return std::stoi(found->second);
-    } catch (...) {
-        return 0;
-    }
-}
-
-// Midnight UTC of a calendar date given as year, month offset (0 for January) and day.
-std::int64_t UnixDay(int year, int monthOffset, int day) {
-    const std::chrono::year_month_day date{std::chrono::year(year),
-                                           std::chrono::month(static_cast<unsigned>(monthOffset + 1)),
-                                           std::chrono::day(static_cast<unsigned>(day))};
-    if (!date.ok())
-        throw std::invalid_argument("not a calendar date");
+// Midnight UTC of a calendar date.
+std::int64_t UnixDay(std::chrono::year_month_day date) {
     return static_cast<std::int64_t>(std::chrono::sys_days(date).time_since_epoch().count()) * kDaySeconds;
+}
+
+// The chart API's bar interval of a periodicity.
+std::string_view ChartInterval(Periodicity periodicity) {
+    switch (periodicity) {
+    case Periodicity::Daily:
+        return "1d";
+    case Periodicity::Weekly:
+        return "1wk";
+    case Periodicity::Monthly:
+        break;
+    }
+    return "1mo";
 }
 
 // The calendar day of a moment in Unix seconds, as a date number.
@@ -259,25 +214,52 @@ private:
     std::size_t next_ = 0;
 };
 
-class ChartApiSession final : public HttpSession {
+class ChartApiSession final : public HttpSession, public QuoteRequestSession {
 public:
     ChartApiSession(ChartApiTransport& owner, std::string_view userAgent)
         : owner_(owner)
         , userAgent_(userAgent) {}
     ~ChartApiSession() override { Close(); }
 
+    // A chart API base URL takes the engine's requests only, through OpenRequest.
     std::unique_ptr<HttpAnswer> OpenUrl(const std::string& url) override {
-        if (!IsChartApiUrl(url)) {
-            if (!plain_)
-                plain_ = owner_.Real().OpenSession(userAgent_);
-            return plain_->OpenUrl(url);
-        }
-        const ChartApiCall call = TranslateRequest(url, Clock::Instance().NowSeconds());
-        if (call.form == ChartApiCall::Form::QuotePage ||
-            (call.form != ChartApiCall::Form::Unknown && call.url.empty()))
+        if (IsChartApiUrl(url))
+            throw Unanswered(url);
+        return Plain().OpenUrl(url);
+    }
+
+    std::unique_ptr<HttpAnswer> OpenRequest(std::string_view base, const QuoteRequest& request) override {
+        if (!IsChartApiUrl(base))
+            return Plain().OpenUrl(JoinUrl(base, RequestText(request)));
+        const auto call = ChartCallFor(base, request, Clock::Instance().NowSeconds());
+        if (!call)
+            throw Unanswered(JoinUrl(base, RequestText(request)));
+        if (call->form == QuoteRequest::Form::QuotePage || call->url.empty())
             return std::make_unique<LinesAnswer>(200, std::vector<std::string>());
-        if (call.form == ChartApiCall::Form::Unknown)
-            throw HttpError(HttpErrorKind::Other, "The chart service does not answer this request: " + url);
+        return Send(*call);
+    }
+
+    void Close() override {
+        if (plain_)
+            plain_->Close();
+        if (chart_)
+            chart_->Close();
+        plain_.reset();
+        chart_.reset();
+    }
+
+private:
+    static HttpError Unanswered(const std::string& url) {
+        return HttpError(HttpErrorKind::Other, "The chart service does not answer this request: " + url);
+    }
+
+    HttpSession& Plain() {
+        if (!plain_)
+            plain_ = owner_.Real().OpenSession(userAgent_);
+        return *plain_;
+    }
+
+    std::unique_ptr<HttpAnswer> Send(const ChartApiCall& call) {
         if (!chart_)
             chart_ = owner_.Real().OpenSession(kBrowserUserAgent);
         owner_.Pace();
@@ -292,28 +274,18 @@ public:
         if (status != 0 && status != 200 && status != 400 && status != 404)
             return std::make_unique<LinesAnswer>(status, std::vector<std::string>());
         switch (call.form) {
-        case ChartApiCall::Form::Historical:
+        case QuoteRequest::Form::Historical:
             return std::make_unique<LinesAnswer>(
                 200, TranslateHistorical(body, status, call.period1, call.period2));
-        case ChartApiCall::Form::Currency:
+        case QuoteRequest::Form::Currency:
             return std::make_unique<LinesAnswer>(
                 200,
-                TranslateCurrency(body, status, call.symbol, call.periodCode, call.period1, call.period2));
+                TranslateCurrency(body, status, call.symbol, call.periodicity, call.period1, call.period2));
         default:
             return std::make_unique<LinesAnswer>(200, TranslateRecentQuote(body, status, call.symbol));
         }
     }
 
-    void Close() override {
-        if (plain_)
-            plain_->Close();
-        if (chart_)
-            chart_->Close();
-        plain_.reset();
-        chart_.reset();
-    }
-
-private:
     ChartApiTransport& owner_;
     std::string userAgent_;
     std::unique_ptr<HttpSession> plain_;
@@ -326,60 +298,41 @@ bool IsChartApiUrl(std::string_view url) {
     return url.starts_with(kChartApiPrefix);
 }
 
-ChartApiCall TranslateRequest(std::string_view url, std::int64_t now) {
+std::optional<ChartApiCall> ChartCallFor(std::string_view base, const QuoteRequest& request,
+                                         std::int64_t now) {
+    if (base.starts_with(kChartApiPrefix))
+        base.remove_prefix(kChartApiPrefix.size());
+    const std::string chartBase = JoinUrl(base, "");
     ChartApiCall call;
-    if (!IsChartApiUrl(url))
+    call.form = request.form;
+    call.symbol = request.symbol;
+    call.periodicity = request.periodicity;
+    switch (request.form) {
+    case QuoteRequest::Form::Historical:
+    case QuoteRequest::Form::Currency:
+        if (!request.first.ok() || !request.last.ok())
+            return std::nullopt;
+        call.period1 = UnixDay(request.first);
+        call.period2 = UnixDay(request.last) + kDaySeconds;
+        break;
+    case QuoteRequest::Form::RecentQuote:
+        call.period1 = now - kRecentQuoteWindow;
+        call.period2 = now;
+        break;
+    case QuoteRequest::Form::QuotePage:
         return call;
-    url.remove_prefix(kChartApiPrefix.size());
-    const auto question = url.find('?');
-    const std::string_view path = url.substr(0, question);
-    const std::string_view query =
-        question == std::string_view::npos ? std::string_view() : url.substr(question + 1);
-    const auto keys = QueryKeys(query);
-    const auto base = [&](std::string_view name) { return path.substr(0, path.size() - name.size()); };
-    const auto value = [&](const char* name) {
-        const auto found = keys.find(name);
-        return found == keys.end() ? std::string() : found->second;
-    };
-    try {
-        if (path.ends_with("table.csv")) {
-            call.form = ChartApiCall::Form::Historical;
-            call.symbol = value("s");
-            call.period1 = UnixDay(KeyNumber(keys, "c"), KeyNumber(keys, "a"), KeyNumber(keys, "b"));
-            call.period2 =
-                UnixDay(KeyNumber(keys, "f"), KeyNumber(keys, "d"), KeyNumber(keys, "e")) + kDaySeconds;
-            const std::string g = value("g");
-            call.periodCode = g == "d" ? 'D' : (g == "w" ? 'W' : 'M');
-            call.url = ChartUrl(base("table.csv"), call.symbol, call.period1, call.period2,
-                                g == "d" ? "1d" : (g == "w" ? "1wk" : "1mo"));
-        } else if (path.ends_with("FOREXQUOTE.txt")) {
-            call.form = ChartApiCall::Form::Currency;
-            call.symbol = value("f");
-            call.period1 = UnixDay(KeyNumber(keys, "yf"), KeyNumber(keys, "mf"), KeyNumber(keys, "df"));
-            call.period2 =
-                UnixDay(KeyNumber(keys, "yt"), KeyNumber(keys, "mt"), KeyNumber(keys, "dt")) + kDaySeconds;
-            const int p = KeyNumber(keys, "p");
-            call.periodCode = p == 8 ? 'D' : (p == 9 ? 'W' : 'M');
-            call.url = ChartUrl(base("FOREXQUOTE.txt"), call.symbol + "=X", call.period1, call.period2,
-                                p == 8 ? "1d" : (p == 9 ? "1wk" : "1mo"));
-        } else if (path.ends_with("d/quotes.csv")) {
-            call.form = ChartApiCall::Form::RecentQuote;
-            call.symbol = value("s");
-            call.period1 = now - kRecentQuoteWindow;
-            call.period2 = now;
-            call.url = ChartUrl(base("d/quotes.csv"), call.symbol, call.period1, call.period2, "1d");
-        } else if (path.ends_with("/q") || path == "q") {
-            call.form = ChartApiCall::Form::QuotePage;
-            call.symbol = value("s");
-        }
-    } catch (const std::exception&) {
-        // A date that is no calendar date: the request cannot be translated.
-        call = ChartApiCall();
+    }
+    std::string chartSymbol = call.symbol;
+    std::string_view interval = ChartInterval(request.periodicity);
+    if (request.form == QuoteRequest::Form::Currency) {
+        call.symbol = CurrencyPairOf(request.symbol);
+        chartSymbol = call.symbol + "=X";
+    } else if (request.form == QuoteRequest::Form::RecentQuote) {
+        interval = "1d";
     }
     // A range that ends before it starts, or no symbol: nothing to ask for, no data lines.
-    if (call.form != ChartApiCall::Form::QuotePage && call.form != ChartApiCall::Form::Unknown &&
-        (call.symbol.empty() || call.period1 >= call.period2))
-        call.url.clear();
+    if (!call.symbol.empty() && call.period1 < call.period2)
+        call.url = ChartUrl(chartBase, chartSymbol, call.period1, call.period2, interval);
     return call;
 }
 
@@ -399,16 +352,17 @@ std::vector<std::string> TranslateHistorical(const std::string& body, int status
 }
 
 std::vector<std::string> TranslateCurrency(const std::string& body, int status, const std::string& pair,
-                                           char periodCode, std::int64_t period1, std::int64_t period2) {
+                                           Periodicity periodicity, std::int64_t period1,
+                                           std::int64_t period2) {
     const json document = ParseBody(body, status);
     if (IsUnknownSymbol(document, status))
         return {std::string(kNotFound)};
     const Chart chart = ReadChart(document, period2, DayOf(period1), DayOf(period2 - 1));
     std::vector<std::string> lines{std::string(kCurrencyHeader)};
     for (const Bar& bar : chart.bars) {
-        lines.push_back(pair + "," + std::string(1, periodCode) + "," + std::to_string(bar.date) +
-                        ",000000," + Price(bar.open) + "," + Price(bar.high) + "," + Price(bar.low) + "," +
-                        Price(bar.close) + ",0");
+        lines.push_back(pair + "," + std::string(1, PeriodicityLetter(periodicity)) + "," +
+                        std::to_string(bar.date) + ",000000," + Price(bar.open) + "," + Price(bar.high) +
+                        "," + Price(bar.low) + "," + Price(bar.close) + ",0");
     }
     return lines;
 }

@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sources/endpointtest.h"
 
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/numbers.h"
 #include "core/sources/endpoints.h"
-#include "core/sources/quoterequests.h"
+#include "core/sources/quotesession.h"
 
 namespace tessaly {
 
 namespace {
 
-// A date number as the requests take it: the month counted from 0.
-int QueryDateOf(DateNumber date) {
-    return date - 100;
+QuoteRequest::Form FormOf(EndpointKind kind) {
+    switch (kind) {
+    case EndpointKind::Historical:
+        return QuoteRequest::Form::Historical;
+    case EndpointKind::Quote:
+        return QuoteRequest::Form::RecentQuote;
+    case EndpointKind::Currency:
+        return QuoteRequest::Form::Currency;
+    }
+    return QuoteRequest::Form::Historical;
 }
 
 std::string_view ValueNameOf(EndpointKind kind) {
@@ -34,24 +41,15 @@ std::string TestEndpoint(HttpTransport& transport, EndpointKind kind, std::strin
     if (base.empty())
         return "No server is configured for this request (" + std::string(kEndpointsSection) + "/" +
                std::string(ValueNameOf(kind)) + " in the settings).";
-    const DateNumber today = TodayDateNumber();
-    const int from = QueryDateOf(AddDays(today, -10));
-    const int end = QueryDateOf(today);
-    std::string request;
-    switch (kind) {
-    case EndpointKind::Historical:
-        request = HistoricalRequest(symbol, from, end, 0);
-        break;
-    case EndpointKind::Quote:
-        request = RecentQuoteRequest(symbol);
-        break;
-    case EndpointKind::Currency:
-        request = CurrencyRequest(symbol, from, end, 0);
-        break;
-    }
+    const auto today = Today();
+    const QuoteRequest request{.form = FormOf(kind),
+                               .symbol = std::string(symbol),
+                               .first = AddDays(today, -10),
+                               .last = today,
+                               .periodicity = Periodicity::Daily};
     try {
         const std::unique_ptr<HttpSession> session = transport.OpenSession("MySession");
-        const std::unique_ptr<HttpAnswer> answer = session->OpenUrl(JoinUrl(base, request));
+        const std::unique_ptr<HttpAnswer> answer = OpenQuoteRequest(*session, base, request);
         if (answer->Status() >= 400)
             return "The server answered with HTTP status " + FormatInteger(answer->Status()) + ".";
         std::string line;

@@ -4,6 +4,7 @@
 #include "core/datafile/securityfiles.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace tessaly {
@@ -25,7 +26,65 @@ bool IsUnreserved(char c) {
            c == '.' || c == '_' || c == '~';
 }
 
+// A date's pieces as the requests carry them: YYYY, the month counted from 0 as two digits (MM0),
+// and DD.
+struct QueryDatePieces {
+    std::string year;
+    std::string monthOffset;
+    std::string day;
+};
+
+QueryDatePieces PiecesOf(std::chrono::year_month_day date) {
+    char year[16];
+    char monthOffset[16];
+    char day[16];
+    std::snprintf(year, sizeof year, "%04d", static_cast<int>(date.year()));
+    std::snprintf(monthOffset, sizeof monthOffset, "%02u", static_cast<unsigned>(date.month()) - 1);
+    std::snprintf(day, sizeof day, "%02u", static_cast<unsigned>(date.day()));
+    return {year, monthOffset, day};
+}
+
+// The historical request's "&g=" value.
+char PeriodLetter(Periodicity periodicity) {
+    switch (periodicity) {
+    case Periodicity::Daily:
+        return 'd';
+    case Periodicity::Weekly:
+        return 'w';
+    case Periodicity::Monthly:
+        break;
+    }
+    return 'm';
+}
+
+// The currency request's "&p=" value.
+std::string_view PeriodNumber(Periodicity periodicity) {
+    switch (periodicity) {
+    case Periodicity::Daily:
+        return "8";
+    case Periodicity::Weekly:
+        return "9";
+    case Periodicity::Monthly:
+        break;
+    }
+    return "10";
+}
+
 } // namespace
+
+std::string RequestText(const QuoteRequest& request) {
+    switch (request.form) {
+    case QuoteRequest::Form::Historical:
+        return HistoricalRequest(request.symbol, request.first, request.last, request.periodicity);
+    case QuoteRequest::Form::Currency:
+        return CurrencyRequest(request.symbol, request.first, request.last, request.periodicity);
+    case QuoteRequest::Form::RecentQuote:
+        return RecentQuoteRequest(request.symbol);
+    case QuoteRequest::Form::QuotePage:
+        break;
+    }
+    return QuotePageRequest(request.symbol);
+}
 
 bool IsCurrencyPair(std::string_view symbol) {
     return symbol.find('$') != std::string_view::npos;
@@ -60,32 +119,29 @@ std::string PercentEncode(std::string_view text) {
     return encoded;
 }
 
-QueryDatePieces PiecesOfQueryDate(int queryDate) {
-    std::string text = std::to_string(queryDate < 0 ? 0 : queryDate);
-    if (text.size() < 8)
-        text.insert(0, 8 - text.size(), '0');
-    return {text.substr(0, 4), text.substr(4, 2), text.substr(6, 2)};
-}
-
-std::string HistoricalRequest(std::string_view symbol, int from, int end, int periodicity) {
-    const QueryDatePieces a = PiecesOfQueryDate(from);
-    const QueryDatePieces b = PiecesOfQueryDate(end);
+std::string HistoricalRequest(std::string_view symbol, std::chrono::year_month_day first,
+                              std::chrono::year_month_day last, Periodicity periodicity) {
+    const QueryDatePieces a = PiecesOf(first);
+    const QueryDatePieces b = PiecesOf(last);
     std::string request = "table.csv?s=" + PercentEncode(symbol);
     request += "&a=" + a.monthOffset + "&b=" + a.day + "&c=" + a.year;
     request += "&d=" + b.monthOffset + "&e=" + b.day + "&f=" + b.year;
-    request += periodicity == 0 ? "&g=d" : (periodicity == 1 ? "&g=w" : "&g=m");
+    request += "&g=";
+    request += PeriodLetter(periodicity);
     request += "&ignore=.csv";
     return request;
 }
 
-std::string CurrencyRequest(std::string_view symbol, int from, int end, int periodicity) {
-    const QueryDatePieces a = PiecesOfQueryDate(from);
-    const QueryDatePieces b = PiecesOfQueryDate(end);
+std::string CurrencyRequest(std::string_view symbol, std::chrono::year_month_day first,
+                            std::chrono::year_month_day last, Periodicity periodicity) {
+    const QueryDatePieces a = PiecesOf(first);
+    const QueryDatePieces b = PiecesOf(last);
     const std::string pair = CurrencyPairOf(symbol);
     const std::string encodedPair = PercentEncode(pair);
     std::string request = "FOREXQUOTE.txt?d=d&m=5";
     request += CurrencyPairKey(pair);
-    request += periodicity == 0 ? "&p=8" : (periodicity == 1 ? "&p=9" : "&p=10");
+    request += "&p=";
+    request += PeriodNumber(periodicity);
     request += "&df=" + a.day + "&mf=" + a.monthOffset + "&yf=" + a.year;
     request += "&dt=" + b.day + "&mt=" + b.monthOffset + "&yt=" + b.year;
     request += "&f=" + encodedPair;

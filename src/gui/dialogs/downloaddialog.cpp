@@ -2,7 +2,7 @@
 #include "gui/dialogs/downloaddialog.h"
 
 #include "core/base/messageboxes.h"
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/downloadreport.h"
 #include "core/engine/securitieslist.h"
@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <array>
 #include <chrono>
 #include <utility>
 
@@ -45,10 +46,9 @@ QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QDate DateOf(DateNumber date) {
-    return QDate(static_cast<int>(date / 10000), static_cast<int>(date / 100 % 100),
-                 static_cast<int>(date % 100));
-}
+// The periodicity buttons in their order; a button's id is its place here.
+constexpr std::array<Periodicity, 3> kPeriodicityButtons = {Periodicity::Daily, Periodicity::Weekly,
+                                                            Periodicity::Monthly};
 
 } // namespace
 
@@ -157,9 +157,9 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     engine_.SetDialog(partner_.get());
     BuildLayout(help);
 
-    const DateNumber today = TodayDateNumber();
-    endDate_->setDate(DateOf(today));
-    startDate_->setDate(DateOf(YearsEarlier(today, 2)));
+    const auto today = Today();
+    endDate_->setDate(PickerDate(today));
+    startDate_->setDate(PickerDate(YearsEarlier(today, 2)));
     symbols_->setText(SymbolText(setup_.selectedSymbols));
 }
 
@@ -182,8 +182,13 @@ QString DownloadDialog::SymbolText(const std::vector<std::string>& symbols) {
     return text;
 }
 
-int DownloadDialog::QueryDateNumber(const QDate& date) {
-    return date.year() * 10000 + (date.month() - 1) * 100 + date.day();
+std::chrono::year_month_day DownloadDialog::CalendarDate(const QDate& date) {
+    return std::chrono::year(date.year()) / date.month() / date.day();
+}
+
+QDate DownloadDialog::PickerDate(std::chrono::year_month_day date) {
+    return QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                 static_cast<int>(static_cast<unsigned>(date.day())));
 }
 
 QString DownloadDialog::Symbols() const {
@@ -233,14 +238,15 @@ QGroupBox* DownloadDialog::BuildSecurityInfo() {
     auto* periodicityRow = new QHBoxLayout;
     periodicityGroup_ = new QButtonGroup(this);
     const QString periodicityNames[] = {tr("&Daily"), tr("&Weekly"), tr("&Monthly")};
-    for (int id = 0; id < 3; ++id) {
+    for (int id = 0; id < static_cast<int>(kPeriodicityButtons.size()); ++id) {
         auto* button = new QRadioButton(periodicityNames[id], info);
         periodicityGroup_->addButton(button, id);
         periodicityRow->addWidget(button);
     }
     periodicityRow->addStretch();
     periodicityGroup_->button(0)->setChecked(true);
-    connect(periodicityGroup_, &QButtonGroup::idClicked, this, [this](int id) { periodicity_ = id; });
+    connect(periodicityGroup_, &QButtonGroup::idClicked, this,
+            [this](int id) { periodicity_ = kPeriodicityButtons[static_cast<std::size_t>(id)]; });
     infoGrid->addWidget(new QLabel(tr("Security symbol"), info), 0, 0);
     infoGrid->addWidget(symbols_, 0, 1);
     infoGrid->addWidget(new QLabel(tr("Start Date:"), info), 1, 0);
@@ -305,9 +311,9 @@ bool DownloadDialog::GetQuotes() {
         return false;
     // The run works on the values it starts with; only the overwrite choice is read as it goes.
     const std::string symbols = Symbols().toStdString();
-    const int start = QueryDateNumber(StartDate());
-    const int end = QueryDateNumber(EndDate());
-    const int periodicity = periodicity_;
+    const auto start = CalendarDate(StartDate());
+    const auto end = CalendarDate(EndDate());
+    const Periodicity periodicity = periodicity_;
     getQuotes_->setEnabled(false);
     worker_ = QThread::create(
         [this, symbols, start, end, periodicity] { engine_.RunDownload(symbols, start, end, periodicity); });

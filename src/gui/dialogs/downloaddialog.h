@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -67,13 +68,14 @@ public:
 
     // The symbol field's text for a list of symbols: each symbol preceded by one blank.
     static QString SymbolText(const std::vector<std::string>& symbols);
-    // The query date number of a date: year, month minus one and day (5 January 2007 is 20070005).
-    static int QueryDateNumber(const QDate& date);
+    // A date picker's date and back.
+    static std::chrono::year_month_day CalendarDate(const QDate& date);
+    static QDate PickerDate(std::chrono::year_month_day date);
 
     QString Symbols() const;
     QDate StartDate() const;
     QDate EndDate() const;
-    int Periodicity() const { return periodicity_; }
+    Periodicity SelectedPeriodicity() const { return periodicity_; }
     bool Overwrite() const { return overwrite_; }
     bool IsRunning() const { return worker_ != nullptr; }
     // Starts the run as the Get quotes button does; false when a run is already going on.
@@ -122,7 +124,7 @@ private:
     std::atomic<bool> overwrite_{false};
     // Cancel clicked during the run; the run takes it at its next pause between securities.
     std::atomic<bool> cancelRequested_{false};
-    int periodicity_ = 0;
+    Periodicity periodicity_ = Periodicity::Daily;
 
     QLineEdit* symbols_ = nullptr;
     QDateEdit* startDate_ = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/securitypropertiesdialog.h"
 
+#include "core/datafile/periodicity.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
 
@@ -31,7 +32,7 @@ SecurityPropertiesDialog::SecurityPropertiesDialog(QWidget* parent, const std::f
         lines_[0] = QStringLiteral("Symbol:\t\t") + QString::fromStdString(row.symbol);
         lines_[1] = QStringLiteral("FirstDate:\t") + QString::fromStdString(row.firstDate);
         lines_[2] = QStringLiteral("LastDate:\t") + QString::fromStdString(row.lastDate);
-        lines_[3] = QStringLiteral("Periodicity:\t") + QString::fromStdString(row.periodicity);
+        lines_[3] = QStringLiteral("Periodicity:\t") + QString::fromUtf8(PeriodicityText(row.periodicity));
         lines_[4] = QStringLiteral("Records:\t") + (read ? QString::number(row.records) : QString());
     }
 

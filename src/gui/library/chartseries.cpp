@@ -2,7 +2,7 @@
 #include "gui/library/chartseries.h"
 
 #include "core/base/trim.h"
-#include "core/datafile/datafile.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/numbers.h"
 
 #include <algorithm>
@@ -30,46 +30,46 @@ int ToInt(std::string_view digits) {
     return value;
 }
 
-DateNumber CheckedDate(int year, int month, int day) {
-    const DateNumber date = year * 10000 + month * 100 + day;
-    return ToCalendarDate(date) ? date : 0;
+std::optional<std::chrono::year_month_day> CheckedDate(int year, int month, int day) {
+    const std::chrono::year_month_day date{std::chrono::year(year),
+                                           std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day))};
+    return date.ok() ? std::optional(date) : std::nullopt;
 }
 
-DateNumber ParseStoredDate(std::string_view text) {
+std::optional<std::chrono::year_month_day> ParseStoredDate(std::string_view text) {
     // d-Mon-yy or dd-Mon-yy; the century follows the file format's two-digit-year rule.
     const auto first = text.find('-');
     if (first == std::string_view::npos || first == 0 || first > 2 || text.size() != first + 7 ||
         text[first + 4] != '-')
-        return 0;
+        return std::nullopt;
     const std::string_view day = text.substr(0, first);
     const std::string_view month = text.substr(first + 1, 3);
     const std::string_view year = text.substr(first + 5, 2);
     if (!AllDigits(day) || !AllDigits(year) ||
         std::find(kMonths.begin(), kMonths.end(), month) == kMonths.end())
-        return 0;
-    const DateNumber date = StoredDateToNumber(text);
-    return ToCalendarDate(date) ? date : 0;
+        return std::nullopt;
+    return StoredDate(text);
 }
 
-DateNumber ParseIsoDate(std::string_view text) {
+std::optional<std::chrono::year_month_day> ParseIsoDate(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return 0;
+        return std::nullopt;
     const std::string_view year = text.substr(0, 4);
     const std::string_view month = text.substr(5, 2);
     const std::string_view day = text.substr(8, 2);
     if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day))
-        return 0;
+        return std::nullopt;
     return CheckedDate(ToInt(year), ToInt(month), ToInt(day));
 }
 
-int DaysSinceEpoch(DateNumber date) {
-    const auto calendar = ToCalendarDate(date);
-    return static_cast<int>(std::chrono::sys_days(*calendar).time_since_epoch().count());
+int DaysSinceEpoch(std::chrono::year_month_day date) {
+    return static_cast<int>(std::chrono::sys_days(date).time_since_epoch().count());
 }
 
 } // namespace
 
-DateNumber ParseChartDate(std::string_view text) {
+std::optional<std::chrono::year_month_day> ParseChartDate(std::string_view text) {
     text = TrimBlanks(text);
     return text.size() == 10 && text[4] == '-' ? ParseIsoDate(text) : ParseStoredDate(text);
 }
@@ -94,8 +94,9 @@ bool ChartSeries::AddRecord(int row, std::span<const std::string_view> fields) {
     std::array<double, kChartFields - 1> values{};
     bool usable = fields.size() >= kChartFields && row >= 0;
     if (usable) {
-        bar.date = ParseChartDate(fields[0]);
-        usable = bar.date != 0;
+        const auto date = ParseChartDate(fields[0]);
+        usable = date.has_value();
+        bar.date = date.value_or(bar.date);
     }
     for (std::size_t i = 1; usable && i < kChartFields; ++i) {
         const auto value = ParseChartNumber(fields[i]);
@@ -188,8 +189,8 @@ std::string ShortNumber(double value) {
 }
 
 std::string CrosshairText(const PriceBar& bar) {
-    return DateNumberToStored(bar.date) + "  O " + ShortNumber(bar.open) + "  H " + ShortNumber(bar.high) +
-           "  L " + ShortNumber(bar.low) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
+    return StoredText(bar.date) + "  O " + ShortNumber(bar.open) + "  H " + ShortNumber(bar.high) + "  L " +
+           ShortNumber(bar.low) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
 }
 
 } // namespace tessaly

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datafile/datenumber.h"
-
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -14,7 +13,7 @@ namespace tessaly {
 
 // One record of a security data file as the price chart draws it.
 struct PriceBar {
-    DateNumber date = 0;
+    std::chrono::year_month_day date{};
     // Days since 1 January 1970: the position of the bar on the chart's date axis.
     int day = 0;
     double open = 0;
@@ -26,9 +25,9 @@ struct PriceBar {
     int row = 0;
 };
 
-// The date number of a record's date field, strictly read: a stored date (5-Jan-05) or an ISO date
-// (2005-01-05) of a real calendar day; 0 for anything else.
-DateNumber ParseChartDate(std::string_view text);
+// The date of a record's date field, strictly read: a stored date (5-Jan-05) or an ISO date
+// (2005-01-05) of a real calendar day; nullopt for anything else.
+std::optional<std::chrono::year_month_day> ParseChartDate(std::string_view text);
 // A whole field that is a finite decimal number (blanks around it allowed); nullopt otherwise.
 std::optional<double> ParseChartNumber(std::string_view text);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/chartticks.h"
 
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 
 #include <array>
 #include <chrono>
@@ -51,7 +51,7 @@ long DayOf(std::chrono::year_month_day date) {
 }
 
 std::string DayLabel(long day) {
-    return DateNumberToStored(ToDateNumber(CalendarOf(day)));
+    return StoredText(CalendarOf(day));
 }
 
 std::string MonthLabel(std::chrono::year_month_day date) {

@@ -33,7 +33,7 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
     case SymbolColumn:
         return QString::fromStdString(row.symbol);
     case PeriodicityColumn:
-        return QString::fromStdString(row.periodicity);
+        return QString::fromLatin1(PeriodicityText(row.periodicity));
     case FirstDateColumn:
         return QString::fromStdString(row.firstDate);
     case LastDateColumn:
@@ -63,10 +63,10 @@ void SecurityListModel::sort(int column, Qt::SortOrder order) {
     for (std::size_t i = 0; i < order_.size(); ++i)
         order_[i] = static_cast<int>(i);
     const bool dates = column == FirstDateColumn || column == LastDateColumn;
-    auto key = [&](const SecurityRow& row) -> const std::string& {
+    auto key = [&](const SecurityRow& row) -> std::string_view {
         switch (column) {
         case PeriodicityColumn:
-            return row.periodicity;
+            return PeriodicityText(row.periodicity);
         case FirstDateColumn:
             return row.firstDate;
         case LastDateColumn:

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/clock.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "support/tempfolder.h"
 
@@ -47,7 +48,7 @@ TEST_P(ReaderTest, ReadsTheFileAsTheFormatSays) {
     EXPECT_EQ(GetLastDate(file), c.lastDate);
     EXPECT_EQ(GetFirstDate(file), c.firstDate);
     EXPECT_EQ(GetTrend(file), c.trend);
-    EXPECT_EQ(GetPeriodicity(file), c.periodicity);
+    EXPECT_EQ(PeriodicityText(GetPeriodicity(file)), c.periodicity);
     EXPECT_EQ(GetRecordCount(file), c.records);
     EXPECT_EQ(GetFirstDate(file), c.firstDate);
 }
@@ -222,6 +223,46 @@ TEST(StoredDateToNumberTest, CenturyFollowsTheClock) {
     ScopedClock clock{std::make_shared<FixedClock>(2019y / June / 1d)};
     EXPECT_EQ(StoredDateToNumber("1-Jan-20"), 19200101);
     EXPECT_EQ(StoredDateToNumber("1-Jan-19"), 20190101);
+}
+
+TEST(StoredDateTest, DamagedDatesKeepTheirOrderButAreNoCalendarDates) {
+    ScopedClock clock{std::make_shared<FixedClock>(2026y / December / 11d)};
+    EXPECT_EQ(ReadStoredDate("5-Jan-05"), 2005y / January / 5d);
+    EXPECT_EQ(StoredDate("5-Jan-05"), 2005y / January / 5d);
+    const auto damaged = ReadStoredDate("32-Jan-05");
+    ASSERT_TRUE(damaged.has_value());
+    EXPECT_FALSE(damaged->ok());
+    EXPECT_LT(ReadStoredDate("31-Jan-05"), damaged);
+    EXPECT_LT(damaged, ReadStoredDate("1-Feb-05"));
+    EXPECT_FALSE(StoredDate("32-Jan-05").has_value());
+    for (const char* none : {"0", "Date", ""}) {
+        EXPECT_FALSE(ReadStoredDate(none).has_value()) << none;
+        EXPECT_FALSE(StoredDate(none).has_value()) << none;
+    }
+}
+
+TEST(PeriodicityTest, WordsAndLettersOfEachPeriodicity) {
+    struct Case {
+        Periodicity periodicity;
+        const char* name;
+        const char* argument;
+        char letter;
+    };
+    for (const Case& c :
+         {Case{Periodicity::Daily, "Daily", "daily", 'D'}, Case{Periodicity::Weekly, "Weekly", "weekly", 'W'},
+          Case{Periodicity::Monthly, "Monthly", "monthly", 'M'}}) {
+        EXPECT_EQ(PeriodicityName(c.periodicity), c.name);
+        EXPECT_EQ(PeriodicityText(c.periodicity), c.name);
+        EXPECT_EQ(ParsePeriodicityName(c.name), c.periodicity);
+        EXPECT_EQ(PeriodicityArgument(c.periodicity), c.argument);
+        EXPECT_EQ(ParsePeriodicityArgument(c.argument), c.periodicity);
+        EXPECT_EQ(PeriodicityLetter(c.periodicity), c.letter);
+    }
+    EXPECT_EQ(PeriodicityText(std::nullopt), "-");
+    for (const char* other : {"daily", "DAILY", "Day", "-", ""})
+        EXPECT_FALSE(ParsePeriodicityName(other).has_value()) << other;
+    for (const char* other : {"Daily", "WEEKLY", "month", ""})
+        EXPECT_FALSE(ParsePeriodicityArgument(other).has_value()) << other;
 }
 
 TEST(IsoDateTest, ConvertsAndRecognises) {

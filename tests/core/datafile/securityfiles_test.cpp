@@ -59,7 +59,7 @@ TEST(SecurityRowTest, ListsOnlyDataFilesWithTheirValues) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->symbol, "IBM");
     EXPECT_EQ(row->fileName, "ibm.csv");
-    EXPECT_EQ(row->periodicity, "Daily");
+    EXPECT_EQ(row->periodicity, Periodicity::Daily);
     EXPECT_EQ(row->firstDate, "3-Jan-05");
     EXPECT_EQ(row->lastDate, "4-Jan-05");
     EXPECT_EQ(row->trend, "+-===");

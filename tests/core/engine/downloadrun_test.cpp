@@ -25,7 +25,7 @@ TEST_F(DownloadRunTest, ReportHasOneLinePerSecurityAndProgressCountsCharacters) 
     server_.SetHistory("A", {"2007-01-05,5,5,5,5,5,5"});
     server_.SetHistory("C", {"2007-01-04,4,4,4,4,4,4", "2007-01-05,5,5,5,5,5,5"}, 'w');
     dialog_.onSymbol = [this](FakeDialog&) { clock_->Advance(3723); };
-    EXPECT_EQ(engine_->RunDownload("A B C", Query(2007, 1, 4), Query(2007, 1, 5), 1), 0);
+    EXPECT_EQ(engine_->RunDownload("A B C", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly), 0);
     EXPECT_EQ(ReportText(), "A,1\r\nB,-1\r\nC,2\r\n");
     EXPECT_EQ(dialog_.lower, 0);
     EXPECT_EQ(dialog_.upper, 5);
@@ -42,12 +42,14 @@ TEST_F(DownloadRunTest, ReportHasOneLinePerSecurityAndProgressCountsCharacters) 
 }
 
 TEST_F(DownloadRunTest, BlanksSeparateEveryEmptySymbol) {
-    EXPECT_EQ(engine_->RunDownload(" \tMSFT  IBM\r\n", Query(2007, 1, 4), Query(2007, 1, 5), 1), 0);
+    EXPECT_EQ(
+        engine_->RunDownload(" \tMSFT  IBM\r\n", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly),
+        0);
     EXPECT_EQ(ReportText(), "MSFT,-1\r\n,-1\r\nIBM,-1\r\n");
     EXPECT_EQ(dialog_.upper, 9);
     EXPECT_NE(server_.Requests()[1].find("table.csv?s=&a="), std::string::npos);
 
-    EXPECT_EQ(engine_->RunDownload("   ", Query(2007, 1, 4), Query(2007, 1, 5), 1), 0);
+    EXPECT_EQ(engine_->RunDownload("   ", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly), 0);
     EXPECT_EQ(ReportText(), ",-1\r\n");
 }
 
@@ -58,31 +60,31 @@ TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
     struct Case {
         const char* name;
         const char* records;
-        int start;
-        int end;
-        int periodicity;
+        std::chrono::year_month_day start;
+        std::chrono::year_month_day end;
+        Periodicity periodicity;
         bool overwrite;
         const char* requested; // the history requests' dates, "" for none
         const char* report;
     };
     const Case cases[] = {
         {"update from the last date", "\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,1,1,1,1,1,1", Query(2007, 1, 3),
-         Query(2007, 1, 8), 0, false, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, false, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
         {"overwrite", "\r\n2-Jan-07,2,2,2,2,2,2\r\n4-Jan-07,1,1,1,1,1,1", Query(2007, 1, 4),
-         Query(2007, 1, 8), 0, true, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, true, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
         {"earlier start", "\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 2),
-         Query(2007, 1, 8), 0, false, "&a=00&b=01&c=2007&d=00&e=08&f=2007&g=d", "X,5\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, false, "&a=00&b=01&c=2007&d=00&e=08&f=2007&g=d", "X,5\r\n"},
         {"weekly file, daily run, from the file's first date",
          "\r\n3-Jan-07,3,3,3,3,3,3\r\n10-Jan-07,1,1,1,1,1,1\r\n17-Jan-07,1,1,1,1,1,1", Query(2007, 1, 5),
-         Query(2007, 1, 8), 0, false, "&a=00&b=02&c=2007&d=00&e=08&f=2007&g=d", "X,4\r\n"},
-        {"single record", "\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 5), Query(2007, 1, 8), 0, false,
-         "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
-        {"new file", "", Query(2007, 1, 5), Query(2007, 1, 8), 0, false,
+         Query(2007, 1, 8), Periodicity::Daily, false, "&a=00&b=02&c=2007&d=00&e=08&f=2007&g=d", "X,4\r\n"},
+        {"single record", "\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 5), Query(2007, 1, 8),
+         Periodicity::Daily, false, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
+        {"new file", "", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, false,
          "&a=00&b=04&c=2007&d=00&e=08&f=2007&g=d", "X,2\r\n"},
         {"beyond the end", "\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,5,5,5,5,5\r\n8-Jan-07,8,8,8,8,8,8",
-         Query(2007, 1, 4), Query(2007, 1, 5), 0, false, "", "X,0\r\n"},
+         Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Daily, false, "", "X,0\r\n"},
         {"up to date, daily", "\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,8,8,8,8,8,8", Query(2007, 1, 4),
-         Query(2007, 1, 5), 0, false, "", "X,1\r\n"},
+         Query(2007, 1, 5), Periodicity::Daily, false, "", "X,1\r\n"},
     };
     for (const Case& c : cases) {
         server_.ClearRequests();
@@ -108,7 +110,7 @@ TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
 TEST_F(DownloadRunTest, WeeklyAndMonthlyFilesNeverGetADailyBar) {
     WriteData("W.csv", "\r\n1-Jan-07,1,1,1,1,1,1\r\n8-Jan-07,8,8,8,8,8,8\r\n15-Jan-07,5,5,5,5,5,5");
     server_.SetRecentQuote("W", RecentQuoteLine("W", 20070115, 5, 6, 4, 5.5, 10));
-    engine_->RunDownload("W", Query(2007, 1, 1), Query(2007, 1, 15), 1);
+    engine_->RunDownload("W", Query(2007, 1, 1), Query(2007, 1, 15), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "W,0\r\n");
     EXPECT_TRUE(server_.Requests().empty());
 }
@@ -117,7 +119,7 @@ TEST_F(DownloadRunTest, SplitInAnUpdateRewritesTheFileFromItsFirstDate) {
     WriteData("S.csv", "\r\n3-Jan-07,20,20,20,20,1,20\r\n4-Jan-07,22,22,22,22,1,22");
     server_.SetHistory(
         "S", {"2007-01-03,20,20,20,20,1,10", "2007-01-04,22,22,22,22,1,11", "2007-01-05,12,12,12,12,1,12"});
-    engine_->RunDownload("S", Query(2007, 1, 3), Query(2007, 1, 5), 0);
+    engine_->RunDownload("S", Query(2007, 1, 3), Query(2007, 1, 5), Periodicity::Daily);
     EXPECT_EQ(HistoryRequests(server_),
               (std::vector<std::string>{"&a=00&b=03&c=2007&d=00&e=05&f=2007&g=d&ignore=.csv",
                                         "&a=00&b=02&c=2007&d=00&e=05&f=2007&g=d&ignore=.csv"}));
@@ -132,14 +134,14 @@ TEST_F(DownloadRunTest, CancelStopsAtTheNextCheck) {
     for (const char* symbol : {"A", "B", "C"})
         server_.SetHistory(symbol, {"2007-01-05,5,5,5,5,5,5"});
     dialog_.onPause = [this](FakeDialog&) { engine_->SetAbort(); };
-    engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), 1);
+    engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "A,1\r\nB,0\r\n");
     EXPECT_FALSE(std::filesystem::exists(data_ / "B.csv"));
     EXPECT_EQ(dialog_.positions.back(), 5);
     EXPECT_TRUE(engine_->FatalError().empty());
 
     // An engine whose abort flag is set downloads nothing at all.
-    engine_->RunDownload("C", Query(2007, 1, 5), Query(2007, 1, 5), 1);
+    engine_->RunDownload("C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "C,0\r\n");
     EXPECT_FALSE(std::filesystem::exists(data_ / "C.csv"));
 }
@@ -148,7 +150,7 @@ TEST_F(DownloadRunTest, FatalErrorStopsTheRun) {
     server_.SetHistory("A", {"2007-01-05,5,5,5,5,5,5"});
     server_.SetTrouble(Request::Historical, "B", {Trouble::Kind::Status, 401, ""});
     server_.SetHistory("C", {"2007-01-05,5,5,5,5,5,5"});
-    engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), 1);
+    engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "A,1\r\nB,0\r\n");
     EXPECT_EQ(messages_.shown.size(), 1u);
     EXPECT_FALSE(engine_->FatalError().empty());
@@ -160,10 +162,10 @@ TEST_F(DownloadRunTest, ARunIsNeverReentered) {
     server_.SetHistory("B", {"2007-01-05,5,5,5,5,5,5"});
     int inner = -1;
     dialog_.onPause = [&](FakeDialog&) {
-        inner = engine_->RunDownload("Z", Query(2007, 1, 5), Query(2007, 1, 5), 1);
+        inner = engine_->RunDownload("Z", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
         EXPECT_TRUE(engine_->Running());
     };
-    engine_->RunDownload("A B", Query(2007, 1, 5), Query(2007, 1, 5), 1);
+    engine_->RunDownload("A B", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(inner, 0);
     EXPECT_EQ(ReportText(), "A,1\r\nB,1\r\n");
     EXPECT_FALSE(engine_->Running());
@@ -175,7 +177,7 @@ TEST_F(DownloadRunTest, ReportThatCannotBeCreatedStopsTheRunBeforeAnyDownload) {
     Downloader engine(transport_, folders, messages_,
                       Endpoints{server_.BaseUrl(), server_.BaseUrl(), "", ""});
     server_.SetHistory("A", {"2007-01-05,5,5,5,5,5,5"});
-    EXPECT_EQ(engine.RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), 1), 0);
+    EXPECT_EQ(engine.RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly), 0);
     EXPECT_TRUE(engine.ReportFailed());
     EXPECT_EQ(messages_.shown.size(), 1u);
     EXPECT_TRUE(server_.Requests().empty());
@@ -196,7 +198,7 @@ TEST_F(CurrentDatesTest, FileEndingYesterdayIsUpdatedToToday) {
     server_.SetHistory("MSFT",
                        {"2026-12-09,401,402,400,401,1,401", "2026-12-10,402,403,401,402.5,21000000,402.5"});
     server_.SetRecentQuote("MSFT", RecentQuoteLine("MSFT", 20261211, 403, 406, 402, 405.25, 18000000));
-    engine_->RunDownload("MSFT", Query(2024, 12, 11), Query(2026, 12, 11), 0);
+    engine_->RunDownload("MSFT", Query(2024, 12, 11), Query(2026, 12, 11), Periodicity::Daily);
     EXPECT_EQ(ReportText(), "MSFT,2\r\n");
     EXPECT_EQ(HistoryRequests(server_),
               (std::vector<std::string>{"&a=11&b=09&c=2026&d=11&e=11&f=2026&g=d&ignore=.csv"}));
@@ -208,7 +210,7 @@ TEST_F(CurrentDatesTest, FileEndingYesterdayIsUpdatedToToday) {
     // The next run of the same day only refreshes today's bar.
     server_.SetRecentQuote("MSFT", RecentQuoteLine("MSFT", 20261211, 403, 407, 402, 406.5, 19000000));
     server_.ClearRequests();
-    engine_->RunDownload("MSFT", Query(2024, 12, 11), Query(2026, 12, 11), 0);
+    engine_->RunDownload("MSFT", Query(2024, 12, 11), Query(2026, 12, 11), Periodicity::Daily);
     EXPECT_EQ(ReportText(), "MSFT,1\r\n");
     EXPECT_TRUE(HistoryRequests(server_).empty());
     const std::string text = ReadData("MSFT.csv");

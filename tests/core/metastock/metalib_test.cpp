@@ -55,7 +55,9 @@ protected:
     bool Exists(std::string_view name) const { return std::filesystem::exists(folder / std::string(name)); }
     void AddMany(int count, int from = 1) {
         for (int i = from; i < from + count; ++i)
-            ASSERT_EQ(lib.AddSecurity("S" + std::to_string(i), "Name " + std::to_string(i), 'D'), 0) << i;
+            ASSERT_EQ(
+                lib.AddSecurity("S" + std::to_string(i), "Name " + std::to_string(i), Periodicity::Daily), 0)
+                << i;
     }
 
     ScopedClock clock{test::TestClock()};
@@ -77,7 +79,7 @@ TEST_F(MetaLibTest, NewFolderHoldsEmptyMasterAndEmaster) {
 }
 
 TEST_F(MetaLibTest, FirstSecurityWritesTheLayoutsByteForByte) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM Corp", 'd'), 0);
+    ASSERT_EQ(lib.AddSecurity("IBM", "IBM Corp", Periodicity::Daily), 0);
     // Initial dates: two years before today (11 Dec 2026), short form.
     const float start = 1241211.0f;
     const std::string masterRecord = std::string("\x01\x65\x00\x1C\x07\x00\x00", 7) + Text("IBM Corp", 16) +
@@ -95,7 +97,7 @@ TEST_F(MetaLibTest, FirstSecurityWritesTheLayoutsByteForByte) {
 }
 
 TEST_F(MetaLibTest, ThreeRecordsGiveA112ByteFileWithCountFour) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
     ASSERT_EQ(lib.FindSecurity("IBM"), 0);
     EXPECT_EQ(lib.AddRecord(1050228, 92.5f, 93.1f, 91.8f, 92.41f, 48213.0f, 0.0f), 0);
     EXPECT_EQ(lib.AddRecord(1050301, 1, 2, 3, 4, 5, 6), 0);
@@ -120,7 +122,7 @@ TEST_F(MetaLibTest, ThreeRecordsGiveA112ByteFileWithCountFour) {
     EXPECT_EQ(U16At(updated, 2), 4u);
     EXPECT_EQ(updated.substr(84, 8), Mbf(1050302.0f) + Mbf(7.0f));
 
-    EXPECT_EQ(lib.UpdateSecurityDates("ibm", 1050228, 1050302, 'w'), 0);
+    EXPECT_EQ(lib.UpdateSecurityDates("ibm", 1050228, 1050302, Periodicity::Weekly), 0);
     const std::string master = Read("MASTER");
     EXPECT_EQ(master.substr(53 + 25, 9), Mbf(1050228.0f) + Mbf(1050302.0f) + "W");
     const std::string emaster = Read("EMASTER");
@@ -130,7 +132,7 @@ TEST_F(MetaLibTest, ThreeRecordsGiveA112ByteFileWithCountFour) {
 }
 
 TEST_F(MetaLibTest, HeaderOnlyDataFileHasNoLastRecordToOverwrite) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
     ASSERT_EQ(lib.FindSecurity("IBM"), 0);
     std::int32_t date = -1;
     EXPECT_EQ(lib.GetLastRecordDate(date), 0);
@@ -171,7 +173,7 @@ TEST_F(MetaLibTest, FileNumbersRunIntoXmaster) {
     ASSERT_EQ(lib.FindSecurity("s257"), 0);
     EXPECT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 0);
     EXPECT_EQ(Read("F257.MWD").size(), 56u);
-    EXPECT_EQ(lib.UpdateSecurityDates("S257", 1050228, 1050301, 'D'), 0);
+    EXPECT_EQ(lib.UpdateSecurityDates("S257", 1050228, 1050301, Periodicity::Daily), 0);
     const std::string updated = Read("XMASTER");
     EXPECT_EQ(U32At(updated, 300 + 80), 20050228u);
     EXPECT_EQ(U32At(updated, 300 + 104), 20050228u);
@@ -191,7 +193,7 @@ TEST_F(MetaLibTest, FreedNumberIsReusedOnceAllWereHandedOut) {
     AddMany(255);
     ASSERT_EQ(lib.DeleteSecurity("S7"), 0);
     EXPECT_FALSE(Exists("F7.DAT"));
-    ASSERT_EQ(lib.AddSecurity("NEW", "New", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("NEW", "New", Periodicity::Daily), 0);
     EXPECT_TRUE(Exists("F7.DAT"));
     EXPECT_FALSE(Exists("XMASTER"));
     const std::string master = Read("MASTER");
@@ -201,7 +203,7 @@ TEST_F(MetaLibTest, FreedNumberIsReusedOnceAllWereHandedOut) {
 }
 
 TEST_F(MetaLibTest, SymbolsAreCutTo14AndMatchedWithoutCase) {
-    ASSERT_EQ(lib.AddSecurity("ABCDEFGHIJKLMNOP", "Long", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("ABCDEFGHIJKLMNOP", "Long", Periodicity::Daily), 0);
     EXPECT_EQ(Read("EMASTER").substr(192 + 11, 14), "ABCDEFGHIJKLMN");
     EXPECT_EQ(Read("MASTER").substr(53 + 36, 14), "ABCDEFGHIJKLMN");
     EXPECT_EQ(lib.FindSecurity("ABCDEFGHIJKLMNOP"), 0);
@@ -211,7 +213,7 @@ TEST_F(MetaLibTest, SymbolsAreCutTo14AndMatchedWithoutCase) {
 }
 
 TEST_F(MetaLibTest, ExistingFilesAreFoundInAnyCase) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
     lib.CloseFolder();
     std::filesystem::rename(folder / "MASTER", folder / "master");
     std::filesystem::rename(folder / "EMASTER", folder / "Emaster");
@@ -221,12 +223,12 @@ TEST_F(MetaLibTest, ExistingFilesAreFoundInAnyCase) {
     EXPECT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 0);
     EXPECT_EQ(Read("f1.dat").size(), 56u);
     EXPECT_FALSE(Exists("F1.DAT"));
-    EXPECT_EQ(lib.UpdateSecurityDates("IBM", 1050228, 1050228, 'D'), 0);
+    EXPECT_EQ(lib.UpdateSecurityDates("IBM", 1050228, 1050228, Periodicity::Daily), 0);
     EXPECT_EQ(Read("master").substr(53 + 25, 4), Mbf(1050228.0f));
 }
 
 TEST_F(MetaLibTest, MissingSecurityIsReportedByMessage) {
-    EXPECT_EQ(lib.UpdateSecurityDates("NONE", 1, 2, 'D'), 1);
+    EXPECT_EQ(lib.UpdateSecurityDates("NONE", 1, 2, Periodicity::Daily), 1);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Can not find security: NONE");
     EXPECT_EQ(messages.shown[0].caption, "MetaLib");
@@ -237,12 +239,12 @@ TEST_F(MetaLibTest, MissingSecurityIsReportedByMessage) {
 
 TEST_F(MetaLibTest, LeftOverDataFileIsEmptied) {
     test::WriteFile(folder / "F1.DAT", std::string(28 * 5, 'x'));
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
     EXPECT_EQ(Read("F1.DAT"), Zeros(2) + U16(1) + Zeros(24));
 }
 
 TEST_F(MetaLibTest, DeletingTheOnlySecurityRemovesMasterFiles) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
     ASSERT_EQ(lib.DeleteSecurity("IBM"), 0);
     EXPECT_FALSE(Exists("F1.DAT"));
     EXPECT_FALSE(Exists("MASTER"));
@@ -254,7 +256,7 @@ TEST_F(MetaLibTest, DeletingAMasterSecurityPromotesTheFirstXmasterOne) {
     AddMany(256);
     ASSERT_EQ(lib.FindSecurity("S256"), 0);
     ASSERT_EQ(lib.AddRecord(1050228, 1, 2, 3, 4, 5, 0), 0);
-    ASSERT_EQ(lib.UpdateSecurityDates("S256", 1050228, 1050228, 'D'), 0);
+    ASSERT_EQ(lib.UpdateSecurityDates("S256", 1050228, 1050228, Periodicity::Daily), 0);
     const std::string moved = Read("F256.MWD");
     ASSERT_EQ(lib.DeleteSecurity("S3"), 0);
 
@@ -298,14 +300,14 @@ TEST_F(MetaLibTest, DeletingAnXmasterSecurityKeepsTheFileShape) {
 
 TEST_F(MetaLibTest, DeleteSecuritiesTakesRunsOfLetters) {
     for (const char* symbol : {"IBM", "MSFT", "DELL", "KEEP"})
-        ASSERT_EQ(lib.AddSecurity(symbol, symbol, 'D'), 0);
+        ASSERT_EQ(lib.AddSecurity(symbol, symbol, Periodicity::Daily), 0);
     EXPECT_EQ(lib.DeleteSecurities("IBM, MSFT;DELL"), 0);
     const auto left = lib.ListSecurities();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].symbol, "KEEP");
     EXPECT_TRUE(messages.shown.empty());
     // A run longer than 11 letters is refused and deletes nothing.
-    ASSERT_EQ(lib.AddSecurity("ABCDEFGHIJKL", "x", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("ABCDEFGHIJKL", "x", Periodicity::Daily), 0);
     EXPECT_EQ(lib.DeleteSecurities("ABCDEFGHIJKL"), 1);
     EXPECT_EQ(lib.ListSecurities().size(), 2u);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -330,7 +332,7 @@ TEST_F(MetaLibTest, DeleteSecurityByFileNumber) {
 }
 
 TEST_F(MetaLibTest, RecordMaintenance) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", 'D'), 0);
+    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
     ASSERT_EQ(lib.FindSecurity("IBM"), 0);
     const float dates[] = {1050228, 1050301, 1050301, 1050302};
     const float open[] = {1, 2, 3, 4};
@@ -374,7 +376,8 @@ TEST_F(MetaLibTest, RecordMaintenance) {
 
 TEST_F(MetaLibTest, AddWithDatesRenameAndFindByName) {
     std::filesystem::path path;
-    ASSERT_EQ(lib.AddSecurityWithDates("IBM", "Intl Business", 'd', 20050228, 20050301, path), 0);
+    ASSERT_EQ(lib.AddSecurityWithDates("IBM", "Intl Business", Periodicity::Daily, 20050228, 20050301, path),
+              0);
     EXPECT_EQ(path, folder / "F1.DAT");
     EXPECT_EQ(Read("MASTER").substr(53 + 25, 8), Mbf(1050228.0f) + Mbf(1050301.0f));
     ASSERT_EQ(lib.ChangeSecurity("IBM", "New Name", "NEWS"), 0);
@@ -393,8 +396,8 @@ struct DamagedFolder {
     void Build() {
         ASSERT_EQ(lib.CreateFolder(folder), 0);
         ASSERT_EQ(lib.OpenFolder(folder), 0);
-        ASSERT_EQ(lib.AddSecurity("IBM", "IBM", 'D'), 0);
-        ASSERT_EQ(lib.AddSecurity("MSFT", "MSFT", 'D'), 0);
+        ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
+        ASSERT_EQ(lib.AddSecurity("MSFT", "MSFT", Periodicity::Daily), 0);
         ASSERT_EQ(lib.FindSecurity("IBM"), 0);
         ASSERT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 0);
         lib.CloseFolder();
@@ -462,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](DamagedFolder& f) {
                        EXPECT_EQ(f.lib.ListSecurities().size(), 2u);
                        EXPECT_EQ(f.lib.FindSecurity("NONE"), 1);
-                       ASSERT_EQ(f.lib.AddSecurity("DELL", "DELL", 'D'), 0);
+                       ASSERT_EQ(f.lib.AddSecurity("DELL", "DELL", Periodicity::Daily), 0);
                        EXPECT_EQ(f.lib.ListSecurities().size(), 3u);
                    }},
         FileNumberOutOfRange("FileNumber0", 0), FileNumberOutOfRange("FileNumber256", 256),

@@ -12,24 +12,30 @@
 namespace tessaly {
 namespace {
 
+constexpr std::chrono::year_month_day Day(int year, unsigned month, unsigned day) {
+    return std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day);
+}
+
 TEST(QuoteRequestsTest, HistoricalRequestCarriesTheKeysInOrder) {
-    EXPECT_EQ(HistoricalRequest("MSFT", 20070002, 20071131, 0),
+    EXPECT_EQ(HistoricalRequest("MSFT", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Daily),
               "table.csv?s=MSFT&a=00&b=02&c=2007&d=11&e=31&f=2007&g=d&ignore=.csv");
-    EXPECT_EQ(HistoricalRequest("IBM", 20070128, 20070201, 1),
+    EXPECT_EQ(HistoricalRequest("IBM", Day(2007, 2, 28), Day(2007, 3, 1), Periodicity::Weekly),
               "table.csv?s=IBM&a=01&b=28&c=2007&d=02&e=01&f=2007&g=w&ignore=.csv");
-    for (const int code : {2, 3, -1})
-        EXPECT_EQ(HistoricalRequest("X", 20061131, 20070001, code),
-                  "table.csv?s=X&a=11&b=31&c=2006&d=00&e=01&f=2007&g=m&ignore=.csv");
+    EXPECT_EQ(HistoricalRequest("X", Day(2006, 12, 31), Day(2007, 1, 1), Periodicity::Monthly),
+              "table.csv?s=X&a=11&b=31&c=2006&d=00&e=01&f=2007&g=m&ignore=.csv");
 }
 
 TEST(QuoteRequestsTest, CurrencyRequestTakesDayMonthYearAndThePairKey) {
-    EXPECT_EQ(CurrencyRequest("$eurusd", 20070002, 20071131, 0),
+    EXPECT_EQ(CurrencyRequest("$eurusd", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Daily),
               "FOREXQUOTE.txt?d=d&m=5&em=83&p=8&df=02&mf=00&yf=2007&dt=31&mt=11&yt=2007&f=EURUSD"
               "&e=.txt&dtf=1&tmf=1&MSOR=0&cn=EURUSD&sep=1&sep2=1&datf=1&at=0&fsp=1");
-    const std::string gold = CurrencyRequest("$XAUUSD", 20070002, 20071131, 1);
+    const std::string gold =
+        CurrencyRequest("$XAUUSD", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Weekly);
     EXPECT_EQ(gold.find("&em="), std::string::npos);
     EXPECT_NE(gold.find("&m=5&p=9&df="), std::string::npos);
-    EXPECT_NE(CurrencyRequest("$GBPUSD", 20070002, 20071131, 2).find("&em=86&p=10&"), std::string::npos);
+    EXPECT_NE(CurrencyRequest("$GBPUSD", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Monthly)
+                  .find("&em=86&p=10&"),
+              std::string::npos);
     const std::pair<const char*, const char*> keys[] = {
         {"EURCHF", "&em=106"}, {"EURGBP", "&em=88"}, {"EURJPY", "&em=84"}, {"EURUSD", "&em=83"},
         {"GBPUSD", "&em=86"},  {"USDCHF", "&em=85"}, {"USDJPY", "&em=87"}, {"EURSEK", ""}};
@@ -47,7 +53,9 @@ TEST(QuoteRequestsTest, SymbolsArePercentEncoded) {
     EXPECT_EQ(PercentEncode("BRK-B_x~"), "BRK-B_x~");
     EXPECT_EQ(PercentEncode("A B+C=D?#/%"), "A%20B%2BC%3DD%3F%23%2F%25");
     EXPECT_EQ(PercentEncode("\xC3\xA9"), "%C3%A9");
-    EXPECT_EQ(HistoricalRequest("M&M.NS", 20070002, 20071131, 0).substr(0, 24), "table.csv?s=M%26M.NS&a=0");
+    EXPECT_EQ(
+        HistoricalRequest("M&M.NS", Day(2007, 1, 2), Day(2007, 12, 31), Periodicity::Daily).substr(0, 24),
+        "table.csv?s=M%26M.NS&a=0");
 }
 
 TEST(QuoteRequestsTest, BaseUrlsJoinWithOneSlash) {
@@ -117,10 +125,10 @@ TEST(DateTextsTest, SlashDatesBecomeStoredDates) {
 
 TEST(DateTextsTest, MonthAndDayNameADayOfTheCurrentYear) {
     ScopedClock clock(std::make_shared<FixedClock>(std::chrono::year{2026} / 12 / 11));
-    EXPECT_EQ(Downloader::MonthDayToDateNumber("Jan 5"), 20260105);
-    EXPECT_EQ(Downloader::MonthDayToDateNumber("Dec 11"), 20261211);
+    EXPECT_EQ(Downloader::MonthDayToDate("Jan 5"), Day(2026, 1, 5));
+    EXPECT_EQ(Downloader::MonthDayToDate("Dec 11"), Day(2026, 12, 11));
     for (const char* text : {"Jan", "Foo 5", "Feb 30", "Jan x", "Jan 123", ""})
-        EXPECT_EQ(Downloader::MonthDayToDateNumber(text), 0) << text;
+        EXPECT_FALSE(Downloader::MonthDayToDate(text).has_value()) << text;
 }
 
 TEST(DateTextsTest, ElapsedAndRemainingTimes) {

@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTEST(dialog->Symbols(), "symbols");
         QTEST(dialog->StartDate(), "start");
         QCOMPARE(dialog->EndDate(), today);
-        QCOMPARE(dialog->Periodicity(), 0);
+        QVERIFY(dialog->SelectedPeriodicity() == Periodicity::Daily);
         QVERIFY(!dialog->Overwrite());
         QVERIFY(!dialog->OverwriteBox()->isChecked());
         QVERIFY(dialog->CurrentSymbolLabel()->text().isEmpty());
@@ -186,9 +186,10 @@ private Q_SLOTS:
         viewer->close();
     }
 
-    void QueryDateNumbers() {
-        QCOMPARE(DownloadDialog::QueryDateNumber(QDate(2007, 1, 5)), 20070005);
-        QCOMPARE(DownloadDialog::QueryDateNumber(QDate(2006, 12, 31)), 20061131);
+    void CalendarDates() {
+        using namespace std::chrono;
+        QVERIFY(DownloadDialog::CalendarDate(QDate(2007, 1, 5)) == year(2007) / 1 / 5);
+        QVERIFY(DownloadDialog::CalendarDate(QDate(2006, 12, 31)) == year(2006) / 12 / 31);
     }
 
     // Get quotes downloads the securities, refreshes their rows on the window's thread, closes the

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(data_->Read("MSFT.csv"), std::string());
         QCOMPARE(Symbols(*list_), (QStringList{u"IBM"_s, u"MSFT"_s}));
         const SecurityRow& row = list_->Model().Row(0);
-        QCOMPARE(row.periodicity, std::string("-"));
+        QVERIFY(!row.periodicity.has_value());
         QVERIFY(messages_.asked.empty());
     }
 

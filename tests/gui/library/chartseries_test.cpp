@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/clock.h"
+#include "core/datafile/datenumber.h"
 #include "gui/library/chartseries.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ class ChartDateTest : public testing::TestWithParam<DateCase> {};
 TEST_P(ChartDateTest, ReadsOnlyRealDates) {
     using namespace std::chrono;
     tessaly::ScopedClock clock(std::make_shared<tessaly::FixedClock>(year(2026) / January / 15));
-    EXPECT_EQ(tessaly::ParseChartDate(GetParam().text), GetParam().expected) << GetParam().text;
+    EXPECT_EQ(tessaly::ParseChartDate(GetParam().text), tessaly::ToCalendarDate(GetParam().expected))
+        << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, ChartDateTest,
@@ -89,7 +91,7 @@ TEST(ChartSeriesTest, LeavesOutRecordsItCannotDrawAndCountsThem) {
 TEST(ChartSeriesTest, OrdersBarsByDateAndKeepsTheirRows) {
     const ChartSeries series = SeriesOf({"5-Jan-05,1,1,1,3,0", "3-Jan-05,1,1,1,1,0", "4-Jan-05,1,1,1,2,0"});
     ASSERT_EQ(series.Size(), 3U);
-    EXPECT_EQ(series.Bars()[0].date, 20050103);
+    EXPECT_EQ(series.Bars()[0].date, std::chrono::year(2005) / 1 / 3);
     EXPECT_EQ(series.Bars()[0].row, 1);
     EXPECT_EQ(series.Bars()[2].row, 0);
     EXPECT_EQ(series.IndexOfRow(0), 2U);
