@@ -8,9 +8,9 @@
 #include "gui/dialogs/updatecheckdialog.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
+#include "gui/mainwindow/commandicons.h"
 #include "gui/mainwindow/downloadcommands.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "gui/style/commandicons.h"
 #include "gui/style/extendedtoolbar.h"
 
 #include <QActionGroup>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/style/commandicons.h"
+#include "gui/mainwindow/commandicons.h"
 
 #include <QPixmap>
 
