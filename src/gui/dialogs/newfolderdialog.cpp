@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/newfolderdialog.h"
 
-#include "gui/library/foldertreeview.h"
-
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,7 +21,7 @@ NewFolderDialog::NewFolderDialog(QWidget* parent, BrowserContext context)
     nameEdit_->setObjectName(QStringLiteral("nameEdit"));
     parentEdit_->setObjectName(QStringLiteral("parentEdit"));
     parentEdit_->setReadOnly(true);
-    parentEdit_->setText(context_.tree.CurrentFolder());
+    parentEdit_->setText(context_.panes.CurrentFolder());
     parentEdit_->setMinimumWidth(320);
 
     auto* add = new QPushButton(QStringLiteral("&Add "), this);
@@ -64,7 +62,7 @@ void NewFolderDialog::Add() {
         context_.messages.Show("Enter a new folder name.", "", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    const QString parent = context_.tree.CurrentFolder();
+    const QString parent = context_.panes.CurrentFolder();
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(parent.toStdString()) / name.toStdString();
     if (parent.isEmpty() || !IsFolderName(name) || !std::filesystem::create_directory(folder, error)) {
@@ -72,7 +70,7 @@ void NewFolderDialog::Add() {
         return;
     }
     // Selecting the new folder makes it current, shows it under its parent and lists it (empty).
-    context_.tree.AddSubfolder(name);
+    context_.panes.AddSubfolder(name);
     accept();
 }
 

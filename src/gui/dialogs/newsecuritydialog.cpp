@@ -5,8 +5,6 @@
 #include "core/datafile/securityfiles.h"
 #include "gui/dialogs/progresswindow.h"
 #include "gui/dialogs/symbollistsdialog.h"
-#include "gui/library/foldertreeview.h"
-#include "gui/library/securitylistview.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -136,7 +134,7 @@ NewSecurityDialog::NewSecurityDialog(QWidget* parent, BrowserContext context)
     layout->addWidget(folderGroup);
     layout->addLayout(buttons);
 
-    outputFolder_ = context_.tree.CurrentFolder();
+    outputFolder_ = context_.panes.CurrentFolder();
     RefreshFields();
 }
 
@@ -187,7 +185,7 @@ void NewSecurityDialog::Add() {
         return;
 
     const std::filesystem::path folder = ToPath(outputFolder_);
-    const bool listed = SameFolder(folder, context_.list.Folder());
+    const bool listed = SameFolder(folder, context_.panes.ListedFolder());
     std::optional<ProgressWindow> progress;
     if (text.size() > kProgressThreshold)
         OpenProgress(progress, this, context_.profile, static_cast<int>(text.size()));
@@ -223,10 +221,10 @@ bool NewSecurityDialog::CreateSecurityFile(const std::filesystem::path& folder, 
             return false;
         create = answer == MessageAnswer::Yes;
         if (create && listed)
-            context_.list.Model().RemoveFileRow(fileName);
+            context_.panes.RemoveSecurityRow(fileName);
     }
     if (create && AtomicFile::WriteWhole(folder / fileName, "") && listed)
-        context_.list.AddSecurityRow(fileName, folder);
+        context_.panes.AddSecurityRow(fileName, folder);
     return true;
 }
 

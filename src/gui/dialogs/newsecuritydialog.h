@@ -3,6 +3,7 @@
 
 #include "core/base/messageboxes.h"
 #include "core/base/profile.h"
+#include "gui/library/librarypanes.h"
 
 #include <QDialog>
 #include <QString>
@@ -17,14 +18,11 @@ class QPushButton;
 
 namespace tessaly {
 
-class FolderTreeView;
-class SecurityListView;
 class HelpFile;
 
 // What the dialogs that add securities and folders need of the main window.
 struct BrowserContext {
-    FolderTreeView& tree;
-    SecurityListView& list;
+    LibraryPanes& panes;
     MessageBoxes& messages;
     // Where the progress window keeps its place; null to keep it nowhere.
     Profile* profile = nullptr;

@@ -65,6 +65,7 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
     , splitter_(new QSplitter(this))
     , tree_(new FolderTreeView(splitter_))
     , list_(new SecurityListView(splitter_))
+    , panes_(*tree_, *list_)
     , currentOption_(LoadCurrentOption(profile))
     , help_(AssetFolder() / "help") {
     InstallMenuHook(profile_);
@@ -168,9 +169,11 @@ void MainWindow::UpdateCommands() {
 
 BrowserContext MainWindow::MakeBrowserContext() {
     return BrowserContext{
-        *tree_,    *list_,
-        messages_, &profile_,
-        help_,     {UserDataFolder() / SymbolDatabase::kFileName, AssetFolder() / SymbolDatabase::kFileName},
+        panes_,
+        messages_,
+        &profile_,
+        help_,
+        {UserDataFolder() / SymbolDatabase::kFileName, AssetFolder() / SymbolDatabase::kFileName},
         {}};
 }
 

@@ -5,6 +5,7 @@
 #include "core/base/profile.h"
 #include "core/convert/conversionoptionholder.h"
 #include "gui/help/helpfile.h"
+#include "gui/library/librarypanes.h"
 
 #include <QMainWindow>
 
@@ -116,6 +117,7 @@ private:
     QSplitter* splitter_;
     FolderTreeView* tree_;
     SecurityListView* list_;
+    TreeAndListPanes panes_;
     KeyIndicators* keyIndicators_ = nullptr;
     QString lastDirectory_;
     ConversionOption currentOption_;

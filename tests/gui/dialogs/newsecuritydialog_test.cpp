@@ -61,6 +61,7 @@ private Q_SLOTS:
         data_ = std::make_unique<TempFolder>();
         tree_ = std::make_unique<FolderTreeView>();
         list_ = std::make_unique<SecurityListView>();
+        panes_ = std::make_unique<TreeAndListPanes>(*tree_, *list_);
         connect(tree_.get(), &FolderTreeView::FolderSelected, list_.get(),
                 [this](const QString& folder) { list_->ShowFolder(folder.toStdString()); });
         tree_->RestoreLastFolder(Folder(data_->Path()));
@@ -70,6 +71,7 @@ private Q_SLOTS:
         databases_ = {data_->Write("lists.dta", test::SymbolDatabaseFixture())};
     }
     void cleanup() {
+        panes_.reset();
         list_.reset();
         tree_.reset();
         data_.reset();
@@ -348,13 +350,12 @@ private Q_SLOTS:
     }
 
 private:
-    BrowserContext Context() {
-        return BrowserContext{*tree_, *list_, messages_, &profile_, help_, databases_, {}};
-    }
+    BrowserContext Context() { return BrowserContext{*panes_, messages_, &profile_, help_, databases_, {}}; }
 
     std::unique_ptr<TempFolder> data_;
     std::unique_ptr<FolderTreeView> tree_;
     std::unique_ptr<SecurityListView> list_;
+    std::unique_ptr<TreeAndListPanes> panes_;
     test::ScriptedMessageBoxes messages_;
     MemoryProfile profile_;
     TempFolder helpFolder_;
