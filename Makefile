@@ -57,11 +57,9 @@ check: format-check test asan
 $(SANITIZE_DIR)/CMakeCache.txt:
 	cmake --preset sanitize $(CMAKE_FLAGS)
 
-# Qt's own leaks at exit are not ours: tools/lsan-suppressions.txt names them.
 sanitize: deps $(SANITIZE_DIR)/CMakeCache.txt
 	cmake --build $(SANITIZE_DIR)
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0 \
-		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
 
 # clang-tidy reads the compiler's flags from the main build's compile_commands.json; it runs over the
 # files of src/ only (the tests' fixtures and macros would drown the findings that matter).
