@@ -16,6 +16,8 @@ CMAKE_FLAGS := -DTESSALY_WERROR=ON
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 SANITIZE_DIR := build/sanitize
+# The files make lint checks, as a regular expression over the compile commands' paths.
+LINT_FILES ?= $(CURDIR)/src/.*\.cpp$$
 PREFIX ?= /usr/local
 
 all: build
@@ -61,10 +63,10 @@ sanitize: deps $(SANITIZE_DIR)/CMakeCache.txt
 	cmake --build $(SANITIZE_DIR)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
 
-# clang-tidy reads the compiler's flags from the main build's compile_commands.json; it runs over the
-# files of src/ only (the tests' fixtures and macros would drown the findings that matter).
+# clang-tidy reads the compiler's flags from the main build's compile_commands.json and checks the
+# program's own sources; a whole run takes many minutes on two cores, so LINT_FILES can narrow it.
 lint: configure format-check
-	@run-clang-tidy -quiet -j2 -p $(BUILD_DIR) '$(CURDIR)/src/.*\.cpp$$' > $(BUILD_DIR)/clang-tidy.log 2>&1; \
+	@run-clang-tidy -quiet -j2 -p $(BUILD_DIR) '$(LINT_FILES)' > $(BUILD_DIR)/clang-tidy.log 2>&1; \
 		status=$$?; grep -E '(warning|error):' $(BUILD_DIR)/clang-tidy.log && exit 1; \
 		[ $$status -eq 0 ] || { cat $(BUILD_DIR)/clang-tidy.log; exit 1; }
 	@echo "clang-tidy: clean"
