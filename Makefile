@@ -80,13 +80,15 @@ bench: configure
 fuzz: deps
 	cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR)
-	@set -e; for fuzzer in $(FUZZ_DIR)/*_fuzzer; do \
+	@failed=; for fuzzer in $(FUZZ_DIR)/*_fuzzer; do \
 		name=$$(basename $$fuzzer _fuzzer); \
 		mkdir -p $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/artifacts/$$name; \
 		echo "== $$name: $(FUZZ_SECONDS) s"; \
 		$$fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			-artifact_prefix=$(FUZZ_DIR)/artifacts/$$name/ $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name; \
-	done
+			-artifact_prefix=$(FUZZ_DIR)/artifacts/$$name/ $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name \
+			|| failed="$$failed $$name"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Fuzz targets that crashed:$$failed (inputs in $(FUZZ_DIR)/artifacts)"; exit 1; fi
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
