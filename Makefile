@@ -64,7 +64,7 @@ sanitize: deps $(SANITIZE_DIR)/CMakeCache.txt
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
 
 # clang-tidy reads the compiler's flags from the main build's compile_commands.json and checks the
-# program's own sources; a whole run takes many minutes on two cores, so LINT_FILES can narrow it.
+# program's own sources; a whole run takes about three minutes on two idle cores, LINT_FILES narrows it.
 lint: configure format-check
 	@run-clang-tidy -quiet -j2 -p $(BUILD_DIR) '$(LINT_FILES)' > $(BUILD_DIR)/clang-tidy.log 2>&1; \
 		status=$$?; grep -E '(warning|error):' $(BUILD_DIR)/clang-tidy.log && exit 1; \
