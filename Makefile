@@ -2,16 +2,22 @@
 #   make run    install what is missing, build, start Tessaly
 #   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)
 #   make bench  build and run the benchmarks
-#   make fuzz   build the MetaStock library's fuzz target with clang and run it FUZZ_SECONDS (600)
+#   make fuzz   build every fuzz target (one per parser) with clang, libFuzzer, ASan and UBSan and run
+#               each for FUZZ_SECONDS (60); crashes land in build/fuzz/artifacts/NAME
+#   make sanitize  build every test, the windows' too, under ASan/UBSan in build/sanitize and run them
+#   make lint   clang-tidy over src/ (the checks of .clang-tidy) and the clang-format check
 #   make install  build and install into PREFIX (/usr/local)
 #   make package  build the Debian package build/tessaly_VERSION_ARCH.deb
-.PHONY: all deps configure build run check format format-check test asan bench fuzz install package clean
+.PHONY: all deps configure build run check format format-check test asan sanitize lint bench fuzz install package clean
 
 BUILD_DIR := build
 ASAN_DIR := build/asan
 CMAKE_FLAGS := -DTESSALY_WERROR=ON
 FUZZ_DIR := build/fuzz
-FUZZ_SECONDS ?= 600
+FUZZ_SECONDS ?= 60
+SANITIZE_DIR := build/sanitize
+# The files make lint checks, as a regular expression over the compile commands' paths.
+LINT_FILES ?= $(CURDIR)/src/.*\.cpp$$
 PREFIX ?= /usr/local
 
 all: build
@@ -53,16 +59,39 @@ asan: deps $(ASAN_DIR)/CMakeCache.txt
 
 check: format-check test asan
 
+$(SANITIZE_DIR)/CMakeCache.txt:
+	cmake --preset sanitize $(CMAKE_FLAGS)
+
+sanitize: deps $(SANITIZE_DIR)/CMakeCache.txt
+	cmake --build $(SANITIZE_DIR)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
+
+# clang-tidy reads the compiler's flags from the main build's compile_commands.json and checks the
+# program's own sources; a whole run takes about three minutes on two idle cores, LINT_FILES narrows it.
+lint: configure format-check
+	@run-clang-tidy -quiet -j2 -p $(BUILD_DIR) '$(LINT_FILES)' > $(BUILD_DIR)/clang-tidy.log 2>&1; \
+		status=$$?; grep -E '(warning|error):' $(BUILD_DIR)/clang-tidy.log && exit 1; \
+		[ $$status -eq 0 ] || { cat $(BUILD_DIR)/clang-tidy.log; exit 1; }
+	@echo "clang-tidy: clean"
+
 bench: configure
 	cmake --build $(BUILD_DIR) --target benchmarks
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-fuzz:
-	cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# New inputs the fuzzers find go to build/fuzz/corpus/NAME; fuzz/corpus/NAME holds the seeds and the
+# regression cases that make check replays.
+fuzz: deps
+	cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR)
-	mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/artifacts
-	cd $(FUZZ_DIR) && ./metalib_fuzzer -jobs=1 -max_total_time=$(FUZZ_SECONDS) \
-		-artifact_prefix=artifacts/ corpus ../../fuzz/corpus/metalib
+	@failed=; for fuzzer in $(FUZZ_DIR)/*_fuzzer; do \
+		name=$$(basename $$fuzzer _fuzzer); \
+		mkdir -p $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/artifacts/$$name; \
+		echo "== $$name: $(FUZZ_SECONDS) s"; \
+		$$fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_DIR)/artifacts/$$name/ $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name \
+			|| failed="$$failed $$name"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Fuzz targets that crashed:$$failed (inputs in $(FUZZ_DIR)/artifacts)"; exit 1; fi
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -3,39 +3,19 @@
 // library's lookups, reads and updates on it. Input: a flags byte, then up to four parts (MASTER,
 // EMASTER, XMASTER, data file), each a little-endian u16 length and that many bytes.
 #include "core/metastock/metalib.h"
+#include "fuzzsupport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-class SilentMessages final : public tessaly::MessageBoxes {
-public:
-    tessaly::MessageAnswer Show(std::string_view, std::string_view, tessaly::MessageButtons,
-                                tessaly::MessageIcon) override {
-        return tessaly::MessageAnswer::Ok;
-    }
-};
-
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        auto path = base / ("metalib-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
-
-void Write(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    tessaly::fuzz::WriteFile(path, tessaly::fuzz::AsText(bytes.data(), bytes.size()));
 }
 
 } // namespace
@@ -53,18 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     parts.resize(4);
 
-    const auto& folder = Folder();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        std::filesystem::remove_all(entry.path(), error);
-    Write(folder / "MASTER", parts[0].data(), parts[0].size());
-    Write(folder / "emaster", parts[1].data(), parts[1].size());
+    static const tessaly::fuzz::ScratchFolder scratch("metalib");
+    scratch.Clear();
+    const std::filesystem::path& folder = scratch.Path();
+    Write(folder / "MASTER", parts[0]);
+    Write(folder / "emaster", parts[1]);
     if (flags & 1)
-        Write(folder / "XMASTER", parts[2].data(), parts[2].size());
+        Write(folder / "XMASTER", parts[2]);
     for (const char* name : {"F1.DAT", "f2.dat", "F3.DAT", "F256.MWD", "F257.MWD"})
-        Write(folder / name, parts[3].data(), parts[3].size());
+        Write(folder / name, parts[3]);
 
-    SilentMessages messages;
+    tessaly::fuzz::SilentMessages messages;
     tessaly::MetaLib library(messages);
     if (library.OpenFolder(folder) != 0)
         return 0;

@@ -444,7 +444,9 @@ void FakeQuoteServer::LoadBuiltInFixtures(DateNumber today) {
     for (DateNumber day = historyStart; day != 0 && day <= historyEnd; day = NextDay(day)) {
         if (WeekdayOf(day) == std::chrono::Sunday)
             continue;
-        rate += ((day * 7919) % 200 - 100) / 100000.0;
+        // A cheap pseudo-random step per day, multiplied unsigned so that the product may wrap.
+        const auto mixed = static_cast<std::int32_t>(static_cast<std::uint32_t>(day) * 7919U);
+        rate += (mixed % 200 - 100) / 100000.0;
         char line[128];
         std::snprintf(line, sizeof line, "EURUSD,D,%08d,000000,%.4f,%.4f,%.4f,%.4f,0", day, rate,
                       rate + 0.004, rate - 0.004, rate + 0.001);

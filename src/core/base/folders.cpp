@@ -20,7 +20,7 @@ std::filesystem::path UserDataFolder() {
 
 std::filesystem::path AssetFolderFor(const std::filesystem::path& executableFolder) {
     std::error_code error;
-    const std::filesystem::path installed = executableFolder.parent_path() / "share" / "tessaly";
+    std::filesystem::path installed = executableFolder.parent_path() / "share" / "tessaly";
     if (std::filesystem::is_directory(installed, error))
         return installed;
     return executableFolder;

@@ -48,7 +48,7 @@ class SymbolDatabase {
 public:
     static constexpr std::string_view kFileName = "SymbolDatabaseEx2.dta";
     // A downloaded copy is capped at this size, and a file larger than it is not read.
-    static constexpr std::uintmax_t kMaxFileSize = 64u * 1024u * 1024u;
+    static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{64} * 1024 * 1024;
 
     static constexpr int kSectorCount = 9;
     static constexpr int kIndustryCount = 215;

@@ -17,7 +17,7 @@ inline constexpr std::string_view kDownloadedSymbolDatabaseName = "SymbolDatabas
 inline constexpr std::string_view kSymbolDatabaseErrorCaption = "Tessaly Error Message";
 inline constexpr std::string_view kSymbolDatabaseUserAgent = "MySession";
 // The most the update takes from the server; a larger answer is refused.
-inline constexpr std::size_t kMaxSymbolDatabaseBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxSymbolDatabaseBytes = std::size_t{64} * 1024 * 1024;
 
 enum class SymbolDatabaseUpdateResult { Updated, Cancelled, Failed };
 

@@ -32,7 +32,7 @@ void OnFinished(ca_context*, std::uint32_t, int, void* data) {
 
 // Connecting to the sound server can take a while when there is none, so the whole play happens
 // on a thread of its own that lives until the sound has ended.
-void Play(std::string file, bool useFile) {
+void Play(const std::string& file, bool useFile) {
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS || context == nullptr)
         return;

@@ -126,6 +126,7 @@ void ChartSeries::Finish() {
     int lastRow = -1;
     for (const PriceBar& bar : bars_)
         lastRow = std::max(lastRow, bar.row);
+    // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): a model row is at least -1, far from INT_MAX.
     indexOfRow_.assign(static_cast<std::size_t>(lastRow + 1), bars_.size());
     for (std::size_t i = 0; i < bars_.size(); ++i)
         indexOfRow_[static_cast<std::size_t>(bars_[i].row)] = i;

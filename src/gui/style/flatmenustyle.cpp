@@ -72,7 +72,7 @@ QString ShortcutOf(const QString& text) {
 
 // The shortcut text the menu shows after the label, as the toolkit derives it.
 QString ShortcutText(const QAction& action) {
-    const QString fromText = ShortcutOf(action.text());
+    QString fromText = ShortcutOf(action.text());
     if (!fromText.isEmpty() || action.shortcut().isEmpty())
         return fromText;
     return action.shortcut().toString(QKeySequence::NativeText);

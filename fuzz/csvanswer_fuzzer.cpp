@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Feeds a fuzzed answer of the CSV services to the download engine, which parses it and merges it
+// into a data file. Input: a first line naming the request ("currency", "quote" or "page"; anything
+// else is a stock's history), then the answer's body, which the fake service gives every request.
+#include "core/base/folders.h"
+#include "core/engine/downloader.h"
+#include "fuzzsupport.h"
+
+#include <chrono>
+
+namespace {
+
+// A daily history up to 5 January 2005, which a recent quote of a later day extends.
+constexpr std::string_view kStoredHistory = "Date,Open,High,Low,Close,Volume,Adj. Close*\r\n"
+                                            "4-Jan-05,1.00,2.00,0.50,1.50,100,1.50\r\n"
+                                            "5-Jan-05,1.50,2.50,1.00,2.00,200,2.00";
+// Query date numbers (month counted from 0): 3 January 2005 to 31 December 2030.
+constexpr int kStart = 20050003;
+constexpr int kEnd = 20301131;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const tessaly::fuzz::ScratchFolder scratch("csvanswer");
+    scratch.Clear({"data", "program"});
+    const std::string_view input = tessaly::fuzz::AsText(data, size);
+    const auto firstBreak = input.find('\n');
+    const std::string_view request = input.substr(0, firstBreak);
+    const std::string_view body =
+        firstBreak == std::string_view::npos ? std::string_view{} : input.substr(firstBreak + 1);
+
+    tessaly::fuzz::FixedTransport transport(tessaly::fuzz::Lines(body));
+    tessaly::FixedFolders folders(scratch.Path() / "data", scratch.Path() / "program");
+    tessaly::fuzz::SilentMessages messages;
+    const std::string base = "http://127.0.0.1:9/";
+    tessaly::Downloader downloader(transport, folders, messages, {base, base, base, base, 0});
+    downloader.SetRetryPause([](std::chrono::milliseconds) {});
+
+    if (request.starts_with("currency")) {
+        downloader.DownloadHistory("$EURUSD", kStart, kEnd, 0, 2);
+    } else if (request.starts_with("quote") || request.starts_with("page")) {
+        const std::string_view symbol = request.starts_with("quote") ? "IBM" : "^DJI";
+        tessaly::fuzz::WriteFile(folders.CurrentFolder() / (std::string(symbol) + ".csv"), kStoredHistory);
+        if (request.starts_with("quote"))
+            downloader.FetchRecentQuote(symbol);
+        else
+            downloader.FetchQuotePage(symbol);
+    } else {
+        // A new file, then an update over its last record, as a run does for a file it already has.
+        downloader.DownloadHistory("IBM", kStart, kEnd, 0, 2);
+        downloader.DownloadHistory("IBM", kStart, kEnd, 1, 1);
+    }
+    return 0;
+}
