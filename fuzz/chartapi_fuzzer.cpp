@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body(tessaly::fuzz::AsText(data, size));
     for (const int status : {200, 404}) {
         Guarded([&] { tessaly::TranslateHistorical(body, status, kFrom, kTo); });
-        for (const char period : {'D', 'W', 'M'})
+        for (const tessaly::Periodicity period :
+             {tessaly::Periodicity::Daily, tessaly::Periodicity::Weekly, tessaly::Periodicity::Monthly})
             Guarded([&] { tessaly::TranslateCurrency(body, status, "EURUSD", period, kFrom, kTo); });
         Guarded([&] { tessaly::TranslateRecentQuote(body, status, "AAPL"); });
     }

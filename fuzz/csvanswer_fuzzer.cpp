@@ -14,9 +14,11 @@ namespace {
 constexpr std::string_view kStoredHistory = "Date,Open,High,Low,Close,Volume,Adj. Close*\r\n"
                                             "4-Jan-05,1.00,2.00,0.50,1.50,100,1.50\r\n"
                                             "5-Jan-05,1.50,2.50,1.00,2.00,200,2.00";
-// Query date numbers (month counted from 0): 3 January 2005 to 31 December 2030.
-constexpr int kStart = 20050003;
-constexpr int kEnd = 20301131;
+// 3 January 2005 to 31 December 2030.
+constexpr std::chrono::year_month_day kStart{std::chrono::year(2005), std::chrono::January,
+                                             std::chrono::day(3)};
+constexpr std::chrono::year_month_day kEnd{std::chrono::year(2030), std::chrono::December,
+                                           std::chrono::day(31)};
 
 } // namespace
 
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     downloader.SetRetryPause([](std::chrono::milliseconds) {});
 
     if (request.starts_with("currency")) {
-        downloader.DownloadHistory("$EURUSD", kStart, kEnd, 0, 2);
+        downloader.DownloadHistory("$EURUSD", kStart, kEnd, tessaly::Periodicity::Daily, 2);
     } else if (request.starts_with("quote") || request.starts_with("page")) {
         const std::string_view symbol = request.starts_with("quote") ? "IBM" : "^DJI";
         tessaly::fuzz::WriteFile(folders.CurrentFolder() / (std::string(symbol) + ".csv"), kStoredHistory);
@@ -47,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             downloader.FetchQuotePage(symbol);
     } else {
         // A new file, then an update over its last record, as a run does for a file it already has.
-        downloader.DownloadHistory("IBM", kStart, kEnd, 0, 2);
-        downloader.DownloadHistory("IBM", kStart, kEnd, 1, 1);
+        downloader.DownloadHistory("IBM", kStart, kEnd, tessaly::Periodicity::Daily, 2);
+        downloader.DownloadHistory("IBM", kStart, kEnd, tessaly::Periodicity::Weekly, 1);
     }
     return 0;
 }

@@ -37,14 +37,20 @@ void UseEndpoints(tessaly::Profile& profile) {
     const tessaly::Endpoints endpoints = tessaly::LoadEndpoints(profile);
     tessaly::WebPagesBase(endpoints);
     tessaly::MissingMakerHostText(endpoints);
+    using std::chrono::January;
+    const std::chrono::year_month_day first{std::chrono::year(2005), January, std::chrono::day(3)};
+    const std::chrono::year_month_day last{std::chrono::year(2005), std::chrono::February,
+                                           std::chrono::day(4)};
+    using Form = tessaly::QuoteRequest::Form;
+    const std::vector<tessaly::QuoteRequest> requests = {
+        {Form::Historical, "IBM", first, last, tessaly::Periodicity::Daily},
+        {Form::Currency, "$EURUSD", first, last, tessaly::Periodicity::Weekly},
+        {Form::RecentQuote, "IBM", {}, {}, tessaly::Periodicity::Daily},
+        {Form::QuotePage, "^DJI", {}, {}, tessaly::Periodicity::Daily}};
     for (const std::string& base : {endpoints.historicalHost, endpoints.quoteHost, endpoints.currencyHost}) {
-        for (const std::string& request :
-             {tessaly::HistoricalRequest("IBM", 20050003, 20050104, 0),
-              tessaly::CurrencyRequest("$EURUSD", 20050003, 20050104, 1), tessaly::RecentQuoteRequest("IBM"),
-              tessaly::QuotePageRequest("^DJI")}) {
-            const std::string url = tessaly::JoinUrl(base, request);
-            if (tessaly::IsChartApiUrl(url))
-                tessaly::TranslateRequest(url, 1104969600);
+        for (const tessaly::QuoteRequest& request : requests) {
+            tessaly::JoinUrl(base, tessaly::RequestText(request));
+            tessaly::ChartCallFor(base, request, 1104969600);
         }
     }
 }
