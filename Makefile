@@ -55,7 +55,7 @@ $(ASAN_DIR)/CMakeCache.txt:
 
 asan: deps $(ASAN_DIR)/CMakeCache.txt
 	cmake --build $(ASAN_DIR)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -L core
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -L core -j$(JOBS)
 
 check: format-check test asan
 
@@ -64,7 +64,7 @@ $(SANITIZE_DIR)/CMakeCache.txt:
 
 sanitize: deps $(SANITIZE_DIR)/CMakeCache.txt
 	cmake --build $(SANITIZE_DIR)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 # clang-tidy reads the compiler's flags from the main build's compile_commands.json and checks the
 # program's own sources; a whole run takes about three minutes on two idle cores, LINT_FILES narrows it.
