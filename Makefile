@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands of the README, and a few more for developers.
 #   make run    install what is missing, build, start Tessaly
 #   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes data/complete.wav, the sound Tessaly plays when a download run ends: two soft rising
 chime notes, 16-bit mono at 22050 Hz, well under a second."""
 import math

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree into a temporary prefix and checks what a user gets there: the programs,
 # the shipped files, the man page, and for the window its desktop entry, icons and metainfo. The
 # installed tessaly-cli must run from elsewhere and find its shipped files.
