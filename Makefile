@@ -9,7 +9,7 @@
 #   make lint   clang-tidy over src/ (the checks of .clang-tidy) and the clang-format check
 #   make install  build and install into PREFIX (/usr/local)
 #   make package  build the Debian package build/tessaly_VERSION_ARCH.deb
-.PHONY: all deps configure build run check format format-check test asan sanitize lint bench fuzz install package clean
+.PHONY: all deps configure build run check format format-check layering-check test asan sanitize lint bench fuzz install package clean
 
 BUILD_DIR := build
 ASAN_DIR := build/asan
@@ -45,6 +45,16 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 	@echo "Formatting: clean"
 
+# Includes point one way: the core includes no Qt header and nothing of the settings store or the
+# front ends; the settings store nothing of the front ends. (Qt headers already fail to build in the
+# core, which links no Qt; this also catches plain headers of the upper layers.)
+layering-check:
+	@! git grep -nE '#include *[<"](Q|qt|gui/|cli/|settings/)' -- src/core || \
+		{ echo "src/core includes from above it (lines above)"; exit 1; }
+	@! git grep -nE '#include *"(gui|cli)/' -- src/settings || \
+		{ echo "src/settings includes from the front ends (lines above)"; exit 1; }
+	@echo "Layering: clean"
+
 # Every test has its own ports, folders and settings, so they run side by side.
 JOBS ?= $(shell nproc)
 
@@ -58,7 +68,7 @@ asan: deps $(ASAN_DIR)/CMakeCache.txt
 	cmake --build $(ASAN_DIR)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -L core -j$(JOBS)
 
-check: format-check test asan
+check: format-check layering-check test asan
 
 $(SANITIZE_DIR)/CMakeCache.txt:
 	cmake --preset sanitize $(CMAKE_FLAGS)
