@@ -48,11 +48,20 @@ format-check: deps
 # Includes point one way: the core includes no Qt header and nothing of the settings store or the
 # front ends; the settings store nothing of the front ends. (Qt headers already fail to build in the
 # core, which links no Qt; this also catches plain headers of the upper layers.)
+# Each core folder and the folders it may include (its own and those below it).
+CORE_LAYERS := base:base datafile:datafile\|base net:net sources:sources\|net\|datafile\|base \
+	engine:engine\|sources\|net\|datafile\|base convert:convert\|datafile\|base \
+	metastock:metastock\|convert\|datafile\|base symbols:symbols\|sources\|net\|datafile\|base
+
 layering-check:
 	@! git grep -nE '#include *[<"](Q|qt|gui/|cli/|settings/)' -- src/core || \
 		{ echo "src/core includes from above it (lines above)"; exit 1; }
 	@! git grep -nE '#include *"(gui|cli)/' -- src/settings || \
 		{ echo "src/settings includes from the front ends (lines above)"; exit 1; }
+	@for rule in $(CORE_LAYERS); do folder=$${rule%%:*}; allowed=$${rule#*:}; \
+		git grep -nE '#include *"core/' -- src/core/$$folder | grep -vE "\"core/($$allowed)/" && \
+		{ echo "src/core/$$folder includes a core folder it does not build on (lines above)"; exit 1; }; \
+	done; true
 	@echo "Layering: clean"
 
 # Every test has its own ports, folders and settings, so they run side by side.

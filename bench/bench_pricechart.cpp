@@ -2,9 +2,9 @@
 // The price chart of the data display with 50 years of daily data (12,500 records): reading the
 // file into the records' table, building the chart's bars, and the first paint of the chart at a
 // usual pane size, fitted (close line) and zoomed in (candlesticks).
+#include "core/base/numbers.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
-#include "core/datafile/numbers.h"
 #include "gui/library/pricechart.h"
 #include "gui/library/securitydatamodel.h"
 

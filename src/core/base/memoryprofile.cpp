@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/memoryprofile.h"
 
-#include "core/datafile/numbers.h"
+#include "core/base/numbers.h"
 
 namespace tessaly {
 

@@ -2,7 +2,7 @@
 #include "core/datafile/datafile.h"
 
 #include "core/base/clock.h"
-#include "core/datafile/numbers.h"
+#include "core/base/numbers.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress a run shows in the download dialog: the elapsed and the remaining time.
 #include "core/base/clock.h"
-#include "core/datafile/numbers.h"
+#include "core/base/numbers.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadobserver.h"
 

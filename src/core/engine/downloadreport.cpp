@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/downloadreport.h"
 
+#include "core/base/numbers.h"
 #include "core/datafile/atomicfile.h"
-#include "core/datafile/numbers.h"
 #include "core/datafile/textfile.h"
 
 #include <algorithm>

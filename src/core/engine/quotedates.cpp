@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/quotedates.h"
 
+#include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
-#include "core/datafile/numbers.h"
 #include "core/engine/downloader.h"
 
 #include <algorithm>

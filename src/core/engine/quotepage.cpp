@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The quote page: the quote service's web page of a security, read for the recent quote of an index
 // when the recent-quote answer is unusable.
+#include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
-#include "core/datafile/numbers.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/quotedates.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recent quote: read from the quote service and written as the data file's newest record.
 #include "core/base/folders.h"
+#include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/numbers.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/historyrecords.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/metastock/metastockconversion.h"
 
+#include "core/base/numbers.h"
 #include "core/base/trim.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/numbers.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
 #include "core/metastock/masterrecords.h"

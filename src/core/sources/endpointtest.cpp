@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sources/endpointtest.h"
 
+#include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
-#include "core/datafile/numbers.h"
 #include "core/sources/endpoints.h"
 #include "core/sources/quotesession.h"
 

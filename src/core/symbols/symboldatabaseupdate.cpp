@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/symbols/symboldatabaseupdate.h"
 
+#include "core/base/numbers.h"
 #include "core/datafile/atomicfile.h"
-#include "core/datafile/numbers.h"
 #include "core/symbols/symboldatabase.h"
 
 #include <algorithm>

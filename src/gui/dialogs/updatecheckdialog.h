@@ -3,7 +3,7 @@
 
 #include "core/base/messageboxes.h"
 #include "core/net/httpsession.h"
-#include "core/net/productupdates.h"
+#include "core/sources/productupdates.h"
 
 #include <QDialog>
 

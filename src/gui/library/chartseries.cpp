@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/chartseries.h"
 
+#include "core/base/numbers.h"
 #include "core/base/trim.h"
 #include "core/datafile/calendar.h"
-#include "core/datafile/numbers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/securitydatamodel.h"
 
+#include "core/base/numbers.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/numbers.h"
 #include "core/datafile/textfile.h"
 
 namespace tessaly {

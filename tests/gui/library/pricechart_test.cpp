@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/numbers.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
-#include "core/datafile/numbers.h"
 #include "gui/library/pricechart.h"
 #include "gui/library/securitylistview.h"
 #include "support/tempfolder.h"

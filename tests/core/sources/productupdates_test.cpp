@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/net/productupdates.h"
+#include "core/sources/productupdates.h"
 
 #include <gtest/gtest.h>
 

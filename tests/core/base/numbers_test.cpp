@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/datafile/numbers.h"
+#include "core/base/numbers.h"
 
 #include <gtest/gtest.h>
 
