@@ -7,6 +7,7 @@
 #include "core/base/clock.h"
 #include "core/base/folders.h"
 #include "core/base/messageboxes.h"
+#include "core/base/trim.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/downloadreport.h"
@@ -27,12 +28,6 @@ public:
     void SetProgressPosition(int) override {}
     void PauseBetweenSecurities() override {}
 };
-
-std::string_view WithoutOuterBlanks(std::string_view symbols) {
-    const auto first = symbols.find_first_not_of(" \t\r\n");
-    symbols = first == std::string_view::npos ? std::string_view{} : symbols.substr(first);
-    return symbols.substr(0, symbols.find_last_not_of(" \t\r\n") + 1);
-}
 
 } // namespace
 
@@ -72,7 +67,7 @@ int Downloader::RunDownload(std::string_view symbols, std::chrono::year_month_da
     if (dialog_ == nullptr)
         dialog_ = &silent;
 
-    symbols = WithoutOuterBlanks(symbols);
+    symbols = TrimBlanks(symbols);
     dialog_->SetProgressRange(0, static_cast<int>(symbols.size()));
     const std::int64_t startSeconds = Clock::Instance().NowSeconds();
     ReportWriter report;
