@@ -20,7 +20,7 @@ std::string LoadOne(Profile& profile, std::string_view name, const std::string& 
 Endpoints DefaultEndpoints() {
     // The chart API answers stocks, indices and currency pairs alike; there is no public maker server.
     const std::string chart = std::string(kChartApiPrefix) + "https://query1.finance.yahoo.com/";
-    return {chart, chart, chart, "", kDefaultMinRequestIntervalMs};
+    return {chart, chart, chart, "", std::string(kDefaultTiingoHost), kDefaultMinRequestIntervalMs};
 }
 
 Endpoints LoadEndpoints(Profile& profile) {
@@ -30,6 +30,7 @@ Endpoints LoadEndpoints(Profile& profile) {
     endpoints.quoteHost = LoadOne(profile, kQuoteHostName, defaults.quoteHost);
     endpoints.currencyHost = LoadOne(profile, kCurrencyHostName, defaults.currencyHost);
     endpoints.makerHost = LoadOne(profile, kMakerHostName, defaults.makerHost);
+    endpoints.tiingoHost = LoadOne(profile, kTiingoHostName, defaults.tiingoHost);
     if (!profile.HasValue(kEndpointsSection, kMinRequestIntervalName))
         profile.WriteInt(kEndpointsSection, kMinRequestIntervalName, defaults.minRequestIntervalMs);
     endpoints.minRequestIntervalMs = std::max(

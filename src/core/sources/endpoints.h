@@ -15,6 +15,8 @@ struct Endpoints {
     std::string quoteHost;
     std::string currencyHost;
     std::string makerHost;
+    // Tiingo's API, for the source that takes the user's own token.
+    std::string tiingoHost{};
     // The least time between two requests to a chart API source, so that a long run stays within
     // the service's rate limit.
     int minRequestIntervalMs = 500;
@@ -25,6 +27,8 @@ inline constexpr std::string_view kHistoricalHostName = "HistoricalHost";
 inline constexpr std::string_view kQuoteHostName = "QuoteHost";
 inline constexpr std::string_view kCurrencyHostName = "CurrencyHost";
 inline constexpr std::string_view kMakerHostName = "MakerHost";
+inline constexpr std::string_view kTiingoHostName = "TiingoHost";
+inline constexpr std::string_view kDefaultTiingoHost = "https://api.tiingo.com/";
 inline constexpr std::string_view kMinRequestIntervalName = "MinRequestIntervalMs";
 inline constexpr int kDefaultMinRequestIntervalMs = 500;
 

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/sources/quotesource.h"
+
+namespace tessaly {
+
+std::string ReasonText(const SourceError& error) {
+    const auto withDetail = [&error](std::string reason) {
+        return error.detail.empty() ? reason : reason + ": " + error.detail;
+    };
+    switch (error.kind) {
+    case SourceErrorKind::NotFound:
+        return "not found";
+    case SourceErrorKind::RateLimited:
+        return "rate limited";
+    case SourceErrorKind::Transient:
+        return error.status >= 500 ? "server error " + std::to_string(error.status) : withDetail("transient");
+    case SourceErrorKind::Network:
+        return withDetail("network");
+    case SourceErrorKind::BadAnswer:
+        return withDetail("bad answer");
+    case SourceErrorKind::Cancelled:
+        break;
+    }
+    return "cancelled";
+}
+
+} // namespace tessaly
