@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessaly::FixedFolders folders(scratch.Path() / "data", scratch.Path() / "program");
     tessaly::fuzz::SilentMessages messages;
     const std::string base = "http://127.0.0.1:9/";
-    tessaly::Downloader downloader(transport, folders, messages, {base, base, base, base, 0});
+    tessaly::Downloader downloader(transport, folders, messages, {base, base, base, base, base, 0});
     downloader.SetRetryPause([](std::chrono::milliseconds) {});
 
     if (request.starts_with("currency")) {
