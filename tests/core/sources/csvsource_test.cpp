@@ -152,5 +152,36 @@ TEST_F(CsvSourceTest, EmptyRecentQuoteAnswerAsksForNoPage) {
     EXPECT_EQ(Targets().size(), 1u);
 }
 
+// The answers the engine's tests are served by the fake quote service read as the engine read them.
+TEST(CsvSourceOnTheFakeServiceTest, BuiltInAnswersRead) {
+    const ScopedClock clock(std::make_shared<FixedClock>(Day(2024, 1, 10)));
+    FakeQuoteServer service;
+    ASSERT_TRUE(service.Start());
+    service.LoadBuiltInFixtures(20240110);
+    CurlTransport transport;
+    const Endpoints endpoints{service.BaseUrl(), service.BaseUrl(), service.BaseUrl(), ""};
+    const auto source = MakeQuoteSource(SourceKind::Csv, endpoints, SourceSettings{}, transport);
+
+    const auto history = source->History("IBM", Day(2024, 1, 2), Day(2024, 1, 9), Periodicity::Daily);
+    ASSERT_TRUE(history) << ReasonText(history.Error());
+    EXPECT_EQ(DatesOf(history.Value()), (std::vector<std::string>{"2024-01-09", "2024-01-08", "2024-01-05",
+                                                                  "2024-01-04", "2024-01-03", "2024-01-02"}));
+    EXPECT_NE(history.Value()[0].adjustedClose, history.Value()[0].close);
+
+    const auto pair = source->Pair("$EURUSD", Day(2024, 1, 4), Day(2024, 1, 9), Periodicity::Daily);
+    ASSERT_TRUE(pair) << ReasonText(pair.Error());
+    EXPECT_EQ(DatesOf(pair.Value()),
+              (std::vector<std::string>{"2024-01-04", "2024-01-05", "2024-01-08", "2024-01-09"}));
+
+    for (const char* symbol : {"MSFT", "^GSPC"}) {
+        const auto quote = source->RecentQuote(symbol);
+        ASSERT_TRUE(quote) << symbol << ": " << ReasonText(quote.Error());
+        EXPECT_EQ(quote.Value().date, Day(2024, 1, 10)) << symbol;
+    }
+    const auto unknown = source->History("NOPE", Day(2024, 1, 2), Day(2024, 1, 9), Periodicity::Daily);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.Error().kind, SourceErrorKind::NotFound);
+}
+
 } // namespace
 } // namespace tessaly::test
