@@ -96,5 +96,16 @@ TEST_F(SourceTransportTest, AnswerBeyondTheSizeLimitIsTheSymbolsBadAnswer) {
     EXPECT_EQ(ReasonText(bars.Error()), "bad answer: the answer is larger than the limit of 1000 bytes");
 }
 
+TEST_F(SourceTransportTest, StoppedRunGivesTheRequestUpAsCancelled) {
+    cancelled_ = true;
+    server_.SetReply("/v8/finance/chart/SLOW",
+                     Reply{.body = std::string(400, ' '), .delivery = Reply::Delivery::Stall});
+    const auto bars =
+        Make(SourceKind::Chart)->History("SLOW", Day(2024, 1, 1), Day(2024, 1, 31), Periodicity::Daily);
+    ASSERT_FALSE(bars);
+    EXPECT_EQ(bars.Error().kind, SourceErrorKind::Cancelled);
+    EXPECT_EQ(ReasonText(bars.Error()), "cancelled");
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -64,9 +64,9 @@ protected:
 
     std::unique_ptr<QuoteSource> Make(SourceKind kind) {
         const Endpoints endpoints = EndpointsOf(kind == SourceKind::Chart ? "yahoo-chart+" : "");
-        return MakeQuoteSource(
-            kind, endpoints, settings_, transport_,
-            SourceHooks{.log = [this](std::string_view note) { log_.emplace_back(note); }});
+        SourceHooks hooks{.log = [this](std::string_view note) { log_.emplace_back(note); },
+                          .cancelled = [this] { return cancelled_; }};
+        return MakeQuoteSource(kind, endpoints, settings_, transport_, std::move(hooks));
     }
 
     // The request targets the server received, oldest first.
@@ -81,6 +81,7 @@ protected:
     CurlTransport transport_;
     SourceSettings settings_;
     std::vector<std::string> log_;
+    bool cancelled_ = false;
 };
 
 } // namespace tessaly::test
