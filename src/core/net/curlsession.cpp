@@ -181,8 +181,11 @@ private:
     // The request's headers as curl takes them, freed with the request.
     struct CurlHeaderList {
         explicit CurlHeaderList(const std::vector<std::pair<std::string, std::string>>& headers) {
-            for (const auto& [name, value] : headers)
-                list = curl_slist_append(list, (name + ": " + value).c_str());
+            for (const auto& [name, value] : headers) {
+                std::string line = name;
+                line.append(": ").append(value);
+                list = curl_slist_append(list, line.c_str());
+            }
         }
         ~CurlHeaderList() { curl_slist_free_all(list); }
         CurlHeaderList(const CurlHeaderList&) = delete;
