@@ -143,7 +143,7 @@ SymbolResult Downloader::DownloadOne(std::string_view symbol, std::chrono::year_
     current_ = SymbolResult{};
     current_.symbol = symbol;
     if (Stopping()) {
-        current_.status = "cancelled";
+        current_.status = kCancelledStatus;
         return current_;
     }
     const int count = DecideAndDownload(symbol, start, end, periodicity);
@@ -174,7 +174,9 @@ void Downloader::DownloadEach(const std::vector<std::string_view>& symbols, std:
             result.end = RunEnd::Failed;
         } else if (diskFull_) {
             result.end = RunEnd::Failed;
-        } else if (Stopping()) {
+        } else if (Stopping() && done.status == kCancelledStatus) {
+            // A stop between two symbols still gives the next one its report line, as Cancel
+            // always has; the run ends with the symbol the stop caught.
             result.end = RunEnd::Stopped;
         }
         if (result.end != RunEnd::Finished || last) {

@@ -68,7 +68,7 @@ int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month
         return error->kind == SourceErrorKind::NotFound ? -1 : 0;
     if (Stopping()) {
         current_.source.clear();
-        current_.status = "cancelled";
+        current_.status = kCancelledStatus;
         return 0;
     }
 

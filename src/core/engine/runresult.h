@@ -2,9 +2,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
+
+// The status of the symbol a stop caught, before its file was touched.
+inline constexpr std::string_view kCancelledStatus = "cancelled";
 
 // What a download did for one symbol, as the report files and the command line tell it.
 struct SymbolResult {
