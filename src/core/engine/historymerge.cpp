@@ -5,6 +5,7 @@
 #include "core/engine/barrecords.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
+#include "core/engine/downloadobserver.h"
 #include "core/engine/quotedates.h"
 #include "core/sources/quoterequests.h"
 
@@ -31,6 +32,24 @@ bool WouldEraseStoredRecords(const std::filesystem::path& folder, std::string_vi
     return existing && HasRecords(*existing);
 }
 
+// The records of a data file dated before `before`, as a block; a full download the run chose
+// itself keeps them when the source's history starts later than the file's.
+std::string StoredRecordsBefore(const std::filesystem::path& path, std::chrono::year_month_day before) {
+    TextFile file(path);
+    std::string block;
+    std::string line;
+    if (!file.IsOpen() || !file.ReadLine(line))
+        return block;
+    while (file.ReadLine(line)) {
+        const auto date = ReadStoredDate(FirstField(line));
+        if (!date || *date >= before)
+            break;
+        block += TextFile::kLineBreak;
+        block += line;
+    }
+    return block;
+}
+
 // The first day a request asks for; a start that is no calendar date asks for all.
 std::chrono::year_month_day FirstDayOf(std::chrono::year_month_day start) {
     return start.ok() ? start : std::chrono::year(1900) / std::chrono::January / 1;
@@ -50,6 +69,11 @@ void ShapeCurrencyBars(std::vector<Bar>& bars) {
 int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
                                 std::chrono::year_month_day end, Periodicity periodicity, int mode) {
     currency_ = IsCurrencyPair(symbol);
+    // Outside a run each call is a symbol of its own; in a run the symbol's steps add up.
+    if (!running_) {
+        current_ = SymbolResult{};
+        current_.symbol = symbol;
+    }
     if (!IsUsableSymbol(symbol))
         return -1;
     const std::filesystem::path folder = folders_.CurrentFolder();
@@ -81,7 +105,12 @@ int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month
         adjustment_ = true;
     if (WouldEraseStoredRecords(folder, symbol, mode, read.records))
         return 0;
-    if (!WriteSecurityFile(symbol, JoinRecords(read.records), mode))
+    std::string block = JoinRecords(read.records);
+    const auto existing = ExistingSecurityFile(folder, symbol);
+    const bool chosenByUser = dialog_ != nullptr && dialog_->OverwriteAllRecords();
+    if (mode == 2 && existing && !bars.empty() && !chosenByUser)
+        block.insert(0, StoredRecordsBefore(*existing, bars.front().date));
+    if (!WriteSecurityFile(symbol, block, mode))
         return 0;
     int count = static_cast<int>(read.records.size());
 

@@ -141,6 +141,23 @@ TEST_F(DownloadHistoryTest, AnswerWithoutRecordsNeverReplacesStoredRecords) {
     EXPECT_EQ(ReadData("EMPTY.csv"), kHeader);
 }
 
+TEST_F(DownloadHistoryTest, ShorterHistoryNeverErasesOlderRecords) {
+    const std::string stored = "\r\n2-Jan-07,2,2,2,2,2,2\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,1,1,1,1,1,1";
+    source_.SetHistory("OLD", {FlatBar(2007, 1, 4, 4), FlatBar(2007, 1, 5, 5)});
+    WriteData("OLD.csv", stored);
+    EXPECT_EQ(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5), Periodicity::Weekly, 2),
+              2);
+    EXPECT_EQ(ReadData("OLD.csv"), File("\r\n2-Jan-07,2,2,2,2,2,2\r\n3-Jan-07,3,3,3,3,3,3"
+                                        "\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+
+    // Unless the user asked for all records to be written anew.
+    dialog_.overwrite = true;
+    WriteData("OLD.csv", stored);
+    EXPECT_EQ(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5), Periodicity::Weekly, 2),
+              2);
+    EXPECT_EQ(ReadData("OLD.csv"), File("\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+}
+
 TEST_F(DownloadHistoryTest, PassingTroublesAreRetriedWithTheServersWaitOrGrowingPauses) {
     struct Case {
         const char* name;
