@@ -70,7 +70,8 @@ std::pair<HttpFailure, std::string> FailureOf(const CurlOutcome& outcome, const 
     case CURLE_COULDNT_CONNECT:
         return {HttpFailure::Connect, "could not connect to " + host};
     case CURLE_OPERATION_TIMEDOUT:
-        if (outcome.timeLimit.count() > 0 && outcome.elapsed >= outcome.timeLimit)
+        // curl's clock and ours differ by a little; a time-out that late is the total limit.
+        if (outcome.timeLimit.count() > 0 && outcome.elapsed * 20 >= outcome.timeLimit * 19)
             return {HttpFailure::TimeLimit,
                     "no complete answer within the time limit of " + LimitText(outcome.timeLimit)};
         return {HttpFailure::TimedOut, "timed out waiting for " + host};
