@@ -154,6 +154,7 @@ void Downloader::DownloadEach(const std::vector<std::string_view>& symbols, std:
                               std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
                               RunResult& result) {
     const auto total = static_cast<int>(symbols.size());
+    // The dialog's bar counts the characters of the list, blanks included, as it always has.
     std::int64_t position = 0;
     const std::int64_t characters =
         static_cast<std::int64_t>(symbols.back().data() - symbols.front().data()) +
