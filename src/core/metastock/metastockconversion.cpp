@@ -4,6 +4,7 @@
 #include "core/base/numbers.h"
 #include "core/base/trim.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/folderlock.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
 #include "core/metastock/masterrecords.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace tessaly {
 
@@ -31,140 +33,233 @@ std::optional<std::string_view> AfterSixthComma(std::string_view line) {
     return line.substr(position);
 }
 
+std::string WriteFailure(std::string_view symbol) {
+    return "cannot write the records of " + std::string(symbol);
+}
+
 // Equal within single-precision rounding.
-bool SameClose(float a, float b) {
+bool SameValue(float a, float b) {
     return std::fabs(a - b) <= 1e-6f * std::max(std::fabs(a), std::fabs(b));
 }
 
-bool ReadRecords(const std::filesystem::path& path, std::vector<DataRecord>& records) {
+bool SameRecord(const DataRecord& a, const DataRecord& b) {
+    return a.date == b.date && SameValue(a.open, b.open) && SameValue(a.high, b.high) &&
+           SameValue(a.low, b.low) && SameValue(a.close, b.close) && SameValue(a.volume, b.volume) &&
+           SameValue(a.openInterest, b.openInterest);
+}
+
+// The records of a security data file; lines without a valid date and numbers are left out and
+// counted in `unreadable`.
+bool ReadRecords(const std::filesystem::path& path, std::vector<DataRecord>& records, int& unreadable) {
     TextFile file;
     if (!file.Open(path))
         return false;
     std::string line;
     file.ReadLine(line); // the header
-    while (file.ReadLine(line))
+    while (file.ReadLine(line)) {
+        if (TrimBlanks(line).empty())
+            continue;
         if (auto record = ConvertRecordLine(line))
             records.push_back(*record);
+        else
+            ++unreadable;
+    }
     return true;
 }
 
-class Session {
+// The form a symbol is stored in: its first 14 characters.
+std::string_view StoredForm(std::string_view symbol) {
+    return symbol.substr(0, std::min(symbol.size(), metastock::kSymbolWidth));
+}
+
+// Whether the listed security is the one of `symbol` (as typed, or as its data file `source` names
+// it): the stored symbol must be the same to the letter, and for a symbol longer than the stored 14
+// characters the name (the symbol cut to the name's width) must match as well.
+bool IsSameSecurity(const MetaStockSecurity& listed, std::string_view symbol,
+                    const std::filesystem::path& source) {
+    const std::string stem = source.stem().string();
+    if (listed.symbol != StoredForm(symbol) && listed.symbol != StoredForm(stem))
+        return false;
+    if (symbol.size() <= metastock::kSymbolWidth)
+        return true;
+    const std::size_t width = listed.inXmaster ? metastock::kXmasterNameWidth : metastock::kMasterNameWidth;
+    return EqualsIgnoringCase(listed.name, symbol.substr(0, width));
+}
+
+std::string CollisionReason(std::string_view other, std::string_view symbol) {
+    const bool caseOnly = EqualsIgnoringCase(other, symbol);
+    return "collision with " + std::string(other) +
+           (caseOnly ? ": symbols differing only in case are one security in a MetaStock folder"
+                     : ": a MetaStock folder keeps only the first 14 characters of a symbol");
+}
+
+// A stored history that the source no longer holds as it is (extended backwards, re-adjusted after a
+// split or dividend, corrected in the middle) is rewritten from the source. The last stored record
+// and a sample of 16 across the history are compared, so a long history costs little.
+bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataRecord>& records) {
+    if (stored.empty() || records.front().date < stored.front().date)
+        return true;
+    const auto holds = [&](const DataRecord& wanted) {
+        const auto match = std::lower_bound(records.begin(), records.end(), wanted.date,
+                                            [](const DataRecord& r, std::int32_t date) { return r.date < date; });
+        return match != records.end() && SameRecord(*match, wanted);
+    };
+    constexpr std::size_t kSamples = 16;
+    if (!holds(stored.back()))
+        return true;
+    for (std::size_t i = 0; i < kSamples; ++i)
+        if (!holds(stored[i * (stored.size() - 1) / (kSamples - 1)]))
+            return true;
+    return false;
+}
+
+// One conversion run into one MetaStock folder: the folder locked, opened (or made, when it has no
+// master files yet) and checked once, then every symbol converted into it.
+class FolderRun {
 public:
-    Session(MetaLib& library, const std::filesystem::path& folder)
-        : library_(library) {
-        if (library_.OpenFolder(folder) != 0 && library_.CreateFolder(folder) == 0)
-            library_.OpenFolder(folder);
-    }
-    ~Session() { library_.CloseFolder(); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    FolderRun(std::filesystem::path folder, MessageBoxes& messages)
+        : folder_(std::move(folder)),
+          library_(messages),
+          messages_(messages) {}
+    ~FolderRun() { library_.CloseFolder(); }
+    FolderRun(const FolderRun&) = delete;
+    FolderRun& operator=(const FolderRun&) = delete;
+
+    // Why the folder is left alone, or nullopt when it is ready.
+    std::optional<std::string> Open();
+    std::optional<std::string> Convert(std::string_view symbol, const std::filesystem::path& dataFolder);
 
 private:
-    MetaLib& library_;
+    std::optional<std::string> ReadSource(const std::filesystem::path& source, std::vector<DataRecord>& records);
+    std::optional<std::string> Update(std::string_view symbol, const MetaStockSecurity& listed,
+                                      const std::vector<DataRecord>& records);
+    std::optional<std::string> RefreshDates(std::string_view symbol, const std::vector<DataRecord>& records);
+
+    std::filesystem::path folder_;
+    MetaLib library_;
+    MessageBoxes& messages_;
+    FolderLock lock_;
+    // The symbols converted so far by their stored form in upper case, with their data files.
+    std::map<std::string, std::pair<std::string, std::filesystem::path>> converted_;
 };
 
-// How writing a security's records ended: written, found already up to date, or skipped for a
-// reason.
-struct WriteOutcome {
-    std::optional<std::string> skipped;
-    bool upToDate = false;
-};
-
-std::string WriteFailure(std::string_view symbol) {
-    return "cannot write the records of " + std::string(symbol);
-}
-
-// Only the first 14 characters of a symbol are stored; for a longer symbol the name (the symbol, cut
-// to the name's width) tells whether the stored security is this one.
-bool IsAnotherSecurity(const MetaStockSecurity& listed, std::string_view symbol) {
-    if (symbol.size() <= metastock::kSymbolWidth)
-        return false;
-    const std::size_t width = listed.inXmaster ? metastock::kXmasterNameWidth : metastock::kMasterNameWidth;
-    return !EqualsIgnoringCase(listed.name, symbol.substr(0, width));
-}
-
-WriteOutcome AddNewSecurity(MetaLib& library, std::string_view symbol, const std::vector<DataRecord>& records,
-                            const std::filesystem::path& outputFolder) {
-    if (library.AddSecurity(symbol, symbol, kPeriodicity) != 0 || library.FindSecurity(symbol) != 0)
-        return {"cannot add to MetaStock folder " + outputFolder.string()};
-    if (library.AppendRecords(records) != 0)
-        return {WriteFailure(symbol)};
-    return {};
-}
-
-// A history re-adjusted after a split or dividend, or downloaded anew, no longer holds the stored
-// first record: extending it would show a false jump, so its records are rewritten.
-bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataRecord>& records) {
-    if (stored.empty())
-        return false;
-    const auto match = std::find_if(records.begin(), records.end(),
-                                    [&](const DataRecord& r) { return r.date == stored.front().date; });
-    return match == records.end() || !SameClose(match->close, stored.front().close);
-}
-
-// Brings the stored last record up to the data file's and appends the newer records.
-std::optional<std::string> AppendNewerRecords(MetaLib& library, std::string_view symbol,
-                                              const std::vector<DataRecord>& records, std::int32_t last) {
-    std::vector<DataRecord> appended;
-    for (const DataRecord& record : records) {
-        if (record.date == last) {
-            if (!appended.empty() && library.AppendRecords(appended) != 0)
-                return WriteFailure(symbol);
-            appended.clear();
-            library.UpdateLastRecord(record.date, record.open, record.high, record.low, record.close,
-                                     record.volume, record.openInterest);
-        } else if (record.date > last) {
-            appended.push_back(record);
-        }
-    }
-    if (!appended.empty() && library.AppendRecords(appended) != 0)
-        return WriteFailure(symbol);
+std::optional<std::string> FolderRun::Open() {
+    const std::string cannotOpen = "cannot open MetaStock folder " + folder_.string() + ": ";
+    std::error_code error;
+    if (!std::filesystem::exists(folder_, error) && !std::filesystem::create_directory(folder_, error))
+        return "cannot create MetaStock folder " + folder_.string() + ": " + metastock::ErrorReason(error.value());
+    if (!lock_.Acquire(folder_))
+        return lock_.Error();
+    // Only a folder without either master file is made a MetaStock folder; one whose files do not
+    // open is somebody's damaged folder and is left as it is.
+    const bool fresh = !FindFileIgnoringCase(folder_, "MASTER") && !FindFileIgnoringCase(folder_, "EMASTER");
+    if (fresh && library_.CreateFolder(folder_) != 0)
+        return cannotOpen + library_.LastError();
+    if (library_.OpenFolder(folder_) != 0)
+        return cannotOpen + library_.LastError();
+    for (const MetaStockProblem& problem : library_.CheckFolder())
+        if (problem.blocksWrites)
+            return "MetaStock folder " + folder_.string() + " is damaged (" + problem.text +
+                   "); tessaly-cli metastock check tells more";
+    if (library_.SyncMasterWithEmaster() != 0)
+        return cannotOpen + library_.LastError();
     return std::nullopt;
 }
 
-WriteOutcome UpdateListedSecurity(MetaLib& library, std::string_view symbol, const MetaStockSecurity& listed,
-                                  const std::vector<DataRecord>& records) {
-    if (library.FindSecurity(symbol) != 0) {
-        const auto path = library.DataFilePath(listed.fileNumber);
-        return {std::filesystem::exists(path) ? "data file damaged: " + path.string()
-                                              : "data file missing: " + path.string()};
-    }
-    std::int32_t first = 0;
-    std::int32_t last = 0;
-    library.GetFirstRecordDate(first);
-    library.GetLastRecordDate(last);
-    std::vector<DataRecord> stored;
-    library.ReadRecords(stored);
-
-    const std::int32_t newest = records.empty() ? 0 : records.back().date;
-    if (NeedsRewrite(stored, records)) {
-        if (library.ClearRecords() != 0 || library.AppendRecords(records) != 0)
-            return {WriteFailure(symbol)};
-        return {};
-    }
-    if (newest <= last)
-        return {std::nullopt, true};
-    return {AppendNewerRecords(library, symbol, records, last)};
+std::optional<std::string> FolderRun::ReadSource(const std::filesystem::path& source,
+                                                 std::vector<DataRecord>& records) {
+    int unreadable = 0;
+    if (!ReadRecords(source, records, unreadable))
+        return "no data file";
+    if (unreadable > 0)
+        messages_.Show(std::to_string(unreadable) + (unreadable == 1 ? " unreadable line" : " unreadable lines") +
+                           " skipped in " + source.filename().string(),
+                       "MetaStock conversion", MessageButtons::Ok, MessageIcon::Warning);
+    if (records.empty())
+        return "no records in " + source.filename().string();
+    if (!std::is_sorted(records.begin(), records.end(),
+                        [](const DataRecord& a, const DataRecord& b) { return a.date < b.date; }))
+        return "dates out of order in " + source.filename().string();
+    return std::nullopt;
 }
 
-// The master files' first and last dates of the security, as its data file now holds them.
-void RefreshSecurityDates(MetaLib& library, std::string_view symbol) {
-    library.CloseSecurity();
-    std::int32_t first = 0;
-    std::int32_t last = 0;
-    if (library.FindSecurity(symbol) == 0) {
-        library.GetFirstRecordDate(first);
-        library.GetLastRecordDate(last);
-        library.CloseSecurity();
+std::optional<std::string> FolderRun::Convert(std::string_view symbol, const std::filesystem::path& dataFolder) {
+    if (symbol.empty())
+        return "empty symbol";
+    const auto source = FindSecurityFile(dataFolder, symbol);
+    if (!source)
+        return "no data file";
+    const std::string key = ToUpperAscii(StoredForm(symbol));
+    if (const auto earlier = converted_.find(key); earlier != converted_.end()) {
+        if (earlier->second.second != *source)
+            return CollisionReason(earlier->second.first, symbol);
+        return std::nullopt; // the same data file named twice
     }
-    library.UpdateSecurityDates(symbol, first, last, kPeriodicity);
+    std::vector<DataRecord> records;
+    if (auto reason = ReadSource(*source, records))
+        return reason;
+    const auto listed = library_.LookupSecurity(symbol);
+    if (listed && !IsSameSecurity(*listed, symbol, *source))
+        return CollisionReason(listed->symbol.size() < symbol.size() ? listed->name : listed->symbol, symbol);
+    converted_[key] = {std::string(symbol), *source};
+    if (!listed) {
+        if (library_.AddSecurityWithRecords(symbol, symbol, kPeriodicity, records) != 0)
+            return "cannot add to MetaStock folder " + folder_.string() + ": " + library_.LastError();
+        return std::nullopt;
+    }
+    return Update(symbol, *listed, records);
+}
+
+std::optional<std::string> FolderRun::Update(std::string_view symbol, const MetaStockSecurity& listed,
+                                             const std::vector<DataRecord>& records) {
+    if (library_.FindSecurity(symbol) != 0) {
+        const auto path = library_.DataFilePath(listed.fileNumber);
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !std::filesystem::is_symlink(path, error))
+            return "data file missing: " + path.string();
+        return "data file damaged: " + library_.LastError();
+    }
+    std::vector<DataRecord> stored;
+    if (library_.ReadRecords(stored) != 0)
+        return "data file damaged: " + listed.fileName;
+    std::vector<DataRecord> wanted;
+    if (NeedsRewrite(stored, records)) {
+        wanted = records;
+    } else if (records.back().date > stored.back().date) {
+        wanted = stored;
+        for (const DataRecord& record : records)
+            if (record.date > stored.back().date)
+                wanted.push_back(record);
+    }
+    if (!wanted.empty() && library_.ReplaceRecords(wanted) != 0)
+        return WriteFailure(symbol) + ": " + library_.LastError();
+    library_.CloseSecurity();
+    return RefreshDates(symbol, wanted.empty() ? stored : wanted);
+}
+
+// The master files' first and last dates of the security, as its data file now holds them; a
+// re-run after a crash between the data file and the master files mends them here.
+std::optional<std::string> FolderRun::RefreshDates(std::string_view symbol, const std::vector<DataRecord>& records) {
+    const auto listed = library_.LookupSecurity(symbol);
+    const std::int32_t first = records.front().date;
+    const std::int32_t last = records.back().date;
+    if (listed && listed->firstDate == metastock::LongDate(first) && listed->lastDate == metastock::LongDate(last) &&
+        metastock::UpperLetter(listed->periodicity) == PeriodicityLetter(kPeriodicity))
+        return std::nullopt;
+    if (library_.UpdateSecurityDates(symbol, first, last, kPeriodicity) != 0)
+        return WriteFailure(symbol) + ": " + library_.LastError();
+    return std::nullopt;
 }
 
 } // namespace
 
 std::optional<DataRecord> ConvertRecordLine(std::string_view line) {
-    if (TrimBlanks(line).empty())
+    const auto date = ReadStoredDate(Field(line, 0));
+    if (!date || !date->ok())
         return std::nullopt;
+    for (std::size_t field = 1; field <= 5; ++field)
+        if (!StartsWithNumber(Field(line, field)))
+            return std::nullopt;
     DataRecord record;
     record.date = metastock::ShortDate(StoredDateToNumber(Field(line, 0)));
     record.open = static_cast<float>(ReadDecimal(Field(line, 1)));
@@ -187,40 +282,18 @@ std::optional<DataRecord> ConvertRecordLine(std::string_view line) {
     return record;
 }
 
-std::optional<std::string> ConvertSecurityToMetaStock(MetaLib& library, std::string_view symbol,
-                                                      const std::filesystem::path& dataFolder,
-                                                      const std::filesystem::path& outputFolder) {
-    if (symbol.empty())
-        return "empty symbol";
-    const auto dataPath = FindSecurityFile(dataFolder, symbol);
-    std::vector<DataRecord> records;
-    if (!dataPath || !ReadRecords(*dataPath, records))
-        return "no data file";
-
-    Session session(library, outputFolder);
-    if (!library.IsFolderOpen())
-        return "cannot open MetaStock folder " + outputFolder.string();
-
-    const auto listed = library.LookupSecurity(symbol);
-    if (listed && IsAnotherSecurity(*listed, symbol))
-        return "another security has the same first 14 characters";
-    const WriteOutcome outcome = listed ? UpdateListedSecurity(library, symbol, *listed, records)
-                                        : AddNewSecurity(library, symbol, records, outputFolder);
-    if (outcome.skipped)
-        return outcome.skipped;
-    // A security already up to date keeps its master records untouched.
-    if (!outcome.upToDate)
-        RefreshSecurityDates(library, symbol);
-    return std::nullopt;
-}
-
 SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
                                   const std::filesystem::path& dataFolder,
                                   const std::filesystem::path& outputFolder, MessageBoxes& messages) {
-    MetaLib library(messages);
     SkippedSymbols skipped;
+    FolderRun run(outputFolder, messages);
+    if (auto reason = run.Open()) {
+        for (const std::string& symbol : symbols)
+            skipped.push_back({symbol, *reason});
+        return skipped;
+    }
     for (const std::string& symbol : symbols)
-        if (auto reason = ConvertSecurityToMetaStock(library, symbol, dataFolder, outputFolder))
+        if (auto reason = run.Convert(symbol, dataFolder))
             skipped.push_back({symbol, std::move(*reason)});
     return skipped;
 }
