@@ -52,6 +52,17 @@ std::optional<std::size_t> IndexOfSymbol(const std::uint8_t* file, std::size_t h
 
 } // namespace
 
+Periodicity PeriodicityOfLetter(char letter) {
+    switch (UpperLetter(letter)) {
+    case 'W':
+        return Periodicity::Weekly;
+    case 'M':
+        return Periodicity::Monthly;
+    default:
+        return Periodicity::Daily;
+    }
+}
+
 MetaLib::MetaLib(MessageBoxes& messages)
     : messages_(messages) {}
 
@@ -194,7 +205,8 @@ int MetaLib::OpenFolder(const std::filesystem::path& folder) {
             return Fail(std::string(name) + " missing") == 0;
         errno = 0;
         if (!LoadFile(*path, file.bytes, limit))
-            return Fail(std::string(name) + ": " + (errno != 0 ? ErrorReason(errno) : "not a MetaStock file")) == 0;
+            return Fail(std::string(name) + ": " +
+                        (errno != 0 ? ErrorReason(errno) : "not a MetaStock file")) == 0;
         if (file.bytes.size() < headerSize)
             return Fail(std::string(name) + " is shorter than its header") == 0;
         file.path = *path;
@@ -267,7 +279,8 @@ int MetaLib::OpenSecurityFile(const MetaStockSecurity& security, bool create) {
                              ? security.fileNumber >= kFirstXmasterNumber
                              : security.fileNumber >= 1 && security.fileNumber <= kMaxMasterRecords;
     if (!inRange)
-        return Fail(security.symbol + ": file number " + std::to_string(security.fileNumber) + " out of range");
+        return Fail(security.symbol + ": file number " + std::to_string(security.fileNumber) +
+                    " out of range");
     if (ListingsOf(security.fileNumber) > 1)
         return Fail(security.fileName + " is listed for more than one security");
     const auto path = DataFilePath(security.fileNumber);

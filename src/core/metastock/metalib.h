@@ -31,6 +31,9 @@ struct MetaStockSecurity {
     bool inXmaster = false;
 };
 
+// The periodicity a master file's letter stands for; Daily for any letter but W and M.
+Periodicity PeriodicityOfLetter(char letter);
+
 // Something wrong in a MetaStock folder, as CheckFolder finds it. A problem that `blocksWrites` means
 // the folder's counts or numbers cannot be trusted: a conversion leaves such a folder alone.
 struct MetaStockProblem {
@@ -120,6 +123,7 @@ public:
     // Rewrites MASTER from EMASTER when the two list different securities, as a crash between their
     // replacement leaves them. Returns 0 when they agree afterwards.
     int SyncMasterWithEmaster();
+
 private:
     struct MasterFile {
         std::filesystem::path path;

@@ -96,14 +96,14 @@ void MetaLib::CheckNumbers(std::vector<MetaStockProblem>& problems) const {
                                  ? security.fileNumber >= kFirstXmasterNumber
                                  : security.fileNumber >= 1 && security.fileNumber <= kMaxMasterRecords;
         if (!inRange)
-            problems.push_back({security.symbol + ": file number " + std::to_string(security.fileNumber) +
-                                    " out of range",
-                                true});
+            problems.push_back(
+                {security.symbol + ": file number " + std::to_string(security.fileNumber) + " out of range",
+                 true});
         const auto [owner, added] = owners.emplace(security.fileNumber, security.symbol);
         if (!added)
-            problems.push_back({security.fileName + " is listed for both " + owner->second + " and " +
-                                    security.symbol,
-                                true});
+            problems.push_back(
+                {security.fileName + " is listed for both " + owner->second + " and " + security.symbol,
+                 true});
     }
     if (!MasterAgreesWithEmaster())
         problems.push_back({"MASTER and EMASTER list different securities", false});
@@ -123,7 +123,8 @@ bool MetaLib::MasterAgreesWithEmaster() const {
     return master == emaster;
 }
 
-void MetaLib::CheckDataFile(const MetaStockSecurity& security, std::vector<MetaStockProblem>& problems) const {
+void MetaLib::CheckDataFile(const MetaStockSecurity& security,
+                            std::vector<MetaStockProblem>& problems) const {
     const std::string who = security.symbol + ": " + security.fileName;
     std::string why;
     const auto shape = ReadShape(DataFilePath(security.fileNumber), why);
@@ -133,9 +134,9 @@ void MetaLib::CheckDataFile(const MetaStockSecurity& security, std::vector<MetaS
     }
     const std::size_t slots = shape->bytes / kDataRecordSize;
     if (shape->counted != slots)
-        problems.push_back({who + " counts " + std::to_string(shape->counted) + " slots but holds " +
-                                std::to_string(slots),
-                            true});
+        problems.push_back(
+            {who + " counts " + std::to_string(shape->counted) + " slots but holds " + std::to_string(slots),
+             true});
     if (shape->bytes % kDataRecordSize != 0)
         problems.push_back({who + " ends in a partial record", true});
 }
@@ -152,9 +153,9 @@ int MetaLib::SyncMasterWithEmaster() {
     for (std::size_t i = 0, count = EmasterCount(); i < count; ++i) {
         const MetaStockSecurity entry = EmasterEntry(i);
         const std::string name = entry.name;
-        const SecurityFields fields{entry.fileNumber,          entry.symbol,
-                                    name,                      entry.periodicity,
-                                    ShortDate(entry.firstDate), ShortDate(entry.lastDate)};
+        const SecurityFields fields{
+            entry.fileNumber,         entry.symbol, name, entry.periodicity, ShortDate(entry.firstDate),
+            ShortDate(entry.lastDate)};
         const MasterRecord record = MakeMasterRecord(fields);
         master.insert(master.end(), record.begin(), record.end());
         highest = std::max<std::uint16_t>(highest, static_cast<std::uint16_t>(entry.fileNumber));

@@ -100,8 +100,9 @@ bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataR
     if (stored.empty() || records.front().date < stored.front().date)
         return true;
     const auto holds = [&](const DataRecord& wanted) {
-        const auto match = std::lower_bound(records.begin(), records.end(), wanted.date,
-                                            [](const DataRecord& r, std::int32_t date) { return r.date < date; });
+        const auto match =
+            std::lower_bound(records.begin(), records.end(), wanted.date,
+                             [](const DataRecord& r, std::int32_t date) { return r.date < date; });
         return match != records.end() && SameRecord(*match, wanted);
     };
     constexpr std::size_t kSamples = 16;
@@ -118,9 +119,9 @@ bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataR
 class FolderRun {
 public:
     FolderRun(std::filesystem::path folder, MessageBoxes& messages)
-        : folder_(std::move(folder)),
-          library_(messages),
-          messages_(messages) {}
+        : folder_(std::move(folder))
+        , library_(messages)
+        , messages_(messages) {}
     ~FolderRun() { library_.CloseFolder(); }
     FolderRun(const FolderRun&) = delete;
     FolderRun& operator=(const FolderRun&) = delete;
@@ -130,7 +131,8 @@ public:
     std::optional<std::string> Convert(std::string_view symbol, const std::filesystem::path& dataFolder);
 
 private:
-    std::optional<std::string> ReadSource(const std::filesystem::path& source, std::vector<DataRecord>& records);
+    std::optional<std::string> ReadSource(const std::filesystem::path& source,
+                                          std::vector<DataRecord>& records);
     std::optional<std::string> Update(std::string_view symbol, const MetaStockSecurity& listed,
                                       const std::vector<DataRecord>& records);
     std::optional<std::string> RefreshDates(std::string_view symbol, const std::vector<DataRecord>& records);
@@ -147,7 +149,8 @@ std::optional<std::string> FolderRun::Open() {
     const std::string cannotOpen = "cannot open MetaStock folder " + folder_.string() + ": ";
     std::error_code error;
     if (!std::filesystem::exists(folder_, error) && !std::filesystem::create_directory(folder_, error))
-        return "cannot create MetaStock folder " + folder_.string() + ": " + metastock::ErrorReason(error.value());
+        return "cannot create MetaStock folder " + folder_.string() + ": " +
+               metastock::ErrorReason(error.value());
     if (!lock_.Acquire(folder_))
         return lock_.Error();
     // Only a folder without either master file is made a MetaStock folder; one whose files do not
@@ -172,8 +175,9 @@ std::optional<std::string> FolderRun::ReadSource(const std::filesystem::path& so
     if (!ReadRecords(source, records, unreadable))
         return "no data file";
     if (unreadable > 0)
-        messages_.Show(std::to_string(unreadable) + (unreadable == 1 ? " unreadable line" : " unreadable lines") +
-                           " skipped in " + source.filename().string(),
+        messages_.Show(std::to_string(unreadable) +
+                           (unreadable == 1 ? " unreadable line" : " unreadable lines") + " skipped in " +
+                           source.filename().string(),
                        "MetaStock conversion", MessageButtons::Ok, MessageIcon::Warning);
     if (records.empty())
         return "no records in " + source.filename().string();
@@ -183,7 +187,8 @@ std::optional<std::string> FolderRun::ReadSource(const std::filesystem::path& so
     return std::nullopt;
 }
 
-std::optional<std::string> FolderRun::Convert(std::string_view symbol, const std::filesystem::path& dataFolder) {
+std::optional<std::string> FolderRun::Convert(std::string_view symbol,
+                                              const std::filesystem::path& dataFolder) {
     if (symbol.empty())
         return "empty symbol";
     const auto source = FindSecurityFile(dataFolder, symbol);
@@ -239,11 +244,13 @@ std::optional<std::string> FolderRun::Update(std::string_view symbol, const Meta
 
 // The master files' first and last dates of the security, as its data file now holds them; a
 // re-run after a crash between the data file and the master files mends them here.
-std::optional<std::string> FolderRun::RefreshDates(std::string_view symbol, const std::vector<DataRecord>& records) {
+std::optional<std::string> FolderRun::RefreshDates(std::string_view symbol,
+                                                   const std::vector<DataRecord>& records) {
     const auto listed = library_.LookupSecurity(symbol);
     const std::int32_t first = records.front().date;
     const std::int32_t last = records.back().date;
-    if (listed && listed->firstDate == metastock::LongDate(first) && listed->lastDate == metastock::LongDate(last) &&
+    if (listed && listed->firstDate == metastock::LongDate(first) &&
+        listed->lastDate == metastock::LongDate(last) &&
         metastock::UpperLetter(listed->periodicity) == PeriodicityLetter(kPeriodicity))
         return std::nullopt;
     if (library_.UpdateSecurityDates(symbol, first, last, kPeriodicity) != 0)

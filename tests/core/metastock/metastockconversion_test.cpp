@@ -169,8 +169,8 @@ TEST_F(MetaStockConversionTest, UnusableSymbolsAreSkippedWithTheirReason) {
         {"", "empty symbol"},
         {"NONE", "no data file"},
         {"../IBM", "no data file"},
-        {"ABCDEFGHIJKLMNXY",
-         "collision with ABCDEFGHIJKLMNOP: a MetaStock folder keeps only the first 14 characters of a symbol"}};
+        {"ABCDEFGHIJKLMNXY", "collision with ABCDEFGHIJKLMNOP: a MetaStock folder keeps only the first 14 "
+                             "characters of a symbol"}};
     EXPECT_EQ(skipped, expected);
     // The long symbol is found by its stored form on a second run and not registered again.
     EXPECT_TRUE(Convert("ABCDEFGHIJKLMNOP").empty());
@@ -192,7 +192,8 @@ TEST_F(MetaStockConversionTest, DamagedFolderIsNeverOverwritten) {
     test::WriteFile(out / "master", "short");
     const SkippedSymbols skipped = Convert("IBM");
     ASSERT_EQ(skipped.size(), 1u);
-    EXPECT_EQ(skipped[0].reason, "cannot open MetaStock folder " + out.string() + ": MASTER is shorter than its header");
+    EXPECT_EQ(skipped[0].reason,
+              "cannot open MetaStock folder " + out.string() + ": MASTER is shorter than its header");
     EXPECT_EQ(Read("master"), "short");
     EXPECT_FALSE(std::filesystem::exists(out / "MASTER"));
 }
