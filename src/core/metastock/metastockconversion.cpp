@@ -229,6 +229,13 @@ std::optional<std::string> FolderRun::Update(std::string_view symbol, const Meta
         return "data file damaged: " + listed.fileName;
     std::vector<DataRecord> wanted;
     if (NeedsRewrite(stored, records)) {
+        // Beyond the name's width the folder cannot tell two symbols apart: a history that differs
+        // may be another security's, so it is reported rather than overwritten.
+        const std::size_t width =
+            listed.inXmaster ? metastock::kXmasterNameWidth : metastock::kMasterNameWidth;
+        if (symbol.size() > width && !stored.empty())
+            return "collision with " + listed.name + ": a MetaStock folder keeps only the first " +
+                   std::to_string(width) + " characters of a long symbol, and the stored history differs";
         wanted = records;
     } else if (records.back().date > stored.back().date) {
         wanted = stored;
