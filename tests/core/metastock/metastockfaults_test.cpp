@@ -125,7 +125,8 @@ TEST_F(MetaStockFaultTest, HistoriesExtendedBackwardsOrCorrectedReachTheFolder) 
 
     // A correction in the middle, at one of the sampled records, replaces the history as well.
     std::string corrected = Source(1, 29);
-    corrected.replace(corrected.find("\r\n17-Mar-05,18,"), 15, "\r\n17-Mar-05,99,");
+    const std::string day = "\r\n17-Mar-05,18.000000,";
+    corrected.replace(corrected.find(day), day.size(), "\r\n17-Mar-05,99,");
     data.Write("IBM.csv", corrected);
     ASSERT_TRUE(Convert("IBM").empty());
     stored = Strict();
