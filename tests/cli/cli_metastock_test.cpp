@@ -28,8 +28,10 @@ protected:
         data.Write("IBM.csv", Source({"28-Feb-05,1,2,0.5,1.5,100,1.5", "1-Mar-05,2,3,1,2,200,2",
                                       "2-Mar-05,3,4,2,3,300,3"}));
         data.Write("MSFT.csv", Source({"1-Mar-05,5,5,5,5,500,5", "2-Mar-05,6,6,6,6,600,6"}));
-        ASSERT_EQ(Run("convert-metastock --folder '" + data.Path().string() + "' --out '" + dir + "' IBM MSFT").status,
-                  0);
+        ASSERT_EQ(
+            Run("convert-metastock --folder '" + data.Path().string() + "' --out '" + dir + "' IBM MSFT")
+                .status,
+            0);
     }
     CommandRun Run(const std::string& arguments) {
         const test::TempFolder home;
@@ -114,8 +116,10 @@ TEST_F(CliMetaStockTest, CheckSaysWhatIsWrongAndRepairMendsIt) {
     EXPECT_EQ(run.out, "IBM: F1.DAT counts 9 slots but holds 4\n");
     run = MetaStock("delete", "MSFT");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("is damaged (IBM: F1.DAT counts 9 slots but holds 4)"), std::string::npos) << run.out;
-    EXPECT_EQ(Run("convert-metastock --folder '" + data.Path().string() + "' --out '" + dir + "' IBM").status, 1);
+    EXPECT_NE(run.out.find("is damaged (IBM: F1.DAT counts 9 slots but holds 4)"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(Run("convert-metastock --folder '" + data.Path().string() + "' --out '" + dir + "' IBM").status,
+              1);
 
     run = MetaStock("repair");
     EXPECT_EQ(run.status, 0) << run.out;
@@ -153,12 +157,13 @@ class CliMetaStockHelpTest : public testing::TestWithParam<const char*> {};
 TEST_P(CliMetaStockHelpTest, EverySubcommandAnswersHelp) {
     const CommandRun run = test::RunCli(TESSALY_CLI, std::string("metastock ") + GetParam() + " --help");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind(std::string("Usage: tessaly-cli metastock ") + GetParam() + " DIR", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind(std::string("Usage: tessaly-cli metastock ") + GetParam() + " DIR", 0), 0u)
+        << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, CliMetaStockHelpTest,
-                         testing::Values("list", "dump", "add", "rename", "delete", "delete-file", "delete-records",
-                                         "update-record", "find", "check", "repair"));
+                         testing::Values("list", "dump", "add", "rename", "delete", "delete-file",
+                                         "delete-records", "update-record", "find", "check", "repair"));
 
 } // namespace
 } // namespace tessaly
