@@ -50,8 +50,8 @@ int TrialCount() {
 // that long (when it has not ended before). Returns the exit status, or -1 when killed.
 int Convert(const std::filesystem::path& data, const std::filesystem::path& out, int files,
             std::optional<std::chrono::microseconds> killAfter = std::nullopt) {
-    std::vector<std::string> arguments = {TESSALY_CLI, "convert-metastock", "--folder", data.string(), "--out",
-                                          out.string()};
+    std::vector<std::string> arguments = {TESSALY_CLI, "convert-metastock", "--folder", data.string(),
+                                          "--out",     out.string()};
     for (int i = 0; i < files; ++i)
         arguments.push_back(Symbol(i));
     std::vector<char*> argv;
@@ -91,7 +91,8 @@ TEST(MetaStockCrashTest, KilledConversionLeavesEverySecurityOldOrNew) {
     std::filesystem::copy(old, complete);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Convert(data, complete, kNewFiles), 0);
-    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto runTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 
     std::string problem;
     const Securities before = ReadFolder(old, true, problem);
@@ -108,7 +109,8 @@ TEST(MetaStockCrashTest, KilledConversionLeavesEverySecurityOldOrNew) {
         std::filesystem::copy(old, folder);
         const std::chrono::microseconds delay(moment(random));
         Convert(data, folder, kNewFiles, delay);
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", killed after " + std::to_string(delay.count()) + " us");
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", killed after " + std::to_string(delay.count()) +
+                     " us");
 
         // Master dates may lag behind a data file the run replaced just before it was killed.
         const Securities killed = ReadFolder(folder, false, problem);
