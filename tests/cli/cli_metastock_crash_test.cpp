@@ -125,6 +125,8 @@ TEST(MetaStockCrashTest, KilledConversionLeavesEverySecurityOldOrNew) {
         ASSERT_EQ(Convert(data, folder, kNewFiles), 0);
         EXPECT_EQ(ReadFolder(folder, true, problem), after);
         ASSERT_EQ(problem, "");
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path().filename();
         std::filesystem::remove_all(folder);
     }
 }

@@ -214,6 +214,10 @@ int MetaLib::OpenFolder(const std::filesystem::path& folder) {
         return true;
     };
     lastError_.clear();
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    if (error)
+        return Fail("unreadable folder: " + ErrorReason(error.value()));
     const bool ok = load(master_, "MASTER", kMasterHeaderSize, kMasterLimit) &&
                     load(emaster_, "EMASTER", kEmasterHeaderSize, kEmasterLimit) &&
                     (!FindFileIgnoringCase(folder, "XMASTER") ||

@@ -114,6 +114,22 @@ bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataR
     return false;
 }
 
+// Removes the temporary files a killed run left behind (".F3.DAT.new-PID", ".MASTER.tmp-XXXXXXXX");
+// called with the folder locked, so no other run is writing them.
+void RemoveLeftovers(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t mark = std::min(name.find(".new-"), name.find(".tmp-"));
+        if (name.empty() || name[0] != '.' || mark == std::string::npos || mark < 2)
+            continue;
+        const std::string_view base = std::string_view(name).substr(1, mark - 1);
+        if (metastock::DataFileNumber(base) || EqualsIgnoringCase(base, "MASTER") ||
+            EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER"))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
 // One conversion run into one MetaStock folder: the folder locked, opened (or made, when it has no
 // master files yet) and checked once, then every symbol converted into it.
 class FolderRun {
@@ -153,6 +169,7 @@ std::optional<std::string> FolderRun::Open() {
                metastock::ErrorReason(error.value());
     if (!lock_.Acquire(folder_))
         return lock_.Error();
+    RemoveLeftovers(folder_);
     // Only a folder without either master file is made a MetaStock folder; one whose files do not
     // open is somebody's damaged folder and is left as it is.
     const bool fresh = !FindFileIgnoringCase(folder_, "MASTER") && !FindFileIgnoringCase(folder_, "EMASTER");

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 
 namespace tessaly {
@@ -204,6 +205,15 @@ TEST_F(MetaStockFaultTest, RerunMendsMasterDatesAndListing) {
     const auto stored = Strict();
     EXPECT_EQ(stored.at("A").size(), 5u);
     EXPECT_EQ(stored.size(), 2u);
+}
+
+// The reasons messages give for a failed write, in the user's words.
+TEST(MetaStockErrorReasonTest, NamesTheCommonFailures) {
+    EXPECT_EQ(metastock::ErrorReason(ENOSPC), "disk full");
+    EXPECT_EQ(metastock::ErrorReason(EDQUOT), "disk full");
+    EXPECT_EQ(metastock::ErrorReason(EACCES), "permission denied");
+    EXPECT_EQ(metastock::ErrorReason(EROFS), "permission denied");
+    EXPECT_EQ(metastock::ErrorReason(ELOOP), "a symbolic link, not written through");
 }
 
 } // namespace
