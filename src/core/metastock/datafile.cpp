@@ -82,9 +82,12 @@ DataFile::~DataFile() {
 
 bool DataFile::Open(const std::filesystem::path& path, bool create) {
     Close();
-    error_ = 0;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT | O_TRUNC : 0), 0644);
-    if (fd < 0 && !create && (errno == EACCES || errno == EROFS || errno == EPERM))
+    // A new or emptied file gets its header in one step, as every other write.
+    error_ = create ? ReplaceDataFile(path, std::vector<std::uint8_t>(kDataRecordSize, 0)) : 0;
+    if (error_ != 0)
+        return false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error_ = errno;
@@ -98,14 +101,6 @@ bool DataFile::Open(const std::filesystem::path& path, bool create) {
     }
     fd_ = fd;
     path_ = path;
-    if (create) {
-        std::uint8_t header[kDataRecordSize] = {};
-        WriteU16(header + 2, 1);
-        if (!WriteBytes(0, header, sizeof header)) {
-            Close();
-            return false;
-        }
-    }
     return true;
 }
 
@@ -125,10 +120,6 @@ std::size_t DataFile::Slots() const {
 
 bool DataFile::ReadBytes(std::uint64_t offset, std::uint8_t* data, std::size_t size) const {
     return fd_ >= 0 && PreadAll(fd_, offset, data, size);
-}
-
-bool DataFile::WriteBytes(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-    return fd_ >= 0 && PwriteAll(fd_, offset, data, size);
 }
 
 bool DataFile::Read(std::size_t slot, DataRecord& record) const {
@@ -158,43 +149,6 @@ bool DataFile::ReadSlots(std::vector<std::uint8_t>& bytes) const {
     return bytes.empty() || ReadBytes(0, bytes.data(), bytes.size());
 }
 
-bool DataFile::Write(std::size_t slot, std::span<const RecordValues> values) {
-    const std::size_t slots = Slots();
-    if (fd_ < 0 || slot == 0 || slot > slots || slot + values.size() > kMaxDataSlots)
-        return false;
-    if (slot == slots && !Truncate(slots))
-        return false;
-    std::vector<std::uint8_t> bytes(values.size() * kDataRecordSize);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        EncodeRecord(values[i], bytes.data() + i * kDataRecordSize);
-    return WriteBytes(slot * kDataRecordSize, bytes.data(), bytes.size());
-}
-
-bool DataFile::WriteCount() {
-    const std::size_t slots = Slots();
-    if (slots == 0 || slots > kMaxDataSlots)
-        return false;
-    std::uint8_t count[2];
-    WriteU16(count, static_cast<std::uint16_t>(slots));
-    return WriteBytes(2, count, sizeof count);
-}
-
-bool DataFile::Truncate(std::size_t slots) {
-    return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(slots * kDataRecordSize)) == 0;
-}
-
-bool DataFile::Remove(std::size_t slot) {
-    const std::size_t slots = Slots();
-    if (slot == 0 || slot >= slots)
-        return false;
-    const std::size_t tail = (slots - slot - 1) * kDataRecordSize;
-    std::vector<std::uint8_t> bytes(tail);
-    if (tail > 0 && (!ReadBytes((slot + 1) * kDataRecordSize, bytes.data(), tail) ||
-                     !WriteBytes(slot * kDataRecordSize, bytes.data(), tail)))
-        return false;
-    return Truncate(slots - 1) && WriteCount();
-}
-
 bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -211,15 +165,6 @@ bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
     if (!ok)
         bytes.clear();
     return ok;
-}
-
-bool WriteFileAt(const std::filesystem::path& path, std::uint64_t offset, const std::uint8_t* data,
-                 std::size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = PwriteAll(fd, offset, data, size);
-    return ::close(fd) == 0 && ok;
 }
 
 bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {

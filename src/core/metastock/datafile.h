@@ -66,17 +66,9 @@ public:
     bool ReadAll(std::vector<DataRecord>& records) const;
     // The bytes of every whole slot, the header's included.
     bool ReadSlots(std::vector<std::uint8_t>& bytes) const;
-    // Writes `values` from `slot` on; appending past the end also drops a partial slot.
-    bool Write(std::size_t slot, std::span<const RecordValues> values);
-    // Sets the header's count to the slots on disk.
-    bool WriteCount();
-    bool Truncate(std::size_t slots);
-    // Removes slot `slot`, moving later slots up by one.
-    bool Remove(std::size_t slot);
 
 private:
     bool ReadBytes(std::uint64_t offset, std::uint8_t* data, std::size_t size) const;
-    bool WriteBytes(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
 
     int fd_ = -1;
     int error_ = 0;
@@ -85,8 +77,6 @@ private:
 
 // Whole-file helpers for the master files.
 bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit);
-bool WriteFileAt(const std::filesystem::path& path, std::uint64_t offset, const std::uint8_t* data,
-                 std::size_t size);
 bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Replaces the data file `path` with `slots` (whole slots, the header first, its count set here) in

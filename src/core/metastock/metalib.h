@@ -167,7 +167,7 @@ private:
     bool OpenOrCreateXmaster();
     int AddXmasterRecord(const metastock::SecurityFields& fields);
     int AddMasterRecords(const metastock::SecurityFields& fields);
-    int WriteValues(std::size_t slot, std::span<const metastock::RecordValues> values, bool append);
+    int WriteValues(std::size_t slot, std::span<const metastock::RecordValues> values);
     bool Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size);
     bool Replace(MasterFile& file, std::vector<std::uint8_t> bytes);
     // Replaces the file with `bytes`, or removes it when it would hold no records (`count` 0).
