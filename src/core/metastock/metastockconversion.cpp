@@ -59,11 +59,6 @@ SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
                                   const std::filesystem::path& outputFolder, MessageBoxes& messages) {
     SkippedSymbols skipped;
     MetaStockRun run(outputFolder, messages);
-    if (auto reason = run.Open()) {
-        for (const std::string& symbol : symbols)
-            skipped.push_back({symbol, *reason});
-        return skipped;
-    }
     for (const std::string& symbol : symbols)
         if (auto reason = run.Convert(symbol, dataFolder))
             skipped.push_back({symbol, std::move(*reason)});

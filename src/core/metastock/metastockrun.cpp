@@ -175,6 +175,12 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
     std::vector<DataRecord> records;
     if (auto reason = ReadSource(*source, records))
         return reason;
+    // The folder is opened for the first symbol that has records to give it, so a run with none
+    // leaves the output folder as it found it.
+    if (!opened_)
+        opened_ = Open();
+    if (*opened_)
+        return **opened_;
     const auto listed = library_.LookupSecurity(symbol);
     if (listed && !IsSameSecurity(*listed, symbol, *source))
         return CollisionReason(listed->symbol.size() < symbol.size() ? listed->name : listed->symbol, symbol);

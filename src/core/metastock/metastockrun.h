@@ -27,11 +27,12 @@ public:
     MetaStockRun(const MetaStockRun&) = delete;
     MetaStockRun& operator=(const MetaStockRun&) = delete;
 
-    // Why the folder is left alone, or nullopt when it is ready.
-    std::optional<std::string> Open();
+    // Converts `dataFolder`/SYMBOL.csv; returns why it was skipped, or nullopt when converted.
     std::optional<std::string> Convert(std::string_view symbol, const std::filesystem::path& dataFolder);
 
 private:
+    // Why the folder is left alone, or nullopt when it is ready.
+    std::optional<std::string> Open();
     std::optional<std::string> ReadSource(const std::filesystem::path& source,
                                           std::vector<DataRecord>& records);
     std::optional<std::string> Update(std::string_view symbol, const MetaStockSecurity& listed,
@@ -42,6 +43,8 @@ private:
     MetaLib library_;
     MessageBoxes& messages_;
     FolderLock lock_;
+    // Open()'s answer, once it was asked.
+    std::optional<std::optional<std::string>> opened_;
     // The symbols converted so far by their stored form in upper case, with their data files.
     std::map<std::string, std::pair<std::string, std::filesystem::path>> converted_;
 };

@@ -179,6 +179,12 @@ TEST_F(MetaStockFaultTest, AnotherRunHoldingTheFolderStopsThisOne) {
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
+TEST_F(MetaStockFaultTest, RunWithoutRecordsMakesNoFolder) {
+    data.Write("EMPTY.csv", "Date,Open,High,Low,Close,Volume,Adj. Close*\r\nnot a date,1,1,1,1,1,1");
+    EXPECT_EQ(Convert("NONE EMPTY").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST_F(MetaStockFaultTest, UnreadableLinesAreSkippedAndCounted) {
     data.Write("MSFT.csv",
                Source(1, 2) + "\r\n3-Mar-05,x,1,1,1,1,1\r\nnot a date,1,1,1,1,1,1\r\n0,1,1,1,1,1,1");
