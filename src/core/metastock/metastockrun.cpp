@@ -153,9 +153,10 @@ std::optional<std::string> MetaStockRun::ReadSource(const std::filesystem::path&
                        "MetaStock conversion", MessageButtons::Ok, MessageIcon::Warning);
     if (records.empty())
         return "no records in " + source.filename().string();
-    if (!std::is_sorted(records.begin(), records.end(),
-                        [](const DataRecord& a, const DataRecord& b) { return a.date < b.date; }))
-        return "dates out of order in " + source.filename().string();
+    const auto notRising = std::adjacent_find(records.begin(), records.end(),
+                                              [](const auto& a, const auto& b) { return a.date >= b.date; });
+    if (notRising != records.end())
+        return "dates out of order or repeated in " + source.filename().string();
     return std::nullopt;
 }
 

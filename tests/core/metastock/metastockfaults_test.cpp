@@ -185,6 +185,12 @@ TEST_F(MetaStockFaultTest, RunWithoutRecordsMakesNoFolder) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST_F(MetaStockFaultTest, SourceWhoseDatesDoNotRiseIsSkipped) {
+    data.Write("A.csv", Source(1, 2) + "\r\n2-Mar-05,5,5,5,5,5,5");
+    EXPECT_TRUE(Mentions(Convert("A"), "A", "dates out of order or repeated in A.csv"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST_F(MetaStockFaultTest, UnreadableLinesAreSkippedAndCounted) {
     data.Write("MSFT.csv",
                Source(1, 2) + "\r\n3-Mar-05,x,1,1,1,1,1\r\nnot a date,1,1,1,1,1,1\r\n0,1,1,1,1,1,1");
