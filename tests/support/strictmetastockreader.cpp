@@ -21,6 +21,7 @@ struct Listing {
     std::string symbol;
     std::int32_t first = 0; // long form
     std::int32_t last = 0;
+    bool mastersDisagree = false; // MASTER's dates are not EMASTER's
 };
 
 const std::uint8_t* At(const std::string& bytes, std::size_t offset) {
@@ -66,6 +67,11 @@ std::vector<Listing> ReadMasters(const std::filesystem::path& folder, std::strin
         if (m + 53 > master.size() || static_cast<std::uint8_t>(master[m]) != listing.number ||
             Text(master, m + 36, 14) != listing.symbol)
             problem = "MASTER and EMASTER disagree at record " + std::to_string(i + 1);
+        else if (metastock::LongDate(metastock::DateFromFloat(metastock::ReadMbf(At(master, m + 25)))) !=
+                     listing.first ||
+                 metastock::LongDate(metastock::DateFromFloat(metastock::ReadMbf(At(master, m + 29)))) !=
+                     listing.last)
+            listing.mastersDisagree = true;
         if (listing.number < 1 || listing.number > 255)
             problem = listing.symbol + ": number out of range";
         listings.push_back(listing);
@@ -110,7 +116,7 @@ std::vector<DataRecord> ReadDataFile(const std::filesystem::path& path, const Li
     }
     const bool agree = records.empty() || (metastock::LongDate(records.front().date) == listing.first &&
                                            metastock::LongDate(records.back().date) == listing.last);
-    if (datesAgree && !agree)
+    if (datesAgree && (!agree || listing.mastersDisagree))
         problem = listing.symbol + ": master dates are not the data file's";
     return records;
 }
