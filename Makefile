@@ -2,6 +2,7 @@
 # The two commands of the README, and a few more for developers.
 #   make run    install what is missing, build, start Tessaly
 #   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)
+#   make check-crash  the tests that kill conversions at random moments, 100 times each
 #   make bench  build and run the benchmarks
 #   make fuzz   build every fuzz target (one per parser) with clang, libFuzzer, ASan and UBSan and run
 #               each for FUZZ_SECONDS (60); crashes land in build/fuzz/artifacts/NAME
@@ -9,7 +10,7 @@
 #   make lint   clang-tidy over src/ (the checks of .clang-tidy) and the clang-format check
 #   make install  build and install into PREFIX (/usr/local)
 #   make package  build the Debian package build/tessaly_VERSION_ARCH.deb
-.PHONY: all deps configure build run check format format-check layering-check test asan sanitize lint bench fuzz install package clean
+.PHONY: all deps configure build run check check-crash format format-check layering-check test asan sanitize lint bench fuzz install package clean
 
 BUILD_DIR := build
 ASAN_DIR := build/asan
@@ -78,6 +79,11 @@ asan: deps $(ASAN_DIR)/CMakeCache.txt
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -L core -j$(JOBS)
 
 check: format-check layering-check test asan
+
+# The crash tests (label "crash") with 100 kills each instead of make check's 10.
+CRASH_TRIALS ?= 100
+check-crash: build
+	TESSALY_CRASH_TRIALS=$(CRASH_TRIALS) ctest --test-dir $(BUILD_DIR) --output-on-failure -L crash
 
 $(SANITIZE_DIR)/CMakeCache.txt:
 	cmake --preset sanitize $(CMAKE_FLAGS)

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opens a MetaStock folder made from fuzzed MASTER, EMASTER, XMASTER and data file bytes and runs the
-// library's lookups, reads and updates on it. Input: a flags byte, then up to four parts (MASTER,
-// EMASTER, XMASTER, data file), each a little-endian u16 length and that many bytes.
+// library's lookups, reads, updates, checks and every maintenance operation on it, a conversion into
+// it and a repair of it. Input: a flags byte, then up to four parts (MASTER, EMASTER, XMASTER, data
+// file), each a little-endian u16 length and that many bytes. The data file's bytes also serve as
+// the text of a security data file converted into the folder.
+#include "core/metastock/folderrepair.h"
 #include "core/metastock/metalib.h"
+#include "core/metastock/metastockconversion.h"
 #include "fuzzsupport.h"
 
 #include <algorithm>
@@ -16,6 +20,56 @@ namespace {
 
 void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     tessaly::fuzz::WriteFile(path, tessaly::fuzz::AsText(bytes.data(), bytes.size()));
+}
+
+// Reads and, with `write`, changes the records of one security.
+void ExerciseSecurity(tessaly::MetaLib& library, const tessaly::MetaStockSecurity& security, bool write) {
+    std::vector<tessaly::DataRecord> records;
+    if (library.FindSecurity(security.symbol) == 0) {
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+        library.GetFirstRecordDate(first);
+        library.GetLastRecordDate(last);
+        library.ReadRecords(records);
+        int found = 0;
+        library.FindRecord(last, found);
+        if (write) {
+            library.AddRecord(last + 1, 1.0f, 2.0f, 0.5f, 1.5f, 100.0f, 0.0f);
+            library.UpdateLastRecord(last + 1, 1.0f, 2.0f, 0.5f, 1.5f, 100.0f, 0.0f);
+            library.UpdateRecord(first, first, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 0.0f);
+            library.DeleteRecord(first);
+            library.DeleteRecords(first, first + 40);
+            library.ReplaceRecords(records);
+        }
+        library.CloseSecurity();
+    }
+    library.FindSecurityByName(security.name);
+    library.CloseSecurity();
+}
+
+// The maintenance operations: dates, rename, add, delete by symbol, by file and several at once.
+void Maintain(tessaly::MetaLib& library, const std::vector<tessaly::MetaStockSecurity>& securities,
+              std::uint8_t flags) {
+    library.SyncMasterWithEmaster();
+    if (!securities.empty()) {
+        library.UpdateSecurityDates(securities.front().symbol, 1050228, 1050301, tessaly::Periodicity::Daily);
+        library.ChangeSecurity(securities.front().symbol, "Renamed", "REN");
+    }
+    library.AddSecurity("NEW", "New security", tessaly::Periodicity::Daily);
+    if (library.FindSecurity("NEW") == 0)
+        library.AddRecord(1050228, 1, 1, 1, 1, 1, 0);
+    std::filesystem::path dataFile;
+    library.AddSecurityWithDates("DATED", "Dated", tessaly::Periodicity::Weekly, 20050101, 20050131,
+                                 dataFile);
+    const tessaly::DataRecord record{1050228, 1, 1, 1, 1, 1, 0};
+    library.AddSecurityWithRecords("RECS", "Records", tessaly::Periodicity::Daily, std::span(&record, 1));
+    if (flags & 4)
+        library.DeleteSecurityByFile("F1.DAT");
+    if (!securities.empty())
+        library.DeleteSecurity(securities.back().symbol);
+    library.DeleteSecurities("NEW, REN;ABCDEFGHIJKLM DATED");
+    library.ListSecurities();
+    library.CheckFolder();
 }
 
 } // namespace
@@ -34,59 +88,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parts.resize(4);
 
     static const tessaly::fuzz::ScratchFolder scratch("metalib");
-    scratch.Clear();
-    const std::filesystem::path& folder = scratch.Path();
+    scratch.Clear({"ms", "data"});
+    const std::filesystem::path folder = scratch.Path() / "ms";
     Write(folder / "MASTER", parts[0]);
     Write(folder / "emaster", parts[1]);
     if (flags & 1)
         Write(folder / "XMASTER", parts[2]);
     for (const char* name : {"F1.DAT", "f2.dat", "F3.DAT", "F256.MWD", "F257.MWD"})
         Write(folder / name, parts[3]);
+    Write(scratch.Path() / "data" / "FUZZ.csv", parts[3]);
 
     tessaly::fuzz::SilentMessages messages;
+    if (flags & 8)
+        tessaly::ConvertToMetaStock(std::vector<std::string>{"FUZZ", "fuzz", "F"}, scratch.Path() / "data",
+                                    folder, messages);
     tessaly::MetaLib library(messages);
     if (library.OpenFolder(folder) != 0)
         return 0;
-    std::vector<tessaly::DataRecord> records;
     const auto securities = library.ListSecurities();
-    for (const auto& security : securities) {
-        library.LookupSecurity(security.symbol);
-        if (library.FindSecurity(security.symbol) == 0) {
-            std::int32_t first = 0;
-            std::int32_t last = 0;
-            library.GetFirstRecordDate(first);
-            library.GetLastRecordDate(last);
-            library.ReadRecords(records);
-            int found = 0;
-            library.FindRecord(last, found);
-            if (flags & 2) {
-                library.AddRecord(last + 1, 1.0f, 2.0f, 0.5f, 1.5f, 100.0f, 0.0f);
-                library.UpdateLastRecord(last + 1, 1.0f, 2.0f, 0.5f, 1.5f, 100.0f, 0.0f);
-                library.UpdateRecord(first, first, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 0.0f);
-                library.DeleteRecord(first);
-                library.DeleteRecords(first, first + 40);
-            }
-            library.CloseSecurity();
-        }
-        library.FindSecurityByName(security.name);
-        library.CloseSecurity();
-    }
-    if (flags & 2) {
-        if (!securities.empty()) {
-            library.UpdateSecurityDates(securities.front().symbol, 1050228, 1050301,
-                                        tessaly::Periodicity::Daily);
-            library.ChangeSecurity(securities.front().symbol, "Renamed", "REN");
-        }
-        library.AddSecurity("NEW", "New security", tessaly::Periodicity::Daily);
-        if (library.FindSecurity("NEW") == 0)
-            library.AddRecord(1050228, 1, 1, 1, 1, 1, 0);
-        if (flags & 4)
-            library.DeleteSecurityByFile("F1.DAT");
-        if (!securities.empty())
-            library.DeleteSecurity(securities.back().symbol);
-        library.DeleteSecurities("NEW, REN;ABCDEFGHIJKLM");
-        library.ListSecurities();
-    }
+    library.CheckFolder();
+    for (const auto& security : securities)
+        ExerciseSecurity(library, security, flags & 2);
+    if (flags & 2)
+        Maintain(library, securities, flags);
     library.CloseFolder();
+    if (flags & 16) {
+        tessaly::MetaStockRepair repair;
+        tessaly::RepairMetaStockFolder(folder, messages, repair);
+    }
     return 0;
 }

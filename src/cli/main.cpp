@@ -29,7 +29,15 @@ constexpr std::array kCommands = {
     Command{"option", "option show", RunOption},
     Command{"option", "option set NAME=VALUE...", RunOption},
     Command{"convert-metastock", "convert-metastock [--folder DIR] --out DIR SYMBOL...", RunConvertMetaStock},
-    Command{"metastock", "metastock list DIR | metastock dump DIR SYMBOL", RunMetaStock},
+    Command{"metastock",
+            "metastock list DIR | metastock dump DIR SYMBOL | metastock check DIR | metastock repair DIR\n"
+            "                       metastock add DIR SYMBOL [FIRST LAST] [--name NAME]\n"
+            "                       metastock rename DIR SYMBOL NEWSYMBOL [--name NAME]\n"
+            "                       metastock delete DIR SYMBOL... | metastock delete-file DIR FILE...\n"
+            "                       metastock delete-records DIR SYMBOL FROM TO | metastock find DIR NAME\n"
+            "                       metastock update-record DIR SYMBOL DATE OPEN HIGH LOW CLOSE VOLUME [OI]\n"
+            "                       (metastock SUBCOMMAND --help tells more)",
+            RunMetaStock},
     Command{"config", "config get Endpoints/NAME | config set Endpoints/NAME VALUE", RunConfig},
 };
 

@@ -6,6 +6,7 @@
 #include "core/metastock/metastockdates.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,26 +82,25 @@ DataFile::~DataFile() {
 
 bool DataFile::Open(const std::filesystem::path& path, bool create) {
     Close();
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0), 0644);
-    if (fd < 0 && !create && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // A new or emptied file gets its header in one step, as every other write.
+    error_ = create ? ReplaceDataFile(path, std::vector<std::uint8_t>(kDataRecordSize, 0)) : 0;
+    if (error_ != 0)
         return false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error_ = EINVAL;
         ::close(fd);
         return false;
     }
     fd_ = fd;
     path_ = path;
-    if (create) {
-        std::uint8_t header[kDataRecordSize] = {};
-        WriteU16(header + 2, 1);
-        if (!WriteBytes(0, header, sizeof header)) {
-            Close();
-            return false;
-        }
-    }
     return true;
 }
 
@@ -120,10 +120,6 @@ std::size_t DataFile::Slots() const {
 
 bool DataFile::ReadBytes(std::uint64_t offset, std::uint8_t* data, std::size_t size) const {
     return fd_ >= 0 && PreadAll(fd_, offset, data, size);
-}
-
-bool DataFile::WriteBytes(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-    return fd_ >= 0 && PwriteAll(fd_, offset, data, size);
 }
 
 bool DataFile::Read(std::size_t slot, DataRecord& record) const {
@@ -148,41 +144,9 @@ bool DataFile::ReadAll(std::vector<DataRecord>& records) const {
     return true;
 }
 
-bool DataFile::Write(std::size_t slot, std::span<const RecordValues> values) {
-    const std::size_t slots = Slots();
-    if (fd_ < 0 || slot == 0 || slot > slots || slot + values.size() > kMaxDataSlots)
-        return false;
-    if (slot == slots && !Truncate(slots))
-        return false;
-    std::vector<std::uint8_t> bytes(values.size() * kDataRecordSize);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        EncodeRecord(values[i], bytes.data() + i * kDataRecordSize);
-    return WriteBytes(slot * kDataRecordSize, bytes.data(), bytes.size());
-}
-
-bool DataFile::WriteCount() {
-    const std::size_t slots = Slots();
-    if (slots == 0 || slots > kMaxDataSlots)
-        return false;
-    std::uint8_t count[2];
-    WriteU16(count, static_cast<std::uint16_t>(slots));
-    return WriteBytes(2, count, sizeof count);
-}
-
-bool DataFile::Truncate(std::size_t slots) {
-    return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(slots * kDataRecordSize)) == 0;
-}
-
-bool DataFile::Remove(std::size_t slot) {
-    const std::size_t slots = Slots();
-    if (slot == 0 || slot >= slots)
-        return false;
-    const std::size_t tail = (slots - slot - 1) * kDataRecordSize;
-    std::vector<std::uint8_t> bytes(tail);
-    if (tail > 0 && (!ReadBytes((slot + 1) * kDataRecordSize, bytes.data(), tail) ||
-                     !WriteBytes(slot * kDataRecordSize, bytes.data(), tail)))
-        return false;
-    return Truncate(slots - 1) && WriteCount();
+bool DataFile::ReadSlots(std::vector<std::uint8_t>& bytes) const {
+    bytes.assign(Slots() * kDataRecordSize, 0);
+    return bytes.empty() || ReadBytes(0, bytes.data(), bytes.size());
 }
 
 bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
@@ -203,21 +167,86 @@ bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
     return ok;
 }
 
-bool WriteFileAt(const std::filesystem::path& path, std::uint64_t offset, const std::uint8_t* data,
-                 std::size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = PwriteAll(fd, offset, data, size);
-    return ::close(fd) == 0 && ok;
-}
-
 bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool ok = PwriteAll(fd, 0, bytes.data(), bytes.size());
     return ::close(fd) == 0 && ok;
+}
+
+int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
+    if (slots.size() < kDataRecordSize || slots.size() % kDataRecordSize != 0 ||
+        slots.size() / kDataRecordSize > kMaxDataSlots)
+        return EINVAL;
+    WriteU16(slots.data() + 2, static_cast<std::uint16_t>(slots.size() / kDataRecordSize));
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return S_ISLNK(existing.st_mode) ? ELOOP : EINVAL;
+    const std::filesystem::path temporary =
+        path.parent_path() / ("." + path.filename().string() + ".new-" + std::to_string(::getpid()));
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (!PwriteAll(fd, 0, slots.data(), slots.size()) || ::fsync(fd) != 0)
+        error = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    SyncFolder(path.parent_path());
+    return 0;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string ErrorReason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "disk full";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "permission denied";
+    case ELOOP:
+        return "a symbolic link, not written through";
+    default:
+        return std::strerror(error);
+    }
+}
+
+std::optional<std::uint32_t> DataFileNumber(std::string_view fileName) {
+    const std::size_t dot = fileName.find('.');
+    if (fileName.size() < 2 || (fileName[0] != 'F' && fileName[0] != 'f') || dot == std::string_view::npos ||
+        dot < 2 || dot > 6)
+        return std::nullopt;
+    const std::string_view extension = fileName.substr(dot + 1);
+    if (extension.size() != 3)
+        return std::nullopt;
+    const std::string upper{static_cast<char>(extension[0] & ~0x20), static_cast<char>(extension[1] & ~0x20),
+                            static_cast<char>(extension[2] & ~0x20)};
+    if (upper != "DAT" && upper != "MWD")
+        return std::nullopt;
+    std::uint32_t number = 0;
+    for (char c : fileName.substr(1, dot - 1)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return number;
 }
 
 } // namespace tessaly::metastock

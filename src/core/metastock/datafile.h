@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -50,37 +52,43 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     // Opens for reading and writing (reading only when the file may not be written). With `create`
-    // the file is created or emptied and given a fresh header.
+    // the file is created or emptied and given a fresh header. A symbolic link is never followed:
+    // opening one fails with ELOOP, so no write leaves the folder. Error() holds the errno of a failure.
     bool Open(const std::filesystem::path& path, bool create);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     const std::filesystem::path& Path() const { return path_; }
+    int Error() const { return error_; }
 
     // Whole slots on disk, the header included; 0 when not even the header is there.
     std::size_t Slots() const;
     bool Read(std::size_t slot, DataRecord& record) const;
     bool ReadAll(std::vector<DataRecord>& records) const;
-    // Writes `values` from `slot` on; appending past the end also drops a partial slot.
-    bool Write(std::size_t slot, std::span<const RecordValues> values);
-    // Sets the header's count to the slots on disk.
-    bool WriteCount();
-    bool Truncate(std::size_t slots);
-    // Removes slot `slot`, moving later slots up by one.
-    bool Remove(std::size_t slot);
+    // The bytes of every whole slot, the header's included.
+    bool ReadSlots(std::vector<std::uint8_t>& bytes) const;
 
 private:
     bool ReadBytes(std::uint64_t offset, std::uint8_t* data, std::size_t size) const;
-    bool WriteBytes(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
 
     int fd_ = -1;
+    int error_ = 0;
     std::filesystem::path path_;
 };
 
 // Whole-file helpers for the master files.
 bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit);
-bool WriteFileAt(const std::filesystem::path& path, std::uint64_t offset, const std::uint8_t* data,
-                 std::size_t size);
 bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Replaces the data file `path` with `slots` (whole slots, the header first, its count set here) in
+// one step: a new file in the same folder, synced, renamed over the old one, and the folder synced.
+// A symbolic link at `path` is not replaced. Returns 0, or the errno of the failure.
+int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
+// Makes a rename or removal in `folder` durable.
+void SyncFolder(const std::filesystem::path& folder);
+// Why a file operation failed, in the words of a message: "disk full", "permission denied".
+std::string ErrorReason(int error);
+// The number of a data file name ("F12.DAT", "f300.mwd"); nullopt for any other name.
+std::optional<std::uint32_t> DataFileNumber(std::string_view fileName);
 
 } // namespace metastock
 } // namespace tessaly

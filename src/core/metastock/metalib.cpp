@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
+#include <cerrno>
 
 namespace tessaly {
 
@@ -51,6 +51,17 @@ std::optional<std::size_t> IndexOfSymbol(const std::uint8_t* file, std::size_t h
 }
 
 } // namespace
+
+Periodicity PeriodicityOfLetter(char letter) {
+    switch (UpperLetter(letter)) {
+    case 'W':
+        return Periodicity::Weekly;
+    case 'M':
+        return Periodicity::Monthly;
+    default:
+        return Periodicity::Daily;
+    }
+}
 
 MetaLib::MetaLib(MessageBoxes& messages)
     : messages_(messages) {}
@@ -137,20 +148,32 @@ MetaStockSecurity MetaLib::XmasterEntry(std::size_t index) const {
 }
 
 bool MetaLib::Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size) {
-    if (!WriteFileAt(file.path, offset, data, size))
-        return false;
-    if (file.bytes.size() < offset + size)
-        file.bytes.resize(offset + size);
-    std::copy(data, data + size, file.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    return true;
+    std::vector<std::uint8_t> bytes = file.bytes;
+    if (bytes.size() < offset + size)
+        bytes.resize(offset + size);
+    std::copy(data, data + size, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    return Replace(file, std::move(bytes));
 }
 
 bool MetaLib::Replace(MasterFile& file, std::vector<std::uint8_t> bytes) {
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!AtomicFile::WriteWhole(file.path, content))
+    std::string error;
+    if (!AtomicFile::WriteWhole(file.path, content, &error)) {
+        const std::string_view reason = error.find("No space left") != std::string::npos ? "disk full"
+                                        : error.find("ermission denied") != std::string::npos
+                                            ? "permission denied"
+                                            : std::string_view(error);
+        Fail(file.path.filename().string() + ": " + std::string(reason));
         return false;
+    }
+    SyncFolder(folder_.empty() ? file.path.parent_path() : folder_);
     file.bytes = std::move(bytes);
     return true;
+}
+
+int MetaLib::Fail(std::string reason) {
+    lastError_ = std::move(reason);
+    return 1;
 }
 
 void MetaLib::Remove(MasterFile& file) {
@@ -178,20 +201,31 @@ int MetaLib::OpenFolder(const std::filesystem::path& folder) {
     const auto load = [&](MasterFile& file, std::string_view name, std::size_t headerSize,
                           std::size_t limit) {
         const auto path = FindFileIgnoringCase(folder, name);
-        if (!path || !LoadFile(*path, file.bytes, limit) || file.bytes.size() < headerSize)
-            return false;
+        if (!path)
+            return Fail(std::string(name) + " missing") == 0;
+        errno = 0;
+        if (!LoadFile(*path, file.bytes, limit))
+            return Fail(std::string(name) + ": " +
+                        (errno != 0 ? ErrorReason(errno) : "not a MetaStock file")) == 0;
+        if (file.bytes.size() < headerSize)
+            return Fail(std::string(name) + " is shorter than its header") == 0;
         file.path = *path;
         file.open = true;
         return true;
     };
-    if (!load(master_, "MASTER", kMasterHeaderSize, kMasterLimit) ||
-        !load(emaster_, "EMASTER", kEmasterHeaderSize, kEmasterLimit)) {
+    lastError_.clear();
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    if (error)
+        return Fail("unreadable folder: " + ErrorReason(error.value()));
+    const bool ok = load(master_, "MASTER", kMasterHeaderSize, kMasterLimit) &&
+                    load(emaster_, "EMASTER", kEmasterHeaderSize, kEmasterLimit) &&
+                    (!FindFileIgnoringCase(folder, "XMASTER") ||
+                     load(xmaster_, "XMASTER", kXmasterHeaderSize, kXmasterLimit));
+    if (!ok) {
+        const std::string reason = lastError_;
         CloseFolder();
-        return 1;
-    }
-    if (FindFileIgnoringCase(folder, "XMASTER") &&
-        !load(xmaster_, "XMASTER", kXmasterHeaderSize, kXmasterLimit)) {
-        CloseFolder();
+        lastError_ = reason;
         return 1;
     }
     folder_ = folder;
@@ -201,6 +235,8 @@ int MetaLib::OpenFolder(const std::filesystem::path& folder) {
 int MetaLib::CreateFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directory(folder, error);
+    if (error)
+        return Fail("cannot create folder " + folder.string() + ": " + ErrorReason(error.value()));
     const auto create = [&](std::string_view name, std::size_t headerSize) {
         if (FindFileIgnoringCase(folder, name))
             return true;
@@ -209,7 +245,8 @@ int MetaLib::CreateFolder(const std::filesystem::path& folder) {
     };
     const bool master = create("MASTER", kMasterHeaderSize);
     const bool emaster = create("EMASTER", kEmasterHeaderSize);
-    return master && emaster ? 0 : 1;
+    SyncFolder(folder);
+    return master && emaster ? 0 : Fail("cannot create the master files in " + folder.string());
 }
 
 int MetaLib::CloseFolder() {
@@ -246,13 +283,18 @@ int MetaLib::OpenSecurityFile(const MetaStockSecurity& security, bool create) {
                              ? security.fileNumber >= kFirstXmasterNumber
                              : security.fileNumber >= 1 && security.fileNumber <= kMaxMasterRecords;
     if (!inRange)
-        return 1;
+        return Fail(security.symbol + ": file number " + std::to_string(security.fileNumber) +
+                    " out of range");
+    if (ListingsOf(security.fileNumber) > 1)
+        return Fail(security.fileName + " is listed for more than one security");
     const auto path = DataFilePath(security.fileNumber);
-    if (!create && !std::filesystem::exists(path))
-        return 1;
+    std::error_code error;
+    if (!create && !std::filesystem::is_symlink(path, error) && !std::filesystem::exists(path, error))
+        return Fail(security.fileName + " missing");
     if (!data_.Open(path, create) || data_.Slots() == 0) {
+        const int error = data_.Error();
         data_.Close();
-        return 1;
+        return Fail(security.fileName + ": " + (error != 0 ? ErrorReason(error) : "damaged"));
     }
     return 0;
 }
@@ -296,76 +338,101 @@ int MetaLib::CloseSecurity() {
 
 int MetaLib::AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity) {
     const DateNumber start = ToDateNumber(YearsEarlier(Today(), 2));
-    return AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start,
+    return AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start, {},
                          nullptr);
 }
 
 int MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name, Periodicity periodicity,
                                   std::int32_t first, std::int32_t last, std::filesystem::path& dataFile) {
     const auto shortForm = [](std::int32_t date) { return date >= 19000001 ? date - 19000000 : date; };
-    return AddSecurityAt(symbol, name, periodicity, shortForm(first), shortForm(last), first, last,
+    return AddSecurityAt(symbol, name, periodicity, shortForm(first), shortForm(last), first, last, {},
                          &dataFile);
+}
+
+int MetaLib::AddSecurityWithRecords(std::string_view symbol, std::string_view name, Periodicity periodicity,
+                                    std::span<const DataRecord> records) {
+    if (records.empty())
+        return Fail(std::string(symbol) + ": no records");
+    const std::int32_t first = records.front().date;
+    const std::int32_t last = records.back().date;
+    return AddSecurityAt(symbol, name, periodicity, first, last, LongDate(first), LongDate(last), records,
+                         nullptr);
 }
 
 int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
                            std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
-                           std::int32_t lastLong, std::filesystem::path* dataFile) {
+                           std::int32_t lastLong, std::span<const DataRecord> records,
+                           std::filesystem::path* dataFile) {
     if (!IsFolderOpen())
-        return 1;
+        return Fail("no MetaStock folder open");
     const std::optional<NewNumber> chosen = ChooseNewNumber();
     if (!chosen)
-        return 1;
+        return Fail(std::string(symbol) + ": no file number left in " + folder_.string());
 
     // The data file comes first, so a folder where it cannot be made keeps its master files as they were.
-    const auto path = DataFilePath(chosen->number);
-    {
-        DataFile file;
-        if (!file.Open(path, true))
-            return 1;
-    }
+    const auto path = folder_ / DataFileName(chosen->number);
+    std::vector<std::uint8_t> slots((records.size() + 1) * kDataRecordSize, 0);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EncodeRecord(ValuesOf(records[i]), slots.data() + (i + 1) * kDataRecordSize);
+    if (const int error = ReplaceDataFile(path, std::move(slots)); error != 0)
+        return Fail(path.filename().string() + ": " + ErrorReason(error));
     if (dataFile)
         *dataFile = path;
 
     const char letter = PeriodicityLetter(periodicity);
-    if (chosen->inXmaster) {
-        const SecurityFields fields{chosen->number, StoredSymbol(symbol), name, letter, firstLong, lastLong};
-        return AddXmasterRecord(fields);
+    const int result =
+        chosen->inXmaster
+            ? AddXmasterRecord({chosen->number, StoredSymbol(symbol), name, letter, firstLong, lastLong})
+            : AddMasterRecords({chosen->number, StoredSymbol(symbol), name, letter, firstShort, lastShort});
+    if (result != 0) {
+        // No placeholder stays behind: the new data file goes with the failed listing.
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        SyncFolder(folder_);
     }
-    const SecurityFields fields{chosen->number, StoredSymbol(symbol), name, letter, firstShort, lastShort};
-    return AddMasterRecords(fields, chosen->raiseHighest);
+    return result;
+}
+
+std::vector<bool> MetaLib::NumbersInUse() const {
+    std::vector<bool> used(0x10000, false);
+    for (std::size_t i = 0, count = MasterCount(); i < count; ++i)
+        used[master_.bytes[kMasterHeaderSize + i * kMasterRecordSize]] = true;
+    for (const MetaStockSecurity& security : ListSecurities())
+        used[security.fileNumber & 0xFFFF] = true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+        const auto number = DataFileNumber(entry.path().filename().string());
+        if (number && *number <= 0xFFFF)
+            used[*number] = true;
+    }
+    return used;
+}
+
+std::size_t MetaLib::ListingsOf(std::uint32_t number) const {
+    const auto securities = ListSecurities();
+    return static_cast<std::size_t>(std::count_if(securities.begin(), securities.end(),
+                                                  [&](const auto& s) { return s.fileNumber == number; }));
 }
 
 std::optional<MetaLib::NewNumber> MetaLib::ChooseNewNumber() {
-    const std::size_t masterCount = MasterCount();
-    const std::uint16_t highest = ReadU16(master_.bytes.data() + 2);
+    const std::vector<bool> used = NumbersInUse();
     NewNumber chosen;
-    if (highest < kMaxMasterRecords && masterCount < kMaxMasterRecords) {
-        chosen.number = highest + 1u;
-        chosen.raiseHighest = true;
-        return chosen;
-    }
-    if (masterCount < kMaxMasterRecords) {
-        std::bitset<256> used;
-        for (std::size_t i = 0; i < masterCount; ++i)
-            used.set(MasterRecordAt(i)[0]);
-        for (std::uint32_t n = 1; n <= kMaxMasterRecords && chosen.number == 0; ++n)
-            if (!used.test(n))
+    if (MasterCount() < kMaxMasterRecords && EmasterCount() < kMaxMasterRecords) {
+        for (std::uint32_t n = 1; n <= kMaxMasterRecords; ++n) {
+            if (!used[n]) {
                 chosen.number = n;
+                return chosen;
+            }
+        }
     }
-    if (chosen.number != 0)
-        return chosen;
-    // MASTER is full: the security goes into XMASTER, after every number it uses.
     chosen.inXmaster = true;
-    chosen.number = kFirstXmasterNumber;
-    if (xmaster_.open) {
-        chosen.number = std::max(chosen.number, ReadU32(xmaster_.bytes.data() + kXmasterNextOffset));
-        for (std::size_t i = 0, count = XmasterCount(); i < count; ++i)
-            chosen.number = std::max<std::uint32_t>(chosen.number,
-                                                    ReadU16(XmasterRecordAt(i) + kXmasterNumberOffset) + 1u);
+    for (std::uint32_t n = kFirstXmasterNumber; n <= 0xFFFF; ++n) {
+        if (!used[n]) {
+            chosen.number = n;
+            return chosen;
+        }
     }
-    if (chosen.number > 0xFFFF)
-        return std::nullopt;
-    return chosen;
+    return std::nullopt;
 }
 
 bool MetaLib::OpenOrCreateXmaster() {
@@ -373,11 +440,11 @@ bool MetaLib::OpenOrCreateXmaster() {
         return true;
     const auto header = MakeXmasterHeader();
     xmaster_.path = folder_ / "XMASTER";
-    if (!CreateNewFile(xmaster_.path, header)) {
+    xmaster_.bytes.assign(header.begin(), header.end());
+    if (!Replace(xmaster_, xmaster_.bytes)) {
         xmaster_ = MasterFile{};
         return false;
     }
-    xmaster_.bytes.assign(header.begin(), header.end());
     xmaster_.open = true;
     return true;
 }
@@ -387,38 +454,37 @@ int MetaLib::AddXmasterRecord(const SecurityFields& fields) {
         return 1;
     const std::size_t count = XmasterCount();
     const XmasterRecord record = MakeXmasterRecord(fields);
-    std::vector<std::uint8_t> bytes(1 + record.size(), 0);
-    std::copy(record.begin(), record.end() - 1, bytes.begin() + 1);
-    if (!Put(xmaster_, kXmasterHeaderSize + count * kXmasterRecordSize - 1, bytes.data(), bytes.size()))
-        return 1;
-    std::array<std::uint8_t, 12> counters{};
-    WriteU32(counters.data(), static_cast<std::uint32_t>(count + 1));
-    WriteU32(counters.data() + 4, static_cast<std::uint32_t>(count + 1));
-    WriteU32(counters.data() + 8, fields.fileNumber + 1);
-    return Put(xmaster_, kXmasterCountOffset, counters.data(), counters.size()) ? 0 : 1;
+    std::vector<std::uint8_t> bytes = xmaster_.bytes;
+    bytes.resize(kXmasterHeaderSize + count * kXmasterRecordSize);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    WriteU32(bytes.data() + kXmasterCountOffset, static_cast<std::uint32_t>(count + 1));
+    WriteU32(bytes.data() + kXmasterCountAgainOffset, static_cast<std::uint32_t>(count + 1));
+    WriteU32(bytes.data() + kXmasterNextOffset,
+             std::max(ReadU32(bytes.data() + kXmasterNextOffset), fields.fileNumber + 1));
+    return Replace(xmaster_, std::move(bytes)) ? 0 : 1;
 }
 
-int MetaLib::AddMasterRecords(const SecurityFields& fields, bool raiseHighest) {
-    const std::size_t masterCount = MasterCount();
-    const std::size_t emasterCount = EmasterCount();
-    const std::uint16_t highest = ReadU16(master_.bytes.data() + 2);
+int MetaLib::AddMasterRecords(const SecurityFields& fields) {
     const MasterRecord masterRecord = MakeMasterRecord(fields);
     const EmasterRecord emasterRecord = MakeEmasterRecord(fields);
-    std::array<std::uint8_t, 4> masterHeader{};
-    WriteU16(masterHeader.data(), static_cast<std::uint16_t>(masterCount + 1));
-    WriteU16(masterHeader.data() + 2, static_cast<std::uint16_t>(raiseHighest ? highest + 1 : highest));
-    std::array<std::uint8_t, 4> emasterHeader{};
-    const std::uint16_t emasterHighest = ReadU16(emaster_.bytes.data() + 2);
-    WriteU16(emasterHeader.data(), static_cast<std::uint16_t>(emasterCount + 1));
-    WriteU16(emasterHeader.data() + 2,
-             static_cast<std::uint16_t>(raiseHighest ? emasterHighest + 1 : emasterHighest));
-    const bool ok = Put(master_, kMasterHeaderSize + masterCount * kMasterRecordSize, masterRecord.data(),
-                        masterRecord.size()) &&
-                    Put(master_, 0, masterHeader.data(), masterHeader.size()) &&
-                    Put(emaster_, kEmasterHeaderSize + emasterCount * kEmasterRecordSize,
-                        emasterRecord.data(), emasterRecord.size()) &&
-                    Put(emaster_, 0, emasterHeader.data(), emasterHeader.size());
-    return ok ? 0 : 1;
+    const auto number = static_cast<std::uint16_t>(fields.fileNumber);
+
+    std::vector<std::uint8_t> emaster = emaster_.bytes;
+    const std::size_t emasterCount = EmasterCount();
+    emaster.resize(kEmasterHeaderSize + emasterCount * kEmasterRecordSize);
+    emaster.insert(emaster.end(), emasterRecord.begin(), emasterRecord.end());
+    WriteU16(emaster.data(), static_cast<std::uint16_t>(emasterCount + 1));
+    WriteU16(emaster.data() + 2, std::max(ReadU16(emaster.data() + 2), number));
+
+    std::vector<std::uint8_t> master = master_.bytes;
+    const std::size_t masterCount = MasterCount();
+    master.resize(kMasterHeaderSize + masterCount * kMasterRecordSize);
+    master.insert(master.end(), masterRecord.begin(), masterRecord.end());
+    WriteU16(master.data(), static_cast<std::uint16_t>(masterCount + 1));
+    WriteU16(master.data() + 2, std::max(ReadU16(master.data() + 2), number));
+
+    // EMASTER first: a crash between the two leaves a MASTER that SyncMasterWithEmaster completes.
+    return Replace(emaster_, std::move(emaster)) && Replace(master_, std::move(master)) ? 0 : 1;
 }
 
 int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,
@@ -453,142 +519,6 @@ int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, st
     }
     NotFound(symbol);
     return 1;
-}
-
-// --- records --------------------------------------------------------------------------------------
-
-int MetaLib::OpenDataFile(const std::filesystem::path& path, bool create) {
-    if (!data_.Open(path, create) || data_.Slots() == 0) {
-        data_.Close();
-        return 1;
-    }
-    return 0;
-}
-
-int MetaLib::WriteValues(std::size_t slot, std::span<const RecordValues> values, bool append) {
-    if (!data_.IsOpen() || data_.Slots() == 0)
-        return 1;
-    if (!data_.Write(slot, values))
-        return 1;
-    return !append || data_.WriteCount() ? 0 : 1;
-}
-
-int MetaLib::AddRecord(std::int32_t date, float open, float high, float low, float close, float volume,
-                       float openInterest) {
-    const RecordValues values{static_cast<float>(date), open, high, low, close, volume, openInterest};
-    return WriteValues(data_.Slots(), std::span(&values, 1), true);
-}
-
-int MetaLib::UpdateLastRecord(std::int32_t date, float open, float high, float low, float close, float volume,
-                              float openInterest) {
-    // A file holding only its header has no last record; its header is not overwritten.
-    if (data_.Slots() < 2)
-        return 1;
-    const RecordValues values{static_cast<float>(date), open, high, low, close, volume, openInterest};
-    return WriteValues(data_.Slots() - 1, std::span(&values, 1), false);
-}
-
-int MetaLib::AppendRecords(std::span<const DataRecord> records) {
-    std::vector<RecordValues> values;
-    values.reserve(records.size());
-    for (const DataRecord& record : records)
-        values.push_back(ValuesOf(record));
-    return WriteValues(data_.Slots(), values, true);
-}
-
-int MetaLib::AddRecords(std::size_t count, const float* dates, const float* open, const float* high,
-                        const float* low, const float* close, const float* volume,
-                        const float* openInterest) {
-    std::vector<RecordValues> values(count);
-    for (std::size_t i = 0; i < count; ++i)
-        values[i] = {dates[i], open[i], high[i], low[i], close[i], volume[i], openInterest[i]};
-    return WriteValues(data_.Slots(), values, true);
-}
-
-int MetaLib::GetFirstRecordDate(std::int32_t& date) {
-    date = 0;
-    if (!data_.IsOpen())
-        return 1;
-    DataRecord record;
-    if (data_.Read(1, record))
-        date = record.date;
-    return 0;
-}
-
-int MetaLib::GetLastRecordDate(std::int32_t& date) {
-    date = 0;
-    if (!data_.IsOpen())
-        return 1;
-    DataRecord record;
-    if (data_.Slots() >= 2 && data_.Read(data_.Slots() - 1, record))
-        date = record.date;
-    return 0;
-}
-
-int MetaLib::ReadRecords(std::vector<DataRecord>& records) {
-    records.clear();
-    return data_.IsOpen() && data_.ReadAll(records) ? 0 : 1;
-}
-
-int MetaLib::ClearRecords() {
-    return data_.IsOpen() && data_.Slots() > 0 && data_.Truncate(1) && data_.WriteCount() ? 0 : 1;
-}
-
-int MetaLib::FindRecord(std::int32_t date, int& found) {
-    found = 0;
-    std::vector<DataRecord> records;
-    if (ReadRecords(records) != 0)
-        return 1;
-    found = std::any_of(records.begin(), records.end(), [&](const DataRecord& r) { return r.date == date; });
-    return 0;
-}
-
-int MetaLib::UpdateRecord(std::int32_t date, std::int32_t newDate, float open, float high, float low,
-                          float close, float volume, float openInterest) {
-    std::vector<DataRecord> records;
-    if (ReadRecords(records) != 0)
-        return 1;
-    const auto match =
-        std::find_if(records.begin(), records.end(), [&](const DataRecord& r) { return r.date == date; });
-    if (match == records.end())
-        return 0;
-    const RecordValues values{static_cast<float>(newDate), open, high, low, close, volume, openInterest};
-    return WriteValues(static_cast<std::size_t>(match - records.begin()) + 1, std::span(&values, 1), false);
-}
-
-int MetaLib::DeleteRecord(std::int32_t date) {
-    std::vector<DataRecord> records;
-    if (ReadRecords(records) != 0)
-        return 1;
-    const auto match =
-        std::find_if(records.begin(), records.end(), [&](const DataRecord& r) { return r.date == date; });
-    if (match == records.end())
-        return 0;
-    return data_.Remove(static_cast<std::size_t>(match - records.begin()) + 1) ? 0 : 1;
-}
-
-int MetaLib::DeleteRecords(std::int32_t from, std::int32_t to) {
-    // The same result as DeleteRecord for every value from `from` to `to` (the first record of each
-    // date in the range goes), in one pass however wide the range.
-    std::vector<DataRecord> records;
-    if (ReadRecords(records) != 0)
-        return 1;
-    std::vector<std::int32_t> removedDates;
-    std::vector<RecordValues> kept;
-    for (const DataRecord& record : records) {
-        const bool inRange = record.date >= from && record.date <= to;
-        if (inRange &&
-            std::find(removedDates.begin(), removedDates.end(), record.date) == removedDates.end()) {
-            removedDates.push_back(record.date);
-            continue;
-        }
-        kept.push_back(ValuesOf(record));
-    }
-    if (removedDates.empty())
-        return 0;
-    if (!data_.Truncate(1) || (!kept.empty() && !data_.Write(1, kept)) || !data_.WriteCount())
-        return 1;
-    return 0;
 }
 
 } // namespace tessaly

@@ -31,14 +31,29 @@ struct MetaStockSecurity {
     bool inXmaster = false;
 };
 
+// The periodicity a master file's letter stands for; Daily for any letter but W and M.
+Periodicity PeriodicityOfLetter(char letter);
+
+// Something wrong in a MetaStock folder, as CheckFolder finds it. A problem that `blocksWrites` means
+// the folder's counts or numbers cannot be trusted: a conversion leaves such a folder alone.
+struct MetaStockProblem {
+    std::string text;
+    bool blocksWrites = false;
+
+    bool operator==(const MetaStockProblem&) const = default;
+};
+
 // A MetaStock database folder: MASTER and EMASTER list up to 255 securities, XMASTER those beyond,
 // and every security has a data file Fn.DAT (n up to 255) or Fn.MWD. One object serves one folder at
 // a time and one security's data file within it. Operations return 0 for success and 1 for failure.
 //
 // The master files are read once by OpenFolder and kept in memory; every change is written through
-// to disk before the operation returns (in place where records are added or changed, by a crash-safe
-// rewrite where records are removed). Files written by other programs may be damaged: counts are
-// taken no further than the records the file holds, so nothing is read past an end.
+// to disk before the operation returns, each file replaced whole (a new file in the folder, synced and
+// renamed over the old one), so a crash leaves every file as it was or as it should be. Data files
+// are written before the master files that list them. No write follows a symbolic link out of the
+// folder, and no data file listed for two securities is written. Files written by other programs may
+// be damaged: counts are taken no further than the records the file holds, so nothing is read past
+// an end. After a failure LastError() says why.
 class MetaLib {
 public:
     explicit MetaLib(MessageBoxes& messages);
@@ -92,6 +107,22 @@ public:
     int ReadRecords(std::vector<DataRecord>& records);
     // Removes every record of the current data file, leaving its header with count 1.
     int ClearRecords();
+    // Replaces the current data file's records with `records`, in one step.
+    int ReplaceRecords(std::span<const DataRecord> records);
+    // Adds a security whose data file holds `records` from the start: the data file is written and
+    // synced before the master files list it, and removed again when they cannot be written.
+    int AddSecurityWithRecords(std::string_view symbol, std::string_view name, Periodicity periodicity,
+                               std::span<const DataRecord> records);
+    // Why the last failed operation failed: "F3.DAT: a symbolic link, not written through".
+    const std::string& LastError() const { return lastError_; }
+
+    // What is wrong in the open folder: counts that disagree with the records the files hold, file
+    // numbers listed twice, MASTER and EMASTER listing different securities, data files missing,
+    // damaged or linked elsewhere.
+    std::vector<MetaStockProblem> CheckFolder() const;
+    // Rewrites MASTER from EMASTER when the two list different securities, as a crash between their
+    // replacement leaves them. Returns 0 when they agree afterwards.
+    int SyncMasterWithEmaster();
 
 private:
     struct MasterFile {
@@ -114,19 +145,29 @@ private:
     int OpenSecurityFile(const MetaStockSecurity& security, bool create);
     int AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
                       std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
-                      std::int32_t lastLong, std::filesystem::path* dataFile);
-    // The file number of a new security: the next above MASTER's highest (which then rises), else
-    // the lowest free one, else (MASTER full) one in XMASTER. Nothing when XMASTER has none left.
+                      std::int32_t lastLong, std::span<const DataRecord> records,
+                      std::filesystem::path* dataFile);
+    // The file number of a new security: the first one free in MASTER, EMASTER, XMASTER and on disk,
+    // from 1 to 255 while MASTER has room, else from 256 on in XMASTER. Nothing when none is left.
     struct NewNumber {
         std::uint32_t number = 0;
         bool inXmaster = false;
-        bool raiseHighest = false;
     };
     std::optional<NewNumber> ChooseNewNumber();
+    // Every file number the master files list or a data file on disk has.
+    std::vector<bool> NumbersInUse() const;
+    // How many master entries (EMASTER and XMASTER) name data file `number`.
+    std::size_t ListingsOf(std::uint32_t number) const;
+    int Fail(std::string reason);
+    int RewriteSlots(std::vector<std::uint8_t> slots);
+    bool MasterAgreesWithEmaster() const;
+    void CheckCounts(std::vector<MetaStockProblem>& problems) const;
+    void CheckNumbers(std::vector<MetaStockProblem>& problems) const;
+    void CheckDataFile(const MetaStockSecurity& security, std::vector<MetaStockProblem>& problems) const;
     bool OpenOrCreateXmaster();
     int AddXmasterRecord(const metastock::SecurityFields& fields);
-    int AddMasterRecords(const metastock::SecurityFields& fields, bool raiseHighest);
-    int WriteValues(std::size_t slot, std::span<const metastock::RecordValues> values, bool append);
+    int AddMasterRecords(const metastock::SecurityFields& fields);
+    int WriteValues(std::size_t slot, std::span<const metastock::RecordValues> values);
     bool Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size);
     bool Replace(MasterFile& file, std::vector<std::uint8_t> bytes);
     // Replaces the file with `bytes`, or removes it when it would hold no records (`count` 0).
@@ -145,6 +186,7 @@ private:
     MasterFile emaster_;
     MasterFile xmaster_;
     metastock::DataFile data_;
+    std::string lastError_;
 };
 
 } // namespace tessaly

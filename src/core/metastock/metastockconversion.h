@@ -13,20 +13,16 @@
 
 namespace tessaly {
 
-class MetaLib;
-
 // One line of a security data file as a MetaStock record: short date, prices adjusted to the
-// adjusted close, volume in hundreds, open interest 0. Nullopt for an empty line.
+// adjusted close, volume in hundreds, open interest 0. Nullopt for a line without a valid date and
+// five numbers (open, high, low, close, volume).
 std::optional<DataRecord> ConvertRecordLine(std::string_view line);
 
-// Converts one security's data file `dataFolder`/SYMBOL.csv into the MetaStock folder `outputFolder`
-// (created when it has no master files): adds the security or extends its records. Returns why it
-// was skipped, or nullopt when converted.
-std::optional<std::string> ConvertSecurityToMetaStock(MetaLib& library, std::string_view symbol,
-                                                      const std::filesystem::path& dataFolder,
-                                                      const std::filesystem::path& outputFolder);
-
-// The run over a symbol list text (symbols separated by single blanks) or a list of symbols.
+// Converts the data files `dataFolder`/SYMBOL.csv into the MetaStock folder `outputFolder` (made when
+// it does not exist or has no master files yet): adds each security or brings its records up to
+// the data file's, rewriting them where the stored history differs. A folder that does not open, is
+// locked by another run or whose counts and numbers disagree is left alone and every symbol skipped
+// with the reason. The run over a symbol list text (symbols separated by single blanks) or a list of symbols.
 SkippedSymbols ConvertToMetaStock(std::string_view symbolList, const std::filesystem::path& dataFolder,
                                   const std::filesystem::path& outputFolder, MessageBoxes& messages);
 SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,

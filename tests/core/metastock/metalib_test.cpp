@@ -237,10 +237,14 @@ TEST_F(MetaLibTest, MissingSecurityIsReportedByMessage) {
     EXPECT_EQ(messages.shown.size(), 3u);
 }
 
-TEST_F(MetaLibTest, LeftOverDataFileIsEmptied) {
+// A data file no master file lists may still be someone's history: a new security takes the first
+// number free on disk as well.
+TEST_F(MetaLibTest, LeftOverDataFileIsNeverTaken) {
     test::WriteFile(folder / "F1.DAT", std::string(28 * 5, 'x'));
     ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
-    EXPECT_EQ(Read("F1.DAT"), Zeros(2) + U16(1) + Zeros(24));
+    EXPECT_EQ(Read("F1.DAT"), std::string(28 * 5, 'x'));
+    EXPECT_EQ(Read("F2.DAT"), Zeros(2) + U16(1) + Zeros(24));
+    EXPECT_EQ(lib.LookupSecurity("IBM")->fileName, "F2.DAT");
 }
 
 TEST_F(MetaLibTest, DeletingTheOnlySecurityRemovesMasterFiles) {

@@ -84,29 +84,32 @@ TEST_F(MetaStockConversionTest, NewFolderGetsOneDataFilePerSecurityInListOrder) 
     data.Write("EMPTY.csv", DataFile({}));
     data.Write("WEEK.csv",
                DataFile({"3-Jan-05,1,1,1,1,1,1", "10-Jan-05,1,1,1,1,1,1", "17-Jan-05,1,1,1,1,1,1"}));
-    EXPECT_TRUE(Convert("  BBB AAA EMPTY WEEK ").empty());
+    // A data file without records adds no security.
+    const SkippedSymbols empty = {{"EMPTY", "no records in EMPTY.csv"}};
+    EXPECT_EQ(Convert("  BBB AAA EMPTY WEEK "), empty);
 
-    EXPECT_EQ(U16At(Read("MASTER"), 0), 4u);
-    EXPECT_EQ(Read("MASTER").size(), 53u * 5);
-    EXPECT_EQ(Read("EMASTER").size(), 192u * 5);
+    EXPECT_EQ(U16At(Read("MASTER"), 0), 3u);
+    EXPECT_EQ(Read("MASTER").size(), 53u * 4);
+    EXPECT_EQ(Read("EMASTER").size(), 192u * 4);
     const std::string bbb = Read("F1.DAT");
     ASSERT_EQ(bbb.size(), 84u);
     EXPECT_EQ(U16At(bbb, 2), 3u);
     EXPECT_EQ(test::Hex(bbb.substr(28, 28)), test::Hex(Mbf(1050228.0f) + Mbf(10.0f) + Mbf(11.0f) + Mbf(9.0f) +
                                                        Mbf(10.0f) + Mbf(48213.0f) + Mbf(0.0f)));
     EXPECT_EQ(Read("F2.DAT").substr(28, 4), Mbf(1261210.0f));
-    EXPECT_EQ(Read("F3.DAT").size(), 28u);
+    EXPECT_EQ(Read("F3.DAT").size(), 28u * 4);
+    EXPECT_FALSE(std::filesystem::exists(out / "F4.DAT"));
     // Dates and the letter "D" in the master records, even for weekly data.
     const std::string master = Read("MASTER");
     EXPECT_EQ(master.substr(53 + 25, 9), Mbf(1050228.0f) + Mbf(1050301.0f) + "D");
     EXPECT_EQ(master.substr(53 + 7, 3), "BBB");
-    EXPECT_EQ(master[53 * 4 + 33], 'D');
-    EXPECT_EQ(Read("EMASTER")[192 * 4 + 60], 'D');
+    EXPECT_EQ(master[53 * 3 + 33], 'D');
+    EXPECT_EQ(Read("EMASTER")[192 * 3 + 60], 'D');
 
     MetaLib lib(messages);
     ASSERT_EQ(lib.OpenFolder(out), 0);
     const auto securities = lib.ListSecurities();
-    ASSERT_EQ(securities.size(), 4u);
+    ASSERT_EQ(securities.size(), 3u);
     EXPECT_EQ(securities[1].symbol, "AAA");
     EXPECT_EQ(securities[1].firstDate, 20261210);
     EXPECT_TRUE(messages.shown.empty());
@@ -166,7 +169,8 @@ TEST_F(MetaStockConversionTest, UnusableSymbolsAreSkippedWithTheirReason) {
         {"", "empty symbol"},
         {"NONE", "no data file"},
         {"../IBM", "no data file"},
-        {"ABCDEFGHIJKLMNXY", "another security has the same first 14 characters"}};
+        {"ABCDEFGHIJKLMNXY", "collision with ABCDEFGHIJKLMNOP: a MetaStock folder keeps only the first 14 "
+                             "characters of a symbol"}};
     EXPECT_EQ(skipped, expected);
     // The long symbol is found by its stored form on a second run and not registered again.
     EXPECT_TRUE(Convert("ABCDEFGHIJKLMNOP").empty());
@@ -188,7 +192,8 @@ TEST_F(MetaStockConversionTest, DamagedFolderIsNeverOverwritten) {
     test::WriteFile(out / "master", "short");
     const SkippedSymbols skipped = Convert("IBM");
     ASSERT_EQ(skipped.size(), 1u);
-    EXPECT_EQ(skipped[0].reason, "cannot open MetaStock folder " + out.string());
+    EXPECT_EQ(skipped[0].reason,
+              "cannot open MetaStock folder " + out.string() + ": MASTER is shorter than its header");
     EXPECT_EQ(Read("master"), "short");
     EXPECT_FALSE(std::filesystem::exists(out / "MASTER"));
 }

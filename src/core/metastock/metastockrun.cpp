@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/metastock/metastockrun.h"
+
+#include "core/base/trim.h"
+#include "core/datafile/securityfiles.h"
+#include "core/datafile/textfile.h"
+#include "core/metastock/masterrecords.h"
+#include "core/metastock/metastockconversion.h"
+#include "core/metastock/metastockdates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+
+constexpr Periodicity kPeriodicity = Periodicity::Daily;
+
+std::string WriteFailure(std::string_view symbol) {
+    return "cannot write the records of " + std::string(symbol);
+}
+
+// Equal within single-precision rounding.
+bool SameValue(float a, float b) {
+    return std::fabs(a - b) <= 1e-6f * std::max(std::fabs(a), std::fabs(b));
+}
+
+bool SameRecord(const DataRecord& a, const DataRecord& b) {
+    return a.date == b.date && SameValue(a.open, b.open) && SameValue(a.high, b.high) &&
+           SameValue(a.low, b.low) && SameValue(a.close, b.close) && SameValue(a.volume, b.volume) &&
+           SameValue(a.openInterest, b.openInterest);
+}
+
+// The records of a security data file; lines without a valid date and numbers are left out and
+// counted in `unreadable`.
+bool ReadRecords(const std::filesystem::path& path, std::vector<DataRecord>& records, int& unreadable) {
+    TextFile file;
+    if (!file.Open(path))
+        return false;
+    std::string line;
+    file.ReadLine(line); // the header
+    while (file.ReadLine(line)) {
+        if (TrimBlanks(line).empty())
+            continue;
+        if (auto record = ConvertRecordLine(line))
+            records.push_back(*record);
+        else
+            ++unreadable;
+    }
+    return true;
+}
+
+// The form a symbol is stored in: its first 14 characters.
+std::string_view StoredForm(std::string_view symbol) {
+    return symbol.substr(0, std::min(symbol.size(), metastock::kSymbolWidth));
+}
+
+// Whether the listed security is the one of `symbol` (as typed, or as its data file `source` names
+// it): the stored symbol must be the same to the letter, and for a symbol longer than the stored 14
+// characters the name (the symbol cut to the name's width) must match as well.
+bool IsSameSecurity(const MetaStockSecurity& listed, std::string_view symbol,
+                    const std::filesystem::path& source) {
+    const std::string stem = source.stem().string();
+    if (listed.symbol != StoredForm(symbol) && listed.symbol != StoredForm(stem))
+        return false;
+    if (symbol.size() <= metastock::kSymbolWidth)
+        return true;
+    const std::size_t width = listed.inXmaster ? metastock::kXmasterNameWidth : metastock::kMasterNameWidth;
+    return EqualsIgnoringCase(listed.name, symbol.substr(0, width));
+}
+
+std::string CollisionReason(std::string_view other, std::string_view symbol) {
+    const bool caseOnly = EqualsIgnoringCase(other, symbol);
+    return "collision with " + std::string(other) +
+           (caseOnly ? ": symbols differing only in case are one security in a MetaStock folder"
+                     : ": a MetaStock folder keeps only the first 14 characters of a symbol");
+}
+
+// A stored history that the source no longer holds as it is (extended backwards, re-adjusted after a
+// split or dividend, corrected in the middle) is rewritten from the source. The last stored record
+// and a sample of 16 across the history are compared, so a long history costs little.
+bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataRecord>& records) {
+    if (stored.empty() || records.front().date < stored.front().date)
+        return true;
+    const auto holds = [&](const DataRecord& wanted) {
+        const auto match =
+            std::lower_bound(records.begin(), records.end(), wanted.date,
+                             [](const DataRecord& r, std::int32_t date) { return r.date < date; });
+        return match != records.end() && SameRecord(*match, wanted);
+    };
+    constexpr std::size_t kSamples = 16;
+    if (!holds(stored.back()))
+        return true;
+    for (std::size_t i = 0; i < kSamples; ++i)
+        if (!holds(stored[i * (stored.size() - 1) / (kSamples - 1)]))
+            return true;
+    return false;
+}
+
+// Removes the temporary files a killed run left behind (".F3.DAT.new-PID", ".MASTER.tmp-XXXXXXXX");
+// called with the folder locked, so no other run is writing them.
+void RemoveLeftovers(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t mark = std::min(name.find(".new-"), name.find(".tmp-"));
+        if (name.empty() || name[0] != '.' || mark == std::string::npos || mark < 2)
+            continue;
+        const std::string_view base = std::string_view(name).substr(1, mark - 1);
+        if (metastock::DataFileNumber(base) || EqualsIgnoringCase(base, "MASTER") ||
+            EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER"))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+} // namespace
+
+std::optional<std::string> MetaStockRun::Open() {
+    const std::string cannotOpen = "cannot open MetaStock folder " + folder_.string() + ": ";
+    std::error_code error;
+    if (!std::filesystem::exists(folder_, error) && !std::filesystem::create_directory(folder_, error))
+        return "cannot create MetaStock folder " + folder_.string() + ": " +
+               metastock::ErrorReason(error.value());
+    if (!lock_.Acquire(folder_))
+        return lock_.Error();
+    RemoveLeftovers(folder_);
+    // Only a folder without either master file is made a MetaStock folder; one whose files do not
+    // open is somebody's damaged folder and is left as it is.
+    const bool fresh = !FindFileIgnoringCase(folder_, "MASTER") && !FindFileIgnoringCase(folder_, "EMASTER");
+    if (fresh && library_.CreateFolder(folder_) != 0)
+        return cannotOpen + library_.LastError();
+    if (library_.OpenFolder(folder_) != 0)
+        return cannotOpen + library_.LastError();
+    for (const MetaStockProblem& problem : library_.CheckFolder())
+        if (problem.blocksWrites)
+            return "MetaStock folder " + folder_.string() + " is damaged (" + problem.text +
+                   "); tessaly-cli metastock check tells more";
+    if (library_.SyncMasterWithEmaster() != 0)
+        return cannotOpen + library_.LastError();
+    return std::nullopt;
+}
+
+std::optional<std::string> MetaStockRun::ReadSource(const std::filesystem::path& source,
+                                                    std::vector<DataRecord>& records) {
+    int unreadable = 0;
+    if (!ReadRecords(source, records, unreadable))
+        return "no data file";
+    if (unreadable > 0)
+        messages_.Show(std::to_string(unreadable) +
+                           (unreadable == 1 ? " unreadable line" : " unreadable lines") + " skipped in " +
+                           source.filename().string(),
+                       "MetaStock conversion", MessageButtons::Ok, MessageIcon::Warning);
+    if (records.empty())
+        return "no records in " + source.filename().string();
+    const auto notRising = std::adjacent_find(records.begin(), records.end(),
+                                              [](const auto& a, const auto& b) { return a.date >= b.date; });
+    if (notRising != records.end())
+        return "dates out of order or repeated in " + source.filename().string();
+    return std::nullopt;
+}
+
+std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
+                                                 const std::filesystem::path& dataFolder) {
+    if (symbol.empty())
+        return "empty symbol";
+    const auto source = FindSecurityFile(dataFolder, symbol);
+    if (!source)
+        return "no data file";
+    const std::string key = ToUpperAscii(StoredForm(symbol));
+    if (const auto earlier = converted_.find(key); earlier != converted_.end()) {
+        if (earlier->second.second != *source)
+            return CollisionReason(earlier->second.first, symbol);
+        return std::nullopt; // the same data file named twice
+    }
+    std::vector<DataRecord> records;
+    if (auto reason = ReadSource(*source, records))
+        return reason;
+    // The folder is opened for the first symbol that has records to give it, so a run with none
+    // leaves the output folder as it found it.
+    if (!opened_)
+        opened_ = Open();
+    if (*opened_)
+        return **opened_;
+    const auto listed = library_.LookupSecurity(symbol);
+    if (listed && !IsSameSecurity(*listed, symbol, *source))
+        return CollisionReason(listed->symbol.size() < symbol.size() ? listed->name : listed->symbol, symbol);
+    converted_[key] = {std::string(symbol), *source};
+    if (!listed) {
+        if (library_.AddSecurityWithRecords(symbol, symbol, kPeriodicity, records) != 0)
+            return "cannot add to MetaStock folder " + folder_.string() + ": " + library_.LastError();
+        return std::nullopt;
+    }
+    return Update(symbol, *listed, records);
+}
+
+std::optional<std::string> MetaStockRun::Update(std::string_view symbol, const MetaStockSecurity& listed,
+                                                const std::vector<DataRecord>& records) {
+    if (library_.FindSecurity(symbol) != 0) {
+        const auto path = library_.DataFilePath(listed.fileNumber);
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !std::filesystem::is_symlink(path, error))
+            return "data file missing: " + path.string();
+        return "data file damaged: " + library_.LastError();
+    }
+    std::vector<DataRecord> stored;
+    if (library_.ReadRecords(stored) != 0)
+        return "data file damaged: " + listed.fileName;
+    std::vector<DataRecord> wanted;
+    if (NeedsRewrite(stored, records)) {
+        // Beyond the name's width the folder cannot tell two symbols apart: a history that differs
+        // may be another security's, so it is reported rather than overwritten.
+        const std::size_t width =
+            listed.inXmaster ? metastock::kXmasterNameWidth : metastock::kMasterNameWidth;
+        if (symbol.size() > width && !stored.empty())
+            return "collision with " + listed.name + ": a MetaStock folder keeps only the first " +
+                   std::to_string(width) + " characters of a long symbol, and the stored history differs";
+        wanted = records;
+    } else if (records.back().date > stored.back().date) {
+        wanted = stored;
+        for (const DataRecord& record : records)
+            if (record.date > stored.back().date)
+                wanted.push_back(record);
+    }
+    if (!wanted.empty() && library_.ReplaceRecords(wanted) != 0)
+        return WriteFailure(symbol) + ": " + library_.LastError();
+    library_.CloseSecurity();
+    return RefreshDates(symbol, wanted.empty() ? stored : wanted);
+}
+
+// The master files' first and last dates of the security, as its data file now holds them; a
+// re-run after a crash between the data file and the master files mends them here.
+std::optional<std::string> MetaStockRun::RefreshDates(std::string_view symbol,
+                                                      const std::vector<DataRecord>& records) {
+    const auto listed = library_.LookupSecurity(symbol);
+    const std::int32_t first = records.front().date;
+    const std::int32_t last = records.back().date;
+    if (listed && listed->firstDate == metastock::LongDate(first) &&
+        listed->lastDate == metastock::LongDate(last) &&
+        metastock::UpperLetter(listed->periodicity) == PeriodicityLetter(kPeriodicity))
+        return std::nullopt;
+    if (library_.UpdateSecurityDates(symbol, first, last, kPeriodicity) != 0)
+        return WriteFailure(symbol) + ": " + library_.LastError();
+    return std::nullopt;
+}
+
+} // namespace tessaly

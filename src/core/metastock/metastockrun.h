@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/base/messageboxes.h"
+#include "core/datafile/folderlock.h"
+#include "core/metastock/metalib.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessaly {
+
+// One conversion run into one MetaStock folder: the folder locked, opened (or made, when it has no
+// master files yet) and checked once, then every symbol converted into it.
+class MetaStockRun {
+public:
+    MetaStockRun(std::filesystem::path folder, MessageBoxes& messages)
+        : folder_(std::move(folder))
+        , library_(messages)
+        , messages_(messages) {}
+    ~MetaStockRun() { library_.CloseFolder(); }
+    MetaStockRun(const MetaStockRun&) = delete;
+    MetaStockRun& operator=(const MetaStockRun&) = delete;
+
+    // Converts `dataFolder`/SYMBOL.csv; returns why it was skipped, or nullopt when converted.
+    std::optional<std::string> Convert(std::string_view symbol, const std::filesystem::path& dataFolder);
+
+private:
+    // Why the folder is left alone, or nullopt when it is ready.
+    std::optional<std::string> Open();
+    std::optional<std::string> ReadSource(const std::filesystem::path& source,
+                                          std::vector<DataRecord>& records);
+    std::optional<std::string> Update(std::string_view symbol, const MetaStockSecurity& listed,
+                                      const std::vector<DataRecord>& records);
+    std::optional<std::string> RefreshDates(std::string_view symbol, const std::vector<DataRecord>& records);
+
+    std::filesystem::path folder_;
+    MetaLib library_;
+    MessageBoxes& messages_;
+    FolderLock lock_;
+    // Open()'s answer, once it was asked.
+    std::optional<std::optional<std::string>> opened_;
+    // The symbols converted so far by their stored form in upper case, with their data files.
+    std::map<std::string, std::pair<std::string, std::filesystem::path>> converted_;
+};
+
+} // namespace tessaly

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The faults a MetaStock conversion must never commit, each on a folder a strict reader checks.
+#include "core/datafile/folderlock.h"
+#include "core/metastock/littleendian.h"
+#include "core/metastock/mbf.h"
+#include "core/metastock/metalib.h"
+#include "core/metastock/metastock_support.h"
+#include "core/metastock/metastockconversion.h"
+#include "core/metastock/metastockdates.h"
+#include "support/strictmetastockreader.h"
+#include "support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+namespace tessaly {
+namespace {
+
+std::string Source(int firstDay, int days, double price = 1.0) {
+    std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*";
+    for (int day = firstDay; day < firstDay + days; ++day) {
+        const std::string p = std::to_string(price + day);
+        text += "\r\n" + std::to_string(day) + "-Mar-05," + p + "," + p + "," + p + "," + p + ",100," + p;
+    }
+    return text;
+}
+
+class MetaStockFaultTest : public testing::Test {
+protected:
+    SkippedSymbols Convert(std::string_view symbols) {
+        return ConvertToMetaStock(symbols, data.Path(), out, messages);
+    }
+    std::map<std::string, std::vector<DataRecord>> Strict(bool datesAgree = true) {
+        std::string problem;
+        auto securities = test::ReadStrictly(out, problem, datesAgree);
+        EXPECT_EQ(problem, "");
+        return securities;
+    }
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(out))
+            files[entry.path().filename().string()] = test::ReadFile(entry.path());
+        return files;
+    }
+    void SetU16(std::string_view file, std::size_t offset, std::uint16_t value) {
+        std::string bytes = test::ReadFile(out / std::string(file));
+        metastock::WriteU16(reinterpret_cast<std::uint8_t*>(bytes.data()) + offset, value);
+        test::WriteFile(out / std::string(file), bytes);
+    }
+    bool Mentions(const SkippedSymbols& skipped, std::string_view symbol, std::string_view text) {
+        for (const SkippedSymbol& entry : skipped)
+            if (entry.symbol == symbol && entry.reason.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    ScopedClock clock{test::TestClock()};
+    test::TempFolder data;
+    test::TempFolder output;
+    std::filesystem::path out = output / "metastock";
+    test::ScriptedMessageBoxes messages;
+};
+
+TEST_F(MetaStockFaultTest, SymlinkedDataFileIsNotWrittenThrough) {
+    for (const char* symbol : {"A", "B", "C"})
+        data.Write(std::string(symbol) + ".csv", Source(1, 3));
+    ASSERT_TRUE(Convert("A B C").empty());
+    const test::TempFolder elsewhere;
+    const auto outside = elsewhere.Write("outside.dat", test::ReadFile(out / "F3.DAT"));
+    std::filesystem::remove(out / "F3.DAT");
+    std::filesystem::create_symlink(outside, out / "F3.DAT");
+    data.Write("C.csv", Source(1, 5));
+
+    const SkippedSymbols skipped = Convert("C");
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_NE(skipped[0].reason.find("F3.DAT"), std::string::npos) << skipped[0].reason;
+    EXPECT_NE(skipped[0].reason.find("symbolic link"), std::string::npos) << skipped[0].reason;
+    EXPECT_EQ(test::ReadFile(outside).size(), 28u * 4);
+    EXPECT_TRUE(std::filesystem::is_symlink(out / "F3.DAT"));
+}
+
+TEST_F(MetaStockFaultTest, LowHighestNumberFieldKeepsEveryHistory) {
+    for (const char* symbol : {"A", "B", "C", "D"})
+        data.Write(std::string(symbol) + ".csv", Source(1, 2 + symbol[0] - 'A'));
+    ASSERT_TRUE(Convert("A B C").empty());
+    const auto before = Strict();
+    SetU16("MASTER", 2, 1);
+    SetU16("EMASTER", 2, 1);
+    ASSERT_TRUE(Convert("D").empty());
+    auto after = Strict();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after["D"].size(), 5u);
+    after.erase("D");
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(MetaStockFaultTest, SymbolsDifferingInCaseOrBeyondTheStoredWidthStayApart) {
+    data.Write("ABC.csv", Source(1, 2, 10));
+    data.Write("abc.csv", Source(1, 3, 20));
+    data.Write("ABCDEFGHIJKLMNOPQ1.csv", Source(1, 2, 30));
+    data.Write("ABCDEFGHIJKLMNOPQ2.csv", Source(1, 3, 40));
+    const SkippedSymbols first = Convert("ABC abc ABCDEFGHIJKLMNOPQ1 ABCDEFGHIJKLMNOPQ2");
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_TRUE(Mentions(first, "abc", "collision with ABC"));
+    EXPECT_TRUE(Mentions(first, "ABCDEFGHIJKLMNOPQ2", "collision with ABCDEFGHIJKLMNOPQ1"));
+    const auto stored = Strict();
+
+    // A later run of the other symbol alone finds the stored one and reports it, too.
+    const SkippedSymbols second = Convert("abc ABCDEFGHIJKLMNOPQ2");
+    EXPECT_TRUE(Mentions(second, "abc", "collision with ABC"));
+    EXPECT_TRUE(Mentions(second, "ABCDEFGHIJKLMNOPQ2", "collision with ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(Strict(), stored);
+    EXPECT_EQ(stored.at("ABC").size(), 2u);
+}
+
+TEST_F(MetaStockFaultTest, HistoriesExtendedBackwardsOrCorrectedReachTheFolder) {
+    data.Write("IBM.csv", Source(10, 20));
+    ASSERT_TRUE(Convert("IBM").empty());
+    data.Write("IBM.csv", Source(1, 29));
+    ASSERT_TRUE(Convert("IBM").empty());
+    auto stored = Strict();
+    ASSERT_EQ(stored["IBM"].size(), 29u);
+    EXPECT_EQ(stored["IBM"].front().date, 1050301);
+
+    // A correction in the middle, at one of the sampled records, replaces the history as well.
+    std::string corrected = Source(1, 29);
+    const std::string day = "\r\n17-Mar-05,18.000000,";
+    corrected.replace(corrected.find(day), day.size(), "\r\n17-Mar-05,99,");
+    data.Write("IBM.csv", corrected);
+    ASSERT_TRUE(Convert("IBM").empty());
+    stored = Strict();
+    EXPECT_EQ(stored["IBM"][16].open, 99.0f);
+}
+
+TEST_F(MetaStockFaultTest, DuplicateFileNumbersStopTheFolderUntouched) {
+    data.Write("A.csv", Source(1, 2));
+    data.Write("B.csv", Source(1, 3));
+    ASSERT_TRUE(Convert("A B").empty());
+    SetU16("EMASTER", 192 * 2 + 2, 1);
+    std::string master = test::ReadFile(out / "MASTER");
+    master[53 * 2] = 1;
+    test::WriteFile(out / "MASTER", master);
+    data.Write("B.csv", Source(1, 6));
+    const auto before = Snapshot();
+
+    const SkippedSymbols skipped = Convert("A B");
+    EXPECT_TRUE(Mentions(skipped, "B", "F1.DAT is listed for both A and B"));
+    EXPECT_EQ(Snapshot(), before);
+    MetaLib library(messages);
+    ASSERT_EQ(library.OpenFolder(out), 0);
+    EXPECT_NE(library.FindSecurity("B"), 0);
+    EXPECT_EQ(library.LastError(), "F1.DAT is listed for more than one security");
+}
+
+// A folder that does not open, or whose counts disagree with its contents, is left as it is.
+TEST_F(MetaStockFaultTest, FolderThatDoesNotOpenOrDisagreesIsLeftAlone) {
+    data.Write("A.csv", Source(1, 2));
+    ASSERT_TRUE(Convert("A").empty());
+    SetU16("F1.DAT", 2, 7);
+    auto before = Snapshot();
+    EXPECT_TRUE(Mentions(Convert("A"), "A", "A: F1.DAT counts 7 slots but holds 3"));
+    EXPECT_EQ(Snapshot(), before);
+
+    std::filesystem::remove(out / "EMASTER");
+    before = Snapshot();
+    EXPECT_TRUE(
+        Mentions(Convert("A"), "A", "cannot open MetaStock folder " + out.string() + ": EMASTER missing"));
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(MetaStockFaultTest, AnotherRunHoldingTheFolderStopsThisOne) {
+    data.Write("A.csv", Source(1, 2));
+    std::filesystem::create_directories(out);
+    FolderLock lock;
+    ASSERT_TRUE(lock.Acquire(out));
+    EXPECT_TRUE(Mentions(Convert("A"), "A", "another run is updating " + out.string()));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(MetaStockFaultTest, RunWithoutRecordsMakesNoFolder) {
+    data.Write("EMPTY.csv", "Date,Open,High,Low,Close,Volume,Adj. Close*\r\nnot a date,1,1,1,1,1,1");
+    EXPECT_EQ(Convert("NONE EMPTY").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(MetaStockFaultTest, SourceWhoseDatesDoNotRiseIsSkipped) {
+    data.Write("A.csv", Source(1, 2) + "\r\n2-Mar-05,5,5,5,5,5,5");
+    EXPECT_TRUE(Mentions(Convert("A"), "A", "dates out of order or repeated in A.csv"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(MetaStockFaultTest, UnreadableLinesAreSkippedAndCounted) {
+    data.Write("MSFT.csv",
+               Source(1, 2) + "\r\n3-Mar-05,x,1,1,1,1,1\r\nnot a date,1,1,1,1,1,1\r\n0,1,1,1,1,1,1");
+    ASSERT_TRUE(Convert("MSFT").empty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "3 unreadable lines skipped in MSFT.csv");
+    EXPECT_EQ(Strict()["MSFT"].size(), 2u);
+}
+
+// A crash between the data file and the master files leaves dates behind; the next run mends them.
+TEST_F(MetaStockFaultTest, RerunMendsMasterDatesAndListing) {
+    data.Write("A.csv", Source(1, 3));
+    data.Write("B.csv", Source(1, 3));
+    ASSERT_TRUE(Convert("A B").empty());
+    const std::string master = test::ReadFile(out / "MASTER");
+    data.Write("A.csv", Source(1, 5));
+    ASSERT_TRUE(Convert("A").empty());
+    test::WriteFile(out / "MASTER", master.substr(0, 53 * 2)); // as if killed before MASTER was replaced
+    SetU16("MASTER", 0, 1);
+    std::string emaster = test::ReadFile(out / "EMASTER");
+    metastock::WriteIeee(reinterpret_cast<std::uint8_t*>(emaster.data()) + 192 + 72, 1050303.0f);
+    test::WriteFile(out / "EMASTER", emaster);
+    ASSERT_TRUE(Convert("A").empty());
+    const auto stored = Strict();
+    EXPECT_EQ(stored.at("A").size(), 5u);
+    EXPECT_EQ(stored.size(), 2u);
+}
+
+// The reasons messages give for a failed write, in the user's words.
+TEST(MetaStockErrorReasonTest, NamesTheCommonFailures) {
+    EXPECT_EQ(metastock::ErrorReason(ENOSPC), "disk full");
+    EXPECT_EQ(metastock::ErrorReason(EDQUOT), "disk full");
+    EXPECT_EQ(metastock::ErrorReason(EACCES), "permission denied");
+    EXPECT_EQ(metastock::ErrorReason(EROFS), "permission denied");
+    EXPECT_EQ(metastock::ErrorReason(ELOOP), "a symbolic link, not written through");
+}
+
+} // namespace
+} // namespace tessaly
