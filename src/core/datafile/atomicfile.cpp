@@ -36,6 +36,7 @@ AtomicFile::AtomicFile(std::filesystem::path target)
             break;
     }
     if (fd_ < 0) {
+        errorNumber_ = errno;
         error_ = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
         failed_ = true;
         temporary_.clear();
@@ -48,8 +49,10 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Fail(const std::string& what) {
-    if (!failed_)
+    if (!failed_) {
+        errorNumber_ = errno;
         error_ = what + " " + temporary_.string() + ": " + std::strerror(errno);
+    }
     failed_ = true;
 }
 

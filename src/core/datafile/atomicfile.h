@@ -27,6 +27,8 @@ public:
 
     const std::filesystem::path& Target() const { return target_; }
     const std::string& Error() const { return error_; }
+    // The errno value of the first failure; 0 while nothing failed.
+    int ErrorNumber() const { return errorNumber_; }
 
     // Replaces the whole content of `target` in one step.
     static bool WriteWhole(const std::filesystem::path& target, std::string_view content,
@@ -41,6 +43,7 @@ private:
     int fd_ = -1;
     std::string buffer_;
     std::string error_;
+    int errorNumber_ = 0;
     bool failed_ = false;
 };
 

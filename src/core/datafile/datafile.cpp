@@ -60,6 +60,12 @@ std::string_view Field(std::string_view line, std::size_t index) {
     return FirstField(line);
 }
 
+bool IsLibraryDataFile(const std::filesystem::path& path) {
+    TextFile file;
+    std::string line;
+    return file.Open(path) && file.ReadLine(line) && line == kSecurityFileHeader;
+}
+
 std::string GetFirstDate(TextFile& file) {
     file.Rewind();
     std::string line;

@@ -4,6 +4,7 @@
 #include "core/base/numbers.h"
 #include "core/base/trim.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
 #include "core/metastock/masterrecords.h"
@@ -40,10 +41,10 @@ bool ReadRecords(const std::filesystem::path& path, std::vector<DataRecord>& rec
     TextFile file;
     if (!file.Open(path))
         return false;
-    std::string line;
-    file.ReadLine(line); // the header
-    while (file.ReadLine(line))
-        if (auto record = ConvertRecordLine(line))
+    RecordReader reader(file);
+    RecordLine line;
+    while (reader.Next(line))
+        if (auto record = ConvertRecordLine(line.text))
             records.push_back(*record);
     return true;
 }
