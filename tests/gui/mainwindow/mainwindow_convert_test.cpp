@@ -170,10 +170,8 @@ private Q_SLOTS:
     void CurrentOptionLivesFromStartToExit() {
         Fixture fixture;
         MainWindow& frame = *fixture.frame;
-        // Nothing stored: every flag and index is 0, every text empty.
-        QCOMPARE(frame.CurrentOption().Close, 0);
-        QCOMPARE(frame.CurrentOption().DateFormat, 0);
-        QCOMPARE(frame.CurrentOption().Extension, std::string());
+        // Nothing stored: a first start converts with the defaults.
+        QCOMPARE(frame.CurrentOption(), ConversionOption{});
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QTRY_COMPARE(frame.List().Model().rowCount(), 3);
         fixture.Select({0});
