@@ -2,6 +2,7 @@
 # The two commands of the README, and a few more for developers.
 #   make run    install what is missing, build, start Tessaly
 #   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)
+#   make check-crash  build and run the crash tests: conversions killed at many random moments
 #   make bench  build and run the benchmarks
 #   make fuzz   build every fuzz target (one per parser) with clang, libFuzzer, ASan and UBSan and run
 #               each for FUZZ_SECONDS (60); crashes land in build/fuzz/artifacts/NAME
@@ -9,7 +10,7 @@
 #   make lint   clang-tidy over src/ (the checks of .clang-tidy) and the clang-format check
 #   make install  build and install into PREFIX (/usr/local)
 #   make package  build the Debian package build/tessaly_VERSION_ARCH.deb
-.PHONY: all deps configure build run check format format-check layering-check test asan sanitize lint bench fuzz install package clean
+.PHONY: all deps configure build run check check-crash format format-check layering-check test asan sanitize lint bench fuzz install package clean
 
 BUILD_DIR := build
 ASAN_DIR := build/asan
@@ -67,8 +68,12 @@ layering-check:
 # Every test has its own ports, folders and settings, so they run side by side.
 JOBS ?= $(shell nproc)
 
+# The crash tests' long runs are left to make check-crash; make check runs a few trials of each.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE crash
+
+check-crash: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -L crash
 
 $(ASAN_DIR)/CMakeCache.txt:
 	cmake --preset asan $(CMAKE_FLAGS) -DTESSALY_GUI=OFF
