@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/memoryprofile.h"
+#include "core/metastock/metastockconversion.h"
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/asciioptionsdialog.h"
 #include "gui/dialogs/conversiondialogs_support.h"
 #include "gui/dialogs/metastockconversiondialog.h"
+#include "gui/dialogs/metastockfolderdialog.h"
+#include "gui/dialogs/metastockfoldermodel.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -242,6 +246,31 @@ private Q_SLOTS:
         const CommandRun dump = RunCli(TESSALY_CLI, "metastock dump '" + out.string() + "' BBB", true);
         QCOMPARE(dump.status, 0);
         QCOMPARE(QString::fromStdString(dump.out), u"20050303\t5\t5.5\t4.5\t10\t1\t0\n"_s);
+    }
+
+    // Folder... shows the securities of the output folder in the MetaStock Folder dialog.
+    void MetaStockFolderButtonListsTheOutputFolder() {
+        ScriptedMessageBoxes messages;
+        const std::filesystem::path out = *data_ / "ms";
+        QVERIFY(
+            ConvertToMetaStock(std::vector<std::string>{"AAA", "BBB"}, data_->Path(), out, messages).empty());
+        MetaStockConversionDialog dialog(u" AAA"_s, data_->Path(), messages);
+        dialog.OutputEdit().setText(Text(out));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int listed = -1;
+        WhenModalOpens<MetaStockFolderDialog>([&listed](MetaStockFolderDialog& folder) {
+            if (folder.IsBusy()) {
+                QSignalSpy finished(&folder, &MetaStockFolderDialog::TaskFinished);
+                finished.wait();
+            }
+            listed = folder.Model().rowCount();
+            folder.reject();
+        });
+        QAbstractButton* button = Button(dialog, u"MetaStockFolder"_s);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(listed, 2);
+        QVERIFY(messages.asked.empty());
     }
 
     void MetaStockCancelConvertsNothing() {

@@ -2,6 +2,7 @@
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/asciioptionsdialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
+#include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/qtmessageboxes.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -102,6 +103,22 @@ private Q_SLOTS:
         QVERIFY(frame.List().IsDataDisplayMode());
         QVERIFY(!ascii->isEnabled());
         QVERIFY(!metastock->isEnabled());
+    }
+
+    // Tools > MetaStock Folder... opens the folder dialog whatever the list shows.
+    void ToolsMenuOpensTheMetaStockFolderDialog() {
+        Fixture fixture;
+        MainWindow& frame = *fixture.frame;
+        QAction* folder = frame.Action(MainWindow::Command::MetaStockFolder);
+        QCOMPARE(folder->text(), u"MetaStock &Folder..."_s);
+        QVERIFY(MenuNamed(frame, u"&Tools"_s)->actions().contains(folder));
+        frame.UpdateCommands();
+        QVERIFY(folder->isEnabled());
+        bool opened = false;
+        WhenModalOpens<MetaStockFolderDialog>([](MetaStockFolderDialog& dialog) { dialog.reject(); },
+                                              &opened);
+        folder->trigger();
+        QVERIFY(opened);
     }
 
     void ContextMenuOffersBothConversions() {
