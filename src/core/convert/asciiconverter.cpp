@@ -337,6 +337,11 @@ void AsciiConverter::WriteRecord(const RecordLine& record, AtomicFile& output, s
 void AsciiConverter::FinishSingle() {
     if (!single_)
         return;
+    // No security added records: an older single file stays as it is.
+    if (singleSymbols_.empty()) {
+        single_.reset();
+        return;
+    }
     if (!single_->Commit()) {
         for (const std::string& symbol : singleSymbols_)
             SkipCannotCreate(symbol, *single_);

@@ -80,11 +80,18 @@ bool IsStoredDate(std::string_view text) {
     const std::string_view year = text.substr(firstHyphen + 5);
     if (!AllDigits(day) || !AllDigits(year))
         return false;
-    bool knownMonth = false;
-    for (const std::string_view name : kMonthNames)
-        knownMonth = knownMonth || name == month;
-    if (!knownMonth)
+    std::size_t monthIndex = 0;
+    while (monthIndex < kMonthNames.size() && kMonthNames[monthIndex] != month)
+        ++monthIndex;
+    if (monthIndex == kMonthNames.size())
         return false;
+    const int dayNumber = day.size() == 1 ? day[0] - '0' : (day[0] - '0') * 10 + (day[1] - '0');
+    // Records are read by the million: only 29 February needs the century, which the clock decides.
+    constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (dayNumber < 1 || dayNumber > kLongest[monthIndex])
+        return false;
+    if (monthIndex != 1 || dayNumber != 29)
+        return true;
     const auto date = ReadStoredDate(text);
     return date && date->ok();
 }

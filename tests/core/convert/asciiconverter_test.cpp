@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NumbersAreCopiedAsText", Only("OHV"), "3-Mar-05,092.500,-0,1,1,1e3,2", "092.500,-0,1e3"},
         LineCase{"FieldsAfterTheAdjustedCloseAreIgnored", Only("DCV"), "3-Mar-05,1,2,3,4,5,6,x,y",
                  "20050303,4,5"},
-        LineCase{"ALeapDay", Only("D"), "29-Feb-04,1,2,3,4,5,6", "20040229"}),
+        LineCase{"ALeapDay", Only("D"), "29-Feb-04,1,2,3,4,5,6", "20040229"},
+        LineCase{"TheLeapDayOf2000", Only("D"), "29-Feb-00,1,2,3,4,5,6", "20000229"},
+        LineCase{"TheLastDayOfAMonth", Only("D"), "30-Apr-05,1,2,3,4,5,6", "20050430"}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 // One date in every layout.
@@ -390,6 +392,10 @@ TEST_F(AsciiConverterTest, UnreadableLinesAreCountedPerFileAndAnEmptySourceAddsN
     single.Single = 1;
     const AsciiConversionReport joined = RunAsciiConversion({"EMPTY", "MSFT"}, data, out, single);
     EXPECT_EQ(joined.skipped, (SkippedSymbols{{"EMPTY", "no records in EMPTY.csv"}}));
+    EXPECT_EQ(Output("ascii_file.txt"), "MSFT,4\r\n");
+    // A single file to which no security adds records is left as it was.
+    EXPECT_EQ(RunAsciiConversion({"EMPTY"}, data, out, single).skipped,
+              (SkippedSymbols{{"EMPTY", "no records in EMPTY.csv"}}));
     EXPECT_EQ(Output("ascii_file.txt"), "MSFT,4\r\n");
 }
 
