@@ -5,6 +5,8 @@
 #include "core/base/numbers.h"
 
 #include <array>
+#include <cstdio>
+#include <memory>
 
 namespace tessaly {
 
@@ -61,9 +63,16 @@ std::string_view Field(std::string_view line, std::size_t index) {
 }
 
 bool IsLibraryDataFile(const std::filesystem::path& path) {
-    TextFile file;
-    std::string line;
-    return file.Open(path) && file.ReadLine(line) && line == kSecurityFileHeader;
+    // Only the header's bytes and the line break after it are read: outputs are checked by the
+    // thousand before a conversion writes over them.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+    if (!file || std::filesystem::is_directory(path))
+        return false;
+    std::array<char, kSecurityFileHeader.size() + 1> start{};
+    const std::size_t got = std::fread(start.data(), 1, start.size(), file.get());
+    const std::string_view text(start.data(), got);
+    return text.starts_with(kSecurityFileHeader) &&
+           (got == kSecurityFileHeader.size() || IsLineBreak(text.back()));
 }
 
 std::string GetFirstDate(TextFile& file) {

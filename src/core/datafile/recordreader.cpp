@@ -40,6 +40,33 @@ bool AllDigits(std::string_view text) {
     return true;
 }
 
+// A plain decimal (-12.50), as the data files hold their numbers, told by its characters alone: the
+// fields of every record are checked, and this is several times quicker than reading the value.
+bool IsPlainDecimal(std::string_view text) {
+    constexpr std::size_t kLongest = 32;
+    if (text.empty() || text.size() > kLongest)
+        return false;
+    bool digits = false;
+    bool point = false;
+    for (std::size_t i = text[0] == '-' ? 1 : 0; i < text.size(); ++i) {
+        if (IsDigit(text[i]))
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+bool IsBlankLine(std::string_view line) {
+    for (const char c : line) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RecordLine SplitRecordLine(std::string_view line) {
@@ -97,6 +124,8 @@ bool IsStoredDate(std::string_view text) {
 }
 
 bool IsRecordNumber(std::string_view text) {
+    if (IsPlainDecimal(text))
+        return true;
     text = TrimBlanks(text);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -121,7 +150,7 @@ RecordReader::RecordReader(TextFile& file)
 
 bool RecordReader::Next(RecordLine& record) {
     while (file_.ReadLine(line_)) {
-        if (TrimBlanks(line_).empty())
+        if (IsBlankLine(line_))
             continue;
         record = SplitRecordLine(line_);
         if (IsReadableRecord(record))
