@@ -105,6 +105,29 @@ private Q_SLOTS:
         QVERIFY(!metastock->isEnabled());
     }
 
+    // A first start has no stored option; its first conversion writes the default columns.
+    void FirstConversionWritesUsefulColumns() {
+        Fixture fixture;
+        MainWindow& frame = *fixture.frame;
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_COMPARE(frame.List().Model().rowCount(), 3);
+        fixture.SortBySymbol();
+        fixture.Select({0});
+        TempFolder out;
+        bool opened = false;
+        WhenModalOpens<AsciiConversionDialog>(
+            [&out](AsciiConversionDialog& dialog) {
+                dialog.OutputEdit().setText(QString::fromStdString(out.Path().string()));
+                auto* convert = dialog.findChild<QPushButton*>(u"Convert"_s);
+                QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
+            },
+            &opened);
+        frame.Action(MainWindow::Command::ConvertToAscii)->trigger();
+        QVERIFY(opened);
+        QCOMPARE(out.Read("AAA.txt"), std::string("<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\r\n"
+                                                  "20050105,1,2,0.5,1.5,100\r\n"));
+    }
+
     // Tools > MetaStock Folder... opens the folder dialog whatever the list shows.
     void ToolsMenuOpensTheMetaStockFolderDialog() {
         Fixture fixture;
