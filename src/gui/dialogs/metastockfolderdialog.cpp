@@ -136,8 +136,10 @@ QWidget* MetaStockFolderDialog::BuildEditRows() {
 }
 
 MetaStockFolderDialog::~MetaStockFolderDialog() {
-    if (thread_)
+    if (thread_) {
         thread_->wait();
+        delete thread_;
+    }
 }
 
 void MetaStockFolderDialog::OpenFolder(const std::filesystem::path& folder) {
