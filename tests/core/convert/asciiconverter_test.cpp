@@ -476,6 +476,11 @@ TEST_F(AsciiConverterTest, TwoSymbolsOntoOneFileAreACollision) {
 }
 
 TEST_F(AsciiConverterTest, AnUnreadableFolderIsNamed) {
+    const fs::path notAFolder = folder / "file";
+    test::WriteFile(notAFolder, "");
+    EXPECT_EQ(
+        ConvertSymbolList("AAA", notAFolder, out, Only("C")),
+        (SkippedSymbols{{"AAA", "cannot read the folder " + notAFolder.string() + ": not a directory"}}));
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the super-user";
     WriteData("AAA", DataFile({kRecord}));
