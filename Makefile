@@ -68,8 +68,9 @@ layering-check:
 # Every test has its own ports, folders and settings, so they run side by side.
 JOBS ?= $(shell nproc)
 
+# The crash tests' long runs are left to make check-crash; make check runs a few trials of each.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE crash
 
 $(ASAN_DIR)/CMakeCache.txt:
 	cmake --preset asan $(CMAKE_FLAGS) -DTESSALY_GUI=OFF

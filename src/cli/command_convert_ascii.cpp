@@ -10,11 +10,14 @@
 namespace tessaly::cli {
 
 // Converts the securities with the current option of the settings, or with a preset, into the
-// output folder; every symbol that had to be skipped is named on standard error with its reason.
+// output folder; every symbol that had to be skipped is named on standard error with its reason, as
+// are the unreadable lines passed over. A library's data file in the output folder is replaced only
+// with --overwrite-data-files.
 int RunConvertAscii(Arguments& arguments) {
     const std::string folder = arguments.TakeValue("--folder").value_or(".");
     const auto out = arguments.TakeValue("--out");
     const auto preset = arguments.TakeValue("--preset");
+    const bool overwriteDataFiles = arguments.TakeFlag("--overwrite-data-files");
     const auto symbols = arguments.TakeOperands();
     if (!arguments.Ok())
         return UsageError(arguments.Error());
@@ -47,8 +50,13 @@ int RunConvertAscii(Arguments& arguments) {
         option = LoadCurrentOption(profile);
     }
 
-    const SkippedSymbols skipped = ConvertSymbols(symbols, folder, *out, option);
-    return ReportSkippedSymbols(skipped);
+    OverwriteQuestion mayOverwrite;
+    if (overwriteDataFiles)
+        mayOverwrite = [](const std::filesystem::path&) { return true; };
+    const AsciiConversionReport report = RunAsciiConversion(symbols, folder, *out, option, mayOverwrite);
+    for (const std::string& note : report.notes)
+        std::cerr << "tessaly-cli: " << note << "\n";
+    return ReportSkippedSymbols(report.skipped);
 }
 
 } // namespace tessaly::cli

@@ -24,10 +24,12 @@ constexpr std::array kCommands = {
             "                       [--currency-host URL] SYMBOL...",
             RunDownload},
     Command{"report", "report", RunReport},
-    Command{"convert-ascii", "convert-ascii [--folder DIR] --out DIR [--preset NAME] SYMBOL...",
+    Command{"convert-ascii",
+            "convert-ascii [--folder DIR] --out DIR [--preset NAME] [--overwrite-data-files] SYMBOL...",
             RunConvertAscii},
     Command{"option", "option show", RunOption},
     Command{"option", "option set NAME=VALUE...", RunOption},
+    Command{"option", "option default | option presets | option use NAME", RunOption},
     Command{"convert-metastock", "convert-metastock [--folder DIR] --out DIR SYMBOL...", RunConvertMetaStock},
     Command{"metastock",
             "metastock list DIR | metastock dump DIR SYMBOL | metastock check DIR | metastock repair DIR\n"

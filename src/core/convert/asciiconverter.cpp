@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/convert/asciiconverter.h"
 
+#include "core/base/errorreason.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
+#include <cerrno>
+#include <sys/stat.h>
 #include <utility>
 
 namespace tessaly {
@@ -35,41 +36,12 @@ char ColumnLetter(std::optional<Periodicity> periodicity) {
     return PeriodicityLetter(periodicity.value_or(Periodicity::Monthly));
 }
 
-// The positions of the commas in the eight bytes at `data`, one high bit per comma byte (exact: no
-// carries run between the bytes).
-std::uint64_t CommaBits(const char* data) {
-    constexpr std::uint64_t kCommas = 0x2c2c2c2c2c2c2c2cULL;
-    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-    std::uint64_t word = 0;
-    std::memcpy(&word, data, sizeof word);
-    const std::uint64_t zeroWhereComma = word ^ kCommas;
-    return ~(((zeroWhereComma & kLow7) + kLow7) | zeroWhereComma | kLow7);
-}
-
-// The first six fields of a record. Field i is the text between comma i - 1 and comma i; a field
-// whose closing comma is missing is empty.
-std::array<std::string_view, 6> SplitRecord(std::string_view line) {
-    std::array<std::string_view, 6> fields;
-    std::size_t field = 0;
-    std::size_t start = 0;
-    const auto comma = [&](std::size_t at) {
-        fields[field++] = line.substr(start, at - start);
-        start = at + 1;
-    };
-    std::size_t i = 0;
-    // Eight bytes at a time where the byte order allows it: records are read by the million.
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= line.size() && field < fields.size(); i += 8) {
-            for (std::uint64_t bits = CommaBits(line.data() + i); bits != 0 && field < fields.size();
-                 bits &= bits - 1)
-                comma(i + static_cast<std::size_t>(std::countr_zero(bits)) / 8);
-        }
-    }
-    for (; i < line.size() && field < fields.size(); ++i) {
-        if (line[i] == ',')
-            comma(i);
-    }
-    return fields;
+// The identity of an existing file on its device; nullopt when it does not exist.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -169,7 +141,42 @@ std::string AsciiConverter::OutputFileName(std::string_view symbol) const {
 }
 
 void AsciiConverter::Skip(std::string_view symbol, std::string reason) {
-    skipped_.push_back({std::string(symbol), std::move(reason)});
+    report_.skipped.push_back({std::string(symbol), std::move(reason)});
+}
+
+void AsciiConverter::SkipCannotCreate(std::string_view symbol, const AtomicFile& output) {
+    Skip(symbol, "cannot create " + output.Target().string() + ": " + ErrorReason(output.ErrorNumber()));
+}
+
+std::string AsciiConverter::NoDataFileReason() const {
+    std::error_code error;
+    std::filesystem::directory_iterator listing(inputFolder_, error);
+    if (error)
+        return "cannot read the folder " + inputFolder_.string() + ": " + ErrorReason(error.value());
+    return "no data file";
+}
+
+std::string AsciiConverter::RefusalOf(const std::filesystem::path& target, std::string_view symbol) {
+    const auto identity = FileIdentity(target);
+    if (!identity)
+        return {};
+    if (!option_.Single) {
+        const auto earlier = written_.find(*identity);
+        if (earlier != written_.end() && earlier->second != symbol)
+            return "collision: " + target.string() + " was already written for " + earlier->second;
+    }
+    if (!IsLibraryDataFile(target))
+        return {};
+    // One answer per file: the single output file is asked about once, not once per security.
+    auto answer = overwriteAnswers_.find(target);
+    if (answer == overwriteAnswers_.end())
+        answer = overwriteAnswers_.emplace(target, mayOverwrite_ && mayOverwrite_(target)).first;
+    return answer->second ? std::string{} : "would overwrite the library data file " + target.string();
+}
+
+void AsciiConverter::RememberWritten(const std::filesystem::path& target, std::string_view symbol) {
+    if (const auto identity = FileIdentity(target))
+        written_[*identity] = symbol;
 }
 
 // An output in the data folder that carries a data file's name would destroy a history the run
@@ -203,15 +210,21 @@ void AsciiConverter::WriteSecurity(std::string_view symbol) {
     if (!IsSafeSymbol(symbol))
         return Skip(symbol, "not a valid symbol");
     const auto dataFile = FindSecurityFile(inputFolder_, symbol);
+    if (!dataFile)
+        return Skip(symbol, NoDataFileReason());
     TextFile input;
-    if (!dataFile || !input.Open(*dataFile))
-        return Skip(symbol, "no data file");
+    if (!input.Open(*dataFile))
+        return Skip(symbol, "cannot read " + dataFile->string() + ": " + ErrorReason(errno));
     const std::string fileName = OutputFileName(symbol);
     if (!IsSafeSymbol(fileName))
         return Skip(symbol, "not a valid file name " + fileName);
     const std::filesystem::path target = outputFolder_ / fileName;
     if (WouldOverwriteDataFile(target, *dataFile))
         return Skip(symbol, "output would overwrite its data file");
+    if (!single_) {
+        if (std::string refusal = RefusalOf(target, symbol); !refusal.empty())
+            return Skip(symbol, std::move(refusal));
+    }
     const char periodicity = option_.Periodicity ? ColumnLetter(GetPeriodicity(input)) : 'M';
     if (option_.Single)
         AppendToSingle(input, target, symbol, periodicity);
@@ -224,12 +237,14 @@ void AsciiConverter::AppendToSingle(TextFile& input, const std::filesystem::path
     if (!single_) {
         single_ = std::make_unique<AtomicFile>(target);
         if (!single_->IsOpen()) {
+            SkipCannotCreate(symbol, *single_);
             single_.reset();
-            return Skip(symbol, "cannot create " + target.string());
+            return;
         }
         WriteHeaderLine(*single_);
     }
-    WriteRecords(input, *single_, symbol, periodicity);
+    if (WriteRecords(input, *single_, symbol, periodicity) == 0)
+        return Skip(symbol, "no records in " + input.Path().filename().string());
     singleSymbols_.emplace_back(symbol);
 }
 
@@ -237,11 +252,14 @@ void AsciiConverter::WriteOwnFile(TextFile& input, const std::filesystem::path& 
                                   std::string_view symbol, char periodicity) {
     AtomicFile output(target);
     if (!output.IsOpen())
-        return Skip(symbol, "cannot create " + target.string());
+        return SkipCannotCreate(symbol, output);
     WriteHeaderLine(output);
-    WriteRecords(input, output, symbol, periodicity);
+    // An empty source adds nothing: an older output of the symbol stays as it is.
+    if (WriteRecords(input, output, symbol, periodicity) == 0)
+        return Skip(symbol, "no records in " + input.Path().filename().string());
     if (!output.Commit())
-        Skip(symbol, "cannot create " + target.string());
+        return SkipCannotCreate(symbol, output);
+    RememberWritten(target, symbol);
 }
 
 void AsciiConverter::WriteHeaderLine(AtomicFile& output) {
@@ -273,57 +291,60 @@ const std::string& AsciiConverter::DateText(std::string_view storedDate, std::si
     return currentDates_.back().second;
 }
 
-void AsciiConverter::WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol,
-                                  char periodicity) {
-    input.Rewind();
-    if (!input.ReadLine(line_)) // the column header
-        return;
-    const std::string_view separator = separator_;
+std::size_t AsciiConverter::WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol,
+                                         char periodicity) {
+    RecordReader reader(input);
     std::swap(previousDates_, currentDates_);
     currentDates_.clear();
-    std::size_t record = 0;
-    while (input.ReadLine(line_)) {
-        if (line_.empty())
-            continue; // not a record
-        const auto fields = SplitRecord(line_);
-        output_.clear();
-        const auto column = [&](std::string_view value) {
-            output_ += value;
-            output_ += separator;
-        };
-        if (option_.Symbol)
-            column(symbol);
-        if (option_.Periodicity)
-            column(std::string_view(&periodicity, 1));
-        if (option_.Date)
-            column(DateText(fields[0], record));
-        if (option_.Open)
-            column(fields[1]);
-        if (option_.High)
-            column(fields[2]);
-        if (option_.Low)
-            column(fields[3]);
-        if (option_.Close)
-            column(fields[4]);
-        if (option_.Volume)
-            column(fields[5]);
-        if (option_.Interest)
-            column("0.0");
-        while (!output_.empty() && separator.find(output_.back()) != std::string_view::npos)
-            output_.pop_back();
-        output_ += kLineBreak;
-        output.Write(output_);
-        ++record;
+    std::size_t count = 0;
+    RecordLine record;
+    while (reader.Next(record))
+        WriteRecord(record, output, symbol, periodicity, count++);
+    if (const std::size_t unreadable = reader.UnreadableLines(); unreadable > 0)
+        report_.notes.push_back(UnreadableLinesMessage(unreadable, input.Path().filename().string()));
+    return count;
+}
+
+void AsciiConverter::WriteRecord(const RecordLine& record, AtomicFile& output, std::string_view symbol,
+                                 char periodicity, std::size_t index) {
+    const std::string_view separator = separator_;
+    const auto& fields = record.fields;
+    output_.clear();
+    const auto column = [&](std::string_view value) {
+        output_ += value;
+        output_ += separator;
+    };
+    if (option_.Symbol)
+        column(symbol);
+    if (option_.Periodicity)
+        column(std::string_view(&periodicity, 1));
+    if (option_.Date)
+        column(DateText(fields[0], index));
+    // The price and volume columns in their fixed order, each switched on by its flag.
+    const std::array<int, 5> flags = {option_.Open, option_.High, option_.Low, option_.Close, option_.Volume};
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i])
+            column(fields[i + 1]);
     }
+    if (option_.Interest)
+        column("0.0");
+    while (!output_.empty() && separator.find(output_.back()) != std::string_view::npos)
+        output_.pop_back();
+    output_ += kLineBreak;
+    output.Write(output_);
 }
 
 void AsciiConverter::FinishSingle() {
     if (!single_)
         return;
-    const std::string target = single_->Target().string();
+    // No security added records: an older single file stays as it is.
+    if (singleSymbols_.empty()) {
+        single_.reset();
+        return;
+    }
     if (!single_->Commit()) {
         for (const std::string& symbol : singleSymbols_)
-            Skip(symbol, "cannot create " + target);
+            SkipCannotCreate(symbol, *single_);
     }
     single_.reset();
     singleSymbols_.clear();
@@ -348,14 +369,23 @@ std::vector<std::string> SplitSymbolList(std::string_view symbolList) {
     }
 }
 
-SkippedSymbols ConvertSymbols(const std::vector<std::string>& symbols,
-                              const std::filesystem::path& inputFolder,
-                              const std::filesystem::path& outputFolder, const ConversionOption& option) {
+AsciiConversionReport RunAsciiConversion(const std::vector<std::string>& symbols,
+                                         const std::filesystem::path& inputFolder,
+                                         const std::filesystem::path& outputFolder,
+                                         const ConversionOption& option,
+                                         const OverwriteQuestion& mayOverwrite) {
     AsciiConverter converter(inputFolder, outputFolder, option);
+    converter.SetOverwriteQuestion(mayOverwrite);
     for (std::size_t i = 0; i < symbols.size(); ++i)
         converter.ConvertSecurity(symbols[i], i, i + 1 == symbols.size());
     converter.Finish();
-    return converter.Skipped();
+    return converter.Report();
+}
+
+SkippedSymbols ConvertSymbols(const std::vector<std::string>& symbols,
+                              const std::filesystem::path& inputFolder,
+                              const std::filesystem::path& outputFolder, const ConversionOption& option) {
+    return RunAsciiConversion(symbols, inputFolder, outputFolder, option).skipped;
 }
 
 SkippedSymbols ConvertSymbolList(std::string_view symbolList, const std::filesystem::path& inputFolder,

@@ -8,7 +8,10 @@
 #include "core/datafile/textfile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,11 +20,27 @@
 
 namespace tessaly {
 
+struct RecordLine;
+
+// Asked before an output would replace a library's data file (a file whose first line is the data
+// file header), with that file's path; true lets the output replace it. Without a question the
+// converter never does.
+using OverwriteQuestion = std::function<bool(const std::filesystem::path& dataFile)>;
+
+// What an ASCII conversion run tells the user: the symbols it passed over and why, and notes on
+// securities it converted ("3 unreadable lines skipped in MSFT.csv").
+struct AsciiConversionReport {
+    SkippedSymbols skipped;
+    std::vector<std::string> notes;
+};
+
 // One run of the ASCII conversion: rewrites security data files of the input folder into text files
 // of the output folder laid out by a conversion option. Every output file is written under a
 // temporary name and renamed into place when complete, so a failed run never leaves half a file
-// over a good one. A symbol that cannot be converted is skipped and listed with the reason; nothing
-// is read from or written to a file that failed to open.
+// over a good one; every output is written whole from its source, so a source extended backwards or
+// corrected in the middle reaches the output. A symbol that cannot be converted is skipped and
+// listed with the reason; nothing is read from or written to a file that failed to open. Lines of a
+// data file that are no readable record are passed over and counted in a note.
 class AsciiConverter {
 public:
     AsciiConverter(std::filesystem::path inputFolder, std::filesystem::path outputFolder,
@@ -38,7 +57,9 @@ public:
     // Completes the single output file if it is still open.
     void Finish();
 
-    const SkippedSymbols& Skipped() const { return skipped_; }
+    const SkippedSymbols& Skipped() const { return report_.skipped; }
+    const AsciiConversionReport& Report() const { return report_; }
+    void SetOverwriteQuestion(OverwriteQuestion question) { mayOverwrite_ = std::move(question); }
 
     // The output file name of a symbol: the symbol, or the trimmed `FileName` ("ascii_file" when
     // empty) for the single file, followed by the extension with its leading dot.
@@ -46,8 +67,13 @@ public:
 
 private:
     void Skip(std::string_view symbol, std::string reason);
+    void SkipCannotCreate(std::string_view symbol, const AtomicFile& output);
     bool WouldOverwriteDataFile(const std::filesystem::path& target,
                                 const std::filesystem::path& dataFile) const;
+    // Why a symbol without a data file was skipped: the folder cannot be read, or the file is missing.
+    std::string NoDataFileReason() const;
+    // The reason a target may not be written for `symbol`, or empty when it may.
+    std::string RefusalOf(const std::filesystem::path& target, std::string_view symbol);
     // One security's output: checked, then added to the single file or written as a file of its own.
     void WriteSecurity(std::string_view symbol);
     void AppendToSingle(TextFile& input, const std::filesystem::path& target, std::string_view symbol,
@@ -55,7 +81,11 @@ private:
     void WriteOwnFile(TextFile& input, const std::filesystem::path& target, std::string_view symbol,
                       char periodicity);
     void WriteHeaderLine(AtomicFile& output);
-    void WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol, char periodicity);
+    // Writes the readable records and returns how many; unreadable lines go into a note.
+    std::size_t WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol, char periodicity);
+    void WriteRecord(const RecordLine& record, AtomicFile& output, std::string_view symbol, char periodicity,
+                     std::size_t index);
+    void RememberWritten(const std::filesystem::path& target, std::string_view symbol);
     const std::string& DateText(std::string_view storedDate, std::size_t record);
     void FinishSingle();
 
@@ -64,7 +94,12 @@ private:
     ConversionOption option_;
     std::string separator_;
     bool outputIsInputFolder_ = false;
-    SkippedSymbols skipped_;
+    AsciiConversionReport report_;
+    OverwriteQuestion mayOverwrite_;
+    // The files this run wrote, by device and inode, with the symbol each holds: a later symbol that
+    // the file system maps onto one of them (a folder that ignores case) is a collision.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> written_;
+    std::map<std::filesystem::path, bool> overwriteAnswers_;
 
     std::unique_ptr<AtomicFile> single_;
     std::vector<std::string> singleSymbols_; // the symbols written into the open single file
@@ -79,7 +114,14 @@ private:
     std::string output_;
 };
 
-// Converts the symbols in order; the last one is marked is-last. Returns the skipped ones.
+// Converts the symbols in order; the last one is marked is-last. Asks `mayOverwrite` (when set)
+// before replacing a library's data file.
+AsciiConversionReport RunAsciiConversion(const std::vector<std::string>& symbols,
+                                         const std::filesystem::path& inputFolder,
+                                         const std::filesystem::path& outputFolder,
+                                         const ConversionOption& option,
+                                         const OverwriteQuestion& mayOverwrite = {});
+// The same run, its notes left out. Returns the skipped symbols.
 SkippedSymbols ConvertSymbols(const std::vector<std::string>& symbols,
                               const std::filesystem::path& inputFolder,
                               const std::filesystem::path& outputFolder, const ConversionOption& option);

@@ -111,7 +111,18 @@ std::string BuildHeaderLine(const ConversionOption& option, std::optional<int> s
     return line;
 }
 
+bool HasStoredCurrentOption(const Profile& profile) {
+    for (const ConversionOptionField& field : kConversionOptionFields) {
+        if (profile.HasValue(kCurrentSection, field.name))
+            return true;
+    }
+    return false;
+}
+
 ConversionOption LoadCurrentOption(const Profile& profile) {
+    // A first start has no stored option; the defaults make its first conversion a useful one.
+    if (!HasStoredCurrentOption(profile))
+        return ConversionOption{};
     return ReadOption(profile, kCurrentSection);
 }
 

@@ -58,9 +58,11 @@ void SetDefaults(ConversionOption& option);
 // or none (then the date column's token is "<DATE>").
 std::string BuildHeaderLine(const ConversionOption& option, std::optional<int> selectedDateFormat);
 
-// The current option, section "CurrentOption". Every value is read; a missing integer is 0 and a
-// missing text empty, so a first start gives an option with everything off.
+// The current option, section "CurrentOption". A first start (none of the sixteen values stored)
+// gives the defaults; otherwise every value is read, a missing integer as 0 and a missing text as
+// empty, as a hand-edited section holds them.
 ConversionOption LoadCurrentOption(const Profile& profile);
+bool HasStoredCurrentOption(const Profile& profile);
 // Writes all sixteen values; reports whether every write succeeded.
 bool SaveCurrentOption(Profile& profile, const ConversionOption& option);
 

@@ -5,6 +5,8 @@
 #include "core/base/numbers.h"
 
 #include <array>
+#include <cstdio>
+#include <memory>
 
 namespace tessaly {
 
@@ -58,6 +60,19 @@ std::string_view Field(std::string_view line, std::size_t index) {
         line.remove_prefix(comma + 1);
     }
     return FirstField(line);
+}
+
+bool IsLibraryDataFile(const std::filesystem::path& path) {
+    // Only the header's bytes and the line break after it are read: outputs are checked by the
+    // thousand before a conversion writes over them.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+    if (!file || std::filesystem::is_directory(path))
+        return false;
+    std::array<char, kSecurityFileHeader.size() + 1> start{};
+    const std::size_t got = std::fread(start.data(), 1, start.size(), file.get());
+    const std::string_view text(start.data(), got);
+    return text.starts_with(kSecurityFileHeader) &&
+           (got == kSecurityFileHeader.size() || IsLineBreak(text.back()));
 }
 
 std::string GetFirstDate(TextFile& file) {

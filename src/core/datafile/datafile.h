@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ namespace tessaly {
 // Every operation starts from the beginning of the file; none of them closes it.
 
 inline constexpr std::string_view kSecurityFileHeader = "Date,Open,High,Low,Close,Volume,Adj. Close*";
+
+// Whether `path` is a library's data file: a file whose first line is kSecurityFileHeader.
+bool IsLibraryDataFile(const std::filesystem::path& path);
 
 // The date field of the first record; "0" for a file with no line, empty for a header-only file.
 std::string GetFirstDate(TextFile& file);

@@ -95,6 +95,8 @@ public:
     int DeleteRecord(std::int32_t date);
     int DeleteRecords(std::int32_t from, std::int32_t to);
     const std::filesystem::path& GetFolder() const { return folder_; }
+    // The data file the last Find... opened; empty when none is open.
+    const std::filesystem::path& OpenDataFilePath() const { return data_.Path(); }
 
     // For the conversion, the command line and checks of a folder.
     bool IsFolderOpen() const { return master_.open && emaster_.open; }

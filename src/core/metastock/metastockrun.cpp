@@ -2,6 +2,7 @@
 #include "core/metastock/metastockrun.h"
 
 #include "core/base/trim.h"
+#include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
 #include "core/metastock/masterrecords.h"
@@ -38,16 +39,15 @@ bool ReadRecords(const std::filesystem::path& path, std::vector<DataRecord>& rec
     TextFile file;
     if (!file.Open(path))
         return false;
-    std::string line;
-    file.ReadLine(line); // the header
-    while (file.ReadLine(line)) {
-        if (TrimBlanks(line).empty())
-            continue;
-        if (auto record = ConvertRecordLine(line))
+    RecordReader reader(file);
+    RecordLine line;
+    while (reader.Next(line)) {
+        if (auto record = ConvertRecordLine(line.text))
             records.push_back(*record);
         else
             ++unreadable;
     }
+    unreadable += static_cast<int>(reader.UnreadableLines());
     return true;
 }
 
@@ -147,10 +147,9 @@ std::optional<std::string> MetaStockRun::ReadSource(const std::filesystem::path&
     if (!ReadRecords(source, records, unreadable))
         return "no data file";
     if (unreadable > 0)
-        messages_.Show(std::to_string(unreadable) +
-                           (unreadable == 1 ? " unreadable line" : " unreadable lines") + " skipped in " +
-                           source.filename().string(),
-                       "MetaStock conversion", MessageButtons::Ok, MessageIcon::Warning);
+        messages_.Show(
+            UnreadableLinesMessage(static_cast<std::size_t>(unreadable), source.filename().string()),
+            "MetaStock conversion", MessageButtons::Ok, MessageIcon::Warning);
     if (records.empty())
         return "no records in " + source.filename().string();
     const auto notRising = std::adjacent_find(records.begin(), records.end(),

@@ -70,10 +70,15 @@ void AsciiConversionDialog::EditOptions() {
 }
 
 void AsciiConversionDialog::Convert() {
-    RunConversion(messages_, [this] {
-        return ConvertSymbolList(symbols_->text().toStdString(), dataFolder_,
-                                 OutputFolderFromText(output_->text(), dataFolder_), option_);
-    });
+    const OverwriteQuestion mayOverwrite = [this](const std::filesystem::path& dataFile) {
+        return AskToOverwriteDataFile(messages_, dataFile);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const AsciiConversionReport report =
+        RunAsciiConversion(SplitSymbolList(symbols_->text().toStdString()), dataFolder_,
+                           OutputFolderFromText(output_->text(), dataFolder_), option_, mayOverwrite);
+    QApplication::restoreOverrideCursor();
+    ShowConversionReport(messages_, report.skipped, report.notes);
     accept();
 }
 

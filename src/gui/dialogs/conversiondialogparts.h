@@ -7,6 +7,10 @@
 
 #include <QApplication>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -25,6 +29,15 @@ void AddSymbolAndOutputRows(QGridLayout& layout, QLabel* symbolsLabel, QLineEdit
 // there; a cancel leaves it as it was.
 void BrowseOutputFolder(QWidget* parent, const FolderPicker& pick, QLineEdit& output);
 
+// Names the notes of a conversion ("3 unreadable lines skipped in MSFT.csv") and every skipped
+// symbol in one message; nothing is shown when there is neither.
+void ShowConversionReport(MessageBoxes& messages, const SkippedSymbols& skipped,
+                          const std::vector<std::string>& notes = {});
+
+// Asks whether an output may replace `dataFile`, a data file of a library; true for Yes. The wait
+// cursor, when one is shown, gives way while the question is open.
+bool AskToOverwriteDataFile(MessageBoxes& messages, const std::filesystem::path& dataFile);
+
 // Runs `convert` (which returns the symbols it skipped) under the wait cursor, then names every
 // skipped symbol in one message; nothing is shown when none was skipped.
 template <typename Conversion>
@@ -32,8 +45,7 @@ void RunConversion(MessageBoxes& messages, Conversion&& convert) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SkippedSymbols skipped = convert();
     QApplication::restoreOverrideCursor();
-    if (!skipped.empty())
-        messages.Show(SkippedSymbolsMessage(skipped), "", MessageButtons::Ok, MessageIcon::Warning);
+    ShowConversionReport(messages, skipped);
 }
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 
 #include "core/metastock/metastockconversion.h"
 #include "gui/dialogs/conversiondialogparts.h"
+#include "gui/dialogs/metastockfolderdialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -35,17 +36,23 @@ MetaStockConversionDialog::MetaStockConversionDialog(const QString& symbols,
     auto* convert = new QPushButton(tr("Convert"));
     convert->setObjectName(QStringLiteral("Convert"));
     convert->setDefault(true);
+    auto* folder = new QPushButton(tr("Folder..."));
+    folder->setObjectName(QStringLiteral("MetaStockFolder"));
+    folder->setAccessibleName(tr("Show the securities of the MetaStock folder"));
+    folder->setAutoDefault(false);
     auto* cancel = new QPushButton(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("Cancel"));
     cancel->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &MetaStockConversionDialog::Browse);
     connect(convert, &QPushButton::clicked, this, &MetaStockConversionDialog::Convert);
+    connect(folder, &QPushButton::clicked, this, &MetaStockConversionDialog::ShowFolder);
     connect(cancel, &QPushButton::clicked, this, &MetaStockConversionDialog::reject);
 
     auto* layout = new QGridLayout(this);
     AddSymbolAndOutputRows(*layout, symbolsLabel, symbols_, outputLabel, output_, browse);
     layout->addWidget(generateNames_, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(folder);
     buttons->addStretch();
     buttons->addWidget(convert);
     buttons->addWidget(cancel);
@@ -67,6 +74,12 @@ void MetaStockConversionDialog::Convert() {
                                   OutputFolderFromText(output_->text(), dataFolder_), messages_);
     });
     accept();
+}
+
+void MetaStockConversionDialog::ShowFolder() {
+    MetaStockFolderDialog dialog(messages_, this);
+    dialog.OpenFolder(OutputFolderFromText(output_->text(), dataFolder_));
+    dialog.exec();
 }
 
 } // namespace tessaly

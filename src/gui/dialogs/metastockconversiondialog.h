@@ -15,7 +15,7 @@ namespace tessaly {
 
 // "Convert to Metastock": copies the data files of a symbol list into a MetaStock folder, adding the
 // securities it does not list yet and extending those it does. Convert runs the conversion, tells the
-// user which symbols were skipped and why, and closes.
+// user which symbols were skipped and why, and closes. Folder... shows what the output folder holds.
 class MetaStockConversionDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +32,8 @@ public:
 
     void Browse();
     void Convert();
+    // Opens the MetaStock Folder dialog on the output folder.
+    void ShowFolder();
 
 private:
     std::filesystem::path dataFolder_;

@@ -10,6 +10,7 @@
 #include "core/symbols/symboldatabaseupdate.h"
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
+#include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/newfolderdialog.h"
 #include "gui/dialogs/newsecuritydialog.h"
 #include "gui/dialogs/progresswindow.h"
@@ -242,6 +243,11 @@ void MainWindow::ConvertToAscii() {
 void MainWindow::ConvertToMetastock() {
     MetaStockConversionDialog dialog(QString::fromStdString(list_->SelectedSymbolsText()), list_->Folder(),
                                      messages_, this);
+    dialog.exec();
+}
+
+void MainWindow::OpenMetaStockFolder() {
+    MetaStockFolderDialog dialog(messages_, this);
     dialog.exec();
 }
 

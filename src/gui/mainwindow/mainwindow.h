@@ -67,6 +67,7 @@ public:
         Download = 139,
         ConvertToAscii = 146,
         ConvertToMetastock = 156,
+        MetaStockFolder = 157,
         UpdateSymbolDatabase = 32806,
         CheckForUpdates = 32809,
         Contents = 32804,
@@ -92,6 +93,7 @@ private:
     void ShowListContextMenu(const QPoint& position);
     void ConvertToAscii();
     void ConvertToMetastock();
+    void OpenMetaStockFolder();
     void CheckForProductUpdates();
     QAction* AddCommand(QMenu* menu, Command command, const QString& text, const QString& prompt);
 

@@ -149,6 +149,9 @@ void MainWindow::BuildToolsMenu() {
             &QAction::triggered, this, &MainWindow::UpdateSymbolDatabaseFile);
     connect(AddCommand(tools, Command::CheckForUpdates, tr("C&heck for product updates"), QString()),
             &QAction::triggered, this, &MainWindow::CheckForProductUpdates);
+    connect(AddCommand(tools, Command::MetaStockFolder, tr("MetaStock &Folder..."),
+                       tr("List, rename and delete the securities of a MetaStock folder")),
+            &QAction::triggered, this, &MainWindow::OpenMetaStockFolder);
     tools->addSeparator();
     connect(AddCommand(tools, Command::Settings, tr("&Settings..."),
                        tr("Set the servers Tessaly gets its quotes from")),

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace tessaly {
 namespace {
@@ -57,6 +58,9 @@ protected:
         return ConvertSymbolList(list, data, out, option);
     }
     std::string Output(const std::string& name) { return test::ReadFile(out / name); }
+    std::string OutputFileName(const ConversionOption& option) {
+        return AsciiConverter(data, out, option).OutputFileName("AAA");
+    }
 
     test::TempFolder folder;
     fs::path data = folder / "data";
@@ -98,19 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Slash", Only("DCV", 6, 2), kRecord, "2005/03/03/92.41/4821300"},
         LineCase{"NoSeparatorForAnUnknownValue", Only("DCV", 4, 7), kRecord, "2005030392.414821300"},
         LineCase{"AllColumnsOff", Only("", 4, 1), kRecord, ""},
-        LineCase{"VolumeOnButOnlyFiveCommas", Only("DOHLCV"), "3-Mar-05,1,2,3,4,5", "20050303,1,2,3,4"},
-        LineCase{"EmptyTrailingColumnsAreTrimmed", Only("DOHLCV"), "3-Mar-05,1,,3", "20050303,1"},
-        LineCase{"EmptyColumnsInsideStay", Only("DOHLCV"), "3-Mar-05,1,,,4,5,6", "20050303,1,,,4,5"},
-        LineCase{"LeadingEmptyColumnStays", Only("VI", 4, 3), "3-Mar-05,1,2,3,4", "\t0.0"},
+        LineCase{"VolumeWithoutAdjustedClose", Only("DOHLCV"), "3-Mar-05,1,2,3,4,5", "20050303,1,2,3,4,5"},
+        LineCase{"EmptyTrailingColumnsAreTrimmed", Only("DOI", 4, 3), "3-Mar-05,1,2,3,4,5,6",
+                 "20050303\t1\t0.0"},
+        LineCase{"LeadingColumnsStay", Only("VI", 4, 3), "3-Mar-05,1,2,3,4,5,6", "5\t0.0"},
         LineCase{"SpaceTrimsTheValuesOwnBlanks", Only("DC", 4, 0), "3-Mar-05,1,2,3,4  ,5,6", "20050303 4"},
         LineCase{"CommaKeepsThem", Only("DC", 4, 1), "3-Mar-05,1,2,3,4  ,5,6", "20050303,4  "},
-        LineCase{"NumbersAreCopiedAsText", Only("OHV"), "3-Mar-05,092.500,-0,x,1,1e3,2", "092.500,-0,1e3"},
-        LineCase{"CommasAtWordEdges", Only("OHLCV"), "1234567,9,12345678,,x,\xe9-\xe9,-1,",
-                 "9,12345678,,x,\xe9-\xe9"},
-        LineCase{"ShortRecord", Only("O"), "a,b,", "b"},
-        LineCase{"OnlyCommas", Only("SOHLCV", 4, 3), ",,,,,,,,,,,", "AAA"},
-        LineCase{"DateWithoutComma", Only("DC"), "3-Mar-05", ""},
-        LineCase{"TextThatIsNoDate", Only("DC", 8), "yesterday,1,2,3,4,5,6", ",4"}),
+        LineCase{"NumbersAreCopiedAsText", Only("OHV"), "3-Mar-05,092.500,-0,1,1,1e3,2", "092.500,-0,1e3"},
+        LineCase{"FieldsAfterTheAdjustedCloseAreIgnored", Only("DCV"), "3-Mar-05,1,2,3,4,5,6,x,y",
+                 "20050303,4,5"},
+        LineCase{"ALeapDay", Only("D"), "29-Feb-04,1,2,3,4,5,6", "20040229"},
+        LineCase{"TheLeapDayOf2000", Only("D"), "29-Feb-00,1,2,3,4,5,6", "20000229"},
+        LineCase{"TheLastDayOfAMonth", Only("D"), "30-Apr-05,1,2,3,4,5,6", "20050430"}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 // One date in every layout.
@@ -139,15 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{-1, "20050228", "20261210"}));
 
 TEST_F(AsciiConverterTest, PeriodicityColumnFollowsTheFile) {
-    WriteData("DAY", DataFile({"3-Jan-05,1,", "4-Jan-05,2,"}));
-    WriteData("WEEK", DataFile({"3-Jan-05,1,", "10-Jan-05,2,"}));
-    WriteData("MONTH", DataFile({"3-Jan-05,1,", "1-Feb-05,2,", "1-Mar-05,3,"}));
-    WriteData("NONE", DataFile({"x,1,", "y,2,"}));
+    WriteData("DAY", DataFile({"3-Jan-05,1,1,1,1,1", "4-Jan-05,2,2,2,2,2"}));
+    WriteData("WEEK", DataFile({"3-Jan-05,1,1,1,1,1", "10-Jan-05,2,2,2,2,2"}));
+    WriteData("MONTH", DataFile({"3-Jan-05,1,1,1,1,1", "1-Feb-05,2,2,2,2,2", "1-Mar-05,3,3,3,3,3"}));
+    // The first lines tell no periodicity; the record after them is converted.
+    WriteData("NONE", DataFile({"x,1,", "y,2,", "5-Jan-05,3,3,3,3,3"}));
     EXPECT_EQ(Convert("DAY WEEK MONTH NONE", Only("PO")), SkippedSymbols{});
     EXPECT_EQ(Output("DAY.txt"), "D,1\r\nD,2\r\n");
     EXPECT_EQ(Output("WEEK.txt"), "W,1\r\nW,2\r\n");
     EXPECT_EQ(Output("MONTH.txt"), "M,1\r\nM,2\r\nM,3\r\n");
-    EXPECT_EQ(Output("NONE.txt"), "M,1\r\nM,2\r\n");
+    EXPECT_EQ(Output("NONE.txt"), "M,3\r\n");
 }
 
 TEST_F(AsciiConverterTest, OneFilePerSecurityEachWithItsHeader) {
@@ -163,8 +167,10 @@ TEST_F(AsciiConverterTest, OneFilePerSecurityEachWithItsHeader) {
 }
 
 TEST_F(AsciiConverterTest, EmptyLinesAreNoRecords) {
-    WriteData("AAA", "Date,Open\r\n\r\n3-Mar-05,1,\r\n\r\n\n4-Mar-05,2,\r\n\r\n");
-    EXPECT_EQ(Convert("AAA", Only("DO")), SkippedSymbols{});
+    WriteData("AAA", "Date,Open\r\n\r\n3-Mar-05,1,1,1,1,1\r\n \r\n\n4-Mar-05,2,2,2,2,2\r\n\r\n");
+    const AsciiConversionReport report = RunAsciiConversion({"AAA"}, data, out, Only("DO"));
+    EXPECT_EQ(report.skipped, SkippedSymbols{});
+    EXPECT_EQ(report.notes, std::vector<std::string>{});
     EXPECT_EQ(Output("AAA.txt"), "20050303,1\r\n20050304,2\r\n");
 }
 
@@ -271,13 +277,14 @@ TEST_F(AsciiConverterTest, AnOutputThatCannotBeCreatedLeavesNothingBehind) {
     WriteData("BBB", DataFile({kRecord}));
     const fs::path missing = folder / "missing";
     EXPECT_EQ(ConvertSymbolList("AAA", data, missing, Only("C")),
-              (SkippedSymbols{{"AAA", "cannot create " + (missing / "AAA.txt").string()}}));
+              (SkippedSymbols{
+                  {"AAA", "cannot create " + (missing / "AAA.txt").string() + ": no such file or folder"}}));
     EXPECT_FALSE(fs::exists(missing));
 
     // A folder in the way of one output: the other is written, no temporary file stays.
     fs::create_directory(out / "AAA.txt");
-    EXPECT_EQ(Convert("AAA BBB", Only("C")),
-              (SkippedSymbols{{"AAA", "cannot create " + (out / "AAA.txt").string()}}));
+    const std::string inTheWay = (out / "AAA.txt").string() + ": a folder is in the way";
+    EXPECT_EQ(Convert("AAA BBB", Only("C")), (SkippedSymbols{{"AAA", "cannot create " + inTheWay}}));
     EXPECT_EQ(FileNames(out), (std::vector<std::string>{"AAA.txt", "BBB.txt"}));
     EXPECT_TRUE(fs::is_directory(out / "AAA.txt"));
 
@@ -286,8 +293,7 @@ TEST_F(AsciiConverterTest, AnOutputThatCannotBeCreatedLeavesNothingBehind) {
     single.FileName = "AAA";
     single.Extension = "txt";
     EXPECT_EQ(Convert("AAA BBB", single),
-              (SkippedSymbols{{"AAA", "cannot create " + (out / "AAA.txt").string()},
-                              {"BBB", "cannot create " + (out / "AAA.txt").string()}}));
+              (SkippedSymbols{{"AAA", "cannot create " + inTheWay}, {"BBB", "cannot create " + inTheWay}}));
     EXPECT_EQ(FileNames(out), (std::vector<std::string>{"AAA.txt", "BBB.txt"}));
 }
 
@@ -322,6 +328,171 @@ TEST_F(AsciiConverterTest, NeverWritesOverADataFile) {
     EXPECT_EQ(ConvertSymbolList("AAA", data, data, text), SkippedSymbols{});
     EXPECT_EQ(test::ReadFile(data / "AAA.txt"), "92.41\r\n");
     EXPECT_EQ(test::ReadFile(data / "AAA.csv"), aaa);
+}
+
+// A line that is no record between two that are.
+struct UnreadableCase {
+    const char* name;
+    const char* line;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnreadableLineTest : public AsciiConverterTest, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableLineTest, IsSkippedAndCounted) {
+    WriteData("AAA", DataFile({"3-Mar-05,1,2,3,4,5,6", GetParam().line, "4-Mar-05,7,8,9,10,11,12"}));
+    const AsciiConversionReport report = RunAsciiConversion({"AAA"}, data, out, Only("DOHLCV"));
+    EXPECT_EQ(report.skipped, SkippedSymbols{});
+    EXPECT_EQ(report.notes, std::vector<std::string>{"1 unreadable line skipped in AAA.csv"});
+    EXPECT_EQ(Output("AAA.txt"), "20050303,1,2,3,4,5\r\n20050304,7,8,9,10,11\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnreadableLineTest,
+    testing::Values(UnreadableCase{"EmptyColumnsInside", "3-Mar-05,1,,,4,5,6"},
+                    UnreadableCase{"NoVolume", "3-Mar-05,1,2,3,4"}, UnreadableCase{"ShortRecord", "a,b,"},
+                    UnreadableCase{"OnlyCommas", ",,,,,,,,,,,"},
+                    UnreadableCase{"DateWithoutComma", "3-Mar-05"},
+                    UnreadableCase{"TextThatIsNoDate", "yesterday,1,2,3,4,5,6"},
+                    UnreadableCase{"CommasAtWordEdges", "1234567,9,12345678,,x,\xe9-\xe9,-1,"},
+                    UnreadableCase{"TextForANumber", "3-Mar-05,092.500,-0,x,1,1e3,2"},
+                    UnreadableCase{"NoSuchDay", "32-Jan-05,1,2,3,4,5,6"},
+                    UnreadableCase{"NoLeapDay", "29-Feb-05,1,2,3,4,5,6"},
+                    UnreadableCase{"UnknownMonth", "3-Foo-05,1,2,3,4,5,6"},
+                    UnreadableCase{"LowerCaseMonth", "3-mar-05,1,2,3,4,5,6"},
+                    UnreadableCase{"FourDigitYear", "3-Mar-2005,1,2,3,4,5,6"},
+                    UnreadableCase{"DateZero", "0,0,0,0,0,0,0"},
+                    UnreadableCase{"IsoDate", "2005-03-03,1,2,3,4,5,6"},
+                    UnreadableCase{"TextForTheAdjustedClose", "3-Mar-05,1,2,3,4,5,x"},
+                    UnreadableCase{"EmptyAdjustedClose", "3-Mar-05,1,2,3,4,5,"},
+                    UnreadableCase{"NotANumber", "3-Mar-05,nan,2,3,4,5,6"},
+                    UnreadableCase{"Infinite", "3-Mar-05,1,inf,3,4,5,6"},
+                    UnreadableCase{"OutOfRange", "3-Mar-05,1,2,1e999,4,5,6"}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
+TEST_F(AsciiConverterTest, UnreadableLinesAreCountedPerFileAndAnEmptySourceAddsNothing) {
+    WriteData("MSFT", DataFile({"x", "3-Mar-05,1,2,3,4,5,6", "y,1", "", "3-Mar-05,1"}));
+    WriteData("EMPTY", DataFile({"garbage"}));
+    WriteData("HEADER", DataFile({}));
+    test::WriteFile(out / "EMPTY.txt", "an older conversion\r\n");
+    const AsciiConversionReport report =
+        RunAsciiConversion({"MSFT", "EMPTY", "HEADER"}, data, out, Only("C"));
+    EXPECT_EQ(report.notes, (std::vector<std::string>{"3 unreadable lines skipped in MSFT.csv",
+                                                      "1 unreadable line skipped in EMPTY.csv"}));
+    EXPECT_EQ(report.skipped,
+              (SkippedSymbols{{"EMPTY", "no records in EMPTY.csv"}, {"HEADER", "no records in HEADER.csv"}}));
+    EXPECT_EQ(Output("MSFT.txt"), "4\r\n");
+    EXPECT_EQ(Output("EMPTY.txt"), "an older conversion\r\n");
+    EXPECT_EQ(FileNames(out), (std::vector<std::string>{"EMPTY.txt", "MSFT.txt"}));
+
+    ConversionOption single = Only("SC");
+    single.Single = 1;
+    const AsciiConversionReport joined = RunAsciiConversion({"EMPTY", "MSFT"}, data, out, single);
+    EXPECT_EQ(joined.skipped, (SkippedSymbols{{"EMPTY", "no records in EMPTY.csv"}}));
+    EXPECT_EQ(Output("ascii_file.txt"), "MSFT,4\r\n");
+    // A single file to which no security adds records is left as it was.
+    EXPECT_EQ(RunAsciiConversion({"EMPTY"}, data, out, single).skipped,
+              (SkippedSymbols{{"EMPTY", "no records in EMPTY.csv"}}));
+    EXPECT_EQ(Output("ascii_file.txt"), "MSFT,4\r\n");
+}
+
+// The source changed since the last conversion: extended backwards, corrected in the middle, or
+// both. Every output, one per security or the single file, is the source's whole history again.
+TEST_F(AsciiConverterTest, CorrectedSourcesReachEveryOutput) {
+    const std::vector<std::string> histories = {
+        DataFile({"4-Mar-05,1,1,1,1,1,1", "7-Mar-05,2,2,2,2,2,2"}),
+        DataFile({"3-Mar-05,9,9,9,9,9,9", "4-Mar-05,1,1,1,1,1,1", "7-Mar-05,2,2,2,2,2,2"}),
+        DataFile({"3-Mar-05,9,9,9,9,9,9", "4-Mar-05,1.5,1.5,1.5,1.5,1,1.5", "7-Mar-05,2,2,2,2,2,2"}),
+        DataFile({"4-Mar-05,1,1,1,1,1,1"})};
+    ConversionOption single = Only("SDC");
+    single.Single = 1;
+    for (const ConversionOption& option : {Only("DC"), single}) {
+        for (const std::string& history : histories) {
+            WriteData("AAA", history);
+            ASSERT_EQ(Convert("AAA", option), SkippedSymbols{});
+            const std::string converted = Output(OutputFileName(option));
+            fs::remove(out / OutputFileName(option));
+            ASSERT_EQ(Convert("AAA", option), SkippedSymbols{});
+            EXPECT_EQ(converted, Output(OutputFileName(option))) << "as a fresh conversion";
+        }
+    }
+}
+
+TEST_F(AsciiConverterTest, AsksBeforeWritingOverALibrarysDataFile) {
+    const fs::path library = folder / "library";
+    fs::create_directory(library);
+    const std::string stored = DataFile({"1-Mar-05,5,5,5,5,5,5"});
+    test::WriteFile(library / "AAA.csv", stored);
+    test::WriteFile(library / "BBB.csv", "an earlier conversion\r\n");
+    WriteData("AAA", DataFile({kRecord}));
+    WriteData("BBB", DataFile({kRecord}));
+    ConversionOption csv = Only("C");
+    csv.Extension = "csv";
+
+    std::vector<fs::path> asked;
+    bool answer = false;
+    const OverwriteQuestion question = [&](const fs::path& file) {
+        asked.push_back(file);
+        return answer;
+    };
+    const std::string refused = "would overwrite the library data file " + (library / "AAA.csv").string();
+    EXPECT_EQ(ConvertSymbolList("AAA BBB", data, library, csv), (SkippedSymbols{{"AAA", refused}}));
+    EXPECT_EQ(RunAsciiConversion({"AAA", "BBB"}, data, library, csv, question).skipped,
+              (SkippedSymbols{{"AAA", refused}}));
+    EXPECT_EQ(test::ReadFile(library / "AAA.csv"), stored);
+    EXPECT_EQ(test::ReadFile(library / "BBB.csv"), "92.41\r\n");
+    EXPECT_EQ(asked, std::vector<fs::path>{library / "AAA.csv"});
+
+    answer = true;
+    EXPECT_EQ(RunAsciiConversion({"AAA"}, data, library, csv, question).skipped, SkippedSymbols{});
+    EXPECT_EQ(test::ReadFile(library / "AAA.csv"), "92.41\r\n");
+
+    // The single file is asked about once, whatever the number of securities.
+    test::WriteFile(library / "all.csv", stored);
+    ConversionOption single = Only("SC");
+    single.Single = 1;
+    single.FileName = "all";
+    single.Extension = "csv";
+    answer = false;
+    asked.clear();
+    const std::string singleRefused =
+        "would overwrite the library data file " + (library / "all.csv").string();
+    EXPECT_EQ(RunAsciiConversion({"AAA", "BBB"}, data, library, single, question).skipped,
+              (SkippedSymbols{{"AAA", singleRefused}, {"BBB", singleRefused}}));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(test::ReadFile(library / "all.csv"), stored);
+}
+
+TEST_F(AsciiConverterTest, TwoSymbolsOntoOneFileAreACollision) {
+    WriteData("ABC", DataFile({kRecord}));
+    fs::create_symlink("ABC.txt", out / "abc.txt"); // as a folder that ignores case shows it
+    const SkippedSymbols skipped = Convert("ABC abc ABC", Only("C"));
+    EXPECT_EQ(skipped, (SkippedSymbols{{"abc", "collision: " + (out / "abc.txt").string() +
+                                                   " was already written for ABC"}}));
+    EXPECT_EQ(Output("ABC.txt"), "92.41\r\n");
+}
+
+TEST_F(AsciiConverterTest, AnUnreadableFolderIsNamed) {
+    const fs::path notAFolder = folder / "file";
+    test::WriteFile(notAFolder, "");
+    EXPECT_EQ(
+        ConvertSymbolList("AAA", notAFolder, out, Only("C")),
+        (SkippedSymbols{{"AAA", "cannot read the folder " + notAFolder.string() + ": not a directory"}}));
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    WriteData("AAA", DataFile({kRecord}));
+    fs::permissions(data, fs::perms::none);
+    EXPECT_EQ(Convert("AAA", Only("C")),
+              (SkippedSymbols{{"AAA", "cannot read the folder " + data.string() + ": permission denied"}}));
+    fs::permissions(data, fs::perms::owner_all);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(
+        Convert("AAA", Only("C")),
+        (SkippedSymbols{{"AAA", "cannot create " + (out / "AAA.txt").string() + ": permission denied"}}));
+    fs::permissions(out, fs::perms::owner_all);
 }
 
 TEST(SymbolListTest, EverySingleBlankEndsASymbol) {

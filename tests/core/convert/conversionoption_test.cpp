@@ -31,17 +31,31 @@ ConversionOption Unusual() {
     return option;
 }
 
-TEST(ConversionOptionTest, FirstStartReadsEverythingOffAndDefaultsAreTheTable) {
+// An option with every flag off and every text empty, as a section that stores only its name reads.
+ConversionOption Blank() {
+    MemoryProfile profile;
+    profile.WriteString("CurrentOption", "Extension", "");
+    return LoadCurrentOption(profile);
+}
+
+TEST(ConversionOptionTest, FirstStartReadsTheDefaultsAndDefaultsAreTheTable) {
     const MemoryProfile empty;
-    const ConversionOption first = LoadCurrentOption(empty);
+    EXPECT_FALSE(HasStoredCurrentOption(empty));
+    EXPECT_EQ(LoadCurrentOption(empty), ConversionOption{});
+    // Another section's values do not count as a stored option.
+    MemoryProfile other;
+    other.WriteString("CurrentOption", "LastDirectory", "/home/trader/data/");
+    EXPECT_EQ(LoadCurrentOption(other), ConversionOption{});
+
+    const ConversionOption blank = Blank();
     for (const ConversionOptionField& field : kConversionOptionFields) {
         if (const auto* number = std::get_if<int ConversionOption::*>(&field.member))
-            EXPECT_EQ(first.*(*number), 0) << field.name;
+            EXPECT_EQ(blank.*(*number), 0) << field.name;
         else
-            EXPECT_EQ(first.*std::get<std::string ConversionOption::*>(field.member), "") << field.name;
+            EXPECT_EQ(blank.*std::get<std::string ConversionOption::*>(field.member), "") << field.name;
     }
 
-    ConversionOption option = first;
+    ConversionOption option = blank;
     SetDefaults(option);
     EXPECT_EQ(option.Symbol, 0);
     EXPECT_EQ(option.Periodicity, 0);
@@ -83,7 +97,7 @@ TEST(ConversionOptionTest, AMissingValueReadsAsZeroOrEmptyNotAsItsDefault) {
     MemoryProfile profile;
     profile.WriteInt("CurrentOption", "Separator", 3);
     profile.WriteString("CurrentOption", "Extension", "csv");
-    ConversionOption expected = LoadCurrentOption(MemoryProfile{});
+    ConversionOption expected = Blank();
     expected.Separator = 3;
     expected.Extension = "csv";
     EXPECT_EQ(LoadCurrentOption(profile), expected);
@@ -105,7 +119,7 @@ class HeaderLineTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderLineTest, JoinsTheTokensOfTheColumnsThatAreOn) {
     const HeaderCase& c = GetParam();
-    ConversionOption option = LoadCurrentOption(MemoryProfile{});
+    ConversionOption option = Blank();
     test::SetColumns(option, c.flags);
     option.Separator = c.separator;
     option.DateFormat = 2; // the builder follows the selected button, not the stored value
@@ -170,7 +184,7 @@ TEST(PresetOptionTest, HandEditedPresetsReadMissingValuesAsZeroOrEmpty) {
     profile.WriteString("Option3", "Name", "Later");
 
     EXPECT_EQ(EnumPresetOptions(profile), (std::vector<std::string>{"Closes", "", "Later"}));
-    ConversionOption expected = LoadCurrentOption(MemoryProfile{});
+    ConversionOption expected = Blank();
     expected.Close = 1;
     EXPECT_EQ(LoadPresetOption(profile, "Closes"), expected);
 

@@ -283,5 +283,26 @@ TEST(FieldTest, SplitsAtCommas) {
     EXPECT_EQ(FirstField("abc"), "abc");
 }
 
+TEST(DataFileTest, ALibraryDataFileIsOneThatStartsWithTheHeaderLine) {
+    test::TempFolder folder;
+    const std::string header(kSecurityFileHeader);
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {header, true},
+        {header + "\r\n3-Mar-05,1,2,3,4,5,6", true},
+        {header + "\n", true},
+        {header + "X\r\n", false},
+        {header.substr(0, header.size() - 1), false},
+        {"", false},
+        {"20050303,1,2,3,4,5\r\n", false},
+        {"\r\n" + header, false},
+    };
+    for (const auto& [content, expected] : cases) {
+        const auto file = folder.Write("AAA.csv", content);
+        EXPECT_EQ(IsLibraryDataFile(file), expected) << content;
+    }
+    EXPECT_FALSE(IsLibraryDataFile(folder / "missing.csv"));
+    EXPECT_FALSE(IsLibraryDataFile(folder.Path()));
+}
+
 } // namespace
 } // namespace tessaly

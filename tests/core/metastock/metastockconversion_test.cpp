@@ -186,6 +186,18 @@ TEST_F(MetaStockConversionTest, UnusableSymbolsAreSkippedWithTheirReason) {
     EXPECT_TRUE(Convert("").size() == 1u);
 }
 
+TEST_F(MetaStockConversionTest, UnreadableLinesBecomeNoRecords) {
+    test::WriteFile(data / "AAA.csv", DataFile({"x,1,2", "10-Dec-26,1,1,1,1,100,1", "0,0,0,0,0,0,0"}));
+    ASSERT_EQ(Convert("AAA"), SkippedSymbols{});
+    MetaLib library(messages);
+    ASSERT_EQ(library.OpenFolder(out), 0);
+    ASSERT_EQ(library.FindSecurity("AAA"), 0);
+    std::vector<DataRecord> records;
+    library.ReadRecords(records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].date, 1261210);
+}
+
 TEST_F(MetaStockConversionTest, DamagedFolderIsNeverOverwritten) {
     data.Write("IBM.csv", DataFile({"28-Feb-05,1,1,1,1,100,1"}));
     std::filesystem::create_directories(out);

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/memoryprofile.h"
+#include "core/metastock/metastockconversion.h"
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/asciioptionsdialog.h"
 #include "gui/dialogs/conversiondialogs_support.h"
 #include "gui/dialogs/metastockconversiondialog.h"
+#include "gui/dialogs/metastockfolderdialog.h"
+#include "gui/dialogs/metastockfoldermodel.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -152,6 +156,44 @@ private Q_SLOTS:
         QVERIFY(messages.asked[0].find("AAA") == std::string::npos);
     }
 
+    // An output that would replace a library's data file is asked about, naming the file; No keeps
+    // the file and names the symbol as not converted, Yes writes it. Unreadable lines are named.
+    void AsksBeforeReplacingALibrarysDataFile() {
+        ConversionOption option;
+        option.Open = option.High = option.Low = option.Volume = option.Headers = 0;
+        option.Extension = "csv";
+        HeldOption current(option);
+        MemoryProfile profile;
+        TempFolder library;
+        const std::string stored = std::string(kHeader) + "1-Mar-05,5,5,5,5,5,5\n";
+        library.Write("AAA.csv", stored);
+        data_->Write("BBB.csv", std::string(kHeader) + "3-Mar-05,10,11,9,20,100,10\nx\n");
+        const std::string file = (library / "AAA.csv").string();
+        for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+            ScriptedMessageBoxes messages;
+            messages.answers = {answer};
+            AsciiConversionDialog dialog(u" AAA BBB"_s, data_->Path(), current, profile, messages, *help_);
+            dialog.OutputEdit().setText(Text(library.Path()));
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QAbstractButton* convert = Button(dialog, u"Convert"_s);
+            QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
+            QCOMPARE(messages.shown.size(), std::size_t(2));
+            QCOMPARE(messages.shown[0].buttons, MessageButtons::YesNo);
+            QVERIFY2(messages.shown[0].text.find(file) != std::string::npos, messages.shown[0].text.c_str());
+            const std::string& told = messages.shown[1].text;
+            QVERIFY2(told.find("1 unreadable line skipped in BBB.csv") != std::string::npos, told.c_str());
+            if (answer == MessageAnswer::No) {
+                QVERIFY2(told.find("AAA: would overwrite the library data file " + file) != std::string::npos,
+                         told.c_str());
+                QCOMPARE(library.Read("AAA.csv"), stored);
+            } else {
+                QCOMPARE(messages.shown[1].icon, MessageIcon::Information);
+                QCOMPARE(library.Read("AAA.csv"), std::string("20050303,92.41\r\n20050304,93.00\r\n"));
+            }
+        }
+    }
+
     void ConvertWithEverythingFineSaysNothing() {
         HeldOption current;
         MemoryProfile profile;
@@ -204,6 +246,31 @@ private Q_SLOTS:
         const CommandRun dump = RunCli(TESSALY_CLI, "metastock dump '" + out.string() + "' BBB", true);
         QCOMPARE(dump.status, 0);
         QCOMPARE(QString::fromStdString(dump.out), u"20050303\t5\t5.5\t4.5\t10\t1\t0\n"_s);
+    }
+
+    // Folder... shows the securities of the output folder in the MetaStock Folder dialog.
+    void MetaStockFolderButtonListsTheOutputFolder() {
+        ScriptedMessageBoxes messages;
+        const std::filesystem::path out = *data_ / "ms";
+        QVERIFY(
+            ConvertToMetaStock(std::vector<std::string>{"AAA", "BBB"}, data_->Path(), out, messages).empty());
+        MetaStockConversionDialog dialog(u" AAA"_s, data_->Path(), messages);
+        dialog.OutputEdit().setText(Text(out));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int listed = -1;
+        WhenModalOpens<MetaStockFolderDialog>([&listed](MetaStockFolderDialog& folder) {
+            if (folder.IsBusy()) {
+                QSignalSpy finished(&folder, &MetaStockFolderDialog::TaskFinished);
+                finished.wait();
+            }
+            listed = folder.Model().rowCount();
+            folder.reject();
+        });
+        QAbstractButton* button = Button(dialog, u"MetaStockFolder"_s);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(listed, 2);
+        QVERIFY(messages.asked.empty());
     }
 
     void MetaStockCancelConvertsNothing() {

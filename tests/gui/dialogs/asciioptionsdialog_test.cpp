@@ -149,11 +149,13 @@ private Q_SLOTS:
         QCOMPARE(dialog.ControlValues().Symbol, 1);
     }
 
-    // A first start stores nothing, so every flag is off; Default brings the standard layout.
+    // A hand-edited option with every flag off; Default brings the standard layout.
     void DefaultShowsTheDefaults() {
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
+        profile.WriteString("CurrentOption", "Extension", "");
         const ConversionOption empty = LoadCurrentOption(profile);
+        QCOMPARE(empty.Date, 0);
         AsciiOptionsDialog dialog(empty, profile, messages, *help_);
         QVERIFY(!Child<QLineEdit>(dialog, u"HeadersLine"_s)->isEnabled());
         Child(dialog, u"Default"_s)->click();

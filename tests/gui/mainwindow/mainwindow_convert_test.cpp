@@ -2,6 +2,7 @@
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/asciioptionsdialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
+#include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/qtmessageboxes.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -104,6 +105,45 @@ private Q_SLOTS:
         QVERIFY(!metastock->isEnabled());
     }
 
+    // A first start has no stored option; its first conversion writes the default columns.
+    void FirstConversionWritesUsefulColumns() {
+        Fixture fixture;
+        MainWindow& frame = *fixture.frame;
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_COMPARE(frame.List().Model().rowCount(), 3);
+        fixture.SortBySymbol();
+        fixture.Select({0});
+        TempFolder out;
+        bool opened = false;
+        WhenModalOpens<AsciiConversionDialog>(
+            [&out](AsciiConversionDialog& dialog) {
+                dialog.OutputEdit().setText(QString::fromStdString(out.Path().string()));
+                auto* convert = dialog.findChild<QPushButton*>(u"Convert"_s);
+                QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
+            },
+            &opened);
+        frame.Action(MainWindow::Command::ConvertToAscii)->trigger();
+        QVERIFY(opened);
+        QCOMPARE(out.Read("AAA.txt"), std::string("<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\r\n"
+                                                  "20050105,1,2,0.5,1.5,100\r\n"));
+    }
+
+    // Tools > MetaStock Folder... opens the folder dialog whatever the list shows.
+    void ToolsMenuOpensTheMetaStockFolderDialog() {
+        Fixture fixture;
+        MainWindow& frame = *fixture.frame;
+        QAction* folder = frame.Action(MainWindow::Command::MetaStockFolder);
+        QCOMPARE(folder->text(), u"MetaStock &Folder..."_s);
+        QVERIFY(MenuNamed(frame, u"&Tools"_s)->actions().contains(folder));
+        frame.UpdateCommands();
+        QVERIFY(folder->isEnabled());
+        bool opened = false;
+        WhenModalOpens<MetaStockFolderDialog>([](MetaStockFolderDialog& dialog) { dialog.reject(); },
+                                              &opened);
+        folder->trigger();
+        QVERIFY(opened);
+    }
+
     void ContextMenuOffersBothConversions() {
         Fixture fixture;
         MainWindow& frame = *fixture.frame;
@@ -170,10 +210,8 @@ private Q_SLOTS:
     void CurrentOptionLivesFromStartToExit() {
         Fixture fixture;
         MainWindow& frame = *fixture.frame;
-        // Nothing stored: every flag and index is 0, every text empty.
-        QCOMPARE(frame.CurrentOption().Close, 0);
-        QCOMPARE(frame.CurrentOption().DateFormat, 0);
-        QCOMPARE(frame.CurrentOption().Extension, std::string());
+        // Nothing stored: a first start converts with the defaults.
+        QCOMPARE(frame.CurrentOption(), ConversionOption{});
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QTRY_COMPARE(frame.List().Model().rowCount(), 3);
         fixture.Select({0});

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/recordreader.h"
+
+#include "core/base/trim.h"
+#include "core/datafile/datafile.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The positions of the commas in the eight bytes at `data`, one high bit per comma byte (exact: no
+// carries run between the bytes).
+std::uint64_t CommaBits(const char* data) {
+    constexpr std::uint64_t kCommas = 0x2c2c2c2c2c2c2c2cULL;
+    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    std::uint64_t word = 0;
+    std::memcpy(&word, data, sizeof word);
+    const std::uint64_t zeroWhereComma = word ^ kCommas;
+    return ~(((zeroWhereComma & kLow7) + kLow7) | zeroWhereComma | kLow7);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool AllDigits(std::string_view text) {
+    for (const char c : text) {
+        if (!IsDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// A plain decimal (-12.50), as the data files hold their numbers, told by its characters alone: the
+// fields of every record are checked, and this is several times quicker than reading the value.
+bool IsPlainDecimal(std::string_view text) {
+    constexpr std::size_t kLongest = 32;
+    if (text.empty() || text.size() > kLongest)
+        return false;
+    bool digits = false;
+    bool point = false;
+    for (std::size_t i = text[0] == '-' ? 1 : 0; i < text.size(); ++i) {
+        if (IsDigit(text[i]))
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+bool IsBlankLine(std::string_view line) {
+    for (const char c : line) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RecordLine SplitRecordLine(std::string_view line) {
+    RecordLine record;
+    record.text = line;
+    auto& fields = record.fields;
+    std::size_t start = 0;
+    const auto comma = [&](std::size_t at) {
+        fields[record.count++] = line.substr(start, at - start);
+        start = at + 1;
+    };
+    // The last field ends at the end of the line, not at a comma.
+    const std::size_t commas = fields.size() - 1;
+    std::size_t i = 0;
+    // Eight bytes at a time where the byte order allows it: records are read by the million.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= line.size() && record.count < commas; i += 8) {
+            for (std::uint64_t bits = CommaBits(line.data() + i); bits != 0 && record.count < commas;
+                 bits &= bits - 1)
+                comma(i + static_cast<std::size_t>(std::countr_zero(bits)) / 8);
+        }
+    }
+    for (; i < line.size() && record.count < commas; ++i) {
+        if (line[i] == ',')
+            comma(i);
+    }
+    const std::string_view rest = line.substr(std::min(start, line.size()));
+    fields[record.count++] = rest.substr(0, rest.find(','));
+    return record;
+}
+
+bool IsStoredDate(std::string_view text) {
+    const auto firstHyphen = text.find('-');
+    if (firstHyphen == 0 || firstHyphen > 2 || text.size() != firstHyphen + 7 || text[firstHyphen + 4] != '-')
+        return false;
+    const std::string_view day = text.substr(0, firstHyphen);
+    const std::string_view month = text.substr(firstHyphen + 1, 3);
+    const std::string_view year = text.substr(firstHyphen + 5);
+    if (!AllDigits(day) || !AllDigits(year))
+        return false;
+    std::size_t monthIndex = 0;
+    while (monthIndex < kMonthNames.size() && kMonthNames[monthIndex] != month)
+        ++monthIndex;
+    if (monthIndex == kMonthNames.size())
+        return false;
+    const int dayNumber = day.size() == 1 ? day[0] - '0' : (day[0] - '0') * 10 + (day[1] - '0');
+    // Records are read by the million: only 29 February needs the century, which the clock decides.
+    constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (dayNumber < 1 || dayNumber > kLongest[monthIndex])
+        return false;
+    if (monthIndex != 1 || dayNumber != 29)
+        return true;
+    const auto date = ReadStoredDate(text);
+    return date && date->ok();
+}
+
+bool IsRecordNumber(std::string_view text) {
+    if (IsPlainDecimal(text))
+        return true;
+    text = TrimBlanks(text);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc{} && end == text.data() + text.size() && std::isfinite(value);
+}
+
+bool IsReadableRecord(const RecordLine& record) {
+    if (record.count < 6 || !IsStoredDate(record.fields[0]))
+        return false;
+    for (std::size_t i = 1; i < record.count; ++i) {
+        if (!IsRecordNumber(record.fields[i]))
+            return false;
+    }
+    return true;
+}
+
+RecordReader::RecordReader(TextFile& file)
+    : file_(file) {
+    file_.Rewind();
+    file_.ReadLine(line_); // the column header
+}
+
+bool RecordReader::Next(RecordLine& record) {
+    while (file_.ReadLine(line_)) {
+        if (IsBlankLine(line_))
+            continue;
+        record = SplitRecordLine(line_);
+        if (IsReadableRecord(record))
+            return true;
+        ++unreadable_;
+    }
+    return false;
+}
+
+std::string UnreadableLinesMessage(std::size_t count, std::string_view fileName) {
+    if (count == 0)
+        return {};
+    return std::to_string(count) + (count == 1 ? " unreadable line" : " unreadable lines") + " skipped in " +
+           std::string(fileName);
+}
+
+} // namespace tessaly

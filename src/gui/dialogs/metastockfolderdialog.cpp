@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/dialogs/metastockfolderdialog.h"
+
+#include "gui/dialogs/metastockfoldermodel.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QThread>
+
+#include <memory>
+
+namespace tessaly {
+
+namespace {
+
+QPushButton* MakeButton(const QString& text, const QString& name, const QString& accessibleName) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+template <typename Control>
+Control* Named(Control* control, const QString& name, const QString& accessibleName) {
+    control->setObjectName(name);
+    control->setAccessibleName(accessibleName);
+    return control;
+}
+
+QDateEdit* MakeDateEdit(const QString& name, const QString& accessibleName) {
+    auto* edit = Named(new QDateEdit, name, accessibleName);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+std::int32_t DateNumberOf(const QDate& date) {
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+QDate DateOf(std::int32_t number) {
+    return QDate(number / 10000, number / 100 % 100, number % 100);
+}
+
+QLabel* BuddyLabel(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+MetaStockFolderDialog::MetaStockFolderDialog(MessageBoxes& messages, QWidget* parent)
+    : QDialog(parent)
+    , messages_(messages)
+    , model_(new MetaStockFolderModel(this))
+    , sorted_(new QSortFilterProxyModel(this))
+    , folderEdit_(Named(new QLineEdit, QStringLiteral("Folder"), tr("MetaStock folder")))
+    , table_(Named(new QTableView, QStringLiteral("Securities"), tr("Securities of the folder")))
+    , newSymbol_(Named(new QLineEdit, QStringLiteral("NewSymbol"), tr("New symbol")))
+    , newName_(Named(new QLineEdit, QStringLiteral("NewName"), tr("New name")))
+    , from_(MakeDateEdit(QStringLiteral("From"), tr("First date of the records to delete")))
+    , to_(MakeDateEdit(QStringLiteral("To"), tr("Last date of the records to delete")))
+    , findName_(Named(new QLineEdit, QStringLiteral("FindName"), tr("Name to find"))) {
+    setWindowTitle(tr("MetaStock Folder"));
+    sorted_->setSourceModel(model_);
+    sorted_->setSortRole(MetaStockFolderModel::kSortRole);
+    table_->setModel(sorted_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(MetaStockFolderModel::Symbol, Qt::AscendingOrder);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MetaStockFolderDialog::ShowSelected);
+
+    auto* browse = MakeButton(tr("Browse..."), QStringLiteral("Browse"), tr("Browse for a MetaStock folder"));
+    auto* open = MakeButton(tr("Open"), QStringLiteral("Open"), tr("Open the folder"));
+    auto* close = MakeButton(tr("Close"), QStringLiteral("Close"), tr("Close"));
+    connect(browse, &QPushButton::clicked, this, &MetaStockFolderDialog::Browse);
+    connect(open, &QPushButton::clicked, this, &MetaStockFolderDialog::Open);
+    connect(close, &QPushButton::clicked, this, &MetaStockFolderDialog::reject);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(BuddyLabel(tr("&Folder"), folderEdit_), 0, 0);
+    layout->addWidget(folderEdit_, 0, 1);
+    layout->addWidget(browse, 0, 2);
+    layout->addWidget(open, 0, 3);
+    layout->addWidget(table_, 1, 0, 1, 4);
+    layout->addWidget(BuildEditRows(), 2, 0, 1, 4);
+    layout->addWidget(close, 3, 3);
+    layout->setColumnStretch(1, 1);
+    actions_.insert(actions_.end(), {open, browse, table_});
+    resize(720, 480);
+}
+
+QWidget* MetaStockFolderDialog::BuildEditRows() {
+    auto* rename = MakeButton(tr("&Rename"), QStringLiteral("Rename"), tr("Rename the selected security"));
+    auto* deleteRecords = MakeButton(tr("Delete Re&cords"), QStringLiteral("DeleteRecords"),
+                                     tr("Delete the selected security's records of the date range"));
+    auto* find = MakeButton(tr("F&ind"), QStringLiteral("Find"), tr("Find the security of that name"));
+    auto* remove = MakeButton(tr("&Delete"), QStringLiteral("Delete"), tr("Delete the selected securities"));
+    connect(rename, &QPushButton::clicked, this, &MetaStockFolderDialog::Rename);
+    connect(deleteRecords, &QPushButton::clicked, this, &MetaStockFolderDialog::DeleteRecords);
+    connect(find, &QPushButton::clicked, this, &MetaStockFolderDialog::Find);
+    connect(remove, &QPushButton::clicked, this, &MetaStockFolderDialog::Delete);
+
+    auto* rows = new QWidget;
+    auto* grid = new QGridLayout(rows);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(BuddyLabel(tr("New &symbol"), newSymbol_), 0, 0);
+    grid->addWidget(newSymbol_, 0, 1);
+    grid->addWidget(BuddyLabel(tr("New &name"), newName_), 0, 2);
+    grid->addWidget(newName_, 0, 3);
+    grid->addWidget(rename, 0, 4);
+    grid->addWidget(BuddyLabel(tr("Fro&m"), from_), 1, 0);
+    grid->addWidget(from_, 1, 1);
+    grid->addWidget(BuddyLabel(tr("&To"), to_), 1, 2);
+    grid->addWidget(to_, 1, 3);
+    grid->addWidget(deleteRecords, 1, 4);
+    grid->addWidget(BuddyLabel(tr("Find n&ame"), findName_), 2, 0);
+    grid->addWidget(findName_, 2, 1, 1, 3);
+    grid->addWidget(find, 2, 4);
+    grid->addWidget(remove, 3, 4);
+    grid->setColumnStretch(3, 1);
+    actions_.insert(actions_.end(), {rename, deleteRecords, find, remove});
+    return rows;
+}
+
+MetaStockFolderDialog::~MetaStockFolderDialog() {
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+void MetaStockFolderDialog::OpenFolder(const std::filesystem::path& folder) {
+    folderEdit_->setText(QString::fromStdString(folder.string()));
+    Open();
+}
+
+void MetaStockFolderDialog::Browse() {
+    const QString folder = pickFolder_(this, tr("Select a MetaStock folder."), folderEdit_->text());
+    if (!folder.isEmpty())
+        OpenFolder(folder.toStdString());
+}
+
+void MetaStockFolderDialog::Open() {
+    const QString text = folderEdit_->text().trimmed();
+    if (text.isEmpty())
+        return;
+    folder_ = text.toStdString();
+    Run([folder = folder_] { return ReadMetaStockFolder(folder); });
+}
+
+std::vector<std::string> MetaStockFolderDialog::SelectedSymbols() const {
+    QModelIndexList rows = table_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::string> symbols;
+    for (const QModelIndex& index : rows)
+        symbols.push_back(model_->Row(sorted_->mapToSource(index).row()).symbol);
+    return symbols;
+}
+
+bool MetaStockFolderDialog::Confirm(const std::string& question) {
+    return messages_.Show(question, "", MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes;
+}
+
+void MetaStockFolderDialog::Rename() {
+    const std::vector<std::string> symbols = SelectedSymbols();
+    const std::string symbol = newSymbol_->text().trimmed().toStdString();
+    if (symbols.size() != 1 || symbol.empty()) {
+        messages_.Show("Select one security and give it a symbol to rename it.", "", MessageButtons::Ok,
+                       MessageIcon::Information);
+        return;
+    }
+    const std::string name = newName_->text().trimmed().toStdString();
+    Run([folder = folder_, old = symbols.front(), symbol, name] {
+        MetaStockFolderResult result = RenameMetaStockSecurity(folder, old, symbol, name);
+        result.found = symbol;
+        return result;
+    });
+}
+
+void MetaStockFolderDialog::Delete() {
+    const std::vector<std::string> symbols = SelectedSymbols();
+    if (symbols.empty())
+        return;
+    const std::string question = symbols.size() == 1
+                                     ? "Delete the security " + symbols.front() +
+                                           " from the MetaStock folder " + folder_.string() + "?"
+                                     : "Delete these " + std::to_string(symbols.size()) +
+                                           " securities from the MetaStock folder " + folder_.string() + "?";
+    if (!Confirm(question))
+        return;
+    Run([folder = folder_, symbols] { return DeleteMetaStockSecurities(folder, symbols); });
+}
+
+void MetaStockFolderDialog::DeleteRecords() {
+    const std::vector<std::string> symbols = SelectedSymbols();
+    if (symbols.size() != 1)
+        return;
+    const std::int32_t from = DateNumberOf(from_->date());
+    const std::int32_t to = DateNumberOf(to_->date());
+    const std::string question = "Delete the records of " + symbols.front() + " from " +
+                                 from_->date().toString(Qt::ISODate).toStdString() + " to " +
+                                 to_->date().toString(Qt::ISODate).toStdString() + "?";
+    if (!Confirm(question))
+        return;
+    Run([folder = folder_, symbol = symbols.front(), from, to] {
+        MetaStockFolderResult result = DeleteMetaStockRecords(folder, symbol, from, to);
+        result.found = symbol;
+        return result;
+    });
+}
+
+void MetaStockFolderDialog::Find() {
+    const std::string name = findName_->text().trimmed().toStdString();
+    if (name.empty())
+        return;
+    Run([folder = folder_, name] { return FindMetaStockSecurityByName(folder, name); });
+}
+
+void MetaStockFolderDialog::ShowSelected() {
+    const std::vector<std::string> symbols = SelectedSymbols();
+    if (symbols.size() != 1)
+        return;
+    const QModelIndex current = sorted_->mapToSource(table_->selectionModel()->selectedRows().front());
+    const MetaStockFolderRow& row = model_->Row(current.row());
+    newSymbol_->setText(QString::fromStdString(row.symbol));
+    newName_->setText(QString::fromStdString(row.name));
+    from_->setDate(DateOf(row.firstDate));
+    to_->setDate(DateOf(row.firstDate));
+}
+
+void MetaStockFolderDialog::Run(std::function<MetaStockFolderResult()> task) {
+    if (thread_)
+        return;
+    SetBusy(true);
+    auto result = std::make_shared<MetaStockFolderResult>();
+    thread_ = QThread::create([task = std::move(task), result] { *result = task(); });
+    connect(thread_, &QThread::finished, this, [this, result] {
+        thread_->deleteLater();
+        thread_ = nullptr;
+        Apply(*result);
+    });
+    thread_->start();
+}
+
+void MetaStockFolderDialog::Apply(const MetaStockFolderResult& result) {
+    model_->SetRows(result.rows);
+    if (result.found)
+        SelectSymbol(*result.found);
+    SetBusy(false);
+    if (!result.errors.empty()) {
+        std::string text;
+        for (const std::string& error : result.errors)
+            text += (text.empty() ? "" : "\n") + error;
+        messages_.Show(text, "", MessageButtons::Ok, MessageIcon::Warning);
+    }
+    Q_EMIT TaskFinished();
+}
+
+void MetaStockFolderDialog::SelectSymbol(const std::string& symbol) {
+    for (int row = 0; row < sorted_->rowCount(); ++row) {
+        const QModelIndex index = sorted_->index(row, MetaStockFolderModel::Symbol);
+        if (index.data().toString().toStdString() == symbol) {
+            table_->selectRow(row);
+            table_->scrollTo(index);
+            return;
+        }
+    }
+}
+
+void MetaStockFolderDialog::SetBusy(bool busy) {
+    for (QWidget* widget : actions_)
+        widget->setEnabled(!busy);
+    setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
+}
+
+} // namespace tessaly

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/base/messageboxes.h"
+#include "gui/dialogs/folderpicker.h"
+#include "gui/dialogs/metastockfoldertasks.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class QThread;
+
+namespace tessaly {
+
+class MetaStockFolderModel;
+
+// "MetaStock Folder": opens a MetaStock folder and lists its securities (symbol, name, file, first
+// and last date, records) in a table that sorts by any column. The selected securities can be
+// renamed, deleted (several at once, after a confirmation that names their count) or lose their
+// records of a date range; a security can be found by its name. Every change goes through the
+// MetaStock library's maintenance operations on a thread of its own, and the table shows the folder
+// as it is afterwards; errors name the file and the reason.
+class MetaStockFolderDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit MetaStockFolderDialog(MessageBoxes& messages, QWidget* parent = nullptr);
+    // Waits for a task still running, so it never outlives the dialog.
+    ~MetaStockFolderDialog() override;
+
+    void SetFolderPicker(FolderPicker picker) { pickFolder_ = std::move(picker); }
+    // Puts `folder` into the folder box and opens it.
+    void OpenFolder(const std::filesystem::path& folder);
+    const MetaStockFolderModel& Model() const { return *model_; }
+    QTableView& Table() { return *table_; }
+    bool IsBusy() const { return thread_ != nullptr; }
+    // The symbols of the selected rows, in the table's order.
+    std::vector<std::string> SelectedSymbols() const;
+
+Q_SIGNALS:
+    // A task on the folder ended and the table shows its result.
+    void TaskFinished();
+
+private:
+    void Browse();
+    void Open();
+    void Rename();
+    void Delete();
+    void DeleteRecords();
+    void Find();
+    void ShowSelected();
+    void Run(std::function<MetaStockFolderResult()> task);
+    void Apply(const MetaStockFolderResult& result);
+    void SelectSymbol(const std::string& symbol);
+    void SetBusy(bool busy);
+    bool Confirm(const std::string& question);
+    QWidget* BuildEditRows();
+
+    MessageBoxes& messages_;
+    FolderPicker pickFolder_ = PickFolder;
+    std::filesystem::path folder_;
+    MetaStockFolderModel* model_;
+    QSortFilterProxyModel* sorted_;
+    QLineEdit* folderEdit_;
+    QTableView* table_;
+    QLineEdit* newSymbol_;
+    QLineEdit* newName_;
+    QDateEdit* from_;
+    QDateEdit* to_;
+    QLineEdit* findName_;
+    std::vector<QWidget*> actions_; // disabled while a task runs
+    QThread* thread_ = nullptr;
+};
+
+} // namespace tessaly
