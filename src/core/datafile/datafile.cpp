@@ -4,7 +4,10 @@
 #include "core/base/clock.h"
 #include "core/base/numbers.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <vector>
 
 namespace tessaly {
 
@@ -60,19 +63,28 @@ std::string_view Field(std::string_view line, std::size_t index) {
     return FirstField(line);
 }
 
-std::string GetFirstDate(TextFile& file) {
-    file.Rewind();
-    std::string line;
-    if (!file.ReadLine(line))
+std::string FirstDateOfLines(const std::optional<std::string_view>& header,
+                             const std::optional<std::string_view>& firstRecord) {
+    if (!header)
         return "0";
-    if (!file.ReadLine(line))
+    if (!firstRecord)
         return {};
-    const auto comma = line.find(',');
-    return comma == std::string::npos ? std::string{} : line.substr(0, comma);
+    const auto comma = firstRecord->find(',');
+    return comma == std::string_view::npos ? std::string{} : std::string(firstRecord->substr(0, comma));
 }
 
-std::string GetLastDate(TextFile& file) {
-    const TextFile::Tail tail = file.ReadTail(1);
+std::string GetFirstDate(TextFile& file) {
+    file.Rewind();
+    std::string header;
+    std::string record;
+    if (!file.ReadLine(header))
+        return FirstDateOfLines(std::nullopt, std::nullopt);
+    if (!file.ReadLine(record))
+        return FirstDateOfLines(header, std::nullopt);
+    return FirstDateOfLines(header, record);
+}
+
+std::string LastDateOfTail(const TextFile::Tail& tail) {
     if (tail.lines.empty())
         return "0";
     const std::string& last = tail.lines.back().text;
@@ -80,38 +92,48 @@ std::string GetLastDate(TextFile& file) {
     return comma == std::string::npos ? std::string{} : last.substr(0, comma);
 }
 
+std::string GetLastDate(TextFile& file) {
+    return LastDateOfTail(file.ReadTail(kTailForLastDate));
+}
+
 std::int64_t GetRecordCount(TextFile& file) {
     const std::uint64_t lines = file.CountLines();
     return lines == 0 ? 0 : static_cast<std::int64_t>(lines - 1);
 }
 
-std::optional<Periodicity> GetPeriodicity(TextFile& file) {
-    file.Rewind();
-    std::array<std::string, 3> lines;
-    std::string header;
-    if (file.ReadLine(header)) {
-        for (auto& line : lines) {
-            if (!file.ReadLine(line))
-                break;
-        }
+std::optional<Periodicity> PeriodicityOfTail(const TextFile::Tail& tail) {
+    auto first = tail.lines.begin();
+    if (tail.reachesStart && first != tail.lines.end())
+        ++first; // the header
+    std::vector<std::chrono::sys_days> dates;
+    for (auto line = first; line != tail.lines.end(); ++line) {
+        const auto date = ReadStoredDate(FirstField(line->text));
+        if (date && date->ok())
+            dates.emplace_back(*date);
     }
-    std::array<std::int64_t, 3> day{};
-    std::array<std::string_view, 3> month;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        day[i] = ReadInteger(lines[i].substr(0, lines[i].find('-')));
-        month[i] = MonthPart(lines[i]);
-    }
-    if (month[0] != month[1] && month[1] != month[2])
-        return Periodicity::Monthly;
-    if (day[1] - day[0] == 1 || day[2] - day[1] == 1)
-        return Periodicity::Daily;
-    if (day[0] == 0 && day[1] == 0)
+    if (dates.empty())
         return std::nullopt;
-    return Periodicity::Weekly;
+    if (dates.size() == 1)
+        return Periodicity::Weekly;
+    std::vector<std::int64_t> gaps;
+    for (std::size_t i = 1; i < dates.size(); ++i)
+        gaps.push_back(std::abs((dates[i] - dates[i - 1]).count()));
+    std::ranges::sort(gaps);
+    // Twice the median, so that an even count of gaps needs no fractions.
+    const std::size_t middle = gaps.size() / 2;
+    const std::int64_t twiceMedian = gaps.size() % 2 ? 2 * gaps[middle] : gaps[middle - 1] + gaps[middle];
+    if (twiceMedian <= 2 * 4)
+        return Periodicity::Daily;
+    if (twiceMedian <= 2 * 10)
+        return Periodicity::Weekly;
+    return Periodicity::Monthly;
 }
 
-std::string GetTrend(TextFile& file) {
-    TextFile::Tail tail = file.ReadTail(6);
+std::optional<Periodicity> GetPeriodicity(TextFile& file) {
+    return PeriodicityOfTail(file.ReadTail(kTailForPeriodicity));
+}
+
+std::string TrendOfTail(const TextFile::Tail& tail) {
     auto first = tail.lines.begin();
     if (tail.reachesStart && first != tail.lines.end())
         ++first; // the header
@@ -126,6 +148,10 @@ std::string GetTrend(TextFile& file) {
     }
     trend.resize(5, '=');
     return trend;
+}
+
+std::string GetTrend(TextFile& file) {
+    return TrendOfTail(file.ReadTail(kTailForTrend));
 }
 
 bool ReplaceLastRecord(TextFile& file, std::string_view text) {
