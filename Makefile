@@ -98,7 +98,9 @@ lint: configure format-check
 bench: configure
 	cmake --build $(BUILD_DIR) --target benchmarks
 	$(BUILD_DIR)/bench/bench_ratios
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && [ "$${b##*/}" != bench_ratios ] && "$$b"; done; true
+	@for b in $(BUILD_DIR)/bench/bench_*; do \
+		if [ -x "$$b" ] && [ "$${b##*/}" != bench_ratios ]; then "$$b" || exit 1; fi; \
+	done
 
 # New inputs the fuzzers find go to build/fuzz/corpus/NAME; fuzz/corpus/NAME holds the seeds and the
 # regression cases that make check replays.

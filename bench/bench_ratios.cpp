@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every job next to what the hardware allows for it, measured in the same run: the row values of a
 // folder against one read of each file's head and tail, `tessaly-cli list` against `wc -l` of the
-// same files, the conversions against a durable copy of their input (cp, then sync -f). Each figure
+// same files, the conversions against a durable copy of their input (cp, then sync -f), the download
+// engine against copying its answer in memory and writing its file durably. Each figure
 // is the median of several runs, the variants of a job taking turns. It reports; it never fails on
 // a figure.
 //   TESSALY_BENCH_SECURITIES  securities in the generated library (500)
@@ -11,6 +12,7 @@
 //   TESSALY_BENCH_CLI         the tessaly-cli to measure (the one built with it), to compare builds
 #include "benchjob.h"
 #include "benchlibrary.h"
+#include "enginejob.h"
 #include "libraryjobs.h"
 
 #include <algorithm>
@@ -62,6 +64,8 @@ int main() {
     PrintTableHeader();
     for (const Job& job : LibraryJobs(library, scratch, converted))
         PrintJobRow(job, MeasureJob(job, runs));
+    const Job engine = EngineJob(scratch);
+    PrintJobRow(engine, MeasureJob(engine, runs));
 
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
