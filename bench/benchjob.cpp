@@ -15,9 +15,11 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-RunFigures RunVariant(const Variant& variant) {
+double RunVariant(const Variant& variant, JobFigures& figures) {
     variant.prepare();
-    return variant.run();
+    const RunFigures run = variant.run();
+    figures.ok = figures.ok && run.ok;
+    return run.seconds;
 }
 
 } // namespace
@@ -28,10 +30,12 @@ JobFigures MeasureJob(const Job& job, int runs) {
     std::vector<double> tessaly;
     JobFigures figures;
     for (int run = 0; run < runs; ++run) {
-        limit.push_back(RunVariant(job.limit).seconds);
+        limit.push_back(RunVariant(job.limit, figures));
         if (job.naive)
-            naive.push_back(RunVariant(*job.naive).seconds);
-        const RunFigures ours = RunVariant(job.tessaly);
+            naive.push_back(RunVariant(*job.naive, figures));
+        job.tessaly.prepare();
+        const RunFigures ours = job.tessaly.run();
+        figures.ok = figures.ok && ours.ok;
         tessaly.push_back(ours.seconds);
         figures.tessalyPeakMegabytes = std::max(figures.tessalyPeakMegabytes, ours.peakMegabytes);
     }
@@ -48,6 +52,11 @@ void PrintTableHeader() {
 }
 
 void PrintJobRow(const Job& job, const JobFigures& figures) {
+    if (!figures.ok) {
+        std::printf("%-44s failed\n", job.title.c_str());
+        std::fflush(stdout);
+        return;
+    }
     char naive[16] = "-";
     char speedUp[16] = "-";
     if (figures.naive) {

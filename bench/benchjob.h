@@ -29,6 +29,7 @@ struct JobFigures {
     std::optional<double> naive;
     double tessaly = 0;
     double tessalyPeakMegabytes = 0;
+    bool ok = true; // false when a run of any variant failed
 };
 
 // Runs each variant `runs` times, taking turns, and keeps the medians.

@@ -14,16 +14,12 @@ namespace tessaly::bench {
 
 namespace {
 
-// Waits for the child and reads its peak resident set; a failed child ends the benchmark, as its
-// figures would mean nothing.
-double WaitForChild(pid_t child, const char* what) {
+// Waits for the child and reads its peak resident set and whether it succeeded.
+void WaitForChild(pid_t child, RunFigures& figures) {
     int status = 0;
     rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_ratios: %s failed\n", what);
-        std::exit(1);
-    }
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    figures.ok = ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -31,7 +27,7 @@ double WaitForChild(pid_t child, const char* what) {
 RunFigures RunInChild(const std::function<void()>& job) {
     int pipe[2];
     if (::pipe(pipe) != 0)
-        std::exit(1);
+        return {0, 0, false};
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -48,7 +44,7 @@ RunFigures RunInChild(const std::function<void()>& job) {
     if (::read(pipe[0], &figures.seconds, sizeof figures.seconds) != sizeof figures.seconds)
         figures.seconds = 0;
     ::close(pipe[0]);
-    figures.peakMegabytes = WaitForChild(child, "a job");
+    WaitForChild(child, figures);
     return figures;
 }
 
@@ -68,7 +64,7 @@ RunFigures RunCommand(const std::vector<std::string>& arguments, const std::file
         ::_exit(127);
     }
     RunFigures figures;
-    figures.peakMegabytes = WaitForChild(child, arguments.front().c_str());
+    WaitForChild(child, figures);
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return figures;
 }

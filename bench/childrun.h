@@ -13,12 +13,13 @@ namespace tessaly::bench {
 struct RunFigures {
     double seconds = 0;
     double peakMegabytes = 0;
+    bool ok = true; // false when the job or the program failed, so its figures mean nothing
 };
 
 // Runs `job` in a forked child; the time is taken inside the child, around the job alone.
 RunFigures RunInChild(const std::function<void()>& job);
 // Runs a program with its standard output thrown away, in `folder`; the time runs from the start of
-// the process to its end. Aborts the benchmark when the program fails.
+// the process to its end.
 RunFigures RunCommand(const std::vector<std::string>& arguments, const std::filesystem::path& folder = ".");
 
 } // namespace tessaly::bench
