@@ -29,7 +29,8 @@ JobFigures MeasureJob(const Job& job, int runs) {
     std::vector<double> naive;
     std::vector<double> tessaly;
     JobFigures figures;
-    for (int run = 0; run < runs; ++run) {
+    // A job that fails once is not run again: its figures would mean nothing.
+    for (int run = 0; run < runs && figures.ok; ++run) {
         limit.push_back(RunVariant(job.limit, figures));
         if (job.naive)
             naive.push_back(RunVariant(*job.naive, figures));

@@ -105,9 +105,10 @@ std::optional<Periodicity> PeriodicityOfTail(const TextFile::Tail& tail) {
     auto first = tail.lines.begin();
     if (tail.reachesStart && first != tail.lines.end())
         ++first; // the header
+    const std::chrono::year currentYear = Clock::Instance().Today().year();
     std::vector<std::chrono::sys_days> dates;
     for (auto line = first; line != tail.lines.end(); ++line) {
-        const auto date = ReadStoredDate(FirstField(line->text));
+        const auto date = ReadStoredDate(FirstField(line->text), currentYear);
         if (date && date->ok())
             dates.emplace_back(*date);
     }
@@ -190,6 +191,10 @@ bool CreateWithHeader(TextFile& file, std::string_view text) {
 }
 
 DateNumber StoredDateToNumber(std::string_view text) {
+    return StoredDateToNumber(text, Clock::Instance().Today().year());
+}
+
+DateNumber StoredDateToNumber(std::string_view text, std::chrono::year currentYear) {
     const auto firstHyphen = text.find('-');
     if (text == "0" || firstHyphen == std::string_view::npos)
         return 0;
@@ -210,7 +215,7 @@ DateNumber StoredDateToNumber(std::string_view text) {
     std::string century = "19";
     if (year.size() == 2 && IsDigit(year[0]) && IsDigit(year[1])) {
         const int twoDigits = (year[0] - '0') * 10 + (year[1] - '0');
-        const int currentTwoDigits = static_cast<int>(Clock::Instance().Today().year()) % 100;
+        const int currentTwoDigits = static_cast<int>(currentYear) % 100;
         if (twoDigits <= currentTwoDigits)
             century = "20";
     }
@@ -219,7 +224,12 @@ DateNumber StoredDateToNumber(std::string_view text) {
 }
 
 std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text) {
-    const DateNumber number = StoredDateToNumber(text);
+    return ReadStoredDate(text, Clock::Instance().Today().year());
+}
+
+std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text,
+                                                          std::chrono::year currentYear) {
+    const DateNumber number = StoredDateToNumber(text, currentYear);
     if (number == 0)
         return std::nullopt;
     return std::chrono::year_month_day{std::chrono::year(number / 10000),

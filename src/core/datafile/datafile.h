@@ -63,6 +63,10 @@ DateNumber StoredDateToNumber(std::string_view text);
 // damaged file's 32-Jan-05 is year 2005, month 1, day 32, which is not ok() but keeps its place in
 // the order of dates. nullopt for "0" and for text without a hyphen.
 std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text);
+// The same with the current year given, for readers of many dates at once, who ask the clock once.
+DateNumber StoredDateToNumber(std::string_view text, std::chrono::year currentYear);
+std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text,
+                                                          std::chrono::year currentYear);
 // True exactly when the first hyphen of text is at position 4, as in 2005-01-05.
 bool IsIsoDate(std::string_view text);
 // 2005-01-05 gives 5-Jan-05.
