@@ -119,13 +119,13 @@ std::optional<Periodicity> PeriodicityOfTail(const TextFile::Tail& tail) {
     std::vector<std::int64_t> gaps;
     for (std::size_t i = 1; i < dates.size(); ++i)
         gaps.push_back(std::abs((dates[i] - dates[i - 1]).count()));
-    std::ranges::sort(gaps);
-    // Twice the median, so that an even count of gaps needs no fractions.
-    const std::size_t middle = gaps.size() / 2;
-    const std::int64_t twiceMedian = gaps.size() % 2 ? 2 * gaps[middle] : gaps[middle - 1] + gaps[middle];
-    if (twiceMedian <= 2 * 4)
+    // Of an even count of gaps the lower middle one: a missing record only ever lengthens a gap, so
+    // the shorter gaps are the truer ones.
+    const auto median = gaps.begin() + static_cast<std::ptrdiff_t>((gaps.size() - 1) / 2);
+    std::ranges::nth_element(gaps, median);
+    if (*median <= 4)
         return Periodicity::Daily;
-    if (twiceMedian <= 2 * 10)
+    if (*median <= 10)
         return Periodicity::Weekly;
     return Periodicity::Monthly;
 }

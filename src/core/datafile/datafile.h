@@ -43,10 +43,10 @@ inline constexpr std::size_t kTailForTrend = 6;
 inline constexpr std::size_t kTailForPeriodicity = 12;
 std::string LastDateOfTail(const TextFile::Tail& tail);
 std::string TrendOfTail(const TextFile::Tail& tail);
-// The median of the gaps in days between the last records' dates: up to 4 days is daily, up to 10
-// weekly, more monthly. Holidays and a missing week or two at the end do not move the median, where
-// a guess from the first records alone read many daily files as weekly. Unreadable dates are left
-// out; one readable date counts as weekly, none cannot tell.
+// The median of the gaps in days between the last records' dates (the lower of the middle two of an
+// even count): up to 4 days is daily, up to 10 weekly, more monthly. Holidays and a missing week or two at
+// the end do not move the median, where a guess from the first records alone read many daily files as weekly.
+// Unreadable dates are left out; one readable date counts as weekly, none cannot tell.
 std::optional<Periodicity> PeriodicityOfTail(const TextFile::Tail& tail);
 
 // The writers take a block of records, each preceded by a line break, in ascending date order.
