@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +59,8 @@ int main() {
                 scratch.c_str());
     std::fflush(stdout);
     const BenchLibrary library = GenerateLibrary(scratch / "library", securities, records, 22);
+    // Every child starts from this process's resident set: what the generation freed goes back first.
+    ::malloc_trim(0);
     std::printf("%.0f MB; %u cores; medians of %d runs; peak RSS of Tessaly's runs\n\n",
                 static_cast<double>(library.bytes) / 1e6, std::thread::hardware_concurrency(), runs);
 

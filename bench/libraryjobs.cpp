@@ -103,16 +103,18 @@ Variant CliCommand(
     return {std::move(prepare), [arguments] { return RunCommand(arguments); }};
 }
 
+// The file names are shared by the variants, not copied into each: every child starts from this
+// process's resident set, which counts in its peak.
 std::vector<Job> ListingJobs(const BenchLibrary& library) {
-    const Names files = FileNames(library.symbols);
-    const std::string count = std::to_string(files.size());
+    const auto files = std::make_shared<const Names>(FileNames(library.symbols));
+    const std::string count = std::to_string(files->size());
     const auto& folder = library.folder;
     const Variant headsAndTails{
-        [] {}, [&folder, files] { return RunInChild([&] { ReadHeadsAndTails(folder, files); }); }};
+        [] {}, [&folder, files] { return RunInChild([&] { ReadHeadsAndTails(folder, *files); }); }};
     const Variant everyLine{[] {},
-                            [&folder, files] { return RunInChild([&] { ReadEveryLine(folder, files); }); }};
-    Names wc = {"wc", "-l"};
-    wc.insert(wc.end(), files.begin(), files.end());
+                            [&folder, files] { return RunInChild([&] { ReadEveryLine(folder, *files); }); }};
+    auto wc = std::make_shared<Names>(Names{"wc", "-l"});
+    wc->insert(wc->end(), files->begin(), files->end());
     const std::filesystem::path empty = folder.parent_path() / "empty";
     std::filesystem::create_directories(empty);
     return {
@@ -123,15 +125,15 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
         {"Row values, " + count + " files, one thread",
          headsAndTails,
          everyLine,
-         {[] {}, [&folder, files] { return RunInChild([&] { ReadRows(folder, files); }); }}},
+         {[] {}, [&folder, files] { return RunInChild([&] { ReadRows(folder, *files); }); }}},
         {"Row values, " + count + " files, worker pool",
          headsAndTails,
          everyLine,
-         {[] {}, [&folder, files] { return RunInChild([&] { ReadRowsInBatches(folder, files); }); }}},
+         {[] {}, [&folder, files] { return RunInChild([&] { ReadRowsInBatches(folder, *files); }); }}},
         {"list --no-records, " + count + " files", headsAndTails, everyLine,
          CliCommand({"list", "--no-records", "--folder", folder.string()})},
         {"list with record counts vs wc -l",
-         {[] {}, [wc, &folder] { return RunCommand(wc, folder); }},
+         {[] {}, [wc, &folder] { return RunCommand(*wc, folder); }},
          everyLine,
          CliCommand({"list", "--folder", folder.string()})},
     };
