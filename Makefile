@@ -3,7 +3,8 @@
 #   make run    install what is missing, build, start Tessaly
 #   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)
 #   make check-crash  the tests that kill conversions at random moments, 100 times each
-#   make bench  build and run the benchmarks
+#   make bench  build and run the benchmarks: first the table of every job next to the hardware's
+#               limit (TESSALY_BENCH_SECURITIES, _RECORDS, _RUNS size it), then the micro-benchmarks
 #   make fuzz   build every fuzz target (one per parser) with clang, libFuzzer, ASan and UBSan and run
 #               each for FUZZ_SECONDS (60); crashes land in build/fuzz/artifacts/NAME
 #   make sanitize  build every test, the windows' too, under ASan/UBSan in build/sanitize and run them
@@ -103,7 +104,10 @@ lint: configure format-check
 
 bench: configure
 	cmake --build $(BUILD_DIR) --target benchmarks
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	$(BUILD_DIR)/bench/bench_ratios
+	@for b in $(BUILD_DIR)/bench/bench_*; do \
+		if [ -x "$$b" ] && [ "$${b##*/}" != bench_ratios ]; then "$$b" || exit 1; fi; \
+	done
 
 # New inputs the fuzzers find go to build/fuzz/corpus/NAME; fuzz/corpus/NAME holds the seeds and the
 # regression cases that make check replays.

@@ -8,6 +8,8 @@
 #include "core/engine/downloader.h"
 #include "core/net/curlsession.h"
 #include "core/sources/sourcefactory.h"
+#include "replaytransport.h"
+#include "silentmessages.h"
 #include "support/fakequoteserver.h"
 
 #include <benchmark/benchmark.h>
@@ -22,47 +24,8 @@ using namespace tessaly;
 
 constexpr int kRecords = 10000;
 
-struct NoMessages final : MessageBoxes {
-    MessageAnswer Show(std::string_view, std::string_view, MessageButtons, MessageIcon) override {
-        return MessageAnswer::Ok;
-    }
-};
-
-// A transport that answers every request with the same lines, kept in memory.
-class ReplayTransport final : public HttpTransport {
-public:
-    explicit ReplayTransport(std::vector<std::string> lines)
-        : lines_(std::move(lines)) {}
-
-    std::unique_ptr<HttpSession> OpenSession(std::string_view) override {
-        struct Answer final : HttpAnswer {
-            const std::vector<std::string>& lines;
-            std::size_t next = 0;
-            explicit Answer(const std::vector<std::string>& l)
-                : lines(l) {}
-            int Status() const override { return 200; }
-            bool ReadLine(std::string& line) override {
-                if (next >= lines.size())
-                    return false;
-                line = lines[next++];
-                return true;
-            }
-        };
-        struct Session final : HttpSession {
-            const std::vector<std::string>& lines;
-            explicit Session(const std::vector<std::string>& l)
-                : lines(l) {}
-            std::unique_ptr<HttpAnswer> OpenUrl(const std::string&) override {
-                return std::make_unique<Answer>(lines);
-            }
-            void Close() override {}
-        };
-        return std::make_unique<Session>(lines_);
-    }
-
-private:
-    std::vector<std::string> lines_;
-};
+using bench::ReplayTransport;
+using bench::SilentMessages;
 
 // The fake server with 10,000 records (every one of them to be rescaled) and a scratch folder.
 struct Setting {
@@ -129,7 +92,7 @@ void EngineAlone(benchmark::State& state) {
     ReplayTransport replay(FetchLines(
         curl, setting.url + "table.csv?s=BENCH&a=00&b=01&c=1900&d=11&e=31&f=2099&g=w&ignore=.csv"));
     FixedFolders folders(setting.folder, setting.folder);
-    NoMessages messages;
+    SilentMessages messages;
     const auto source = MakeQuoteSource(
         SourceKind::Csv, Endpoints{"http://replay/", "http://replay/", "", ""}, SourceSettings{}, replay);
     Downloader engine(*source, folders, messages);
@@ -144,7 +107,7 @@ void EngineWithTransfer(benchmark::State& state) {
     Setting& setting = TheSetting();
     CurlTransport transport;
     FixedFolders folders(setting.folder, setting.folder);
-    NoMessages messages;
+    SilentMessages messages;
     const auto source = MakeQuoteSource(SourceKind::Csv, Endpoints{setting.url, setting.url, "", ""},
                                         SourceSettings{}, transport);
     Downloader engine(*source, folders, messages);

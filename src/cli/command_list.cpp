@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
-#include "core/datafile/securityrow.h"
+#include "core/datafile/securityrowreader.h"
 
 #include <filesystem>
 #include <iostream>
 
 namespace tessaly::cli {
 
-// One line per security data file of the folder, in the order the file system returns them.
+// One line per security data file of the folder, in the order the file system returns them: the
+// row values the window shows and, unless --no-records, the record count, which reads whole files.
 int RunList(Arguments& arguments) {
     const std::string folder = arguments.TakeValue("--folder").value_or(".");
+    const bool withRecords = !arguments.TakeFlag("--no-records");
     const auto operands = arguments.TakeOperands();
     if (!arguments.Ok())
         return UsageError(arguments.Error());
@@ -20,13 +22,20 @@ int RunList(Arguments& arguments) {
         std::cerr << "tessaly-cli: " << folder << " is not a folder\n";
         return kExitFailure;
     }
-    for (const std::string& name : ListSecurityFileNames(folder)) {
-        const auto row = ReadSecurityRow(std::filesystem::path(folder) / name, true);
-        if (!row)
-            continue;
-        std::cout << row->symbol << '\t' << PeriodicityText(row->periodicity) << '\t' << row->firstDate
-                  << '\t' << row->lastDate << '\t' << row->trend << '\t' << row->records << '\n';
-    }
+    SecurityRowReader reader(folder, ListSecurityFileNames(folder), withRecords,
+                             [withRecords](std::vector<SecurityRow>&& rows, bool) {
+                                 std::string text;
+                                 for (const SecurityRow& row : rows) {
+                                     text += row.symbol + '\t' +
+                                             std::string(PeriodicityText(row.periodicity)) + '\t' +
+                                             row.firstDate + '\t' + row.lastDate + '\t' + row.trend;
+                                     if (withRecords)
+                                         text += '\t' + std::to_string(row.records);
+                                     text += '\n';
+                                 }
+                                 std::cout << text;
+                             });
+    reader.Wait();
     return kExitOk;
 }
 

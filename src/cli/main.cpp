@@ -16,7 +16,7 @@ namespace tessaly::cli {
 namespace {
 
 constexpr std::array kCommands = {
-    Command{"list", "list [--folder DIR]", RunList},
+    Command{"list", "list [--folder DIR] [--no-records]", RunList},
     Command{"show", "show SYMBOL [--folder DIR]", RunShow},
     Command{"download",
             "download [--folder DIR] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--period daily|weekly|monthly]\n"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/securityfiles.h"
+#include "core/datafile/securityrow.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
 
@@ -77,6 +79,19 @@ TEST(CliTest, ListPrintsOneLinePerDataFile) {
     const CommandRun run = RunCli("list --folder '" + folder.Path().string() + "'");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "IBM\tDaily\t3-Jan-05\t4-Jan-05\t+-===\t2\n");
+    const CommandRun rowValues = RunCli("list --no-records --folder '" + folder.Path().string() + "'");
+    EXPECT_EQ(rowValues.status, 0);
+    EXPECT_EQ(rowValues.out, "IBM\tDaily\t3-Jan-05\t4-Jan-05\t+-===\n");
+}
+
+TEST(CliTest, ListKeepsTheFolderOrderOfAFolderReadInBatches) {
+    test::TempFolder folder;
+    for (int i = 0; i < 300; ++i)
+        folder.Write("S" + std::to_string(i) + ".csv", "Date\r\n3-Jan-05,1,1,1,2,5,2");
+    std::string expected;
+    for (const std::string& name : ListSecurityFileNames(folder.Path()))
+        expected += SymbolFromFileName(name) + "\tWeekly\t3-Jan-05\t3-Jan-05\t+====\t1\n";
+    EXPECT_EQ(RunCli("list --folder '" + folder.Path().string() + "'").out, expected);
 }
 
 TEST(CliTest, ShowPrintsTheRecordsAndFailsForAMissingFile) {

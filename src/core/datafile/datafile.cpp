@@ -4,9 +4,12 @@
 #include "core/base/clock.h"
 #include "core/base/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace tessaly {
 
@@ -75,19 +78,28 @@ bool IsLibraryDataFile(const std::filesystem::path& path) {
            (got == kSecurityFileHeader.size() || IsLineBreak(text.back()));
 }
 
-std::string GetFirstDate(TextFile& file) {
-    file.Rewind();
-    std::string line;
-    if (!file.ReadLine(line))
+std::string FirstDateOfLines(const std::optional<std::string_view>& header,
+                             const std::optional<std::string_view>& firstRecord) {
+    if (!header)
         return "0";
-    if (!file.ReadLine(line))
+    if (!firstRecord)
         return {};
-    const auto comma = line.find(',');
-    return comma == std::string::npos ? std::string{} : line.substr(0, comma);
+    const auto comma = firstRecord->find(',');
+    return comma == std::string_view::npos ? std::string{} : std::string(firstRecord->substr(0, comma));
 }
 
-std::string GetLastDate(TextFile& file) {
-    const TextFile::Tail tail = file.ReadTail(1);
+std::string GetFirstDate(TextFile& file) {
+    file.Rewind();
+    std::string header;
+    std::string record;
+    if (!file.ReadLine(header))
+        return FirstDateOfLines(std::nullopt, std::nullopt);
+    if (!file.ReadLine(record))
+        return FirstDateOfLines(header, std::nullopt);
+    return FirstDateOfLines(header, record);
+}
+
+std::string LastDateOfTail(const TextFile::Tail& tail) {
     if (tail.lines.empty())
         return "0";
     const std::string& last = tail.lines.back().text;
@@ -95,38 +107,49 @@ std::string GetLastDate(TextFile& file) {
     return comma == std::string::npos ? std::string{} : last.substr(0, comma);
 }
 
+std::string GetLastDate(TextFile& file) {
+    return LastDateOfTail(file.ReadTail(kTailForLastDate));
+}
+
 std::int64_t GetRecordCount(TextFile& file) {
     const std::uint64_t lines = file.CountLines();
     return lines == 0 ? 0 : static_cast<std::int64_t>(lines - 1);
 }
 
-std::optional<Periodicity> GetPeriodicity(TextFile& file) {
-    file.Rewind();
-    std::array<std::string, 3> lines;
-    std::string header;
-    if (file.ReadLine(header)) {
-        for (auto& line : lines) {
-            if (!file.ReadLine(line))
-                break;
-        }
+std::optional<Periodicity> PeriodicityOfTail(const TextFile::Tail& tail) {
+    auto first = tail.lines.begin();
+    if (tail.reachesStart && first != tail.lines.end())
+        ++first; // the header
+    const std::chrono::year currentYear = Clock::Instance().Today().year();
+    std::vector<std::chrono::sys_days> dates;
+    for (auto line = first; line != tail.lines.end(); ++line) {
+        const auto date = ReadStoredDate(FirstField(line->text), currentYear);
+        if (date && date->ok())
+            dates.emplace_back(*date);
     }
-    std::array<std::int64_t, 3> day{};
-    std::array<std::string_view, 3> month;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        day[i] = ReadInteger(lines[i].substr(0, lines[i].find('-')));
-        month[i] = MonthPart(lines[i]);
-    }
-    if (month[0] != month[1] && month[1] != month[2])
-        return Periodicity::Monthly;
-    if (day[1] - day[0] == 1 || day[2] - day[1] == 1)
-        return Periodicity::Daily;
-    if (day[0] == 0 && day[1] == 0)
+    if (dates.empty())
         return std::nullopt;
-    return Periodicity::Weekly;
+    if (dates.size() == 1)
+        return Periodicity::Weekly;
+    std::vector<std::int64_t> gaps;
+    for (std::size_t i = 1; i < dates.size(); ++i)
+        gaps.push_back(std::abs((dates[i] - dates[i - 1]).count()));
+    // Of an even count of gaps the lower middle one: a missing record only ever lengthens a gap, so
+    // the shorter gaps are the truer ones.
+    const auto median = gaps.begin() + static_cast<std::ptrdiff_t>((gaps.size() - 1) / 2);
+    std::ranges::nth_element(gaps, median);
+    if (*median <= 4)
+        return Periodicity::Daily;
+    if (*median <= 10)
+        return Periodicity::Weekly;
+    return Periodicity::Monthly;
 }
 
-std::string GetTrend(TextFile& file) {
-    TextFile::Tail tail = file.ReadTail(6);
+std::optional<Periodicity> GetPeriodicity(TextFile& file) {
+    return PeriodicityOfTail(file.ReadTail(kTailForPeriodicity));
+}
+
+std::string TrendOfTail(const TextFile::Tail& tail) {
     auto first = tail.lines.begin();
     if (tail.reachesStart && first != tail.lines.end())
         ++first; // the header
@@ -141,6 +164,10 @@ std::string GetTrend(TextFile& file) {
     }
     trend.resize(5, '=');
     return trend;
+}
+
+std::string GetTrend(TextFile& file) {
+    return TrendOfTail(file.ReadTail(kTailForTrend));
 }
 
 bool ReplaceLastRecord(TextFile& file, std::string_view text) {
@@ -179,6 +206,10 @@ bool CreateWithHeader(TextFile& file, std::string_view text) {
 }
 
 DateNumber StoredDateToNumber(std::string_view text) {
+    return StoredDateToNumber(text, Clock::Instance().Today().year());
+}
+
+DateNumber StoredDateToNumber(std::string_view text, std::chrono::year currentYear) {
     const auto firstHyphen = text.find('-');
     if (text == "0" || firstHyphen == std::string_view::npos)
         return 0;
@@ -199,7 +230,7 @@ DateNumber StoredDateToNumber(std::string_view text) {
     std::string century = "19";
     if (year.size() == 2 && IsDigit(year[0]) && IsDigit(year[1])) {
         const int twoDigits = (year[0] - '0') * 10 + (year[1] - '0');
-        const int currentTwoDigits = static_cast<int>(Clock::Instance().Today().year()) % 100;
+        const int currentTwoDigits = static_cast<int>(currentYear) % 100;
         if (twoDigits <= currentTwoDigits)
             century = "20";
     }
@@ -208,7 +239,12 @@ DateNumber StoredDateToNumber(std::string_view text) {
 }
 
 std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text) {
-    const DateNumber number = StoredDateToNumber(text);
+    return ReadStoredDate(text, Clock::Instance().Today().year());
+}
+
+std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text,
+                                                          std::chrono::year currentYear) {
+    const DateNumber number = StoredDateToNumber(text, currentYear);
     if (number == 0)
         return std::nullopt;
     return std::chrono::year_month_day{std::chrono::year(number / 10000),

@@ -2,23 +2,28 @@
 #include "core/datafile/securityrow.h"
 
 #include "core/datafile/datafile.h"
+#include "core/datafile/fileends.h"
 #include "core/datafile/securityfiles.h"
+
+#include <algorithm>
 
 namespace tessaly {
 
 std::optional<SecurityRow> ReadSecurityRow(const std::filesystem::path& path, bool withRecordCount) {
-    TextFile file(path);
+    const FileEnds file(path, std::max({kTailForLastDate, kTailForTrend, kTailForPeriodicity}));
     if (!file.IsOpen())
         return std::nullopt;
     SecurityRow row;
     row.fileName = path.filename().string();
     row.symbol = SymbolFromFileName(row.fileName);
-    row.periodicity = GetPeriodicity(file);
-    row.firstDate = GetFirstDate(file);
-    row.lastDate = GetLastDate(file);
-    row.trend = GetTrend(file);
-    if (withRecordCount)
-        row.records = GetRecordCount(file);
+    row.periodicity = PeriodicityOfTail(file.Tail());
+    row.firstDate = FirstDateOfLines(file.Header(), file.FirstRecord());
+    row.lastDate = LastDateOfTail(file.Tail());
+    row.trend = TrendOfTail(file.Tail());
+    if (withRecordCount) {
+        const std::uint64_t lines = file.CountLines();
+        row.records = lines == 0 ? 0 : static_cast<std::int64_t>(lines - 1);
+    }
     return row;
 }
 

@@ -22,7 +22,8 @@ struct SecurityRow {
     std::int64_t records = 0;
 };
 
-// The row of one data file; nullopt when the file cannot be opened.
+// The row of one data file, read from its two ends alone unless the record count is asked for;
+// nullopt when the file cannot be opened.
 std::optional<SecurityRow> ReadSecurityRow(const std::filesystem::path& file, bool withRecordCount = false);
 // The names of the security data files of `folder`, in the order the file system returns them.
 std::vector<std::string> ListSecurityFileNames(const std::filesystem::path& folder);

@@ -182,41 +182,47 @@ TextFile::Tail TextFile::ReadTail(std::size_t count) {
     for (;;) {
         const std::uint64_t start = size - window;
         piece.resize(static_cast<std::size_t>(window));
-        if (!ReadAt(start, piece.data(), piece.size())) {
-            Rewind();
-            return tail;
-        }
-        std::size_t end = piece.size();
-        if (piece[end - 1] == '\n')
-            --end;                       // a line break after the last line ends it; it starts no new line
-        std::vector<std::size_t> starts; // line starts inside piece, newest first
-        std::size_t position = end;
-        while (starts.size() < count) {
-            const std::size_t found = position == 0 ? std::string::npos : piece.rfind('\n', position - 1);
-            if (found == std::string::npos)
-                break;
-            starts.push_back(found + 1);
-            position = found;
-        }
-        const bool complete = starts.size() == count;
-        if (!complete && start == 0)
-            starts.push_back(0);
-        if (complete || start == 0) {
-            std::size_t lineEnd = end;
-            for (const std::size_t lineStart : starts) {
-                TailLine line{start + lineStart, piece.substr(lineStart, lineEnd - lineStart)};
-                DropCarriageReturn(line.text);
-                tail.lines.push_back(std::move(line));
-                lineEnd = lineStart == 0 ? 0 : lineStart - 1;
-            }
-            std::reverse(tail.lines.begin(), tail.lines.end());
-            tail.reachesStart = !tail.lines.empty() && tail.lines.front().offset == 0;
+        if (!ReadAt(start, piece.data(), piece.size()) || SplitTail(piece, start, count, tail))
             break;
-        }
         window = std::min<std::uint64_t>(size, window * 4);
     }
     Rewind();
     return tail;
+}
+
+bool TextFile::SplitTail(std::string_view piece, std::uint64_t start, std::size_t count, Tail& tail) {
+    tail = {};
+    if (piece.empty()) {
+        tail.reachesStart = start == 0;
+        return tail.reachesStart;
+    }
+    std::size_t end = piece.size();
+    if (piece[end - 1] == '\n')
+        --end;                       // a line break after the last line ends it; it starts no new line
+    std::vector<std::size_t> starts; // line starts inside piece, newest first
+    std::size_t position = end;
+    while (starts.size() < count) {
+        const std::size_t found = position == 0 ? std::string_view::npos : piece.rfind('\n', position - 1);
+        if (found == std::string_view::npos)
+            break;
+        starts.push_back(found + 1);
+        position = found;
+    }
+    const bool complete = starts.size() == count;
+    if (!complete && start > 0)
+        return false;
+    if (!complete)
+        starts.push_back(0);
+    std::size_t lineEnd = end;
+    for (const std::size_t lineStart : starts) {
+        TailLine line{start + lineStart, std::string(piece.substr(lineStart, lineEnd - lineStart))};
+        DropCarriageReturn(line.text);
+        tail.lines.push_back(std::move(line));
+        lineEnd = lineStart == 0 ? 0 : lineStart - 1;
+    }
+    std::reverse(tail.lines.begin(), tail.lines.end());
+    tail.reachesStart = !tail.lines.empty() && tail.lines.front().offset == 0;
+    return true;
 }
 
 bool TextFile::Rewrite(std::uint64_t keep, std::string_view text) {

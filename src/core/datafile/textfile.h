@@ -51,6 +51,10 @@ public:
     // The last `count` lines (fewer when the file holds fewer), found by reading backwards from the
     // end of the file, so the cost does not grow with the file.
     Tail ReadTail(std::size_t count);
+    // The last `count` lines of `piece`, the bytes of the file from `start` to its end, into `tail`;
+    // false when `piece` holds fewer whole lines and does not reach the start of the file, so a
+    // larger piece is needed.
+    static bool SplitTail(std::string_view piece, std::uint64_t start, std::size_t count, Tail& tail);
 
     // Replaces the file with its first `keep` bytes followed by `text`, crash-safe, and reopens it.
     // A missing file with `keep` 0 is created. Reports success; on failure the file is unchanged.

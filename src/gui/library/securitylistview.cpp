@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include <chrono>
-
 namespace tessaly {
 
 namespace {
@@ -50,9 +48,11 @@ SecurityListView::SecurityListView(QWidget* parent)
 
     connect(report_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
     connect(icons_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
+}
 
-    batchTimer_.setInterval(0);
-    connect(&batchTimer_, &QTimer::timeout, this, &SecurityListView::ReadBatch);
+SecurityListView::~SecurityListView() {
+    // The reader's workers post to this object; they stop before it goes.
+    reader_.reset();
 }
 
 // The report view: whole rows selected, sorted by a click on a column's header (a second click
@@ -197,32 +197,33 @@ void SecurityListView::SelectAllSecurities() {
 }
 
 void SecurityListView::ShowFolder(const std::filesystem::path& folder) {
-    batchTimer_.stop();
+    reader_.reset();
     if (dataMode_)
         SwitchDisplayMode();
     model_.Clear();
     header()->setSortIndicatorShown(false);
     folder_ = folder;
-    pending_ = ListSecurityFileNames(folder);
-    next_ = 0;
-    ReadBatch();
+    listing_ = true;
+    const std::uint64_t listing = ++listingNumber_;
+    reader_ =
+        std::make_unique<SecurityRowReader>(folder, ListSecurityFileNames(folder), false,
+                                            [this, listing](std::vector<SecurityRow>&& rows, bool last) {
+                                                QMetaObject::invokeMethod(
+                                                    this,
+                                                    [this, listing, rows = std::move(rows), last]() mutable {
+                                                        AddListedRows(listing, std::move(rows), last);
+                                                    },
+                                                    Qt::QueuedConnection);
+                                            });
 }
 
-void SecurityListView::ReadBatch() {
-    // About 30 ms of reading at a time keeps the window answering between batches.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-    std::vector<SecurityRow> rows;
-    while (next_ < pending_.size() && std::chrono::steady_clock::now() < until) {
-        if (auto row = ReadSecurityRow(folder_ / pending_[next_]))
-            rows.push_back(std::move(*row));
-        ++next_;
-    }
-    model_.AddRows(std::move(rows));
-    if (IsListing()) {
-        batchTimer_.start();
+void SecurityListView::AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last) {
+    if (listing != listingNumber_)
         return;
-    }
-    batchTimer_.stop();
+    model_.AddRows(std::move(rows));
+    if (!last)
+        return;
+    listing_ = false;
     Q_EMIT ListingFinished();
 }
 

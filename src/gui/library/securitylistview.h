@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/messageboxes.h"
+#include "core/datafile/securityrowreader.h"
 #include "gui/library/pricechart.h"
 #include "gui/library/securitydatamodel.h"
 #include "gui/library/securitylistmodel.h"
@@ -11,10 +12,11 @@
 #include <QListView>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QTreeView>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,8 @@ namespace tessaly {
 // The clipboard format Copy and Cut put beside the text, so a cut is honoured only when it is ours.
 inline constexpr const char* kTransferMimeType = "application/x-tessaly-securities";
 
-// The securities list, the right pane of the main window. A folder's rows are read in small batches
-// between events, so the window answers while a large folder is listed.
+// The securities list, the right pane of the main window. A folder's rows are read by worker threads
+// and added in batches as they arrive, so the window answers while a large folder is listed.
 class SecurityListView final : public QStackedWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ public:
     enum class ViewType { LargeIcons = 0, Report = 1, SmallIcons = 2, List = 3 };
 
     explicit SecurityListView(QWidget* parent = nullptr);
+    ~SecurityListView() override;
 
     void SetViewType(ViewType type);
     ViewType CurrentViewType() const { return viewType_; }
@@ -69,7 +72,7 @@ public:
     // The symbols of the selected rows, top to bottom.
     std::vector<std::string> SelectedSymbols() const;
     std::filesystem::path Folder() const { return folder_; }
-    bool IsListing() const { return next_ < pending_.size(); }
+    bool IsListing() const { return listing_; }
 
     SecurityListModel& Model() { return model_; }
 
@@ -83,7 +86,7 @@ private:
     void SetUpIconView();
     void SetUpDataView();
     void SortByColumn(int column);
-    void ReadBatch();
+    void AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last);
 
     SecurityListModel model_;
     SecurityDataModel dataModel_;
@@ -95,10 +98,12 @@ private:
     PriceChart* chart_;
     ViewType viewType_ = ViewType::Report;
     bool dataMode_ = false;
-    QTimer batchTimer_;
     std::filesystem::path folder_;
-    std::vector<std::string> pending_;
-    std::size_t next_ = 0;
+    // The reader of the folder shown; each folder shown gets a new number, so that rows still on
+    // their way from the reader of an earlier one are dropped.
+    std::unique_ptr<SecurityRowReader> reader_;
+    std::uint64_t listingNumber_ = 0;
+    bool listing_ = false;
 };
 
 } // namespace tessaly

@@ -2,11 +2,13 @@
 #include "core/base/clock.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/securityrow.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tessaly {
 namespace {
@@ -53,6 +55,17 @@ TEST_P(ReaderTest, ReadsTheFileAsTheFormatSays) {
     EXPECT_EQ(GetFirstDate(file), c.firstDate);
 }
 
+TEST_P(ReaderTest, ReadsTheSameRowFromTheFileEnds) {
+    const ReaderCase& c = GetParam();
+    const auto row = ReadSecurityRow(folder.Write("S.csv", c.content), true);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->firstDate, c.firstDate);
+    EXPECT_EQ(row->lastDate, c.lastDate);
+    EXPECT_EQ(row->trend, c.trend);
+    EXPECT_EQ(PeriodicityText(row->periodicity), c.periodicity);
+    EXPECT_EQ(row->records, c.records);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, ReaderTest,
     testing::Values(
@@ -70,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "3-Jan-05", "17-Jan-05", "Weekly", 3, "====="},
         ReaderCase{"Monthly", Records({"1-Feb-05,1,1,1,1", "1-Mar-05,1,1,1,1", "1-Apr-05,1,1,1,1"}),
                    "1-Feb-05", "1-Apr-05", "Monthly", 3, "====="},
-        ReaderCase{"MonthTestComesFirst", Records({"31-Jan-05,1", "1-Feb-05,1", "1-Mar-05,1"}), "31-Jan-05",
-                   "1-Mar-05", "Monthly", 3, "---=="},
+        ReaderCase{"ShorterOfTwoGapsCounts", Records({"31-Jan-05,1", "1-Feb-05,1", "1-Mar-05,1"}),
+                   "31-Jan-05", "1-Mar-05", "Daily", 3, "---=="},
         ReaderCase{"WeekendAtMonthEnd", Records({"28-Jan-05,1", "31-Jan-05,1", "1-Feb-05,1"}), "28-Jan-05",
-                   "1-Feb-05", "Weekly", 3, "---=="},
+                   "1-Feb-05", "Daily", 3, "---=="},
         ReaderCase{"LoneLineFeeds", Records({"3-Jan-05,1,1,1,2", "4-Jan-05,2,2,2,1"}, "\n"), "3-Jan-05",
                    "4-Jan-05", "Daily", 2, "+-==="},
         ReaderCase{"TrailingLineBreak", Records({"3-Jan-05,1,1,1,2", "4-Jan-05,2,2,2,1"}) + "\r\n",
@@ -105,6 +118,93 @@ TEST(ReaderTest, LargeFileIsReadFromItsTail) {
     EXPECT_EQ(GetRecordCount(file), 5001);
     EXPECT_EQ(GetFirstDate(file), "1-Mar-05");
 }
+
+TEST(ReaderTest, RowOfALargeFileMatchesTheLineReaders) {
+    // Lines longer than the first reads of both ends, so each end must grow.
+    test::TempFolder folder;
+    const std::string padding(700, ' ');
+    std::string content = "Date,Open,High,Low,Close,Volume,Adj. Close*" + padding;
+    for (int i = 0; i < 3000; ++i)
+        content += "\r\n" + std::to_string(i % 28 + 1) + "-Mar-05,10.00,11.00,9.00," +
+                   (i % 3 ? "10.50" : "9.50") + ",123456,10.00" + padding;
+    const auto path = folder.Write("WIDE.csv", content);
+    TextFile file(path);
+    const auto row = ReadSecurityRow(path, true);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->firstDate, GetFirstDate(file));
+    EXPECT_EQ(row->lastDate, GetLastDate(file));
+    EXPECT_EQ(row->trend, GetTrend(file));
+    EXPECT_EQ(row->periodicity, GetPeriodicity(file));
+    EXPECT_EQ(row->records, 3000);
+}
+
+// The periodicity is told from the gaps between the last records, whatever the first ones say.
+struct PeriodicityCase {
+    const char* name;
+    std::vector<const char*> dates;
+    std::string periodicity;
+};
+
+void PrintTo(const PeriodicityCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PeriodicityOfRecordsTest : public testing::TestWithParam<PeriodicityCase> {
+protected:
+    test::TempFolder folder;
+};
+
+TEST_P(PeriodicityOfRecordsTest, TellsItFromTheMedianGap) {
+    const PeriodicityCase& c = GetParam();
+    std::string content(kSecurityFileHeader);
+    for (const char* date : c.dates)
+        content += std::string("\r\n") + date + ",1,1,1,1,100,1";
+    const auto path = folder.Write("P.csv", content);
+    TextFile file(path);
+    EXPECT_EQ(PeriodicityText(GetPeriodicity(file)), c.periodicity);
+    const auto row = ReadSecurityRow(path);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(PeriodicityText(row->periodicity), c.periodicity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PeriodicityOfRecordsTest,
+    testing::Values(
+        PeriodicityCase{"DailyWithHolidayWeekAtEnd",
+                        {"13-Dec-04", "14-Dec-04", "15-Dec-04", "16-Dec-04", "17-Dec-04", "20-Dec-04",
+                         "21-Dec-04", "22-Dec-04", "23-Dec-04", "3-Jan-05", "4-Jan-05"},
+                        "Daily"},
+        PeriodicityCase{"DailyAfterSparseFirstRecords",
+                        {"3-Jan-05", "10-Jan-05", "17-Jan-05", "24-Jan-05", "25-Jan-05", "26-Jan-05",
+                         "27-Jan-05", "28-Jan-05", "31-Jan-05", "1-Feb-05", "2-Feb-05", "3-Feb-05",
+                         "4-Feb-05", "7-Feb-05"},
+                        "Daily"},
+        PeriodicityCase{"DailyOverTwoWeekends",
+                        {"7-Jan-05", "10-Jan-05", "11-Jan-05", "14-Jan-05", "17-Jan-05"},
+                        "Daily"},
+        PeriodicityCase{"WeeklyWithMissingWeek",
+                        {"3-Jan-05", "10-Jan-05", "17-Jan-05", "31-Jan-05", "7-Feb-05", "14-Feb-05"},
+                        "Weekly"},
+        PeriodicityCase{"WeeklyWithHolidayThursdays",
+                        {"7-Jan-05", "14-Jan-05", "20-Jan-05", "28-Jan-05", "4-Feb-05"},
+                        "Weekly"},
+        PeriodicityCase{
+            "Monthly", {"1-Oct-04", "1-Nov-04", "1-Dec-04", "3-Jan-05", "1-Feb-05", "1-Mar-05"}, "Monthly"},
+        PeriodicityCase{"MonthlyAfterDailyFirstRecords",
+                        {"3-Jan-05", "4-Jan-05", "1-Feb-05", "1-Mar-05", "1-Apr-05", "2-May-05"},
+                        "Monthly"},
+        PeriodicityCase{"TwoDailyRecordsOverAWeekend", {"7-Jan-05", "10-Jan-05"}, "Daily"},
+        PeriodicityCase{"TwoWeeklyRecords", {"3-Jan-05", "10-Jan-05"}, "Weekly"},
+        PeriodicityCase{"TwoMonthlyRecords", {"3-Jan-05", "1-Feb-05"}, "Monthly"},
+        PeriodicityCase{"DailyPairAfterALongHole", {"11-Dec-03", "9-Dec-05", "10-Dec-05"}, "Daily"},
+        PeriodicityCase{"MonthlyWithOneExtraRecord",
+                        {"1-Oct-04", "1-Nov-04", "2-Nov-04", "1-Dec-04", "3-Jan-05"},
+                        "Monthly"},
+        PeriodicityCase{"OneRecordCountsAsWeekly", {"5-Jan-05"}, "Weekly"},
+        PeriodicityCase{
+            "DamagedDatesAreLeftOut", {"3-Jan-05", "32-Jan-05", "4-Jan-05", "x", "5-Jan-05"}, "Daily"},
+        PeriodicityCase{"NoReadableDate", {"x", "32-Jan-05"}, "-"}),
+    [](const testing::TestParamInfo<PeriodicityCase>& info) { return std::string(info.param.name); });
 
 struct WriterCase {
     const char* name;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/securityfiles.h"
 #include "gui/library/securitylistmodel.h"
 #include "gui/library/securitylistview.h"
 #include "support/tempfolder.h"
@@ -74,6 +75,36 @@ private Q_SLOTS:
         QCOMPARE(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
         view.RemoveSecurityRows("b");
         QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), (QStringList{u"A"_s, u"C"_s}));
+    }
+
+    // A folder of many batches: every row arrives, in the folder's order, and a folder shown while
+    // another is still being listed shows only its own rows.
+    void AllRowsOfALargeFolderArriveInOrder() {
+        TempFolder large;
+        const int count = 7 * static_cast<int>(tessaly::SecurityRowReader::kBatchSize) + 3;
+        for (int i = 0; i < count; ++i)
+            large.Write("S" + std::to_string(i) + ".csv", File("5-Jan-05"));
+        TempFolder small;
+        small.Write("ONLY.csv", File("28-Dec-04"));
+        QStringList expected;
+        for (const std::string& name : tessaly::ListSecurityFileNames(large.Path()))
+            expected << QString::fromStdString(tessaly::SymbolFromFileName(name));
+
+        SecurityListView view;
+        QAbstractItemModelTester tester(&view.Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy finished(&view, &SecurityListView::ListingFinished);
+        view.ShowFolder(large.Path());
+        view.ShowFolder(small.Path());
+        QVERIFY(finished.wait());
+        QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), QStringList{u"ONLY"_s});
+
+        view.ShowFolder(large.Path());
+        QVERIFY(view.IsListing());
+        QVERIFY(finished.wait());
+        QVERIFY(!view.IsListing());
+        QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), expected);
+        QCOMPARE(finished.count(), 2);
     }
 
     void AddRowSkipsMissingFile() {

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every job next to what the hardware allows for it, measured in the same run: the row values of a
+// folder against one read of each file's head and tail, `tessaly-cli list` against `wc -l` of the
+// same files, the conversions against a durable copy of their input (cp, then sync -f), the download
+// engine against copying its answer in memory and writing its file durably. Each figure
+// is the median of several runs, the variants of a job taking turns. It reports; it never fails on
+// a figure.
+//   TESSALY_BENCH_SECURITIES  securities in the generated library (500)
+//   TESSALY_BENCH_RECORDS     daily records per security (5000)
+//   TESSALY_BENCH_CONVERTED   securities the conversions take (at most 1000)
+//   TESSALY_BENCH_RUNS        runs per variant (5)
+//   TESSALY_BENCH_CLI         the tessaly-cli to measure (the one built with it), to compare builds
+#include "benchjob.h"
+#include "benchlibrary.h"
+#include "enginejob.h"
+#include "libraryjobs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace tessaly::bench;
+
+int Setting(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    const int value = text != nullptr ? std::atoi(text) : 0;
+    return value > 0 ? value : fallback;
+}
+
+std::filesystem::path MakeScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("bench_ratios: mkdtemp");
+        std::exit(1);
+    }
+    return pattern;
+}
+
+} // namespace
+
+int main() {
+    const int securities = Setting("TESSALY_BENCH_SECURITIES", 500);
+    const int records = Setting("TESSALY_BENCH_RECORDS", 5000);
+    const int runs = Setting("TESSALY_BENCH_RUNS", 5);
+    const int converted = std::min(securities, Setting("TESSALY_BENCH_CONVERTED", 1000));
+
+    const std::filesystem::path scratch = MakeScratchFolder();
+    // tessaly-cli reads and writes its settings here, not in the user's.
+    ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    std::printf("Generating %d securities x %d daily records in %s ...\n", securities, records,
+                scratch.c_str());
+    std::fflush(stdout);
+    const BenchLibrary library = GenerateLibrary(scratch / "library", securities, records, 22);
+    // Every child starts from this process's resident set: what the generation freed goes back first.
+    ::malloc_trim(0);
+    std::printf("%.0f MB; %u cores; medians of %d runs; peak RSS of Tessaly's runs\n\n",
+                static_cast<double>(library.bytes) / 1e6, std::thread::hardware_concurrency(), runs);
+
+    PrintTableHeader();
+    for (const Job& job : LibraryJobs(library, scratch, converted))
+        PrintJobRow(job, MeasureJob(job, runs));
+    const Job engine = EngineJob(scratch);
+    PrintJobRow(engine, MeasureJob(engine, runs));
+
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return 0;
+}

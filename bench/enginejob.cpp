@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "enginejob.h"
+
+#include "core/base/folders.h"
+#include "core/datafile/datenumber.h"
+#include "core/engine/downloader.h"
+#include "core/sources/sourcefactory.h"
+#include "replaytransport.h"
+#include "silentmessages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tessaly::bench {
+
+namespace {
+
+constexpr int kRecords = 10000;
+// Answers per run, so that a run is long enough to time well.
+constexpr int kAnswers = 10;
+
+struct Answer {
+    std::vector<std::string> lines; // the header, then the records newest first, as the service sends them
+    DateNumber first = 0;
+    DateNumber last = 0;
+};
+
+std::string Price(double value) {
+    char buffer[32];
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr};
+}
+
+// Weekday records to 2026-12-11 whose adjusted close is half the close, so every one is rescaled.
+Answer MakeAnswer() {
+    Answer answer;
+    answer.lines.emplace_back("Date,Open,High,Low,Close,Volume,Adj Close");
+    std::mt19937 random(15);
+    std::normal_distribution<double> step(0.0, 0.015);
+    double close = 40.0;
+    int records = 0;
+    for (DateNumber date = 20261211; records < kRecords; date = PreviousDay(date)) {
+        if (IsWeekend(date))
+            continue;
+        const double open = close * (1.0 + step(random));
+        answer.lines.push_back(DateNumberToIso(date) + "," + Price(open) + "," +
+                               Price(std::max(open, close) * 1.01) + "," +
+                               Price(std::min(open, close) * 0.99) + "," + Price(close) + "," +
+                               std::to_string(random() % 5000000) + "," + Price(close / 2));
+        close = open;
+        answer.first = date;
+        if (answer.last == 0)
+            answer.last = date;
+        ++records;
+    }
+    return answer;
+}
+
+// The least the job needs: the answer's bytes copied once in memory and a file of the engine's size
+// written durably (written, synced, renamed into place).
+void CopyAndWriteDurably(const Answer& answer, const std::filesystem::path& folder, std::size_t fileSize) {
+    std::string copy;
+    for (const std::string& line : answer.lines)
+        copy.append(line).push_back('\n');
+    std::string file(fileSize, 'x');
+    std::memcpy(file.data(), copy.data(), std::min(copy.size(), fileSize));
+    const std::filesystem::path temporary = folder / "LIMIT.csv.tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) ||
+        ::fdatasync(fd) != 0 || ::close(fd) != 0)
+        std::_Exit(1);
+    std::filesystem::rename(temporary, folder / "LIMIT.csv");
+}
+
+void DownloadAnswers(const Answer& answer, const std::filesystem::path& folder) {
+    ReplayTransport replay(answer.lines);
+    FixedFolders folders(folder, folder);
+    SilentMessages messages;
+    const auto source = MakeQuoteSource(
+        SourceKind::Csv, Endpoints{"http://replay/", "http://replay/", "", ""}, SourceSettings{}, replay);
+    Downloader engine(*source, folders, messages);
+    const auto start = ToCalendarDate(answer.first).value();
+    const auto end = ToCalendarDate(answer.last).value();
+    for (int i = 0; i < kAnswers; ++i) {
+        if (engine.DownloadHistory("BENCH", start, end, Periodicity::Daily, 2) != kRecords)
+            std::_Exit(1);
+    }
+}
+
+} // namespace
+
+Job EngineJob(const std::filesystem::path& scratch) {
+    const std::filesystem::path folder = scratch / "engine";
+    std::filesystem::create_directories(folder);
+    const auto answer = std::make_shared<Answer>(MakeAnswer());
+    // The engine's file, written once, gives the limit's size.
+    RunInChild([&] { DownloadAnswers(*answer, folder); });
+    const auto fileSize = static_cast<std::size_t>(std::filesystem::file_size(folder / "BENCH.csv"));
+    return {"Engine, " + std::to_string(kAnswers) + " answers of 10,000 records",
+            {[] {},
+             [answer, folder, fileSize] {
+                 return RunInChild([&] {
+                     for (int i = 0; i < kAnswers; ++i)
+                         CopyAndWriteDurably(*answer, folder, fileSize);
+                 });
+             }},
+            std::nullopt,
+            {[] {}, [answer, folder] { return RunInChild([&] { DownloadAnswers(*answer, folder); }); }}};
+}
+
+} // namespace tessaly::bench

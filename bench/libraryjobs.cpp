@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "libraryjobs.h"
+
+#include "core/datafile/securityrow.h"
+#include "core/datafile/securityrowreader.h"
+#include "core/datafile/textfile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessaly::bench {
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The least the row values need: for each file one open, one fstat, a read of its first 512 bytes
+// and of its last 4 KB, one close.
+void ReadHeadsAndTails(const std::filesystem::path& folder, const Names& files) {
+    char head[512];
+    char tail[4096];
+    std::uint64_t bytes = 0;
+    for (const std::string& name : files) {
+        const int fd = ::open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0)
+            std::_Exit(1);
+        const off_t tailStart = info.st_size > 4096 ? info.st_size - 4096 : 0;
+        bytes += static_cast<std::uint64_t>(::pread(fd, head, sizeof head, 0));
+        bytes += static_cast<std::uint64_t>(::pread(fd, tail, sizeof tail, tailStart));
+        ::close(fd);
+    }
+    if (bytes == 0)
+        std::_Exit(1);
+}
+
+// The naive way: every line of every file read in turn.
+void ReadEveryLine(const std::filesystem::path& folder, const Names& files) {
+    std::uint64_t lines = 0;
+    std::string line;
+    for (const std::string& name : files) {
+        TextFile file(folder / name);
+        while (file.ReadLine(line))
+            ++lines;
+    }
+    if (lines == 0)
+        std::_Exit(1);
+}
+
+void ReadRows(const std::filesystem::path& folder, const Names& files) {
+    for (const std::string& name : files) {
+        if (!ReadSecurityRow(folder / name))
+            std::_Exit(1);
+    }
+}
+
+// The rows as the window reads them: on the reader's worker threads.
+void ReadRowsInBatches(const std::filesystem::path& folder, const Names& files) {
+    std::size_t rows = 0;
+    SecurityRowReader reader(folder, files, false,
+                             [&rows](std::vector<SecurityRow>&& batch, bool) { rows += batch.size(); });
+    reader.Wait();
+    if (rows != files.size())
+        std::_Exit(1);
+}
+
+Names FileNames(const Names& symbols) {
+    Names names;
+    for (const std::string& symbol : symbols)
+        names.push_back(symbol + ".csv");
+    return names;
+}
+
+void Recreate(const std::filesystem::path& folder) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+}
+
+// A durable copy of the files into `target`: cp, then sync -f of its file system.
+Variant DurableCopy(const BenchLibrary& library, const Names& files, const std::filesystem::path& target) {
+    Names command = {"sh", "-c", "target=$1; shift; cp -- \"$@\" \"$target\" && sync -f \"$target\"", "sh",
+                     target.string()};
+    command.insert(command.end(), files.begin(), files.end());
+    return {[target] { Recreate(target); },
+            [command, &library] { return RunCommand(command, library.folder); }};
+}
+
+// The tessaly-cli built beside the benchmark, or the one TESSALY_BENCH_CLI names, to compare builds.
+std::string CliProgram() {
+    const char* program = std::getenv("TESSALY_BENCH_CLI");
+    return program != nullptr && *program != '\0' ? program : TESSALY_CLI;
+}
+
+Variant CliCommand(
+    Names arguments, std::function<void()> prepare = [] {}) {
+    arguments.insert(arguments.begin(), CliProgram());
+    return {std::move(prepare), [arguments] { return RunCommand(arguments); }};
+}
+
+// The file names are shared by the variants, not copied into each: every child starts from this
+// process's resident set, which counts in its peak.
+std::vector<Job> ListingJobs(const BenchLibrary& library) {
+    const auto files = std::make_shared<const Names>(FileNames(library.symbols));
+    const std::string count = std::to_string(files->size());
+    const auto& folder = library.folder;
+    const Variant headsAndTails{
+        [] {}, [&folder, files] { return RunInChild([&] { ReadHeadsAndTails(folder, *files); }); }};
+    const Variant everyLine{[] {},
+                            [&folder, files] { return RunInChild([&] { ReadEveryLine(folder, *files); }); }};
+    auto wc = std::make_shared<Names>(Names{"wc", "-l"});
+    wc->insert(wc->end(), files->begin(), files->end());
+    const std::filesystem::path empty = folder.parent_path() / "empty";
+    std::filesystem::create_directories(empty);
+    return {
+        {"tessaly-cli start-up (list of no files) vs true",
+         {[] {}, [] { return RunCommand({"true"}); }},
+         std::nullopt,
+         CliCommand({"list", "--folder", empty.string()})},
+        {"Row values, " + count + " files, one thread",
+         headsAndTails,
+         everyLine,
+         {[] {}, [&folder, files] { return RunInChild([&] { ReadRows(folder, *files); }); }}},
+        {"Row values, " + count + " files, worker pool",
+         headsAndTails,
+         everyLine,
+         {[] {}, [&folder, files] { return RunInChild([&] { ReadRowsInBatches(folder, *files); }); }}},
+        {"list --no-records, " + count + " files", headsAndTails, everyLine,
+         CliCommand({"list", "--no-records", "--folder", folder.string()})},
+        {"list with record counts vs wc -l",
+         {[] {}, [wc, &folder] { return RunCommand(*wc, folder); }},
+         everyLine,
+         CliCommand({"list", "--folder", folder.string()})},
+    };
+}
+
+std::vector<Job> ConversionJobs(const BenchLibrary& library, const std::filesystem::path& scratch,
+                                int converted) {
+    const Names symbols(library.symbols.begin(), library.symbols.begin() + converted);
+    const Names files = FileNames(symbols);
+    const std::string count = std::to_string(converted);
+    const Variant copy = DurableCopy(library, files, scratch / "copy");
+    const std::filesystem::path ascii = scratch / "ascii";
+    const std::filesystem::path metastock = scratch / "metastock";
+    const std::filesystem::path rerun = scratch / "metastock-rerun";
+    Names asciiCommand = {"convert-ascii", "--folder", library.folder.string(), "--out", ascii.string()};
+    Names metastockCommand = {"convert-metastock", "--folder", library.folder.string(), "--out",
+                              metastock.string()};
+    Names rerunCommand = {"convert-metastock", "--folder", library.folder.string(), "--out", rerun.string()};
+    for (Names* command : {&asciiCommand, &metastockCommand, &rerunCommand})
+        command->insert(command->end(), symbols.begin(), symbols.end());
+    // The re-run's folder holds a conversion of the same files already, made once before it is timed.
+    const Variant firstRun = CliCommand(rerunCommand);
+    const auto prepareRerun = [rerun, firstRun, done = std::make_shared<bool>(false)] {
+        if (*done)
+            return;
+        Recreate(rerun);
+        firstRun.run();
+        *done = true;
+    };
+    return {
+        {"ASCII conversion, " + count + " files", copy, std::nullopt,
+         CliCommand(asciiCommand, [ascii] { Recreate(ascii); })},
+        {"MetaStock conversion, " + count + " files", copy, std::nullopt,
+         CliCommand(metastockCommand, [metastock] { Recreate(metastock); })},
+        {"MetaStock re-run, nothing new", copy, std::nullopt, CliCommand(rerunCommand, prepareRerun)},
+    };
+}
+
+} // namespace
+
+std::vector<Job> LibraryJobs(const BenchLibrary& library, const std::filesystem::path& scratch,
+                             int converted) {
+    std::vector<Job> jobs = ListingJobs(library);
+    for (Job& job : ConversionJobs(library, scratch, converted))
+        jobs.push_back(std::move(job));
+    return jobs;
+}
+
+} // namespace tessaly::bench
