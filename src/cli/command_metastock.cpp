@@ -136,7 +136,7 @@ int RunMetaStock(Arguments& arguments) {
     if (command->name == "repair")
         return Repair(folder);
     FolderLock lock;
-    if (command->writes && !lock.Acquire(folder)) {
+    if (command->writes && lock.TryLock(folder) != FolderLock::Result::Locked) {
         std::cerr << "tessaly-cli: " << lock.Error() << "\n";
         return kExitFailure;
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/engine/folderlock.h"
+#include "core/datafile/folderlock.h"
 #include "support/fakequoteserver.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"

@@ -137,7 +137,7 @@ TEST_F(CliMetaStockTest, CheckSaysWhatIsWrongAndRepairMendsIt) {
 
 TEST_F(CliMetaStockTest, WritesWaitForNoOtherRun) {
     FolderLock lock;
-    ASSERT_TRUE(lock.Acquire(dir));
+    ASSERT_EQ(lock.TryLock(dir), FolderLock::Result::Locked);
     const CommandRun run = MetaStock("delete", "IBM");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("another run is updating " + dir), std::string::npos) << run.out;

@@ -10,28 +10,32 @@
 namespace tessaly {
 
 FolderLock::~FolderLock() {
-    Release();
+    Unlock();
 }
 
-bool FolderLock::Acquire(const std::filesystem::path& folder) {
-    Release();
+FolderLock::Result FolderLock::TryLock(const std::filesystem::path& folder) {
+    Unlock();
     error_.clear();
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error_ = "cannot open folder " + folder.string() + ": " + std::strerror(errno);
-        return false;
+        return Result::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error_ = errno == EWOULDBLOCK ? "another run is updating " + folder.string()
-                                      : "cannot lock folder " + folder.string() + ": " + std::strerror(errno);
+        const int why = errno;
         ::close(fd);
-        return false;
+        if (why == EWOULDBLOCK) {
+            error_ = "another run is updating " + folder.string();
+            return Result::Held;
+        }
+        error_ = "cannot lock folder " + folder.string() + ": " + std::strerror(why);
+        return Result::Failed;
     }
     fd_ = fd;
-    return true;
+    return Result::Locked;
 }
 
-void FolderLock::Release() {
+void FolderLock::Unlock() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;

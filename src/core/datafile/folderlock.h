@@ -15,10 +15,12 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // False when the folder does not open or another run holds its lock; Error() says which.
-    bool Acquire(const std::filesystem::path& folder);
-    void Release();
-    bool IsHeld() const { return fd_ >= 0; }
+    enum class Result { Locked, Held, Failed };
+    // Tries once to lock folder: Held when another run has it, Failed when the folder does not open
+    // or cannot be locked; Error() then says which.
+    Result TryLock(const std::filesystem::path& folder);
+    void Unlock();
+    bool IsLocked() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
 
 private:

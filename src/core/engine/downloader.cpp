@@ -10,9 +10,9 @@
 #include "core/base/numbers.h"
 #include "core/base/trim.h"
 #include "core/datafile/atomicfile.h"
+#include "core/datafile/folderlock.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/downloadobserver.h"
-#include "core/engine/folderlock.h"
 #include "core/engine/runreport.h"
 #include "core/engine/securitieslist.h"
 
@@ -88,8 +88,7 @@ bool Downloader::StartRun(FolderLock& lock, RunReport& report) {
         locked = lock.TryLock(folder);
     }
     if (locked != FolderLock::Result::Locked) {
-        Fatal(locked == FolderLock::Result::Held ? "another run is updating " + folder.string()
-                                                 : "cannot lock " + lock.Error());
+        Fatal(lock.Error());
         return false;
     }
     AtomicFile::RemoveLeftovers(folder);

@@ -71,7 +71,7 @@ std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& gi
                                              ? given.lexically_normal()
                                              : given.lexically_normal().parent_path();
     FolderLock lock;
-    if (!lock.Acquire(folder))
+    if (lock.TryLock(folder) != FolderLock::Result::Locked)
         return lock.Error();
     MetaLib old(messages);
     if (old.OpenFolder(folder) != 0)

@@ -122,7 +122,7 @@ std::optional<std::string> MetaStockRun::Open() {
     if (!std::filesystem::exists(folder_, error) && !std::filesystem::create_directory(folder_, error))
         return "cannot create MetaStock folder " + folder_.string() + ": " +
                metastock::ErrorReason(error.value());
-    if (!lock_.Acquire(folder_))
+    if (lock_.TryLock(folder_) != FolderLock::Result::Locked)
         return lock_.Error();
     RemoveLeftovers(folder_);
     // Only a folder without either master file is made a MetaStock folder; one whose files do not

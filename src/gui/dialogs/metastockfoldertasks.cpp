@@ -91,10 +91,6 @@ WithFolder(const std::filesystem::path& folder,
     return result;
 }
 
-Periodicity PeriodicityOfLetter(char letter) {
-    return letter == 'W' ? Periodicity::Weekly : (letter == 'M' ? Periodicity::Monthly : Periodicity::Daily);
-}
-
 } // namespace
 
 MetaStockFolderResult ReadMetaStockFolder(const std::filesystem::path& folder) {

@@ -145,13 +145,13 @@ TEST_F(AsciiConverterTest, PeriodicityColumnFollowsTheFile) {
     WriteData("DAY", DataFile({"3-Jan-05,1,1,1,1,1", "4-Jan-05,2,2,2,2,2"}));
     WriteData("WEEK", DataFile({"3-Jan-05,1,1,1,1,1", "10-Jan-05,2,2,2,2,2"}));
     WriteData("MONTH", DataFile({"3-Jan-05,1,1,1,1,1", "1-Feb-05,2,2,2,2,2", "1-Mar-05,3,3,3,3,3"}));
-    // The first lines tell no periodicity; the record after them is converted.
+    // Damaged lines are passed over: one readable record reads as weekly, as a file of one record does.
     WriteData("NONE", DataFile({"x,1,", "y,2,", "5-Jan-05,3,3,3,3,3"}));
     EXPECT_EQ(Convert("DAY WEEK MONTH NONE", Only("PO")), SkippedSymbols{});
     EXPECT_EQ(Output("DAY.txt"), "D,1\r\nD,2\r\n");
     EXPECT_EQ(Output("WEEK.txt"), "W,1\r\nW,2\r\n");
     EXPECT_EQ(Output("MONTH.txt"), "M,1\r\nM,2\r\nM,3\r\n");
-    EXPECT_EQ(Output("NONE.txt"), "M,3\r\n");
+    EXPECT_EQ(Output("NONE.txt"), "W,3\r\n");
 }
 
 TEST_F(AsciiConverterTest, OneFilePerSecurityEachWithItsHeader) {

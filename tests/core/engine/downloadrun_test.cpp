@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/enginefakes.h"
 
+#include "core/datafile/folderlock.h"
 #include "core/engine/downloadreport.h"
-#include "core/engine/folderlock.h"
 
 namespace tessaly::test {
 namespace {

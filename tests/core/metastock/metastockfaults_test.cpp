@@ -174,7 +174,7 @@ TEST_F(MetaStockFaultTest, AnotherRunHoldingTheFolderStopsThisOne) {
     data.Write("A.csv", Source(1, 2));
     std::filesystem::create_directories(out);
     FolderLock lock;
-    ASSERT_TRUE(lock.Acquire(out));
+    ASSERT_EQ(lock.TryLock(out), FolderLock::Result::Locked);
     EXPECT_TRUE(Mentions(Convert("A"), "A", "another run is updating " + out.string()));
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
