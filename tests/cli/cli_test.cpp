@@ -58,6 +58,42 @@ TEST(CliTest, VersionFindsTheShippedFilesFromWhereTheProgramIs) {
     }
 }
 
+// COMMAND --help and -h print the command's usage and what it does on standard output, whatever else
+// is on the line, and run nothing.
+class CliCommandHelpTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliCommandHelpTest, PrintsTheCommandsUsageAndDescription) {
+    const std::string command = GetParam();
+    for (const std::string& asked :
+         {command + " --help", command + " -h", command + " --folder /nowhere -h X"}) {
+        const CommandRun run = RunCli(asked + " 2>&1");
+        EXPECT_EQ(run.status, 0) << asked;
+        EXPECT_EQ(run.out.rfind("Usage:\n  tessaly-cli " + command + " ", 0), 0U) << asked << "\n" << run.out;
+        EXPECT_EQ(run.out.find("Usage: tessaly-cli COMMAND"), std::string::npos) << asked;
+        EXPECT_GT(run.out.find("\n\n"), 0U) << asked;
+        EXPECT_EQ(run.out.back(), '\n') << asked;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, CliCommandHelpTest,
+                         ::testing::Values("list", "show", "download", "report", "convert-ascii", "option",
+                                           "convert-metastock", "metastock", "config"));
+
+TEST(CliTest, HelpAfterTheEndOfOptionsIsAnOperand) {
+    const CommandRun run = RunCli("show -- --help", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("no data file for --help"), std::string::npos) << run.out;
+}
+
+TEST(CliTest, DownloadHelpNamesTheSourcesAndTheExitStatuses) {
+    const CommandRun run = RunCli("download --help");
+    for (const char* text :
+         {"--source chart|tiingo|csv", "--fallback SOURCE|none", "[--wait]",
+          "Exit status: 0 all fine, 1 some symbols failed (or a failure), 2 nothing could be "
+          "done,\n64 bad usage, 130 interrupted.\n"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+}
+
 TEST(CliTest, BadUsageExitsWith64AndShowsUsage) {
     for (const char* arguments :
          {"", "frobnicate", "list --colour red", "show", "show A B", "list --folder"}) {
