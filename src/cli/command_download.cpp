@@ -169,11 +169,6 @@ int DownloadAndReport(const std::filesystem::path& folder, const Endpoints& endp
 
 } // namespace
 
-void PrintReportRows(const std::filesystem::path& report) {
-    for (const ReportRow& row : ReadReportRows(report))
-        std::cout << row.records << '\t' << row.symbol << '\t' << row.status << '\n';
-}
-
 // Brings the data files of the symbols in a folder up to date, as the download dialog does, and
 // prints the report.
 int RunDownload(Arguments& arguments) {

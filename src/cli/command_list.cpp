@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/tsv.h"
 #include "core/datafile/securityrow.h"
 
 #include <filesystem>
@@ -24,8 +25,8 @@ int RunList(Arguments& arguments) {
         const auto row = ReadSecurityRow(std::filesystem::path(folder) / name, true);
         if (!row)
             continue;
-        std::cout << row->symbol << '\t' << PeriodicityText(row->periodicity) << '\t' << row->firstDate
-                  << '\t' << row->lastDate << '\t' << row->trend << '\t' << row->records << '\n';
+        std::cout << TsvRow({row->symbol, PeriodicityText(row->periodicity), row->firstDate, row->lastDate,
+                             row->trend, std::to_string(row->records)});
     }
     return kExitOk;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 #include "cli/messageboxes.h"
+#include "cli/tsv.h"
 #include "core/metastock/metalib.h"
 #include "core/metastock/metastockdates.h"
 
@@ -31,9 +32,9 @@ int ListFolder(MetaLib& library) {
             status = kExitFailure;
         }
         library.CloseSecurity();
-        std::cout << security.fileName << '\t' << security.symbol << '\t' << security.name << '\t'
-                  << security.periodicity << '\t' << security.firstDate << '\t' << security.lastDate << '\t'
-                  << count << '\n';
+        std::cout << TsvRow({security.fileName, security.symbol, security.name,
+                             std::string_view(&security.periodicity, 1), std::to_string(security.firstDate),
+                             std::to_string(security.lastDate), count});
     }
     return status;
 }

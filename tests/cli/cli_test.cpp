@@ -68,7 +68,9 @@ TEST_P(CliCommandHelpTest, PrintsTheCommandsUsageAndDescription) {
          {command + " --help", command + " -h", command + " --folder /nowhere -h X"}) {
         const CommandRun run = RunCli(asked + " 2>&1");
         EXPECT_EQ(run.status, 0) << asked;
-        EXPECT_EQ(run.out.rfind("Usage:\n  tessaly-cli " + command + " ", 0), 0U) << asked << "\n" << run.out;
+        const std::string usage = "Usage:\n  tessaly-cli " + command;
+        EXPECT_EQ(run.out.rfind(usage, 0), 0U) << asked << "\n" << run.out;
+        EXPECT_NE(std::string(" \n").find(run.out.at(usage.size())), std::string::npos) << asked;
         EXPECT_EQ(run.out.find("Usage: tessaly-cli COMMAND"), std::string::npos) << asked;
         EXPECT_GT(run.out.find("\n\n"), 0U) << asked;
         EXPECT_EQ(run.out.back(), '\n') << asked;
@@ -113,6 +115,23 @@ TEST(CliTest, ListPrintsOneLinePerDataFile) {
     const CommandRun run = RunCli("list --folder '" + folder.Path().string() + "'");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "IBM\tDaily\t3-Jan-05\t4-Jan-05\t+-===\t2\n");
+}
+
+// A symbol or a value with a tab, a line break or an escape byte stays within its field and its row.
+TEST(CliTest, ListAndShowEscapeControlCharacters) {
+    test::TempFolder folder;
+    const std::string records =
+        "Date,Open,High,Low,Close,Volume,Adj. Close*\r\n3-Jan-05,1,1,1,2\x1b,5\t6,2\r\n"
+        "4-Jan-05,1,1,1,2,5,2\r\n";
+    folder.Write("A\tB.csv", records);
+    folder.Write("IBM.csv", records);
+    const std::string where = " --folder '" + folder.Path().string() + "'";
+    const CommandRun list = RunCli("list" + where);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("A\\tB\tDaily\t3-Jan-05\t4-Jan-05\t"), std::string::npos) << list.out;
+    const CommandRun show = RunCli("show IBM" + where);
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.out, "3-Jan-05\t1\t1\t1\t2\\x1B\t5\\t6\n4-Jan-05\t1\t1\t1\t2\t5\n");
 }
 
 TEST(CliTest, ShowPrintsTheRecordsAndFailsForAMissingFile) {
