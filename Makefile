@@ -2,6 +2,8 @@
 # The two commands of the README, and a few more for developers.
 #   make run    install what is missing, build, start Tessaly
 #   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)
+#   make check-crash  kill a download of 50 symbols at CRASH_TRIALS (100) random moments and check
+#               that every data file is left old or new; CRASH_SEED repeats a failed run's moments
 #   make bench  build and run the benchmarks
 #   make fuzz   build every fuzz target (one per parser) with clang, libFuzzer, ASan and UBSan and run
 #               each for FUZZ_SECONDS (60); crashes land in build/fuzz/artifacts/NAME
@@ -9,7 +11,7 @@
 #   make lint   clang-tidy over src/ (the checks of .clang-tidy) and the clang-format check
 #   make install  build and install into PREFIX (/usr/local)
 #   make package  build the Debian package build/tessaly_VERSION_ARCH.deb
-.PHONY: all deps configure build run check format format-check layering-check test asan sanitize lint bench fuzz install package clean
+.PHONY: all deps configure build run check check-crash format format-check layering-check test asan sanitize lint bench fuzz install package clean
 
 BUILD_DIR := build
 ASAN_DIR := build/asan
@@ -69,6 +71,12 @@ JOBS ?= $(shell nproc)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+CRASH_TRIALS ?= 100
+
+check-crash: build
+	TESSALY_CRASH_TRIALS=$(CRASH_TRIALS) TESSALY_CRASH_SEED=$(CRASH_SEED) \
+		ctest --test-dir $(BUILD_DIR) --output-on-failure -L crash
 
 $(ASAN_DIR)/CMakeCache.txt:
 	cmake --preset asan $(CMAKE_FLAGS) -DTESSALY_GUI=OFF

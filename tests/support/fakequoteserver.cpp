@@ -455,6 +455,19 @@ void FakeQuoteServer::LoadBuiltInFixtures(DateNumber today) {
     SetCurrency("EURUSD", std::move(lines));
 }
 
+void FakeQuoteServer::LoadSyntheticSecurities(int count, DateNumber from, DateNumber to) {
+    for (int index = 1; index <= count; ++index) {
+        SetHistory(SyntheticSymbol(index),
+                   SyntheticHistory(from, to, 5.0 + index * 3.5, static_cast<std::uint32_t>(index) + 100U));
+    }
+}
+
+std::string SyntheticSymbol(int index) {
+    std::array<char, 16> symbol{};
+    std::snprintf(symbol.data(), symbol.size(), "SYN%02d", index);
+    return symbol.data();
+}
+
 std::vector<std::string> SyntheticHistory(DateNumber from, DateNumber to, double startPrice,
                                           std::uint32_t seed, double adjustment) {
     std::vector<std::string> records;
