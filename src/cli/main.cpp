@@ -125,15 +125,10 @@ void PrintCommandHelp(const Command& command) {
     std::cout << "\n" << command.help;
 }
 
-// Whether the options of a command, those before "--", ask for its help.
+// Whether the command's first argument asks for its help; a later one is left to the command, so
+// that a command with subcommands can give each of them a help of its own.
 bool AsksForHelp(const std::vector<std::string>& options) {
-    for (const std::string& option : options) {
-        if (option == "--")
-            return false;
-        if (option == "--help" || option == "-h")
-            return true;
-    }
-    return false;
+    return !options.empty() && (options.front() == "--help" || options.front() == "-h");
 }
 
 // A program whose shipped files are not where it looks for them runs, but without its symbol lists;

@@ -58,14 +58,14 @@ TEST(CliTest, VersionFindsTheShippedFilesFromWhereTheProgramIs) {
     }
 }
 
-// COMMAND --help and -h print the command's usage and what it does on standard output, whatever else
-// is on the line, and run nothing.
+// COMMAND --help and -h print the command's usage and what it does on standard output, whatever
+// follows them, and run nothing.
 class CliCommandHelpTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CliCommandHelpTest, PrintsTheCommandsUsageAndDescription) {
     const std::string command = GetParam();
     for (const std::string& asked :
-         {command + " --help", command + " -h", command + " --folder /nowhere -h X"}) {
+         {command + " --help", command + " -h", command + " -h --folder /nowhere X"}) {
         const CommandRun run = RunCli(asked + " 2>&1");
         EXPECT_EQ(run.status, 0) << asked;
         const std::string usage = "Usage:\n  tessaly-cli " + command;
