@@ -78,6 +78,16 @@ std::string FilesNotIn(const Files& left, const std::vector<const Files*>& versi
     return wrong;
 }
 
+// The names of the hidden files of a folder, where the writer keeps its temporaries.
+std::string HiddenFiles(const fs::path& folder) {
+    std::string hidden;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with("."))
+            hidden += " " + entry.path().filename().string();
+    }
+    return hidden;
+}
+
 // How many files of `left` have the content they have in `version`.
 std::size_t CountSame(const Files& left, const Files& version) {
     std::size_t same = 0;
@@ -265,7 +275,9 @@ TEST_F(CliCrashTest, KilledDownloadsLeaveEveryFileOldOrNew) {
         ASSERT_TRUE(KillAfter(folder, delay, afterWrite));
         const Files left = ReadDataFiles(folder);
         EXPECT_EQ(FilesNotIn(left, {&before, &after}), "") << "neither old nor new";
-        std::cout << "Killed " << when << ": " << CountSame(left, after) << " files new\n";
+        const std::string hidden = HiddenFiles(folder);
+        std::cout << "Killed " << when << ": " << CountSame(left, after) << " files new"
+                  << (hidden.empty() ? "" : ", temporaries" + hidden) << "\n";
         // A run that follows finishes what the killed one began.
         EXPECT_EQ(Download(folder, "2024-06-28"), 0);
         EXPECT_EQ(FilesNotIn(ReadDataFiles(folder), {&after}), "") << "not brought up to date";
