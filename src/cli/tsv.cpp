@@ -4,7 +4,7 @@
 namespace tessaly::cli {
 
 std::string TsvField(std::string_view value) {
-    static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+    static constexpr std::string_view kHexDigits = "0123456789abcdef";
     std::string field;
     field.reserve(value.size());
     for (const char c : value) {

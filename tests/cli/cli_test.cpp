@@ -131,7 +131,7 @@ TEST(CliTest, ListAndShowEscapeControlCharacters) {
     EXPECT_NE(list.out.find("A\\tB\tDaily\t3-Jan-05\t4-Jan-05\t"), std::string::npos) << list.out;
     const CommandRun show = RunCli("show IBM" + where);
     EXPECT_EQ(show.status, 0);
-    EXPECT_EQ(show.out, "3-Jan-05\t1\t1\t1\t2\\x1B\t5\\t6\n4-Jan-05\t1\t1\t1\t2\t5\n");
+    EXPECT_EQ(show.out, "3-Jan-05\t1\t1\t1\t2\\x1b\t5\\t6\n4-Jan-05\t1\t1\t1\t2\t5\n");
 }
 
 TEST(CliTest, ShowPrintsTheRecordsAndFailsForAMissingFile) {

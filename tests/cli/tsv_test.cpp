@@ -26,8 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
     Values, TsvFieldTest,
     ::testing::Values(Escape{"MSFT", "MSFT"}, Escape{"", ""}, Escape{"A\tB", "A\\tB"},
                       Escape{"line\nnext", "line\\nnext"}, Escape{"end\r\n", "end\\r\\n"},
-                      Escape{"C:\\data", "C:\\\\data"}, Escape{"\\t", "\\\\t"}, Escape{"\x1b[2J", "\\x1B[2J"},
-                      Escape{"a\0b"sv, "a\\x00b"}, Escape{"\x01\x1f\x7f", "\\x01\\x1F\\x7F"},
+                      Escape{"C:\\data", "C:\\\\data"}, Escape{"\\t", "\\\\t"}, Escape{"\x1b[2J", "\\x1b[2J"},
+                      Escape{"a\0b"sv, "a\\x00b"}, Escape{"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
                       Escape{"Nestl\xc3\xa9 S.A.", "Nestl\xc3\xa9 S.A."}, Escape{"~ !\"#,", "~ !\"#,"}));
 
 TEST(TsvRowTest, JoinsTheEscapedFieldsWithTabs) {
