@@ -2,7 +2,8 @@
 # The two commands of the README, and a few more for developers.
 #   make run    install what is missing, build, start Tessaly
 #   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)
-#   make check-crash  the tests that kill conversions at random moments, 100 times each
+#   make check-crash  kill downloads and conversions at CRASH_TRIALS (100) random moments each and
+#               check that every file is left old or new; CRASH_SEED repeats a failed run's moments
 #   make bench  build and run the benchmarks: first the table of every job next to the hardware's
 #               limit (TESSALY_BENCH_SECURITIES, _RECORDS, _RUNS size it), then the micro-benchmarks
 #   make fuzz   build every fuzz target (one per parser) with clang, libFuzzer, ASan and UBSan and run
@@ -69,9 +70,15 @@ layering-check:
 # Every test has its own ports, folders and settings, so they run side by side.
 JOBS ?= $(shell nproc)
 
-# The crash tests' long runs are left to make check-crash; make check runs a few trials of each.
+# The crash tests (label "crash") kill 10 times each here; make check-crash kills CRASH_TRIALS times.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE crash
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+CRASH_TRIALS ?= 100
+
+check-crash: build
+	TESSALY_CRASH_TRIALS=$(CRASH_TRIALS) TESSALY_CRASH_SEED=$(CRASH_SEED) \
+		ctest --test-dir $(BUILD_DIR) --output-on-failure -L crash
 
 $(ASAN_DIR)/CMakeCache.txt:
 	cmake --preset asan $(CMAKE_FLAGS) -DTESSALY_GUI=OFF
@@ -81,11 +88,6 @@ asan: deps $(ASAN_DIR)/CMakeCache.txt
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -L core -j$(JOBS)
 
 check: format-check layering-check test asan
-
-# The crash tests (label "crash") with 100 kills each instead of make check's 10.
-CRASH_TRIALS ?= 100
-check-crash: build
-	TESSALY_CRASH_TRIALS=$(CRASH_TRIALS) ctest --test-dir $(BUILD_DIR) --output-on-failure -L crash
 
 $(SANITIZE_DIR)/CMakeCache.txt:
 	cmake --preset sanitize $(CMAKE_FLAGS)

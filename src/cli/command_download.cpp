@@ -247,13 +247,6 @@ int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers
     return ExitStatus(result);
 }
 
-} // namespace
-
-void PrintReportRows(const std::filesystem::path& report) {
-    for (const ReportRow& row : ReadReportRows(report))
-        std::cout << row.records << '\t' << row.symbol << '\t' << row.status << '\n';
-}
-
 // The source a --source or --fallback value names; nullopt (with a usage error) for anything else.
 std::optional<SourceKind> SourceArgument(const std::string& text, std::string& error) {
     const auto kind = ParseSourceKind(text);
@@ -277,6 +270,8 @@ ServerChoices TakeServerChoices(Arguments& arguments, std::string& error) {
     }
     return choices;
 }
+
+} // namespace
 
 // Brings the data files of the symbols in a folder up to date, as the download dialog does, and
 // prints the report.

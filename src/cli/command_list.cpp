@@ -1,11 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/tsv.h"
 #include "core/datafile/securityrowreader.h"
 
 #include <filesystem>
 #include <iostream>
 
 namespace tessaly::cli {
+
+namespace {
+
+std::string ListLine(const SecurityRow& row, bool withRecords) {
+    const std::string periodicity(PeriodicityText(row.periodicity));
+    if (!withRecords)
+        return TsvRow({row.symbol, periodicity, row.firstDate, row.lastDate, row.trend});
+    return TsvRow(
+        {row.symbol, periodicity, row.firstDate, row.lastDate, row.trend, std::to_string(row.records)});
+}
+
+} // namespace
 
 // One line per security data file of the folder, in the order the file system returns them: the
 // row values the window shows and, unless --no-records, the record count, which reads whole files.
@@ -25,14 +38,8 @@ int RunList(Arguments& arguments) {
     SecurityRowReader reader(folder, ListSecurityFileNames(folder), withRecords,
                              [withRecords](std::vector<SecurityRow>&& rows, bool) {
                                  std::string text;
-                                 for (const SecurityRow& row : rows) {
-                                     text += row.symbol + '\t' +
-                                             std::string(PeriodicityText(row.periodicity)) + '\t' +
-                                             row.firstDate + '\t' + row.lastDate + '\t' + row.trend;
-                                     if (withRecords)
-                                         text += '\t' + std::to_string(row.records);
-                                     text += '\n';
-                                 }
+                                 for (const SecurityRow& row : rows)
+                                     text += ListLine(row, withRecords);
                                  std::cout << text;
                              });
     reader.Wait();

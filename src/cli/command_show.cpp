@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/tsv.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
 
@@ -32,7 +33,7 @@ int RunShow(Arguments& arguments) {
         for (std::size_t field = 0; field < 6; ++field) {
             if (field > 0)
                 out += '\t';
-            out += Field(line, field);
+            out += TsvField(Field(line, field));
         }
         out += '\n';
         std::cout << out;

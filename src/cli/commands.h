@@ -9,10 +9,12 @@
 
 namespace tessaly::cli {
 
-// One subcommand of tessaly-cli: its name, its line in the usage text, and what runs it.
+// One subcommand of tessaly-cli: its name, its lines in the usage text, what `COMMAND --help` says
+// of it beside them, and what runs it.
 struct Command {
     std::string_view name;
     std::string_view usage;
+    std::string_view help;
     int (*run)(Arguments& arguments);
 };
 

@@ -4,44 +4,120 @@
 #include "core/base/version.h"
 #include "core/symbols/symboldatabase.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessaly::cli {
 
 namespace {
 
+// One entry per command. Usage lines after the first that start with a blank continue the line
+// above; the others are printed after "tessaly-cli ".
 constexpr std::array kCommands = {
-    Command{"list", "list [--folder DIR] [--no-records]", RunList},
-    Command{"show", "show SYMBOL [--folder DIR]", RunShow},
-    Command{"download",
-            "download [--folder DIR] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--period daily|weekly|monthly]\n"
-            "                       [--overwrite] [--historical-host URL] [--quote-host URL]\n"
-            "                       [--currency-host URL] SYMBOL...",
-            RunDownload},
-    Command{"report", "report", RunReport},
+    Command{"list", "list [--folder DIR] [--no-records]",
+            "Prints one line per security data file of the folder: symbol, periodicity, first date,\n"
+            "last date, trend of the last closes and number of records, separated by tabs.\n"
+            "\n"
+            "  --folder DIR   the folder of the security data files (default: the current directory)\n"
+            "  --no-records   leaves the number of records out, which spares reading whole files\n",
+            RunList},
+    Command{"show", "show SYMBOL [--folder DIR]",
+            "Prints the records of one security: date, open, high, low, close and volume, separated by\n"
+            "tabs.\n"
+            "\n"
+            "  --folder DIR   the folder of the security data files (default: the current directory)\n",
+            RunShow},
+    Command{
+        "download",
+        "download [--folder DIR] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--period daily|weekly|monthly]\n"
+        "                       [--overwrite] [--source chart|tiingo|csv] [--fallback SOURCE|none] [--wait]\n"
+        "                       [--historical-host URL] [--quote-host URL] [--currency-host URL] SYMBOL...",
+        "Brings the data files of the symbols up to date from the quote source, as the download\n"
+        "dialog does, and prints the report: records added, symbol and status, separated by tabs.\n"
+        "\n"
+        "  --folder DIR         the folder of the security data files (default: the current directory)\n"
+        "  --from YYYY-MM-DD    the first day asked for (default: two years before today)\n"
+        "  --to YYYY-MM-DD      the last day asked for (default: today)\n"
+        "  --period PERIOD      the records' periodicity: daily, weekly or monthly (default: daily)\n"
+        "  --overwrite          replaces every record instead of adding the new ones\n"
+        "  --source SOURCE      the quote source of this run: chart, tiingo or csv (default: the\n"
+        "                       settings' Sources/Source)\n"
+        "  --fallback SOURCE    the source asked when the first one fails for a symbol, or none\n"
+        "                       (default: the settings' Sources/FallbackSource)\n"
+        "  --wait               waits for another run on the same folder to end instead of stopping\n"
+        "  --historical-host URL, --quote-host URL, --currency-host URL\n"
+        "                       the servers of this run instead of those of the settings\n"
+        "\n"
+        "Exit status: 0 all fine, 1 some symbols failed (or a failure), 2 nothing could be done,\n"
+        "64 bad usage, 130 interrupted.\n",
+        RunDownload},
+    Command{"report", "report",
+            "Prints the report of the last download: records added, symbol and status, separated by tabs,\n"
+            "the last security first.\n",
+            RunReport},
     Command{"convert-ascii",
             "convert-ascii [--folder DIR] --out DIR [--preset NAME] [--overwrite-data-files] SYMBOL...",
+            "Converts the data files of the symbols into ASCII files with the current conversion option,\n"
+            "or with a stored one. Every symbol that had to be skipped is named on standard error.\n"
+            "\n"
+            "  --folder DIR   the folder of the security data files (default: the current directory)\n"
+            "  --out DIR      the folder the converted files go to\n"
+            "  --preset NAME  the stored conversion option NAME instead of the current one\n"
+            "  --overwrite-data-files\n"
+            "                 writes over files in DIR that are a library's data files (refused without)\n",
             RunConvertAscii},
-    Command{"option", "option show", RunOption},
-    Command{"option", "option set NAME=VALUE...", RunOption},
-    Command{"option", "option default | option presets | option use NAME", RunOption},
-    Command{"convert-metastock", "convert-metastock [--folder DIR] --out DIR SYMBOL...", RunConvertMetaStock},
+    Command{"option",
+            "option show\noption set NAME=VALUE...\noption default\noption presets\noption use NAME",
+            "Shows the current conversion option as NAME=VALUE lines or changes some of its values;\n"
+            "default restores the default option, presets lists the stored options by name, use makes\n"
+            "one of them the current option. option ACTION --help tells more.\n",
+            RunOption},
+    Command{"convert-metastock", "convert-metastock [--folder DIR] --out DIR SYMBOL...",
+            "Converts the data files of the symbols into a MetaStock folder, adding or updating them.\n"
+            "Every symbol that had to be skipped is named on standard error.\n"
+            "\n"
+            "  --folder DIR   the folder of the security data files (default: the current directory)\n"
+            "  --out DIR      the MetaStock folder\n",
+            RunConvertMetaStock},
     Command{"metastock",
             "metastock list DIR | metastock dump DIR SYMBOL | metastock check DIR | metastock repair DIR\n"
-            "                       metastock add DIR SYMBOL [FIRST LAST] [--name NAME]\n"
-            "                       metastock rename DIR SYMBOL NEWSYMBOL [--name NAME]\n"
-            "                       metastock delete DIR SYMBOL... | metastock delete-file DIR FILE...\n"
-            "                       metastock delete-records DIR SYMBOL FROM TO | metastock find DIR NAME\n"
-            "                       metastock update-record DIR SYMBOL DATE OPEN HIGH LOW CLOSE VOLUME [OI]\n"
-            "                       (metastock SUBCOMMAND --help tells more)",
+            "metastock add DIR SYMBOL [FIRST LAST] [--name NAME]\n"
+            "metastock rename DIR SYMBOL NEWSYMBOL [--name NAME]\n"
+            "metastock delete DIR SYMBOL... | metastock delete-file DIR FILE...\n"
+            "metastock delete-records DIR SYMBOL FROM TO | metastock find DIR NAME\n"
+            "metastock update-record DIR SYMBOL DATE OPEN HIGH LOW CLOSE VOLUME [OI]",
+            "Reads and maintains a MetaStock folder. list prints its securities: file, symbol, name,\n"
+            "periodicity, first and last date and number of records; dump prints the records of one\n"
+            "security: date, open, high, low, close, volume and open interest; both separate the values\n"
+            "by tabs. check says what is wrong, repair rewrites the folder from what can be read and\n"
+            "keeps the old one; the others add, rename and delete securities and records.\n"
+            "metastock SUBCOMMAND --help tells more.\n",
             RunMetaStock},
-    Command{"config", "config get Endpoints/NAME | config set Endpoints/NAME VALUE", RunConfig},
+    Command{
+        "config", "config get SECTION/NAME | config set SECTION/NAME VALUE",
+        "Reads or changes one setting, SECTION/NAME being Endpoints/HistoricalHost, Endpoints/QuoteHost,\n"
+        "Endpoints/CurrencyHost, Endpoints/MakerHost, Endpoints/TiingoHost,\n"
+        "Endpoints/MinRequestIntervalMs, Sources/Source, Sources/FallbackSource, Sources/TiingoToken,\n"
+        "Sources/RequestTimeLimitSeconds or Sources/MaxAnswerMegabytes.\n",
+        RunConfig},
 };
+
+// Prints a command's usage lines, each of them indented.
+void PrintUsageLines(std::ostream& out, std::string_view usage) {
+    while (!usage.empty()) {
+        const std::size_t end = std::min(usage.find('\n'), usage.size());
+        const std::string_view line = usage.substr(0, end);
+        out << (line.starts_with(' ') ? "" : "  tessaly-cli ") << line << "\n";
+        usage.remove_prefix(std::min(end + 1, usage.size()));
+    }
+}
 
 void PrintUsage(std::ostream& out) {
     out << "Usage: tessaly-cli COMMAND [OPTIONS]\n"
@@ -49,13 +125,26 @@ void PrintUsage(std::ostream& out) {
            "\n"
            "Commands:\n";
     for (const Command& command : kCommands)
-        out << "  tessaly-cli " << command.usage << "\n";
+        PrintUsageLines(out, command.usage);
     out << "\n"
            "  --folder DIR   the folder of the security data files (default: the current directory)\n"
-           "  --help         show this text\n"
+           "  --help         show this text; tessaly-cli COMMAND --help shows a command's own\n"
            "  --version      show the version\n"
            "\n"
-           "Exit status: 0 success, 1 failure, 2 download stopped by a transport error, 64 bad usage.\n";
+           "Exit status: 0 all fine, 1 some symbols failed (or a failure), 2 nothing could be done,\n"
+           "64 bad usage, 130 interrupted.\n";
+}
+
+void PrintCommandHelp(const Command& command) {
+    std::cout << "Usage:\n";
+    PrintUsageLines(std::cout, command.usage);
+    std::cout << "\n" << command.help;
+}
+
+// Whether the command's first argument asks for its help; a later one is left to the command, so
+// that a command with subcommands can give each of them a help of its own.
+bool AsksForHelp(const std::vector<std::string>& options) {
+    return !options.empty() && (options.front() == "--help" || options.front() == "-h");
 }
 
 // A program whose shipped files are not where it looks for them runs, but without its symbol lists;
@@ -96,7 +185,12 @@ int main(int argc, char** argv) {
     }
     for (const Command& command : kCommands) {
         if (command.name == name) {
-            Arguments rest(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+            std::vector<std::string> options(arguments.begin() + 1, arguments.end());
+            if (AsksForHelp(options)) {
+                PrintCommandHelp(command);
+                return kExitOk;
+            }
+            Arguments rest(std::move(options));
             return command.run(rest);
         }
     }

@@ -2,6 +2,7 @@
 // The metastock subcommands that only read: list, dump, find and check.
 #include "cli/commands.h"
 #include "cli/metastockcommands.h"
+#include "cli/tsv.h"
 #include "core/datafile/securityfiles.h"
 #include "core/metastock/masterrecords.h"
 #include "core/metastock/metastockdates.h"
@@ -40,9 +41,9 @@ void PrintSecurity(MetaLib& library, const MetaStockSecurity& security, int& sta
         status = kExitFailure;
     }
     library.CloseSecurity();
-    std::cout << security.fileName << '\t' << security.symbol << '\t' << security.name << '\t'
-              << security.periodicity << '\t' << security.firstDate << '\t' << security.lastDate << '\t'
-              << count << '\n';
+    std::cout << TsvRow({security.fileName, security.symbol, security.name,
+                         std::string_view(&security.periodicity, 1), std::to_string(security.firstDate),
+                         std::to_string(security.lastDate), count});
 }
 
 int ListFolder(MetaLib& library) {

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/qsettingsprofile.h"
 
+#include "core/sources/sourcesettings.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <filesystem>
 
 namespace tessaly {
 
@@ -31,7 +36,14 @@ QSettingsProfile::QSettingsProfile()
     : QSettingsProfile(DefaultFilePath()) {}
 
 QSettingsProfile::QSettingsProfile(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+    KeepPrivateWhenHoldingToken();
+}
+
+QSettingsProfile::~QSettingsProfile() {
+    settings_->sync();
+    KeepPrivateWhenHoldingToken();
+}
 
 int QSettingsProfile::GetInt(std::string_view section, std::string_view name, int defaultValue) const {
     const QVariant value = settings_->value(Key(section, name));
@@ -62,6 +74,12 @@ bool QSettingsProfile::WriteInt(std::string_view section, std::string_view name,
 bool QSettingsProfile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
     settings_->setValue(Key(section, name),
                         QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    // The token reaches the disk in a file that only its owner can read, and stays there: later
+    // writes replace the file with one of the same permissions.
+    if (section == kSourcesSection && name == kTiingoTokenName && !value.empty()) {
+        settings_->sync();
+        KeepPrivateWhenHoldingToken();
+    }
     return settings_->status() == QSettings::NoError;
 }
 
@@ -78,7 +96,20 @@ QString QSettingsProfile::FilePath() const {
 
 bool QSettingsProfile::Sync() {
     settings_->sync();
+    KeepPrivateWhenHoldingToken();
     return settings_->status() == QSettings::NoError;
+}
+
+void QSettingsProfile::KeepPrivateWhenHoldingToken() {
+    if (settings_->status() != QSettings::NoError || !QFile::exists(settings_->fileName()) ||
+        GetString(kSourcesSection, kTiingoTokenName, "").empty())
+        return;
+    namespace fs = std::filesystem;
+    const fs::path file = settings_->fileName().toStdString();
+    constexpr fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    std::error_code error;
+    if (fs::status(file, error).permissions() != ownerOnly)
+        fs::permissions(file, ownerOnly, error);
 }
 
 } // namespace tessaly

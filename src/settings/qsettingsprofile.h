@@ -18,6 +18,10 @@ public:
     QSettingsProfile();
     // A settings file of the caller's choice (tests, or another profile).
     explicit QSettingsProfile(const QString& filePath);
+    // Writes what is pending, as QSettings does.
+    ~QSettingsProfile() override;
+    QSettingsProfile(const QSettingsProfile&) = delete;
+    QSettingsProfile& operator=(const QSettingsProfile&) = delete;
 
     int GetInt(std::string_view section, std::string_view name, int defaultValue) const override;
     std::string GetString(std::string_view section, std::string_view name,
@@ -36,6 +40,9 @@ public:
     static QString DefaultFilePath();
 
 private:
+    // The file holds the user's Tiingo token once one is stored: only its owner may then read it.
+    void KeepPrivateWhenHoldingToken();
+
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -219,7 +219,8 @@ TEST_F(CliConvertTest, OptionActionsAnswerHelp) {
     }
     const CliRun all = Run("option --help");
     EXPECT_EQ(all.status, 0);
-    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 5) << all.out;
+    for (const std::string action : {"show", "set NAME=VALUE...", "default", "presets", "use NAME"})
+        EXPECT_NE(all.out.find("  tessaly-cli option " + action + "\n"), std::string::npos) << all.out;
     EXPECT_FALSE(fs::exists(SettingsFile()));
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace tessaly::test {
@@ -210,6 +211,52 @@ TEST_F(CliDownloadTest, ConfigGetsAndSetsTheEndpoints) {
           "config get Endpoints/QuoteHost extra"})
         EXPECT_EQ(Run(bad).status, 64) << bad;
     EXPECT_EQ(Run("config get Endpoints/QuoteHost").out, base + "\n");
+}
+
+TEST_F(CliDownloadTest, ConfigGetsAndSetsTheSources) {
+    struct Step {
+        const char* key;
+        const char* set; // nullptr: only read
+        const char* got;
+    };
+    for (const Step& step :
+         {Step{"Sources/Source", nullptr, "chart"}, Step{"Sources/FallbackSource", nullptr, "none"},
+          Step{"Sources/RequestTimeLimitSeconds", nullptr, "60"},
+          Step{"Sources/MaxAnswerMegabytes", nullptr, "64"},
+          Step{"Endpoints/TiingoHost", nullptr, "https://api.tiingo.com/"},
+          Step{"Sources/Source", "tiingo", "tiingo"}, Step{"Sources/FallbackSource", "csv", "csv"},
+          Step{"Sources/FallbackSource", "none", "none"}, Step{"Sources/RequestTimeLimitSeconds", "15", "15"},
+          Step{"Sources/MaxAnswerMegabytes", "2", "2"},
+          Step{"Endpoints/TiingoHost", "http://127.0.0.1:9/", "http://127.0.0.1:9/"}}) {
+        if (step.set) {
+            EXPECT_EQ(Run(std::string("config set ") + step.key + " " + step.set).status, 0) << step.key;
+        }
+        const CliRun run = Run(std::string("config get ") + step.key);
+        EXPECT_EQ(run.status, 0) << step.key;
+        EXPECT_EQ(run.out, std::string(step.got) + "\n") << step.key << " " << (step.set ? step.set : "");
+    }
+    const std::filesystem::path file = home_.Path() / "config/Norvane/Tessaly.conf";
+    EXPECT_NE(ReadFile(file).find("FallbackSource=\n"), std::string::npos) << ReadFile(file);
+    EXPECT_NE(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    for (const char* bad :
+         {"config set Sources/Source yahoo", "config set Sources/Source none",
+          "config set Sources/FallbackSource x", "config set Sources/RequestTimeLimitSeconds 0",
+          "config set Sources/MaxAnswerMegabytes 1.5", "config get Sources/Nothing", "config get Sources"})
+        EXPECT_EQ(Run(bad).status, 64) << bad;
+    EXPECT_EQ(Run("config get Sources/Source").out, "tiingo\n");
+}
+
+TEST_F(CliDownloadTest, ConfigKeepsTheTokenInAFileOnlyItsOwnerReads) {
+    EXPECT_EQ(Run("config set Sources/TiingoToken 0123abcd").status, 0);
+    const std::filesystem::path file = home_.Path() / "config/Norvane/Tessaly.conf";
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Run("config get Sources/TiingoToken").out, "0123abcd\n");
+    for (const char* other : {"config get Sources/Source", "config get Endpoints/TiingoHost",
+                              "config get Sources", "config get Sources/FallbackSource", "config --help"})
+        EXPECT_EQ(Run(other, true).out.find("0123abcd"), std::string::npos) << other;
 }
 
 } // namespace

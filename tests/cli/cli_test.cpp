@@ -60,6 +60,44 @@ TEST(CliTest, VersionFindsTheShippedFilesFromWhereTheProgramIs) {
     }
 }
 
+// COMMAND --help and -h print the command's usage and what it does on standard output, whatever
+// follows them, and run nothing.
+class CliCommandHelpTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliCommandHelpTest, PrintsTheCommandsUsageAndDescription) {
+    const std::string command = GetParam();
+    for (const std::string& asked :
+         {command + " --help", command + " -h", command + " -h --folder /nowhere X"}) {
+        const CommandRun run = RunCli(asked + " 2>&1");
+        EXPECT_EQ(run.status, 0) << asked;
+        const std::string usage = "Usage:\n  tessaly-cli " + command;
+        EXPECT_EQ(run.out.rfind(usage, 0), 0U) << asked << "\n" << run.out;
+        EXPECT_NE(std::string(" \n").find(run.out.at(usage.size())), std::string::npos) << asked;
+        EXPECT_EQ(run.out.find("Usage: tessaly-cli COMMAND"), std::string::npos) << asked;
+        EXPECT_GT(run.out.find("\n\n"), 0U) << asked;
+        EXPECT_EQ(run.out.back(), '\n') << asked;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, CliCommandHelpTest,
+                         ::testing::Values("list", "show", "download", "report", "convert-ascii", "option",
+                                           "convert-metastock", "metastock", "config"));
+
+TEST(CliTest, HelpAfterTheEndOfOptionsIsAnOperand) {
+    const CommandRun run = RunCli("show -- --help", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("no data file for --help"), std::string::npos) << run.out;
+}
+
+TEST(CliTest, DownloadHelpNamesTheSourcesAndTheExitStatuses) {
+    const CommandRun run = RunCli("download --help");
+    for (const char* text :
+         {"--source chart|tiingo|csv", "--fallback SOURCE|none", "[--wait]",
+          "Exit status: 0 all fine, 1 some symbols failed (or a failure), 2 nothing could be "
+          "done,\n64 bad usage, 130 interrupted.\n"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+}
+
 TEST(CliTest, BadUsageExitsWith64AndShowsUsage) {
     for (const char* arguments :
          {"", "frobnicate", "list --colour red", "show", "show A B", "list --folder"}) {
@@ -92,6 +130,23 @@ TEST(CliTest, ListKeepsTheFolderOrderOfAFolderReadInBatches) {
     for (const std::string& name : ListSecurityFileNames(folder.Path()))
         expected += SymbolFromFileName(name) + "\tWeekly\t3-Jan-05\t3-Jan-05\t+====\t1\n";
     EXPECT_EQ(RunCli("list --folder '" + folder.Path().string() + "'").out, expected);
+}
+
+// A symbol or a value with a tab, a line break or an escape byte stays within its field and its row.
+TEST(CliTest, ListAndShowEscapeControlCharacters) {
+    test::TempFolder folder;
+    const std::string records =
+        "Date,Open,High,Low,Close,Volume,Adj. Close*\r\n3-Jan-05,1,1,1,2\x1b,5\t6,2\r\n"
+        "4-Jan-05,1,1,1,2,5,2\r\n";
+    folder.Write("A\tB.csv", records);
+    folder.Write("IBM.csv", records);
+    const std::string where = " --folder '" + folder.Path().string() + "'";
+    const CommandRun list = RunCli("list" + where);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("A\\tB\tDaily\t3-Jan-05\t4-Jan-05\t"), std::string::npos) << list.out;
+    const CommandRun show = RunCli("show IBM" + where);
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.out, "3-Jan-05\t1\t1\t1\t2\\x1b\t5\\t6\n4-Jan-05\t1\t1\t1\t2\t5\n");
 }
 
 TEST(CliTest, ShowPrintsTheRecordsAndFailsForAMissingFile) {

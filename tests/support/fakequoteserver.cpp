@@ -455,6 +455,30 @@ void FakeQuoteServer::LoadBuiltInFixtures(DateNumber today) {
     SetCurrency("EURUSD", std::move(lines));
 }
 
+void FakeQuoteServer::LoadSyntheticSecurities(int count, DateNumber from, DateNumber to) {
+    for (int index = 1; index <= count; ++index) {
+        const std::string symbol = SyntheticSymbol(index);
+        std::vector<std::string> records =
+            SyntheticHistory(from, to, 5.0 + index * 3.5, static_cast<std::uint32_t>(index) + 100U);
+        if (records.empty())
+            continue;
+        // The recent quote repeats the last record, so a run that finds a file up to date leaves it so.
+        std::vector<double> values;
+        std::istringstream last(records.back().substr(records.back().find(',') + 1));
+        for (std::string value; std::getline(last, value, ',');)
+            values.push_back(std::atof(value.c_str()));
+        SetRecentQuote(symbol, RecentQuoteLine(symbol, IsoToNumber(records.back()), values[0], values[1],
+                                               values[2], values[3], static_cast<std::int64_t>(values[4])));
+        SetHistory(symbol, std::move(records));
+    }
+}
+
+std::string SyntheticSymbol(int index) {
+    std::array<char, 16> symbol{};
+    std::snprintf(symbol.data(), symbol.size(), "SYN%02d", index);
+    return symbol.data();
+}
+
 std::vector<std::string> SyntheticHistory(DateNumber from, DateNumber to, double startPrice,
                                           std::uint32_t seed, double adjustment) {
     std::vector<std::string> records;

@@ -68,6 +68,9 @@ public:
     // A few securities up to `today`: MSFT and IBM (history to the trading day before the recent
     // quote), ^GSPC (an index whose recent quote is N/A, so the page has it), $EURUSD.
     void LoadBuiltInFixtures(DateNumber today);
+    // `count` securities SYN01, SYN02, ... with daily histories from `from` to `to` that are the same
+    // on every call, for runs over a library of many files.
+    void LoadSyntheticSecurities(int count, DateNumber from, DateNumber to);
 
     // The request targets received (path and query as sent), oldest first.
     std::vector<std::string> Requests() const;
@@ -84,6 +87,8 @@ private:
 // them. With an adjustment factor other than 1 the adjusted close differs from the close.
 std::vector<std::string> SyntheticHistory(DateNumber from, DateNumber to, double startPrice,
                                           std::uint32_t seed, double adjustment = 1.0);
+// The symbol of the index-th security (from 1) of LoadSyntheticSecurities: "SYN01".
+std::string SyntheticSymbol(int index);
 // A recent-quote answer line: "SYM",last,"M/D/YYYY",change,open,high,low,volume.
 std::string RecentQuoteLine(const std::string& symbol, DateNumber date, double open, double high, double low,
                             double last, std::int64_t volume);

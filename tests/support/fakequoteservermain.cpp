@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // fake-quote-server: the test tree's stand-in for the quote service and the currency server, for
-// trying tessaly-cli by hand. Serves built-in securities (MSFT, IBM, ^GSPC, $EURUSD) up to today, or
-// the fixtures of a folder, on 127.0.0.1 until interrupted.
+// trying tessaly-cli by hand. Serves built-in securities (MSFT, IBM, ^GSPC, $EURUSD) up to today, the
+// fixtures of a folder, or many synthetic securities, on 127.0.0.1 until interrupted.
 #include "support/fakequoteserver.h"
 
 #include <csignal>
@@ -12,18 +12,24 @@
 int main(int argc, char** argv) {
     int port = 8080;
     std::string fixtures;
+    int securities = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--port" && i + 1 < argc) {
             port = std::atoi(argv[++i]);
         } else if (argument == "--fixtures" && i + 1 < argc) {
             fixtures = argv[++i];
+        } else if (argument == "--securities" && i + 1 < argc) {
+            securities = std::atoi(argv[++i]);
         } else {
-            std::cerr << "Usage: fake-quote-server [--port N] [--fixtures DIR]\n"
+            std::cerr << "Usage: fake-quote-server [--port N] [--fixtures DIR | --securities N]\n"
                          "  --port N        the port on 127.0.0.1 (default 8080; 0 for a free one)\n"
                          "  --fixtures DIR  SYMBOL.csv, PAIR.txt, SYMBOL.quote, SYMBOL.html and SYMBOL.json "
                          "(chart) files\n"
-                         "                  instead of the built-in securities\n";
+                         "                  instead of the built-in securities\n"
+                         "  --securities N  SYN01 to SYNnn, daily histories from 2015-01-02 to 2024-06-28 "
+                         "that are\n"
+                         "                  the same on every start, instead of the built-in securities\n";
             return 64;
         }
     }
@@ -34,7 +40,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     tessaly::test::FakeQuoteServer server;
-    if (fixtures.empty()) {
+    if (securities > 0) {
+        server.LoadSyntheticSecurities(securities, 20150102, 20240628);
+    } else if (fixtures.empty()) {
         server.LoadBuiltInFixtures(tessaly::TodayDateNumber());
     } else if (server.LoadFixtures(fixtures) + server.LoadChartFixtures(fixtures) == 0) {
         std::cerr << "fake-quote-server: no fixtures in " << fixtures << "\n";

@@ -4,6 +4,7 @@
 #include "core/net/curlsession.h"
 #include "core/sources/chartapisource.h"
 #include "core/sources/endpoints.h"
+#include "gui/dialogs/quotesourcebox.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -35,6 +36,7 @@ SettingsDialog::SettingsDialog(Profile& profile, QWidget* parent)
     , profile_(profile) {
     setWindowTitle(tr("Settings"));
     const Endpoints endpoints = LoadEndpoints(profile_);
+    sources_ = new QuoteSourceBox(profile_, endpoints);
 
     auto* grid = new QGridLayout;
     EndpointKind historical = EndpointKind::Historical;
@@ -79,6 +81,7 @@ SettingsDialog::SettingsDialog(Profile& profile, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(sources_);
     layout->addLayout(grid);
     layout->addWidget(testResult_);
     layout->addWidget(buttons);
@@ -130,6 +133,7 @@ void SettingsDialog::accept() {
     profile_.WriteString(kEndpointsSection, kCurrencyHostName, ToStd(currencyHost_));
     profile_.WriteString(kEndpointsSection, kMakerHostName, ToStd(makerHost_));
     profile_.WriteInt(kEndpointsSection, kMinRequestIntervalName, interval_->value());
+    sources_->Save(profile_);
     QDialog::accept();
 }
 

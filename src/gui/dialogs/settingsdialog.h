@@ -13,8 +13,11 @@ class QSpinBox;
 
 namespace tessaly {
 
-// Tools > Settings: the base URLs of the quote sources and of the maker's server, and the least
-// time between two chart requests. OK writes them to the Endpoints section; Cancel changes nothing.
+class QuoteSourceBox;
+
+// Tools > Settings: the quote source, its fallback and the Tiingo token, the base URLs of the quote
+// sources and of the maker's server, and the least time between two chart requests. OK writes them
+// to the Sources and Endpoints sections; Cancel changes nothing.
 class SettingsDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +32,7 @@ private:
                           const std::string& value, EndpointKind* testKind);
 
     Profile& profile_;
+    QuoteSourceBox* sources_;
     QLineEdit* historicalHost_;
     QLineEdit* quoteHost_;
     QLineEdit* currencyHost_;

@@ -2,9 +2,13 @@
 #include "core/base/memoryprofile.h"
 #include "core/datafile/datenumber.h"
 #include "core/sources/endpoints.h"
+#include "core/sources/sourcesettings.h"
 #include "gui/dialogs/settingsdialog.h"
 #include "support/fakequoteserver.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +19,28 @@
 using namespace Qt::StringLiterals;
 
 namespace tessaly {
+
+namespace {
+
+template <typename Widget>
+Widget* Named(const QDialog& dialog, const QString& accessibleName) {
+    for (Widget* widget : dialog.findChildren<Widget*>()) {
+        if (widget->accessibleName() == accessibleName)
+            return widget;
+    }
+    return nullptr;
+}
+
+void ClickOk(QDialog& dialog) {
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+void PressKey(QWidget* widget, Qt::Key key, int times) {
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(widget, key);
+}
+
+} // namespace
 
 class SettingsDialogTest : public QObject {
     Q_OBJECT
@@ -46,6 +72,81 @@ private Q_SLOTS:
         dialog.findChild<QLineEdit*>(u"QuoteHost"_s)->setText(u"http://other/"_s);
         dialog.reject();
         QCOMPARE(profile.GetString(kEndpointsSection, kQuoteHostName, ""), "http://mine/");
+    }
+
+    // The sources are picked and the token typed as a user would, the token hidden until Show is
+    // ticked; OK writes them to the Sources section.
+    void sourcesAndTokenAreEnteredAndWrittenOnOk() {
+        MemoryProfile profile;
+        SettingsDialog dialog(profile);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* source = Named<QComboBox>(dialog, u"Quote source"_s);
+        auto* fallback = Named<QComboBox>(dialog, u"Fallback source"_s);
+        auto* token = Named<QLineEdit>(dialog, u"Tiingo token"_s);
+        auto* show = Named<QCheckBox>(dialog, u"Show the Tiingo token"_s);
+        QVERIFY(source && fallback && token && show);
+        QCOMPARE(source->currentText(), u"Chart API"_s);
+        QCOMPARE(fallback->currentText(), u"None"_s);
+
+        PressKey(source, Qt::Key_Down, 1);
+        PressKey(fallback, Qt::Key_Down, 3);
+        QCOMPARE(source->currentText(), u"Tiingo"_s);
+        QCOMPARE(fallback->currentText(), u"CSV service"_s);
+        QTest::keyClicks(token, u"9f3e-token"_s);
+        QCOMPARE(token->echoMode(), QLineEdit::Password);
+        QVERIFY(!token->displayText().contains(u"9f3e"_s));
+        QTest::mouseClick(show, Qt::LeftButton);
+        QCOMPARE(token->displayText(), u"9f3e-token"_s);
+        QTest::mouseClick(show, Qt::LeftButton);
+        QCOMPARE(token->echoMode(), QLineEdit::Password);
+
+        ClickOk(dialog);
+        QCOMPARE(profile.GetString(kSourcesSection, kSourceName, ""), "tiingo");
+        QCOMPARE(profile.GetString(kSourcesSection, kFallbackSourceName, ""), "csv");
+        QCOMPARE(profile.GetString(kSourcesSection, kTiingoTokenName, ""), "9f3e-token");
+    }
+
+    // What the settings hold is shown; a fallback that is the source itself, and a cleared token,
+    // are written as none.
+    void storedSourcesAreShownAndChanged() {
+        MemoryProfile profile;
+        profile.WriteString(kSourcesSection, kSourceName, "tiingo");
+        profile.WriteString(kSourcesSection, kFallbackSourceName, "chart");
+        profile.WriteString(kSourcesSection, kTiingoTokenName, "abc");
+        SettingsDialog dialog(profile);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* source = Named<QComboBox>(dialog, u"Quote source"_s);
+        auto* fallback = Named<QComboBox>(dialog, u"Fallback source"_s);
+        auto* token = Named<QLineEdit>(dialog, u"Tiingo token"_s);
+        QCOMPARE(source->currentText(), u"Tiingo"_s);
+        QCOMPARE(fallback->currentText(), u"Chart API"_s);
+        QCOMPARE(token->text(), u"abc"_s);
+
+        PressKey(fallback, Qt::Key_Down, 1);
+        QCOMPARE(fallback->currentText(), u"Tiingo"_s);
+        token->setFocus();
+        QTest::keyClick(token, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(token, Qt::Key_Delete);
+        ClickOk(dialog);
+        QCOMPARE(profile.GetString(kSourcesSection, kSourceName, ""), "tiingo");
+        QCOMPARE(profile.GetString(kSourcesSection, kFallbackSourceName, "x"), "");
+        QCOMPARE(profile.GetString(kSourcesSection, kTiingoTokenName, "x"), "");
+    }
+
+    // Without a choice in the settings the historical host decides the source, and keeps deciding
+    // after an OK that changed none of the sources.
+    void anUnchangedChoiceIsNotWritten() {
+        MemoryProfile profile;
+        profile.WriteString(kEndpointsSection, kHistoricalHostName, "http://127.0.0.1:9/");
+        SettingsDialog dialog(profile);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(Named<QComboBox>(dialog, u"Quote source"_s)->currentText(), u"CSV service"_s);
+        ClickOk(dialog);
+        for (std::string_view name : {kSourceName, kFallbackSourceName, kTiingoTokenName})
+            QVERIFY2(!profile.HasValue(kSourcesSection, name), name.data());
     }
 
     void testButtonsShowTheFirstAnswerLineOrTheError() {

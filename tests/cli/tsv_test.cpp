@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/tsv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace tessaly::cli {
+namespace {
+
+struct Escape {
+    std::string_view value;
+    std::string_view field;
+};
+
+class TsvFieldTest : public ::testing::TestWithParam<Escape> {};
+
+TEST_P(TsvFieldTest, EscapesWhatWouldBreakARow) {
+    EXPECT_EQ(TsvField(GetParam().value), GetParam().field);
+}
+
+using namespace std::string_view_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TsvFieldTest,
+    ::testing::Values(Escape{"MSFT", "MSFT"}, Escape{"", ""}, Escape{"A\tB", "A\\tB"},
+                      Escape{"line\nnext", "line\\nnext"}, Escape{"end\r\n", "end\\r\\n"},
+                      Escape{"C:\\data", "C:\\\\data"}, Escape{"\\t", "\\\\t"}, Escape{"\x1b[2J", "\\x1b[2J"},
+                      Escape{"a\0b"sv, "a\\x00b"}, Escape{"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+                      Escape{"Nestl\xc3\xa9 S.A.", "Nestl\xc3\xa9 S.A."}, Escape{"~ !\"#,", "~ !\"#,"}));
+
+TEST(TsvRowTest, JoinsTheEscapedFieldsWithTabs) {
+    EXPECT_EQ(TsvRow({"12", "A\tB", "Success"}), "12\tA\\tB\tSuccess\n");
+    EXPECT_EQ(TsvRow({"", "", ""}), "\t\t\n");
+    EXPECT_EQ(TsvRow({"only\n"}), "only\\n\n");
+}
+
+} // namespace
+} // namespace tessaly::cli
