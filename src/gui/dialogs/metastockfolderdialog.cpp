@@ -88,6 +88,8 @@ MetaStockFolderDialog::MetaStockFolderDialog(MessageBoxes& messages, QWidget* pa
     connect(browse, &QPushButton::clicked, this, &MetaStockFolderDialog::Browse);
     connect(open, &QPushButton::clicked, this, &MetaStockFolderDialog::Open);
     connect(close, &QPushButton::clicked, this, &MetaStockFolderDialog::reject);
+    // Enter in a field does what its button does.
+    connect(folderEdit_, &QLineEdit::returnPressed, this, &MetaStockFolderDialog::Open);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(BuddyLabel(tr("&Folder"), folderEdit_), 0, 0);
@@ -112,6 +114,7 @@ QWidget* MetaStockFolderDialog::BuildEditRows() {
     connect(deleteRecords, &QPushButton::clicked, this, &MetaStockFolderDialog::DeleteRecords);
     connect(find, &QPushButton::clicked, this, &MetaStockFolderDialog::Find);
     connect(remove, &QPushButton::clicked, this, &MetaStockFolderDialog::Delete);
+    connect(findName_, &QLineEdit::returnPressed, this, &MetaStockFolderDialog::Find);
 
     auto* rows = new QWidget;
     auto* grid = new QGridLayout(rows);

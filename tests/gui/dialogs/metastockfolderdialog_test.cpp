@@ -108,6 +108,16 @@ private Q_SLOTS:
         QVERIFY(messages_->asked.empty());
     }
 
+    // Enter in the folder field opens the folder as the Open button does.
+    void EnterInTheFolderFieldOpens() {
+        QWidget* field = Child(*dialog_, u"Folder"_s);
+        Type(field, QString::fromStdString(folder_.string()));
+        QSignalSpy finished(dialog_.get(), &MetaStockFolderDialog::TaskFinished);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(finished.count() > 0 || finished.wait());
+        QCOMPARE(Column(MetaStockFolderModel::Symbol), (QStringList{u"AAA"_s, u"BBB"_s, u"CCC"_s}));
+    }
+
     // A click on a column's header sorts by it, a second click the other way.
     void HeadersSortByValue() {
         QVERIFY(OpenByTyping());
