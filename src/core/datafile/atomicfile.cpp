@@ -38,7 +38,7 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path) {
 
 } // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target)
+AtomicFile::AtomicFile(const std::filesystem::path& target)
     : target_(FollowLinks(target)) {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {

@@ -84,7 +84,7 @@ std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& gi
     MetaLib rebuilt(messages);
     if (rebuilt.CreateFolder(fresh) != 0 || rebuilt.OpenFolder(fresh) != 0 ||
         !CopySecurities(old, rebuilt, repair)) {
-        const std::string reason = rebuilt.LastError();
+        const std::string& reason = rebuilt.LastError();
         std::filesystem::remove_all(fresh, error);
         return "cannot write the repaired folder: " + reason;
     }

@@ -4,8 +4,9 @@
 namespace tessaly {
 
 std::string ReasonText(const SourceError& error) {
-    const auto withDetail = [&error](std::string reason) {
-        return error.detail.empty() ? reason : reason + ": " + error.detail;
+    const auto withDetail = [&error](std::string_view reason) {
+        std::string text(reason);
+        return error.detail.empty() ? text : text + ": " + error.detail;
     };
     switch (error.kind) {
     case SourceErrorKind::NotFound:

@@ -86,10 +86,10 @@ MetaStockFolderDialog::MetaStockFolderDialog(MessageBoxes& messages, QWidget* pa
     auto* open = MakeButton(tr("Open"), QStringLiteral("Open"), tr("Open the folder"));
     auto* close = MakeButton(tr("Close"), QStringLiteral("Close"), tr("Close"));
     connect(browse, &QPushButton::clicked, this, &MetaStockFolderDialog::Browse);
-    connect(open, &QPushButton::clicked, this, &MetaStockFolderDialog::Open);
+    connect(open, &QPushButton::clicked, this, &MetaStockFolderDialog::OpenTypedFolder);
     connect(close, &QPushButton::clicked, this, &MetaStockFolderDialog::reject);
     // Enter in a field does what its button does.
-    connect(folderEdit_, &QLineEdit::returnPressed, this, &MetaStockFolderDialog::Open);
+    connect(folderEdit_, &QLineEdit::returnPressed, this, &MetaStockFolderDialog::OpenTypedFolder);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(BuddyLabel(tr("&Folder"), folderEdit_), 0, 0);
@@ -147,7 +147,7 @@ MetaStockFolderDialog::~MetaStockFolderDialog() {
 
 void MetaStockFolderDialog::OpenFolder(const std::filesystem::path& folder) {
     folderEdit_->setText(QString::fromStdString(folder.string()));
-    Open();
+    OpenTypedFolder();
 }
 
 void MetaStockFolderDialog::Browse() {
@@ -156,7 +156,7 @@ void MetaStockFolderDialog::Browse() {
         OpenFolder(folder.toStdString());
 }
 
-void MetaStockFolderDialog::Open() {
+void MetaStockFolderDialog::OpenTypedFolder() {
     const QString text = folderEdit_->text().trimmed();
     if (text.isEmpty())
         return;

@@ -51,7 +51,7 @@ Q_SIGNALS:
 
 private:
     void Browse();
-    void Open();
+    void OpenTypedFolder();
     void Rename();
     void Delete();
     void DeleteRecords();
