@@ -7,6 +7,7 @@
 #include "core/base/messageboxes.h"
 #include "core/engine/downloader.h"
 #include "core/net/curlsession.h"
+#include "core/sources/sourcefactory.h"
 #include "support/fakequoteserver.h"
 
 #include <benchmark/benchmark.h>
@@ -129,7 +130,9 @@ void EngineAlone(benchmark::State& state) {
         curl, setting.url + "table.csv?s=BENCH&a=00&b=01&c=1900&d=11&e=31&f=2099&g=w&ignore=.csv"));
     FixedFolders folders(setting.folder, setting.folder);
     NoMessages messages;
-    Downloader engine(replay, folders, messages, Endpoints{"http://replay/", "http://replay/", "", ""});
+    const auto source = MakeQuoteSource(
+        SourceKind::Csv, Endpoints{"http://replay/", "http://replay/", "", ""}, SourceSettings{}, replay);
+    Downloader engine(*source, folders, messages);
     int written = 0;
     for (auto _ : state)
         written = engine.DownloadHistory("BENCH", setting.start, setting.end, Periodicity::Weekly, 2);
@@ -142,7 +145,9 @@ void EngineWithTransfer(benchmark::State& state) {
     CurlTransport transport;
     FixedFolders folders(setting.folder, setting.folder);
     NoMessages messages;
-    Downloader engine(transport, folders, messages, Endpoints{setting.url, setting.url, "", ""});
+    const auto source = MakeQuoteSource(SourceKind::Csv, Endpoints{setting.url, setting.url, "", ""},
+                                        SourceSettings{}, transport);
+    Downloader engine(*source, folders, messages);
     int written = 0;
     for (auto _ : state)
         written = engine.DownloadHistory("BENCH", setting.start, setting.end, Periodicity::Weekly, 2);

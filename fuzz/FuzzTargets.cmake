@@ -3,12 +3,13 @@
 # Both builds take the list from here: the libFuzzer build of fuzz/CMakeLists.txt and the replays
 # of the main build's tests.
 set(TESSALY_FUZZ_TARGETS
-    datafile  # a security data file: its row in the list, the writers, both conversions
-    chartapi  # the chart API's JSON answer
-    csvanswer # the CSV services' answers, as the download engine parses them
-    metalib   # a MetaStock folder: lookups, reads, updates and maintenance
-    symbols   # the symbol database and its update's answer
-    settings  # the values of a settings file the user brings in
+    datafile      # a security data file: its row in the list, the writers, both conversions
+    chartapi      # the chart API's JSON answer
+    csvanswer     # the CSV services' answers, as the download engine parses them
+    sourceanswers # every answer the quote sources read: chart API, Tiingo, CSV service, quote page
+    metalib       # a MetaStock folder: lookups, reads, updates and maintenance
+    symbols       # the symbol database and its update's answer
+    settings      # the values of a settings file the user brings in
 )
 set(TESSALY_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Feeds a fuzzed answer of the CSV services to the download engine, which parses it and merges it
-// into a data file. Input: a first line naming the request ("currency", "quote" or "page"; anything
-// else is a stock's history), then the answer's body, which the fake service gives every request.
+// Feeds a fuzzed answer of the CSV services through the CSV source to the download engine, which
+// checks the bars and merges them into a data file. Input: a first line naming the request ("currency",
+// "quote" or "page"; anything else is a stock's history), then the answer's body, which the fake service
+// gives every request.
 #include "core/base/folders.h"
 #include "core/engine/downloader.h"
+#include "core/sources/sourcefactory.h"
 #include "fuzzsupport.h"
 
 #include <chrono>
@@ -35,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessaly::FixedFolders folders(scratch.Path() / "data", scratch.Path() / "program");
     tessaly::fuzz::SilentMessages messages;
     const std::string base = "http://127.0.0.1:9/";
-    tessaly::Downloader downloader(transport, folders, messages, {base, base, base, base, base, 0});
+    const auto source = tessaly::MakeQuoteSource(tessaly::SourceKind::Csv, {base, base, base, base, base, 0},
+                                                 tessaly::SourceSettings{}, transport);
+    tessaly::Downloader downloader(*source, folders, messages);
     downloader.SetRetryPause([](std::chrono::milliseconds) {});
 
     if (request.starts_with("currency")) {
@@ -43,10 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (request.starts_with("quote") || request.starts_with("page")) {
         const std::string_view symbol = request.starts_with("quote") ? "IBM" : "^DJI";
         tessaly::fuzz::WriteFile(folders.CurrentFolder() / (std::string(symbol) + ".csv"), kStoredHistory);
-        if (request.starts_with("quote"))
-            downloader.FetchRecentQuote(symbol);
-        else
-            downloader.FetchQuotePage(symbol);
+        // The index's recent quote comes from the quote page when the quote answer is unusable.
+        downloader.FetchRecentQuote(symbol);
     } else {
         // A new file, then an update over its last record, as a run does for a file it already has.
         downloader.DownloadHistory("IBM", kStart, kEnd, tessaly::Periodicity::Daily, 2);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/stopsignals.h"
 #include "core/base/folders.h"
 #include "core/base/memoryprofile.h"
 #include "core/base/messageboxes.h"
@@ -8,16 +9,18 @@
 #include "core/engine/downloader.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/downloadreport.h"
-#include "core/engine/securitieslist.h"
+#include "core/engine/runreport.h"
 #include "core/net/curlsession.h"
-#include "core/sources/chartapisource.h"
 #include "core/sources/endpoints.h"
+#include "core/sources/sourcefactory.h"
+#include "core/sources/sourcesettings.h"
 #include "settings/qsettingsprofile.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,7 +28,12 @@ namespace tessaly::cli {
 
 namespace {
 
-// Where a run stands, shown as one line on a terminal's standard error.
+// The exit status of a download stopped by SIGINT or SIGTERM, as a shell gives a command killed
+// by SIGINT.
+constexpr int kExitInterrupted = 130;
+
+// Where a run stands, shown as one line on a terminal's standard error ("37/500 MSFT"); every
+// symbol that failed is named there with its reason.
 class ProgressLine final : public DownloadObserver {
 public:
     explicit ProgressLine(bool overwrite)
@@ -33,17 +41,22 @@ public:
         , shown_(isatty(STDERR_FILENO) == 1) {}
 
     bool OverwriteAllRecords() const override { return overwrite_; }
-    void SetCurrentSymbol(std::string_view symbol) override {
-        symbol_ = symbol;
+    void SetCurrentSymbol(std::string_view) override {}
+    void StartSymbol(int number, int total, std::string_view symbol) override {
+        counted_ = std::to_string(number) + "/" + std::to_string(total) + " " + DetailsField(symbol);
         Draw();
+    }
+    void SymbolFailed(std::string_view symbol, std::string_view reason) override {
+        Clear();
+        std::cerr << "tessaly-cli: " << DetailsField(symbol) << ": " << DetailsField(reason) << "\n";
     }
     void SetElapsedTime(std::string_view text) override { elapsed_ = text; }
     void SetRemainingTime(std::string_view text) override {
         remaining_ = text;
         Draw();
     }
-    void SetProgressRange(int, int upper) override { total_ = upper; }
-    void SetProgressPosition(int position) override { position_ = position; }
+    void SetProgressRange(int, int) override {}
+    void SetProgressPosition(int) override {}
     void PauseBetweenSecurities() override {}
     void RestoreCursor() override { Clear(); }
 
@@ -58,19 +71,17 @@ private:
     void Draw() {
         if (!shown_)
             return;
-        std::cerr << "\r\033[K" << symbol_ << "  " << position_ << "/" << total_ << "  elapsed " << elapsed_
-                  << "  remaining " << remaining_ << std::flush;
+        std::cerr << "\r\033[K" << counted_ << "  elapsed " << elapsed_ << "  remaining " << remaining_
+                  << std::flush;
         drawn_ = true;
     }
 
     bool overwrite_;
     bool shown_;
     bool drawn_ = false;
-    std::string symbol_;
+    std::string counted_;
     std::string elapsed_ = "00:00:00";
     std::string remaining_ = "00:00:00";
-    int total_ = 0;
-    int position_ = 0;
 };
 
 // Messages go to standard error; a question gets the answer that changes nothing.
@@ -118,19 +129,53 @@ std::optional<std::chrono::year_month_day> DateArgument(const std::string& text)
     return date;
 }
 
-// The endpoints of the user's settings, written there with their defaults on first use; a settings
-// file that cannot be read is left alone.
-Endpoints UserEndpoints() {
+// The servers a download asks: the user's settings (written there with their defaults on first
+// use; a settings file that cannot be read is left alone) with the command's own choices over them.
+struct DownloadServers {
+    Endpoints endpoints;
+    SourceSettings sources;
+};
+
+// The command's choices of servers and sources.
+struct ServerChoices {
+    std::optional<std::string> historicalHost;
+    std::optional<std::string> quoteHost;
+    std::optional<std::string> currencyHost;
+    std::optional<SourceKind> source;
+    // Set when --fallback was given; an empty inner value is "none".
+    std::optional<std::optional<SourceKind>> fallback;
+};
+
+void ApplyHosts(const ServerChoices& choices, Endpoints& endpoints) {
+    if (choices.historicalHost)
+        endpoints.historicalHost = *choices.historicalHost;
+    if (choices.quoteHost)
+        endpoints.quoteHost = *choices.quoteHost;
+    if (choices.currencyHost)
+        endpoints.currencyHost = *choices.currencyHost;
+}
+
+DownloadServers UserServers(const ServerChoices& choices) {
     QSettingsProfile settings;
-    if (settings.IsReadable()) {
-        Endpoints endpoints = LoadEndpoints(settings);
-        settings.Sync();
-        return endpoints;
-    }
-    std::cerr << "tessaly-cli: cannot read " << settings.FilePath().toStdString()
-              << "; using the default servers\n";
     MemoryProfile defaults;
-    return LoadEndpoints(defaults);
+    Profile* profile = &settings;
+    if (!settings.IsReadable()) {
+        std::cerr << "tessaly-cli: cannot read " << settings.FilePath().toStdString()
+                  << "; using the default servers\n";
+        profile = &defaults;
+    }
+    DownloadServers servers{LoadEndpoints(*profile), {}};
+    if (profile == &settings)
+        settings.Sync();
+    ApplyHosts(choices, servers.endpoints);
+    servers.sources = LoadSourceSettings(*profile, servers.endpoints);
+    if (choices.source)
+        servers.sources.source = *choices.source;
+    if (choices.fallback)
+        servers.sources.fallback = *choices.fallback;
+    if (servers.sources.fallback == servers.sources.source)
+        servers.sources.fallback.reset();
+    return servers;
 }
 
 std::string JoinSymbols(const std::vector<std::string>& symbols) {
@@ -147,27 +192,86 @@ struct DownloadRun {
     std::chrono::year_month_day end{};
     Periodicity periodicity = Periodicity::Daily;
     bool overwrite = false;
+    // Wait for another run on the folder to end instead of stopping at once.
+    bool wait = false;
 };
 
+// The exit status of a finished run: 0 when every symbol is fine, 2 when none is because of errors,
+// 1 in between or when a symbol is not found.
+int ExitStatus(const RunResult& result) {
+    if (result.end == RunEnd::Stopped)
+        return kExitInterrupted;
+    bool failed = result.end != RunEnd::Finished;
+    bool notFound = false;
+    int fine = 0;
+    for (const SymbolResult& symbol : result.symbols) {
+        failed = failed || symbol.failed;
+        notFound = notFound || (!symbol.failed && symbol.records < 0);
+        fine += symbol.failed || symbol.records < 0 ? 0 : 1;
+    }
+    if (failed && fine == 0)
+        return kExitStopped;
+    return failed || notFound ? kExitFailure : kExitOk;
+}
+
 // Runs the engine over the symbols in folder, then prints the report; the command's exit code.
-int DownloadAndReport(const std::filesystem::path& folder, const Endpoints& endpoints,
+int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers& servers,
                       const DownloadRun& run) {
     FixedFolders folders(folder, UserDataFolder());
     ProgressLine progress(run.overwrite);
     ErrorStreamMessages messages(progress);
+    const StopSignals signals;
+    SourceHooks hooks;
+    hooks.log = [&progress](std::string_view note) {
+        progress.Clear();
+        std::cerr << "tessaly-cli: " << DetailsField(note) << "\n";
+    };
+    hooks.cancelled = [] { return StopSignals::Flag().load(); };
     CurlTransport curl;
-    ChartApiTransport transport(curl, std::chrono::milliseconds(endpoints.minRequestIntervalMs));
-    Downloader engine(transport, folders, messages, endpoints);
+    const auto source =
+        MakeQuoteSource(servers.sources.source, servers.endpoints, servers.sources, curl, hooks);
+    std::unique_ptr<QuoteSource> fallback;
+    if (servers.sources.fallback)
+        fallback =
+            MakeQuoteSource(*servers.sources.fallback, servers.endpoints, servers.sources, curl, hooks);
+    Downloader engine(*source, folders, messages);
+    engine.SetFallback(fallback.get());
     engine.SetDialog(&progress);
-    engine.RunDownload(run.symbols, run.start, run.end, run.periodicity);
+    engine.SetStopFlag(&StopSignals::Flag());
+    engine.SetWaitForLock(run.wait);
+    const RunResult result = engine.RunDownload(run.symbols, run.start, run.end, run.periodicity);
     progress.Clear();
-    if (engine.ReportFailed())
-        return kExitFailure;
+    if (result.end == RunEnd::NotStarted)
+        return StopSignals::Flag() ? kExitInterrupted : kExitStopped;
     PrintReportRows(folders.ProgramFolder() / std::string(kReportFileName));
-    return engine.FatalError().empty() ? kExitOk : kExitStopped;
+    return ExitStatus(result);
 }
 
 } // namespace
+
+// The source a --source or --fallback value names; nullopt (with a usage error) for anything else.
+std::optional<SourceKind> SourceArgument(const std::string& text, std::string& error) {
+    const auto kind = ParseSourceKind(text);
+    if (!kind)
+        error = "a source is chart, tiingo or csv";
+    return kind;
+}
+
+// Takes the options that choose servers and sources; a usage error in `error`.
+ServerChoices TakeServerChoices(Arguments& arguments, std::string& error) {
+    ServerChoices choices;
+    choices.historicalHost = arguments.TakeValue("--historical-host");
+    choices.quoteHost = arguments.TakeValue("--quote-host");
+    choices.currencyHost = arguments.TakeValue("--currency-host");
+    if (const auto source = arguments.TakeValue("--source"))
+        choices.source = SourceArgument(*source, error);
+    if (const auto fallback = arguments.TakeValue("--fallback")) {
+        choices.fallback = std::optional<SourceKind>{};
+        if (*fallback != "none")
+            choices.fallback = SourceArgument(*fallback, error);
+    }
+    return choices;
+}
 
 // Brings the data files of the symbols in a folder up to date, as the download dialog does, and
 // prints the report.
@@ -177,12 +281,14 @@ int RunDownload(Arguments& arguments) {
     const auto to = arguments.TakeValue("--to");
     const std::string period = arguments.TakeValue("--period").value_or("daily");
     const bool overwrite = arguments.TakeFlag("--overwrite");
-    const auto historicalHost = arguments.TakeValue("--historical-host");
-    const auto quoteHost = arguments.TakeValue("--quote-host");
-    const auto currencyHost = arguments.TakeValue("--currency-host");
+    const bool wait = arguments.TakeFlag("--wait");
+    std::string choiceError;
+    const ServerChoices choices = TakeServerChoices(arguments, choiceError);
     const auto symbols = arguments.TakeOperands();
     if (!arguments.Ok())
         return UsageError(arguments.Error());
+    if (!choiceError.empty())
+        return UsageError(choiceError);
     if (symbols.empty())
         return UsageError("download takes at least one SYMBOL");
     const auto periodicity = ParsePeriodicityArgument(period);
@@ -193,21 +299,15 @@ int RunDownload(Arguments& arguments) {
     const auto end = to ? DateArgument(*to) : std::optional(today);
     if (!start || !end)
         return UsageError("dates are written YYYY-MM-DD");
+    if (from && to && *start > *end)
+        return UsageError("--from is after --to");
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         std::cerr << "tessaly-cli: " << folder << " is not a folder\n";
         return kExitFailure;
     }
-
-    Endpoints endpoints = UserEndpoints();
-    if (historicalHost)
-        endpoints.historicalHost = *historicalHost;
-    if (quoteHost)
-        endpoints.quoteHost = *quoteHost;
-    if (currencyHost)
-        endpoints.currencyHost = *currencyHost;
-    const DownloadRun run{JoinSymbols(symbols), *start, *end, *periodicity, overwrite};
-    return DownloadAndReport(std::filesystem::absolute(folder, error), endpoints, run);
+    const DownloadRun run{JoinSymbols(symbols), *start, *end, *periodicity, overwrite, wait};
+    return DownloadAndReport(std::filesystem::absolute(folder, error), UserServers(choices), run);
 }
 
 } // namespace tessaly::cli

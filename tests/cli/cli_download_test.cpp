@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/engine/folderlock.h"
 #include "support/fakequoteserver.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace tessaly::test {
 namespace {
@@ -43,7 +46,7 @@ TEST_F(CliDownloadTest, DownloadUpdatesTheFolderAndPrintsTheReport) {
     server_.SetHistory("IBM", {"2007-01-03,97.18,98.79,96.88,97.27,9196800,48.635"});
     folder_.Write("IBM.csv", std::string(kHeader) + "\r\n2-Jan-07,1,1,1,1,1,1\r\n3-Jan-07,1,1,1,1,1,1");
     const CliRun run = Run(Download("--from 2007-01-03 --to 2007-01-03 MSFT XYZQ IBM"));
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1); // XYZQ is not found
     EXPECT_EQ(run.out, "0\tIBM\tNo new data available\n0\tXYZQ\tInvalid symbol\n1\tMSFT\tSuccess\n");
     EXPECT_EQ(folder_.Read("MSFT.csv"),
               std::string(kHeader) + "\r\n3-Jan-07,29.86,29.97,29.44,29.81,45774500,29.81");
@@ -66,19 +69,108 @@ TEST_F(CliDownloadTest, DownloadUpdatesTheFolderAndPrintsTheReport) {
               std::string(kHeader) + "\r\n3-Jan-07,48.590,49.395,48.440,48.635,9196800,48.635");
 }
 
-TEST_F(CliDownloadTest, FatalTransportErrorExitsWithTwo) {
+TEST_F(CliDownloadTest, FailedSymbolsAreNamedAndTheRunGoesOn) {
+    using Trouble = FakeQuoteServer::Trouble;
+    // A maintenance page in place of prices: no new attempt can mend it.
     server_.SetTrouble(FakeQuoteServer::Request::Historical, "MSFT",
-                       {FakeQuoteServer::Trouble::Kind::Status, 403, ""});
-    const CliRun run = Run(Download("--from 2007-01-03 --to 2007-01-05 MSFT IBM"), true);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("The server answered with HTTP status 403."), std::string::npos);
+                       {Trouble::Kind::Body, 0, "<html><body>Down for maintenance</body></html>\n"});
+    server_.SetHistory("IBM", {"2007-01-03,97.18,98.79,96.88,97.27,9196800,97.27"});
+    const CliRun run = Run(Download("--from 2007-01-03 --to 2007-01-05 --period weekly MSFT XYZQ IBM"), true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("tessaly-cli: MSFT: bad answer"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("tessaly-cli: XYZQ: not found\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("0\tMSFT\tNo new data available\n"), std::string::npos);
-    EXPECT_EQ(run.out.find("IBM"), std::string::npos);
+    EXPECT_NE(run.out.find("1\tIBM\tSuccess\n"), std::string::npos);
+    const std::string details = ReadFile(home_.Path() / "data/Norvane/Tessaly/report-details.tsv");
+    EXPECT_TRUE(details.starts_with("MSFT\t0\tbad answer")) << details;
+    EXPECT_TRUE(details.ends_with("\t\nXYZQ\t-1\tnot found\tcsv\nIBM\t1\tupdated\tcsv\n")) << details;
+
+    // Nothing could be done: every symbol failed.
+    EXPECT_EQ(Run(Download("--from 2007-01-03 --to 2007-01-05 --period weekly MSFT"), true).status, 2);
+}
+
+TEST_F(CliDownloadTest, FolderHeldByAnotherRunExitsWithTwoAndTouchesNothing) {
+    folder_.Write(".IBM.csv.tmp-abcd1234", "");
+    FolderLock other;
+    ASSERT_EQ(other.TryLock(folder_.Path()), FolderLock::Result::Locked);
+    const CliRun run = Run(Download("--from 2007-01-03 --to 2007-01-05 IBM"), true);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("another run is updating " + folder_.Path().string()), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(std::filesystem::exists(folder_ / ".IBM.csv.tmp-abcd1234"));
+}
+
+TEST_F(CliDownloadTest, InterruptedRunExitsWith130AndWritesTheReport) {
+    using Trouble = FakeQuoteServer::Trouble;
+    server_.SetHistory("A", {"2007-01-03,1,1,1,1,1,1"});
+    folder_.Write("B.csv", std::string(kHeader) + "\r\n2-Jan-07,2,2,2,2,2,2");
+    // B's answer is held until the server stops; the signal comes while the run waits for it.
+    server_.SetTimeOutDelay(std::chrono::seconds(60));
+    server_.SetTrouble(FakeQuoteServer::Request::Historical, "B", {Trouble::Kind::TimeOut, 0, ""});
+    const std::string environment = "XDG_DATA_HOME='" + home_.Path().string() + "/data' XDG_CONFIG_HOME='" +
+                                    home_.Path().string() + "/config'";
+    const std::string out = (home_ / "out.txt").string();
+    const std::string script = environment + " " + TESSALY_CLI + " " +
+                               Download("--from 2007-01-03 --to 2007-01-05 --period weekly A B C") + " >'" +
+                               out + "' 2>&1 & pid=$!; while ! grep -q 's=B' '" +
+                               (home_ / "requests").string() +
+                               "' 2>/dev/null; do sleep 0.05; done; kill -INT $pid; wait $pid; echo $?";
+    std::thread watcher([this] {
+        while (!std::filesystem::exists(home_ / "requests")) {
+            for (const std::string& request : server_.Requests()) {
+                if (request.find("s=B") != std::string::npos)
+                    home_.Write("requests", request);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    home_.Write("interrupt.sh", script);
+    const CliRun run = RunCommand("sh '" + (home_ / "interrupt.sh").string() + "'");
+    watcher.join();
+    EXPECT_EQ(run.out, "130\n") << ReadFile(out);
+    EXPECT_EQ(folder_.Read("B.csv"), std::string(kHeader) + "\r\n2-Jan-07,2,2,2,2,2,2");
+    EXPECT_EQ(ReadFile(home_.Path() / "data/Norvane/Tessaly/report.txt"), "A,1\r\nB,0\r\n");
+    EXPECT_EQ(ReadFile(home_.Path() / "data/Norvane/Tessaly/report-details.tsv"),
+              "A\t1\tupdated\tcsv\nB\t0\tcancelled\t\nC\t0\tnot reached\t\n");
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+        EXPECT_EQ(entry.path().extension(), ".csv") << entry.path();
+}
+
+TEST_F(CliDownloadTest, FullDiskStopsTheRunAndKeepsEveryFileWhole) {
+    // A small file system of its own, in a user and mount namespace, filled up before the run.
+    const std::string disk = (home_ / "disk").string();
+    const std::string probe =
+        "unshare -rm sh -c 'mount -t tmpfs -o size=64k none \"$0\"' '" + folder_.Path().string() + "'";
+    if (RunCommand(probe + " 2>/dev/null").status != 0)
+        GTEST_SKIP() << "no user namespaces to mount a small file system in";
+    server_.SetHistory("A", {"2007-01-03,1,1,1,1,1,1"});
+    server_.SetHistory("B", {"2007-01-03,1,1,1,1,1,1"});
+    const std::string environment = "XDG_DATA_HOME='" + home_.Path().string() + "/data' XDG_CONFIG_HOME='" +
+                                    home_.Path().string() + "/config'";
+    const std::string old = std::string(kHeader) + "\r\n2-Jan-07,2,2,2,2,2,2";
+    home_.Write("A.csv", old);
+    const std::string script = "mkdir -p '" + disk + "' && mount -t tmpfs -o size=64k none '" + disk +
+                               "' && cp '" + (home_ / "A.csv").string() + "' '" + disk +
+                               "/' && (dd if=/dev/zero of='" + disk + "/fill' bs=4k 2>/dev/null; true) && " +
+                               environment + " " + TESSALY_CLI + " download --folder '" + disk +
+                               "' --historical-host " + server_.BaseUrl() +
+                               " --from 2007-01-03 --to 2007-01-05 --period weekly A B >'" +
+                               (home_ / "out.txt").string() + "' 2>&1; echo $?; cp '" + disk + "/A.csv' '" +
+                               (home_ / "after.csv").string() + "'; ls -a '" + disk + "'";
+    home_.Write("fill.sh", script);
+    const CliRun run = RunCommand("unshare -rm sh '" + (home_ / "fill.sh").string() + "'");
+    EXPECT_EQ(run.out, "2\n.\n..\nA.csv\nfill\n") << ReadFile(home_ / "out.txt");
+    EXPECT_EQ(ReadFile(home_ / "after.csv"), old);
+    EXPECT_NE(ReadFile(home_ / "out.txt").find("tessaly-cli: A: disk full"), std::string::npos);
+    EXPECT_EQ(ReadFile(home_.Path() / "data/Norvane/Tessaly/report-details.tsv"),
+              "A\t0\tdisk full\tcsv\nB\t0\tnot reached\t\n");
 }
 
 TEST_F(CliDownloadTest, BadUsageExitsWith64) {
     for (const char* rest :
-         {"", "--period hourly MSFT", "--from 2007-02-30 MSFT", "--to 07-01-05 MSFT", "--colour MSFT"}) {
+         {"", "--period hourly MSFT", "--from 2007-02-30 MSFT", "--to 07-01-05 MSFT", "--colour MSFT",
+          "--from 2007-01-06 --to 2007-01-05 MSFT", "--source yahoo MSFT", "--fallback chart2 MSFT"}) {
         const CliRun run = Run(Download(rest), true);
         EXPECT_EQ(run.status, 64) << rest;
         EXPECT_NE(run.out.find("Usage: tessaly-cli"), std::string::npos) << rest;
@@ -108,7 +200,7 @@ TEST_F(CliDownloadTest, ConfigGetsAndSetsTheEndpoints) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "2\tGOOG\tSuccess\n");
     EXPECT_EQ(folder_.Read("GOOG.csv"), std::string(kHeader) +
-                                            "\r\n4-Jan-24,139.40,139.72,136.80,137.39,25024800,137.39"
+                                            "\r\n4-Jan-24,139.4,139.72,136.8,137.39,25024800,137.39"
                                             "\r\n5-Jan-24,137.38,138.13,135.72,136.99,23034400,136.99");
     EXPECT_EQ(server_.LastUserAgent().substr(0, 11), "Mozilla/5.0");
 

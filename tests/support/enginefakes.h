@@ -7,8 +7,7 @@
 #include "core/engine/downloader.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/securitieslist.h"
-#include "core/net/curlsession.h"
-#include "support/fakequoteserver.h"
+#include "support/fakequotesource.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
 
@@ -17,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +56,10 @@ struct FakeDialog final : DownloadObserver {
     int pauses = 0;
     int waitCursors = 0;
     int restores = 0;
+    // "3/10 MSFT" for every symbol a run starts on.
+    std::vector<std::string> counts;
+    // "MSFT: rate limited" for every symbol that failed.
+    std::vector<std::string> failures;
     std::function<void(FakeDialog&)> onSymbol;
     std::function<void(FakeDialog&)> onPause;
 
@@ -79,24 +83,38 @@ struct FakeDialog final : DownloadObserver {
     }
     void ShowWaitCursor() override { ++waitCursors; }
     void RestoreCursor() override { ++restores; }
+    void StartSymbol(int number, int total, std::string_view symbol) override {
+        counts.push_back(std::to_string(number) + "/" + std::to_string(total) + " " + std::string(symbol));
+    }
+    void SymbolFailed(std::string_view symbol, std::string_view reason) override {
+        failures.push_back(std::string(symbol) + ": " + std::string(reason));
+    }
 };
 
-// A day's setting: the fake server on a free port, a data folder and a program folder, a clock at
-// `today`, and an engine over the real libcurl transport with short time-outs and recorded pauses.
+// A source error of a kind, with a detail, a status and a Retry-After in seconds.
+inline SourceError Error(SourceErrorKind kind, std::string detail = {}, int status = 0,
+                         std::optional<int> retryAfterSeconds = std::nullopt) {
+    SourceError error{kind, std::move(detail), status, std::nullopt};
+    if (retryAfterSeconds)
+        error.retryAfter = std::chrono::seconds(*retryAfterSeconds);
+    return error;
+}
+
+// A day's setting: a fake quote source ("chart") and a fake fallback ("tiingo", not used until a
+// test hands it to the engine), a data folder and a program folder, a clock at `today`, and an
+// engine whose pauses are recorded instead of slept.
 class EngineTest : public ::testing::Test {
 protected:
+    using Request = FakeQuoteSource::Request;
+
     explicit EngineTest(std::chrono::year_month_day today = std::chrono::year{2007} / 1 / 8)
         : clock_(std::make_shared<FixedClock>(today, 1000))
         , scopedClock_(clock_) {}
 
-    void SetUp() override {
-        ASSERT_TRUE(server_.Start());
-        server_.SetTimeOutDelay(std::chrono::milliseconds(2500));
-        MakeEngine(Endpoints{server_.BaseUrl(), server_.BaseUrl(), server_.BaseUrl(), ""});
-    }
+    void SetUp() override { MakeEngine(); }
 
-    void MakeEngine(Endpoints endpoints) {
-        engine_ = std::make_unique<Downloader>(transport_, folders_, messages_, std::move(endpoints));
+    void MakeEngine() {
+        engine_ = std::make_unique<Downloader>(source_, folders_, messages_);
         engine_->SetSecuritiesList(&list_);
         engine_->SetDialog(&dialog_);
         engine_->SetRetryPause([this](std::chrono::milliseconds pause) { pauses_.push_back(pause.count()); });
@@ -107,16 +125,15 @@ protected:
         data_.Write(name, std::string(kHeader) + std::string(records));
     }
     std::string ReportText() const { return ReadFile(program_ / "report.txt"); }
+    std::string DetailsText() const { return ReadFile(program_ / "report-details.tsv"); }
 
     std::shared_ptr<FixedClock> clock_;
     ScopedClock scopedClock_;
-    FakeQuoteServer server_;
+    FakeQuoteSource source_{"chart"};
+    FakeQuoteSource fallback_{"tiingo"};
     TempFolder data_;
     TempFolder program_;
     FixedFolders folders_{data_.Path(), program_.Path()};
-    // A local answer takes milliseconds; the whole-transfer limit only ends the time-out troubles.
-    CurlTransport transport_{
-        CurlLimits{std::chrono::milliseconds(2000), std::chrono::seconds(5), std::chrono::milliseconds(300)}};
     test::ScriptedMessageBoxes messages_;
     RecordingList list_;
     FakeDialog dialog_;

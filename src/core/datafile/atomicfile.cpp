@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/datafile/atomicfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,20 +14,32 @@ namespace tessaly {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kSuffixLength = 8;
 
 std::string RandomSuffix() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix(8, 'x');
+    std::string suffix(kSuffixLength, 'x');
     for (char& c : suffix)
         c = kAlphabet[generator() % (sizeof kAlphabet - 1)];
     return suffix;
 }
 
+// The file a path names once every symbolic link on the way is followed; the path itself when it
+// is no link or its target cannot be told.
+std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error))
+        return path;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target)
-    : target_(std::move(target)) {
+    : target_(FollowLinks(target)) {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         temporary_ = folder / ("." + target_.filename().string() + ".tmp-" + RandomSuffix());
@@ -36,6 +49,7 @@ AtomicFile::AtomicFile(std::filesystem::path target)
             break;
     }
     if (fd_ < 0) {
+        errorNumber_ = errno;
         error_ = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
         failed_ = true;
         temporary_.clear();
@@ -48,8 +62,10 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Fail(const std::string& what) {
-    if (!failed_)
+    if (!failed_) {
+        errorNumber_ = errno;
         error_ = what + " " + temporary_.string() + ": " + std::strerror(errno);
+    }
     failed_ = true;
 }
 
@@ -138,6 +154,27 @@ bool AtomicFile::WriteWhole(const std::filesystem::path& target, std::string_vie
     if (!ok && error)
         *error = file.Error();
     return ok;
+}
+
+bool AtomicFile::IsTemporaryName(std::string_view fileName) {
+    const auto mark = fileName.rfind(kTemporaryMark);
+    if (!fileName.starts_with('.') || mark == std::string_view::npos || mark < 2)
+        return false;
+    const std::string_view suffix = fileName.substr(mark + kTemporaryMark.size());
+    return suffix.size() == kSuffixLength && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+
+int AtomicFile::RemoveLeftovers(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && IsTemporaryName(entry.path().filename().string()) &&
+            std::filesystem::remove(entry.path(), error))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace tessaly

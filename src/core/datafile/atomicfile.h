@@ -9,7 +9,9 @@ namespace tessaly {
 
 // Writes a file crash-safe: the content goes to a temporary file in the target's folder, which
 // Commit() flushes to disk and renames over the target. Until then the target keeps its old
-// content; a write that fails, or an object destroyed without Commit(), leaves no trace.
+// content; a write that fails, or an object destroyed without Commit(), leaves no trace. A target
+// that is a symbolic link is written through it: the temporary goes beside the file the link points
+// to and replaces that file, so the link stays a link.
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target);
@@ -27,10 +29,18 @@ public:
 
     const std::filesystem::path& Target() const { return target_; }
     const std::string& Error() const { return error_; }
+    // The errno of the first failure (ENOSPC for a full disk); 0 without one.
+    int ErrorNumber() const { return errorNumber_; }
 
     // Replaces the whole content of `target` in one step.
     static bool WriteWhole(const std::filesystem::path& target, std::string_view content,
                            std::string* error = nullptr);
+
+    // True for the name of a temporary file this class creates (".NAME.tmp-" and eight letters or
+    // digits), which only a killed program leaves behind.
+    static bool IsTemporaryName(std::string_view fileName);
+    // Removes the temporary files a killed program left in folder; returns how many were removed.
+    static int RemoveLeftovers(const std::filesystem::path& folder);
 
 private:
     bool Flush();
@@ -41,6 +51,7 @@ private:
     int fd_ = -1;
     std::string buffer_;
     std::string error_;
+    int errorNumber_ = 0;
     bool failed_ = false;
 };
 

@@ -43,6 +43,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
         end_ = std::exchange(other.end_, 0);
         bufferOffset_ = std::exchange(other.bufferOffset_, 0);
         atEnd_ = std::exchange(other.atEnd_, false);
+        writeError_ = std::exchange(other.writeError_, 0);
     }
     return *this;
 }
@@ -219,9 +220,12 @@ TextFile::Tail TextFile::ReadTail(std::size_t count) {
 }
 
 bool TextFile::Rewrite(std::uint64_t keep, std::string_view text) {
+    writeError_ = 0;
     AtomicFile output(path_);
-    if (!output.IsOpen())
+    if (!output.IsOpen()) {
+        writeError_ = output.ErrorNumber();
         return false;
+    }
     if (keep > 0) {
         if (!file_)
             return false;
@@ -232,12 +236,15 @@ bool TextFile::Rewrite(std::uint64_t keep, std::string_view text) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), keep - copied));
             if (std::fread(block.data(), 1, want, file_) != want)
                 return false;
-            if (!output.Write({block.data(), want}))
+            if (!output.Write({block.data(), want})) {
+                writeError_ = output.ErrorNumber();
                 return false;
+            }
             copied += want;
         }
     }
     if (!output.Write(text) || !output.Commit()) {
+        writeError_ = output.ErrorNumber();
         Rewind();
         return false;
     }

@@ -55,6 +55,8 @@ public:
     // Replaces the file with its first `keep` bytes followed by `text`, crash-safe, and reopens it.
     // A missing file with `keep` 0 is created. Reports success; on failure the file is unchanged.
     bool Rewrite(std::uint64_t keep, std::string_view text);
+    // The errno of the last Rewrite that failed writing (ENOSPC for a full disk); 0 otherwise.
+    int WriteError() const { return writeError_; }
 
     // Shared with the writers: a line break is CR LF on disk.
     static constexpr std::string_view kLineBreak = "\r\n";
@@ -70,6 +72,7 @@ private:
     std::size_t end_ = 0;
     std::uint64_t bufferOffset_ = 0;
     bool atEnd_ = false;
+    int writeError_ = 0;
 };
 
 } // namespace tessaly

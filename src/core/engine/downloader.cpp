@@ -1,21 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run over a list of symbols. The engine's other jobs live in files of their own: downloadplan
-// (what to ask for), quotefetch (the request), historymerge (the data file), recentquote and
-// quotepage (the recent quote), downloadprogress (the dialog's times).
+// (what to ask for), quotefetch (asking the sources), historymerge (the data file), recentquote
+// (the recent quote), downloadprogress (the dialog's times).
 #include "core/engine/downloader.h"
 
 #include "core/base/clock.h"
 #include "core/base/folders.h"
 #include "core/base/messageboxes.h"
+#include "core/base/numbers.h"
 #include "core/base/trim.h"
+#include "core/datafile/atomicfile.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/downloadobserver.h"
-#include "core/engine/downloadreport.h"
+#include "core/engine/folderlock.h"
+#include "core/engine/runreport.h"
 #include "core/engine/securitieslist.h"
 
 namespace tessaly {
 
 namespace {
+
+// How often a run that waits for the folder's lock tries again.
+constexpr std::chrono::milliseconds kLockRetry{500};
 
 // Stands in for the dialog when a run has none.
 class SilentObserver final : public DownloadObserver {
@@ -29,14 +35,40 @@ public:
     void PauseBetweenSecurities() override {}
 };
 
+// The symbols of a list separated by single blanks; two blanks in a row hold an empty symbol.
+std::vector<std::string_view> SplitSymbols(std::string_view symbols) {
+    std::vector<std::string_view> list;
+    for (std::size_t pos = 0;;) {
+        const std::size_t next = symbols.find(' ', pos);
+        list.push_back(symbols.substr(pos, next == std::string_view::npos ? next : next - pos));
+        if (next == std::string_view::npos)
+            return list;
+        pos = next + 1;
+    }
+}
+
+// The report's status of a symbol, from what the engine noted while it was asked for.
+SymbolResult Finished(SymbolResult result, int count) {
+    result.records = count;
+    if (count > 0) {
+        result.status = "updated";
+        result.failed = false;
+    } else if (count < 0) {
+        result.status = "not found";
+    } else if (result.status.empty()) {
+        result.status = "no new data";
+    }
+    if (result.droppedBars > 0)
+        result.status += " (" + FormatInteger(result.droppedBars) + " bad bars dropped)";
+    return result;
+}
+
 } // namespace
 
-Downloader::Downloader(HttpTransport& transport, Folders& folders, MessageBoxes& messages,
-                       Endpoints endpoints)
-    : transport_(transport)
+Downloader::Downloader(QuoteSource& source, Folders& folders, MessageBoxes& messages)
+    : source_(source)
     , folders_(folders)
-    , messages_(messages)
-    , endpoints_(std::move(endpoints)) {}
+    , messages_(messages) {}
 
 void Downloader::RefreshRow(std::string_view symbol) {
     if (list_ == nullptr)
@@ -46,22 +78,41 @@ void Downloader::RefreshRow(std::string_view symbol) {
     list_->AddSecurityRow(SecurityFilePath(folder, symbol).filename().string(), folder);
 }
 
-bool Downloader::CreateReport(ReportWriter& report) {
+// Takes the folder's lock (waiting for it when asked to), clears what killed runs left there and
+// creates the report files. False when the run cannot start; nothing is touched then.
+bool Downloader::StartRun(FolderLock& lock, RunReport& report) {
+    const std::filesystem::path folder = folders_.CurrentFolder();
+    auto locked = lock.TryLock(folder);
+    while (locked == FolderLock::Result::Held && waitForLock_ && !Stopping()) {
+        Pause(kLockRetry);
+        locked = lock.TryLock(folder);
+    }
+    if (locked != FolderLock::Result::Locked) {
+        Fatal(locked == FolderLock::Result::Held ? "another run is updating " + folder.string()
+                                                 : "cannot lock " + lock.Error());
+        return false;
+    }
+    AtomicFile::RemoveLeftovers(folder);
     std::error_code ignored;
     std::filesystem::create_directories(folders_.ProgramFolder(), ignored);
-    if (report.Create(folders_.ProgramFolder() / std::string(kReportFileName)))
+    if (report.Create(folders_.ProgramFolder()))
         return true;
-    messages_.Show("The download report could not be created, so nothing was downloaded: " + report.Error(),
-                   kErrorCaption, MessageButtons::Ok, MessageIcon::Error);
+    reportFailed_ = true;
+    Fatal("The download report could not be created, so nothing was downloaded: " + report.Error());
     return false;
 }
 
-int Downloader::RunDownload(std::string_view symbols, std::chrono::year_month_day start,
-                            std::chrono::year_month_day end, Periodicity periodicity) {
-    if (running_)
-        return 0;
+RunResult Downloader::RunDownload(std::string_view symbols, std::chrono::year_month_day start,
+                                  std::chrono::year_month_day end, Periodicity periodicity) {
+    RunResult result;
+    if (running_) {
+        result.end = RunEnd::NotStarted;
+        return result;
+    }
     running_ = true;
     reportFailed_ = false;
+    diskFull_ = false;
+    fatalError_.clear();
     SilentObserver silent;
     DownloadObserver* const given = dialog_;
     if (dialog_ == nullptr)
@@ -69,44 +120,78 @@ int Downloader::RunDownload(std::string_view symbols, std::chrono::year_month_da
 
     symbols = TrimBlanks(symbols);
     dialog_->SetProgressRange(0, static_cast<int>(symbols.size()));
-    const std::int64_t startSeconds = Clock::Instance().NowSeconds();
-    ReportWriter report;
-    if (CreateReport(report)) {
+    runStartSeconds_ = Clock::Instance().NowSeconds();
+    FolderLock lock;
+    RunReport report;
+    if (StartRun(lock, report)) {
         dialog_->ShowWaitCursor();
-        DownloadEach(symbols, start, end, periodicity, report, startSeconds);
+        DownloadEach(SplitSymbols(symbols), start, end, periodicity, report, result);
         dialog_->SetProgressPosition(static_cast<int>(symbols.size()));
         dialog_->RestoreCursor();
         report.Close();
     } else {
-        reportFailed_ = true;
+        result.end = RunEnd::NotStarted;
+        result.error = fatalError_;
     }
     dialog_ = given;
     running_ = false;
-    return 0;
+    return result;
 }
 
-void Downloader::DownloadEach(std::string_view symbols, std::chrono::year_month_day start,
-                              std::chrono::year_month_day end, Periodicity periodicity, ReportWriter& report,
-                              std::int64_t startSeconds) {
-    const auto total = static_cast<std::int64_t>(symbols.size());
-    std::size_t pos = 0;
-    for (std::size_t next = symbols.find(' '); next != std::string_view::npos;
-         next = symbols.find(' ', pos)) {
-        const std::string_view symbol = symbols.substr(pos, next - pos);
-        dialog_->SetCurrentSymbol(symbol);
-        const int count = abort_ ? 0 : DecideAndDownload(symbol, start, end, periodicity);
-        report.WriteLine(symbol, count);
-        if (abort_)
+SymbolResult Downloader::DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
+                                     std::chrono::year_month_day end, Periodicity periodicity) {
+    current_ = SymbolResult{};
+    current_.symbol = symbol;
+    if (Stopping()) {
+        current_.status = kCancelledStatus;
+        return current_;
+    }
+    const int count = DecideAndDownload(symbol, start, end, periodicity);
+    return Finished(current_, count);
+}
+
+void Downloader::DownloadEach(const std::vector<std::string_view>& symbols, std::chrono::year_month_day start,
+                              std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
+                              RunResult& result) {
+    const auto total = static_cast<int>(symbols.size());
+    // The dialog's bar counts the characters of the list, blanks included, as it always has.
+    std::int64_t position = 0;
+    const std::int64_t characters =
+        static_cast<std::int64_t>(symbols.back().data() - symbols.front().data()) +
+        static_cast<std::int64_t>(symbols.back().size());
+    for (int i = 0; i < total; ++i) {
+        const std::string_view symbol = symbols[i];
+        const bool last = i + 1 == total;
+        // The last symbol keeps the text of the one before, as it always has.
+        if (!last)
+            dialog_->SetCurrentSymbol(symbol);
+        dialog_->StartSymbol(i + 1, total, symbol);
+        result.symbols.push_back(DownloadOne(symbol, start, end, periodicity));
+        const SymbolResult& done = result.symbols.back();
+        if (done.failed || done.records < 0)
+            dialog_->SymbolFailed(symbol, done.status);
+        if (!report.Write(done)) {
+            Fatal("The download report could not be written, so the download stopped: " + report.Error());
+            result.end = RunEnd::Failed;
+        } else if (diskFull_) {
+            result.end = RunEnd::Failed;
+        } else if (Stopping() && done.status == kCancelledStatus) {
+            // A stop between two symbols still gives the next one its report line, as Cancel
+            // always has; the run ends with the symbol the stop caught.
+            result.end = RunEnd::Stopped;
+        }
+        if (result.end != RunEnd::Finished || last) {
+            for (int j = i + 1; j < total; ++j)
+                report.WriteUnreached(symbols[j]);
+            result.error = fatalError_;
             return;
-        pos = next + 1;
-        dialog_->SetProgressPosition(static_cast<int>(pos));
-        ShowTimes(startSeconds, static_cast<std::int64_t>(pos), total);
+        }
+        position += static_cast<std::int64_t>(symbol.size()) + 1;
+        dialog_->SetProgressPosition(static_cast<int>(position));
+        ShowTimes(runStartSeconds_, position, characters);
         dialog_->PauseBetweenSecurities();
         dialog_->ShowWaitCursor();
     }
-    // The last symbol has no blank after it.
-    const std::string_view symbol = symbols.substr(pos);
-    report.WriteLine(symbol, abort_ ? 0 : DecideAndDownload(symbol, start, end, periodicity));
 }
 
 } // namespace tessaly

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "core/datafile/periodicity.h"
-#include "core/sources/endpoints.h"
-#include "core/sources/quoterequests.h"
+#include "core/engine/runresult.h"
+#include "core/sources/quotesource.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,35 +18,43 @@
 namespace tessaly {
 
 class DownloadObserver;
+class FolderLock;
 class Folders;
-class HttpTransport;
 class MessageBoxes;
-class ReportWriter;
+class RunReport;
 class SecuritiesList;
+class TextFile;
 
-// The download engine: fetches the history of securities from the quote service (or the currency
-// server), merges it into their data files in the current folder, adds the recent quote, and runs
-// over a list of symbols writing the download report.
+// The download engine: asks a quote source for the history of securities, checks the bars, merges
+// them into their data files in the current folder, adds the recent quote, and runs over a list of
+// symbols writing the download report. One symbol that fails never ends a run.
 class Downloader {
 public:
-    // The agent name every internet session carries.
-    static constexpr std::string_view kUserAgent = "MySession";
     static constexpr std::string_view kErrorCaption = "Tessaly Error Message";
-    static constexpr int kMaxAttempts = 5;
-    static constexpr std::chrono::milliseconds kFirstRetryPause{200};
+    // Attempts of one source for one request before the symbol goes to the fallback or is skipped.
+    static constexpr int kMaxAttempts = 4;
+    static constexpr std::chrono::milliseconds kFirstRetryPause{1000};
+    // The longest wait a Retry-After header can ask for.
+    static constexpr std::chrono::seconds kLongestRetryAfter{120};
 
-    Downloader(HttpTransport& transport, Folders& folders, MessageBoxes& messages, Endpoints endpoints);
+    Downloader(QuoteSource& source, Folders& folders, MessageBoxes& messages);
 
-    // Optional partners; without them the engine does without a list to refresh or a dialog to show.
+    // Optional partners; without them the engine does without a fallback source, a list to refresh
+    // or a dialog to show.
+    void SetFallback(QuoteSource* fallback) { fallback_ = fallback; }
     void SetSecuritiesList(SecuritiesList* list) { list_ = list; }
     void SetDialog(DownloadObserver* dialog) { dialog_ = dialog; }
-    // How the engine waits before a new attempt after a passing transport trouble.
+    // How the engine waits before a new attempt; the default sleeps, waking early when stopped.
     void SetRetryPause(std::function<void(std::chrono::milliseconds)> pause) { pause_ = std::move(pause); }
+    // A flag set from outside (a signal handler) that stops the run as the abort flag does.
+    void SetStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
+    // Whether a run waits for another run on the same folder to end instead of stopping at once.
+    void SetWaitForLock(bool wait) { waitForLock_ = wait; }
 
     // Fetches the history of one security from start to end and writes it into its data file: mode 2
     // writes a new file, mode 1 writes over the file's last record. Returns the records written
-    // (including a recent-quote record), -1 for a symbol the service does not know, 0 after a
-    // fatal transport error.
+    // (including a recent-quote record), -1 for a symbol the source does not know, 0 when nothing
+    // was written (LastSymbol() says why).
     int DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
                         std::chrono::year_month_day end, Periodicity periodicity, int mode);
     // Writes a block of records (each preceded by a line break, oldest first) into the data file of
@@ -52,13 +62,11 @@ public:
     bool WriteSecurityFile(std::string_view symbol, std::string_view block, int mode);
     // Brings the last record of a daily file up to the recent quote; 1 when a record was written.
     int FetchRecentQuote(std::string_view symbol);
-    // The quote page, read when the recent quote is unusable; gives a record for an index only.
-    int FetchQuotePage(std::string_view symbol);
 
-    // Runs over the symbols (separated by single blanks), writes the report file into the program
-    // folder and shows progress in the dialog. Always returns 0.
-    int RunDownload(std::string_view symbols, std::chrono::year_month_day start,
-                    std::chrono::year_month_day end, Periodicity periodicity);
+    // Runs over the symbols (separated by single blanks) in the current folder while holding its
+    // lock, writes the report files into the program folder and shows progress in the dialog.
+    RunResult RunDownload(std::string_view symbols, std::chrono::year_month_day start,
+                          std::chrono::year_month_day end, Periodicity periodicity);
     // What a run does for one security: a full download, an update from the file's last date, the
     // recent quote alone, or nothing. Returns the count for the report line.
     int DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
@@ -76,65 +84,63 @@ public:
     // Engine flags.
     bool Abort() const { return abort_; }
     void SetAbort() { abort_ = true; }
+    // The abort flag or the stop flag is set.
+    bool Stopping() const;
     bool Adjustment() const { return adjustment_; }
     bool Currency() const { return currency_; }
     bool Running() const { return running_; }
-    // The text of the fatal error that stopped the engine; empty when there was none.
+    // The text of the error that stopped the last run (a full disk, a report that cannot be
+    // written, a folder another run holds); empty when there was none.
     const std::string& FatalError() const { return fatalError_; }
     // Set when the last run could not create its report file and so downloaded nothing.
     bool ReportFailed() const { return reportFailed_; }
-
-    // The recent quote as last read.
-    double RecentOpen() const { return recentOpen_; }
-    double RecentLast() const { return recentLast_; }
-    double RecentHigh() const { return recentHigh_; }
-    double RecentLow() const { return recentLow_; }
-    std::int64_t RecentVolume() const { return recentVolume_; }
-    const std::string& RecentQuoteDate() const { return recentQuoteDate_; }
+    // What happened to the symbol last asked for, by the history, the recent quote or a whole run.
+    const SymbolResult& LastSymbol() const { return current_; }
 
 private:
-    enum class Outcome { Read, NotFound, Unusable, Failed };
-    struct Answer {
-        Outcome outcome = Outcome::Failed;
-        std::vector<std::string> lines;
-    };
-
-    Answer Fetch(const std::string& base, std::string_view hostName, const QuoteRequest& request,
-                 bool retried);
+    // Asks the source, then the fallback, retrying passing troubles; records in current_ which
+    // source answered or why none did. `call` gives nullopt when its source answered.
+    std::optional<SourceError> Ask(const std::function<std::optional<SourceError>(QuoteSource&)>& call);
+    std::optional<SourceError> AskOne(QuoteSource& source,
+                                      const std::function<std::optional<SourceError>(QuoteSource&)>& call);
+    std::chrono::milliseconds RetryPause(const SourceError& error, int attempt);
     void Fatal(const std::string& text);
     void Pause(std::chrono::milliseconds pause);
-    bool RecentValuesUsable() const;
-    int WriteRecentQuoteRecord(std::string_view symbol);
+    // Notes a failed write of file: a full disk stops the run, any other failure is the symbol's.
+    void WriteFailed(const TextFile& file);
+    std::optional<Bar> AskRecentQuote(std::string_view symbol);
+    // The recent quote of an up-to-date daily file, and its row refreshed when it changed the file.
+    int RecentQuoteOnly(std::string_view symbol);
+    int WriteRecentQuoteRecord(std::string_view symbol, const Bar& quote);
     void RefreshRow(std::string_view symbol);
-    bool CreateReport(ReportWriter& report);
+    bool StartRun(FolderLock& lock, RunReport& report);
     // The run's loop: one report line for every symbol, until the list ends or the run is stopped.
-    void DownloadEach(std::string_view symbols, std::chrono::year_month_day start,
-                      std::chrono::year_month_day end, Periodicity periodicity, ReportWriter& report,
-                      std::int64_t startSeconds);
+    void DownloadEach(const std::vector<std::string_view>& symbols, std::chrono::year_month_day start,
+                      std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
+                      RunResult& result);
+    SymbolResult DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
+                             std::chrono::year_month_day end, Periodicity periodicity);
     void ShowTimes(std::int64_t startSeconds, std::int64_t position, std::int64_t total);
 
-    HttpTransport& transport_;
+    QuoteSource& source_;
+    QuoteSource* fallback_ = nullptr;
     Folders& folders_;
     MessageBoxes& messages_;
-    Endpoints endpoints_;
     SecuritiesList* list_ = nullptr;
     DownloadObserver* dialog_ = nullptr;
     std::function<void(std::chrono::milliseconds)> pause_;
+    const std::atomic<bool>* stopFlag_ = nullptr;
+    std::minstd_rand jitter_{std::random_device{}()};
 
-    double recentOpen_ = 0;
-    double recentLast_ = 0;
-    double recentHigh_ = 0;
-    double recentLow_ = 0;
-    std::int64_t recentVolume_ = 0;
-    std::string recentQuoteDate_;
-    // The calendar day of recentQuoteDate_; nullopt when it names none.
-    std::optional<std::chrono::year_month_day> recentQuoteDay_;
-
-    bool abort_ = false;
+    SymbolResult current_;
+    std::int64_t runStartSeconds_ = 0;
+    std::atomic<bool> abort_{false};
     bool adjustment_ = false;
     bool currency_ = false;
     bool running_ = false;
     bool reportFailed_ = false;
+    bool waitForLock_ = false;
+    bool diskFull_ = false;
     std::string fatalError_;
 };
 

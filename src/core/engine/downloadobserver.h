@@ -25,6 +25,14 @@ public:
     // replaced first comes back at the end.
     virtual void ShowWaitCursor() {}
     virtual void RestoreCursor() {}
+    // The symbol a run starts on, counted from 1 among all the symbols of the run.
+    virtual void StartSymbol(int number, int total, std::string_view symbol) {
+        (void)number, (void)total, (void)symbol;
+    }
+    // A symbol the run could not bring up to date, with the reason ("rate limited", "not found").
+    virtual void SymbolFailed(std::string_view symbol, std::string_view reason) {
+        (void)symbol, (void)reason;
+    }
 };
 
 } // namespace tessaly

@@ -2,10 +2,12 @@
 // Planning the request for one security: which dates and which periodicity to ask for, given what
 // its data file holds.
 #include "core/base/folders.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/downloadobserver.h"
+#include "core/engine/quotedates.h"
 
 #include <algorithm>
 
@@ -37,6 +39,13 @@ StoredHistory ReadStoredHistory(const std::filesystem::path& folder, std::string
 
 } // namespace
 
+int Downloader::RecentQuoteOnly(std::string_view symbol) {
+    const int count = FetchRecentQuote(symbol);
+    if (count > 0)
+        RefreshRow(symbol);
+    return count;
+}
+
 int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
                                   std::chrono::year_month_day end, Periodicity periodicity) {
     if (!IsUsableSymbol(symbol))
@@ -53,9 +62,13 @@ int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_mon
         const auto from = first ? std::min(start, *first) : start;
         return DownloadHistory(symbol, from, end, periodicity, 2);
     }
+    // A weekend run asks once: nothing can have traded since the last record, so only the recent
+    // quote may still change it.
+    if (end > last && last->ok() && NoWeekdayBetween(*last, NextDay(end)))
+        return periodicity == Periodicity::Daily ? RecentQuoteOnly(symbol) : 0;
     if (end > last) {
         int count = DownloadHistory(symbol, *last, end, periodicity, 1);
-        if (adjustment_ && !abort_ && count >= 0) {
+        if (adjustment_ && !Stopping() && count >= 0) {
             // Without a first date the start is no calendar date, which asks for all.
             count =
                 DownloadHistory(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity, 2);
@@ -63,12 +76,8 @@ int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_mon
         }
         return count;
     }
-    if (end == last && periodicity == Periodicity::Daily) {
-        const int count = FetchRecentQuote(symbol);
-        if (count > 0)
-            RefreshRow(symbol);
-        return count;
-    }
+    if (end == last && periodicity == Periodicity::Daily)
+        return RecentQuoteOnly(symbol);
     return 0;
 }
 

@@ -2,9 +2,10 @@
 // Merging a downloaded history into the security's data file.
 #include "core/base/folders.h"
 #include "core/datafile/datafile.h"
+#include "core/engine/barrecords.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
-#include "core/engine/historyrecords.h"
+#include "core/engine/downloadobserver.h"
 #include "core/engine/quotedates.h"
 #include "core/sources/quoterequests.h"
 
@@ -31,40 +32,89 @@ bool WouldEraseStoredRecords(const std::filesystem::path& folder, std::string_vi
     return existing && HasRecords(*existing);
 }
 
+// The records of a data file dated before `before`, as a block; a full download the run chose
+// itself keeps them when the source's history starts later than the file's.
+std::string StoredRecordsBefore(const std::filesystem::path& path, std::chrono::year_month_day before) {
+    TextFile file(path);
+    std::string block;
+    std::string line;
+    if (!file.IsOpen() || !file.ReadLine(line))
+        return block;
+    while (file.ReadLine(line)) {
+        const auto date = ReadStoredDate(FirstField(line));
+        if (!date || *date >= before)
+            break;
+        block += TextFile::kLineBreak;
+        block += line;
+    }
+    return block;
+}
+
+// The first day a request asks for; a start that is no calendar date asks for all.
+std::chrono::year_month_day FirstDayOf(std::chrono::year_month_day start) {
+    return start.ok() ? start : std::chrono::year(1900) / std::chrono::January / 1;
+}
+
+// The bars of a currency pair as a data file keeps them: no Saturday, no volume.
+void ShapeCurrencyBars(std::vector<Bar>& bars) {
+    std::erase_if(bars, [](const Bar& bar) {
+        return std::chrono::weekday(std::chrono::sys_days(bar.date)) == std::chrono::Saturday;
+    });
+    for (Bar& bar : bars)
+        bar.volume = 0;
+}
+
 } // namespace
 
 int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
                                 std::chrono::year_month_day end, Periodicity periodicity, int mode) {
     currency_ = IsCurrencyPair(symbol);
+    // Outside a run each call is a symbol of its own; in a run the symbol's steps add up.
+    if (!running_) {
+        current_ = SymbolResult{};
+        current_.symbol = symbol;
+    }
     if (!IsUsableSymbol(symbol))
         return -1;
     const std::filesystem::path folder = folders_.CurrentFolder();
-    const auto skipDate = FromDateOf(start);
-    const auto form = currency_ ? QuoteRequest::Form::Currency : QuoteRequest::Form::Historical;
-    const QuoteRequest request{.form = form,
-                               .symbol = std::string(symbol),
-                               .first = skipDate,
-                               .last = end,
-                               .periodicity = periodicity};
-    const Answer answer = currency_ ? Fetch(endpoints_.currencyHost, kCurrencyHostName, request, true)
-                                    : Fetch(endpoints_.historicalHost, kHistoricalHostName, request, true);
-    if (answer.outcome == Outcome::NotFound)
-        return -1;
-    if (answer.outcome != Outcome::Read)
+    const auto first = FirstDayOf(start);
+    std::vector<Bar> bars;
+    const bool currency = currency_;
+    const auto error = Ask([&](QuoteSource& source) -> std::optional<SourceError> {
+        auto answer = currency ? source.Pair(CurrencyPairOf(symbol), first, end, periodicity)
+                               : source.History(symbol, first, end, periodicity);
+        if (!answer)
+            return answer.Error();
+        bars = std::move(answer.Value());
+        return std::nullopt;
+    });
+    if (error)
+        return error->kind == SourceErrorKind::NotFound ? -1 : 0;
+    if (Stopping()) {
+        current_.source.clear();
+        current_.status = kCancelledStatus;
         return 0;
+    }
 
-    const HistoryRecords read = ReadHistoryRecords(answer.lines, currency_, skipDate);
+    current_.droppedBars += CleanBars(bars);
+    std::erase_if(bars, [first](const Bar& bar) { return bar.date < first; });
+    if (currency_)
+        ShapeCurrencyBars(bars);
+    const BarRecords read = RecordsOfBars(bars);
     if (read.rescaled)
         adjustment_ = true;
-    if (read.notFound)
-        return -1;
     if (WouldEraseStoredRecords(folder, symbol, mode, read.records))
         return 0;
-    if (!WriteSecurityFile(symbol, JoinRecords(read.records), mode))
+    std::string block = JoinRecords(read.records);
+    const auto existing = ExistingSecurityFile(folder, symbol);
+    const bool chosenByUser = dialog_ != nullptr && dialog_->OverwriteAllRecords();
+    if (mode == 2 && existing && !bars.empty() && !chosenByUser)
+        block.insert(0, StoredRecordsBefore(*existing, bars.front().date));
+    if (!WriteSecurityFile(symbol, block, mode))
         return 0;
     int count = static_cast<int>(read.records.size());
 
-    if (periodicity == Periodicity::Daily && !abort_ && end > LastDateOf(folder, symbol))
+    if (periodicity == Periodicity::Daily && !Stopping() && end > LastDateOf(folder, symbol))
         count += FetchRecentQuote(symbol);
     RefreshRow(symbol);
     return count;
@@ -74,11 +124,14 @@ bool Downloader::WriteSecurityFile(std::string_view symbol, std::string_view blo
     if (!IsUsableSymbol(symbol))
         return false;
     TextFile file(SecurityFilePath(folders_.CurrentFolder(), symbol));
+    bool written = true;
     if (mode == 2)
-        return CreateWithHeader(file, block);
-    if (block.find_first_not_of("\r\n") == std::string_view::npos)
-        return true;
-    return ReplaceLastRecord(file, block);
+        written = CreateWithHeader(file, block);
+    else if (block.find_first_not_of("\r\n") != std::string_view::npos)
+        written = ReplaceLastRecord(file, block);
+    if (!written)
+        WriteFailed(file);
+    return written;
 }
 
 } // namespace tessaly

@@ -19,21 +19,6 @@ bool AllDigits(std::string_view text) {
 
 } // namespace
 
-bool IsMonthName(std::string_view text) {
-    return std::find(kMonthNames.begin(), kMonthNames.end(), text) != kMonthNames.end();
-}
-
-std::chrono::year_month_day FromDateOf(std::chrono::year_month_day start) {
-    using namespace std::chrono;
-    return start.ok() ? PreviousDay(start) : year(1900) / January / 1;
-}
-
-std::optional<std::chrono::year_month_day> DateOfDigits(std::string_view digits) {
-    if (digits.size() != 8 || !AllDigits(digits))
-        return std::nullopt;
-    return ToCalendarDate(static_cast<DateNumber>(ReadInteger(digits)));
-}
-
 bool NoWeekdayBetween(std::chrono::year_month_day earlier, std::chrono::year_month_day later) {
     if (!earlier.ok())
         return true;

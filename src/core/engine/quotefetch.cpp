@@ -1,86 +1,100 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fetching an answer from a quote server, with new attempts after passing transport trouble.
+// Asking the quote sources, with new attempts after passing troubles and the fallback source after
+// that; and what the engine does when a request or a write fails.
 #include "core/base/messageboxes.h"
+#include "core/datafile/textfile.h"
 #include "core/engine/downloader.h"
-#include "core/net/httpsession.h"
-#include "core/sources/quotesession.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace tessaly {
 
+namespace {
+
+// The troubles that may pass when asked again.
+bool IsPassing(const SourceError& error) {
+    return error.kind == SourceErrorKind::RateLimited || error.kind == SourceErrorKind::Transient;
+}
+
+// The troubles a second source may not have: everything but an unknown symbol and a stop.
+bool MayFallBack(const SourceError& error) {
+    return error.kind != SourceErrorKind::NotFound && error.kind != SourceErrorKind::Cancelled;
+}
+
+constexpr std::chrono::milliseconds kStopCheck{100};
+
+} // namespace
+
+bool Downloader::Stopping() const {
+    return abort_ || (stopFlag_ != nullptr && stopFlag_->load());
+}
+
 void Downloader::Fatal(const std::string& text) {
     messages_.Show(text, kErrorCaption, MessageButtons::Ok, MessageIcon::Error);
-    abort_ = true;
     if (fatalError_.empty())
         fatalError_ = text;
 }
 
 void Downloader::Pause(std::chrono::milliseconds pause) {
-    if (pause_)
+    if (pause_) {
         pause_(pause);
-    else
-        std::this_thread::sleep_for(pause);
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + pause;
+    while (!Stopping() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::min(kStopCheck, pause));
 }
 
-Downloader::Answer Downloader::Fetch(const std::string& base, std::string_view hostName,
-                                     const QuoteRequest& request, bool retried) {
-    Answer answer;
-    if (base.empty()) {
-        Fatal("No server is configured for this request (" + std::string(kEndpointsSection) + "/" +
-              std::string(hostName) + " in the settings).");
-        return answer;
-    }
-    std::unique_ptr<HttpSession> session = transport_.OpenSession(kUserAgent);
-    std::chrono::milliseconds pause = kFirstRetryPause;
+std::chrono::milliseconds Downloader::RetryPause(const SourceError& error, int attempt) {
+    if (error.retryAfter)
+        return std::min<std::chrono::milliseconds>(*error.retryAfter, kLongestRetryAfter);
+    // Twice as long each time, plus up to half of that again so that many clients spread out.
+    const std::chrono::milliseconds base = kFirstRetryPause * (1 << (attempt - 1));
+    std::uniform_int_distribution<std::int64_t> spread(0, base.count() / 2);
+    return base + std::chrono::milliseconds(spread(jitter_));
+}
+
+std::optional<SourceError>
+Downloader::AskOne(QuoteSource& source, const std::function<std::optional<SourceError>(QuoteSource&)>& call) {
     for (int attempt = 1;; ++attempt) {
-        std::string transient;
-        answer.lines.clear();
-        try {
-            std::unique_ptr<HttpAnswer> reply = OpenQuoteRequest(*session, base, request);
-            const int status = reply->Status();
-            const std::string statusText =
-                "The server answered with HTTP status " + std::to_string(status) + ".";
-            if (status >= 400 && !retried) {
-                answer.outcome = Outcome::Unusable;
-            } else if (status == 404) {
-                answer.outcome = Outcome::NotFound;
-            } else if (status == 408 || status == 429 || status >= 500) {
-                transient = statusText;
-            } else if (status >= 400) {
-                session->Close();
-                Fatal(statusText);
-                return answer;
-            } else {
-                std::string line;
-                while (reply->ReadLine(line))
-                    answer.lines.push_back(line);
-                answer.outcome = Outcome::Read;
-            }
-        } catch (const HttpError& error) {
-            if (!retried || !IsTransientHttpError(error)) {
-                session->Close();
-                answer.lines.clear();
-                answer.outcome = Outcome::Failed;
-                Fatal(error.what());
-                return answer;
-            }
-            transient = error.what();
-        }
-        if (transient.empty()) {
-            session->Close();
-            return answer;
-        }
-        if (attempt >= kMaxAttempts) {
-            session->Close();
-            answer.lines.clear();
-            answer.outcome = Outcome::Failed;
-            Fatal(transient);
-            return answer;
-        }
-        Pause(pause);
-        pause *= 2;
+        if (Stopping())
+            return SourceError{SourceErrorKind::Cancelled, {}, 0, std::nullopt};
+        std::optional<SourceError> error = call(source);
+        if (!error || error->kind == SourceErrorKind::NotFound)
+            current_.source = source.Name();
+        if (!error || !IsPassing(*error) || attempt >= kMaxAttempts)
+            return error;
+        Pause(RetryPause(*error, attempt));
     }
+}
+
+std::optional<SourceError>
+Downloader::Ask(const std::function<std::optional<SourceError>(QuoteSource&)>& call) {
+    std::optional<SourceError> error = AskOne(source_, call);
+    if (error && fallback_ != nullptr && MayFallBack(*error))
+        error = AskOne(*fallback_, call);
+    if (error && error->kind != SourceErrorKind::NotFound) {
+        current_.failed = error->kind != SourceErrorKind::Cancelled;
+        current_.status = ReasonText(*error);
+    }
+    return error;
+}
+
+void Downloader::WriteFailed(const TextFile& file) {
+    const int number = file.WriteError();
+    current_.failed = true;
+    if (number == ENOSPC || number == EDQUOT) {
+        current_.status = "disk full";
+        diskFull_ = true;
+        Fatal("The disk is full: " + file.Path().string() + " was left as it was and the download stopped.");
+        return;
+    }
+    current_.status = "cannot write " + file.Path().filename().string();
+    if (number != 0)
+        current_.status += ": " + std::string(std::strerror(number));
 }
 
 } // namespace tessaly

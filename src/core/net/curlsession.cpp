@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/net/curlsession.h"
 
+#include "core/net/curlerror.h"
+
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tessaly {
 
@@ -31,48 +39,60 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* ta
     return size * count;
 }
 
-// The transport's failure, told by what failed rather than by curl's wording.
-HttpError ErrorOf(CURLcode code, const char* detail) {
-    HttpErrorKind kind = HttpErrorKind::Other;
-    std::string text;
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        kind = HttpErrorKind::TimedOut;
-        text = "The operation timed out";
-        break;
-    case CURLE_COULDNT_CONNECT:
-        kind = HttpErrorKind::ConnectionRefused;
-        text = "The connection with the server could not be established";
-        break;
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_GOT_NOTHING:
-        kind = HttpErrorKind::ConnectionReset;
-        text = "The connection with the server was reset";
-        break;
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_BAD_CONTENT_ENCODING:
-    case CURLE_HTTP2:
-        kind = HttpErrorKind::InvalidAnswer;
-        text = "The server returned an invalid or unrecognized response";
-        break;
-    default:
-        text = curl_easy_strerror(code);
-        break;
+using HeaderMap = std::map<std::string, std::string>;
+
+std::string LowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Keeps the headers of the last response; those of a redirect before it are dropped.
+std::size_t StoreHeader(char* data, std::size_t size, std::size_t count, void* target) {
+    auto* headers = static_cast<HeaderMap*>(target);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        headers->clear();
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        (*headers)[LowerCase(Trimmed(line.substr(0, colon)))] = std::string(Trimmed(line.substr(colon + 1)));
     }
-    if (detail != nullptr && *detail != '\0')
-        text += std::string(" (") + detail + ")";
-    return HttpError(kind, text);
+    return size * count;
+}
+
+int CheckCancelled(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancelled = static_cast<const std::function<bool()>*>(target);
+    return (*cancelled)() ? 1 : 0;
 }
 
 class BufferedAnswer final : public HttpAnswer {
 public:
-    BufferedAnswer(int status, std::string body)
+    BufferedAnswer(int status, std::string body, HeaderMap headers)
         : status_(status)
-        , body_(std::move(body)) {}
+        , body_(std::move(body))
+        , headers_(std::move(headers)) {}
 
     int Status() const override { return status_; }
+
+    std::optional<std::string> Header(std::string_view name) const override {
+        const auto found = headers_.find(LowerCase(name));
+        return found == headers_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    std::string ReadBody() override {
+        std::string rest = position_ == 0 ? std::move(body_) : body_.substr(position_);
+        position_ = body_.size();
+        body_.clear();
+        return rest;
+    }
 
     bool ReadLine(std::string& line) override {
         if (position_ >= body_.size())
@@ -89,6 +109,7 @@ public:
 private:
     int status_;
     std::string body_;
+    HeaderMap headers_;
     std::size_t position_ = 0;
 };
 
@@ -102,36 +123,45 @@ public:
     CurlSession(const CurlSession&) = delete;
     CurlSession& operator=(const CurlSession&) = delete;
 
-    std::unique_ptr<HttpAnswer> OpenUrl(const std::string& url) override {
+    std::unique_ptr<HttpAnswer> OpenUrl(const std::string& url) override { return Open(HttpRequest{url}); }
+
+    std::unique_ptr<HttpAnswer> Open(const HttpRequest& request) override {
         if (handle_ == nullptr)
             throw HttpError(HttpErrorKind::Other, "The internet session could not be opened");
         curl_easy_reset(handle_);
         Body body;
-        body.limit = limits_.maxBodyBytes;
+        body.limit = request.maxBodyBytes != 0 ? request.maxBodyBytes : limits_.maxBodyBytes;
+        HeaderMap headers;
+        const std::chrono::milliseconds timeLimit =
+            request.timeLimit.count() > 0 ? request.timeLimit : limits_.totalTimeout;
+        CurlHeaderList headerList(request.headers);
         char detail[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle_, CURLOPT_USERAGENT, userAgent_.c_str());
-        curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(limits_.connectTimeout.count()));
-        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.stallTimeout.count()));
-        curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
+        SetCommonOptions(request.url, timeLimit);
+        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headerList.list);
         curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, AppendBody);
         curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, StoreHeader);
+        curl_easy_setopt(handle_, CURLOPT_HEADERDATA, &headers);
+        if (request.cancelled) {
+            curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
+            curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &request.cancelled);
+            curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+        }
         curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, detail);
+        const auto started = std::chrono::steady_clock::now();
         const CURLcode code = curl_easy_perform(handle_);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
         if (body.tooLarge)
-            throw HttpError(HttpErrorKind::InvalidAnswer,
-                            "The server's answer is larger than " + std::to_string(body.limit) + " bytes");
+            throw TooLargeError(body.limit);
         if (code != CURLE_OK)
-            throw ErrorOf(code, detail);
+            throw ErrorOf(CurlOutcome{code, detail, request.url, timeLimit, elapsed});
         long status = 0;
         curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-        return std::make_unique<BufferedAnswer>(static_cast<int>(status), std::move(body.text));
+        return std::make_unique<BufferedAnswer>(static_cast<int>(status), std::move(body.text),
+                                                std::move(headers));
     }
 
     void Close() override {
@@ -141,6 +171,31 @@ public:
     }
 
 private:
+    // The request's headers as curl takes them, freed with the request.
+    struct CurlHeaderList {
+        explicit CurlHeaderList(const std::vector<std::pair<std::string, std::string>>& headers) {
+            for (const auto& [name, value] : headers)
+                list = curl_slist_append(list, (name + ": " + value).c_str());
+        }
+        ~CurlHeaderList() { curl_slist_free_all(list); }
+        CurlHeaderList(const CurlHeaderList&) = delete;
+        CurlHeaderList& operator=(const CurlHeaderList&) = delete;
+        curl_slist* list = nullptr;
+    };
+
+    void SetCommonOptions(const std::string& url, std::chrono::milliseconds timeLimit) {
+        curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle_, CURLOPT_USERAGENT, userAgent_.c_str());
+        curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(limits_.connectTimeout.count()));
+        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.stallTimeout.count()));
+        curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count()));
+    }
+
     CurlLimits limits_;
     std::string userAgent_;
     CURL* handle_;

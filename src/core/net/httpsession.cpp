@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/net/httpsession.h"
 
+#include <utility>
+
 namespace tessaly {
 
 namespace {
@@ -14,6 +16,30 @@ std::string Shortened(const std::string& text) {
 HttpError::HttpError(HttpErrorKind kind, const std::string& text)
     : std::runtime_error(Shortened(text))
     , kind_(kind) {}
+
+HttpError::HttpError(HttpErrorKind kind, const std::string& text, HttpFailure failure, std::string detail)
+    : std::runtime_error(Shortened(text))
+    , kind_(kind)
+    , failure_(failure)
+    , detail_(std::move(detail)) {}
+
+std::optional<std::string> HttpAnswer::Header(std::string_view) const {
+    return std::nullopt;
+}
+
+std::string HttpAnswer::ReadBody() {
+    std::string body;
+    std::string line;
+    while (ReadLine(line)) {
+        body += line;
+        body += '\n';
+    }
+    return body;
+}
+
+std::unique_ptr<HttpAnswer> HttpSession::Open(const HttpRequest& request) {
+    return OpenUrl(request.url);
+}
 
 bool IsTransientHttpError(const HttpError& error) {
     if (error.Kind() != HttpErrorKind::Other)

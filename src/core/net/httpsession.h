@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/net/httprequest.h"
+
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,14 +21,36 @@ enum class HttpErrorKind {
     Other,             // anything else (unknown host, bad address, no server configured)
 };
 
+// What failed, finer than HttpErrorKind, for the quote sources that tell a network failure from a
+// passing trouble and name the limit that ended a transfer.
+enum class HttpFailure {
+    Unknown,
+    ResolveHost, // the host name is not known
+    Connect,     // no connection to the server
+    Tls,         // the secure connection could not be set up or checked
+    TimedOut,    // no connection or no data within the time allowed
+    TimeLimit,   // the request took longer than its total time limit
+    TooLarge,    // the body grew beyond the size limit
+    Reset,       // the connection broke while the answer was on its way
+    Partial,     // the body ended before the length the server announced
+    Cancelled,   // the caller gave the transfer up
+};
+
 // A failure of the transport, with a text of at most 255 characters for the user.
 class HttpError : public std::runtime_error {
 public:
     HttpError(HttpErrorKind kind, const std::string& text);
+    // With the finer failure and a few words on it that name the host or the limit ("could not
+    // resolve host example.com", "the answer is larger than 64 MB").
+    HttpError(HttpErrorKind kind, const std::string& text, HttpFailure failure, std::string detail);
     HttpErrorKind Kind() const { return kind_; }
+    HttpFailure Failure() const { return failure_; }
+    const std::string& Detail() const { return detail_; }
 
 private:
     HttpErrorKind kind_;
+    HttpFailure failure_ = HttpFailure::Unknown;
+    std::string detail_;
 };
 
 // Passing troubles by kind, and for sources that only give a text, by the words such texts carry.
@@ -39,6 +64,11 @@ public:
     virtual int Status() const = 0;
     // The next line of the body without its line break; false at the end. May throw HttpError.
     virtual bool ReadLine(std::string& line) = 0;
+    // The value of a response header (the name in any case); nullopt when the answer has none.
+    virtual std::optional<std::string> Header(std::string_view name) const;
+    // The rest of the body exactly as sent. An answer that only has lines gives each of them with a
+    // line break after it.
+    virtual std::string ReadBody();
 };
 
 // One internet session: opened per operation, closed when the operation ends.
@@ -47,6 +77,9 @@ public:
     virtual ~HttpSession() = default;
     // Sends a GET of `url`; throws HttpError when there is no answer.
     virtual std::unique_ptr<HttpAnswer> OpenUrl(const std::string& url) = 0;
+    // Sends a GET with headers and limits of its own; throws HttpError when there is no answer. A
+    // session that knows no headers sends the URL alone.
+    virtual std::unique_ptr<HttpAnswer> Open(const HttpRequest& request);
     virtual void Close() = 0;
 };
 

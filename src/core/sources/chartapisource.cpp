@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 namespace tessaly {
 
@@ -413,30 +412,14 @@ std::vector<std::string> TranslateRecentQuote(const std::string& body, int statu
 
 ChartApiTransport::ChartApiTransport(HttpTransport& real, std::chrono::milliseconds minInterval, Sleep sleep)
     : real_(real)
-    , minInterval_(minInterval)
-    , sleep_(std::move(sleep)) {}
+    , pacer_(minInterval, std::move(sleep)) {}
 
 std::unique_ptr<HttpSession> ChartApiTransport::OpenSession(std::string_view userAgent) {
     return std::make_unique<ChartApiSession>(*this, userAgent);
 }
 
 void ChartApiTransport::Pace() {
-    const auto now = std::chrono::steady_clock::now();
-    auto next = now;
-    if (sent_ && minInterval_.count() > 0) {
-        const auto due = lastCall_ + minInterval_;
-        if (due > now) {
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now) +
-                              std::chrono::milliseconds(1);
-            if (sleep_)
-                sleep_(wait);
-            else
-                std::this_thread::sleep_for(wait);
-            next = now + wait;
-        }
-    }
-    sent_ = true;
-    lastCall_ = std::max(next, std::chrono::steady_clock::now());
+    pacer_.Pace();
 }
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 
 #include "core/net/httpsession.h"
 #include "core/sources/quoterequests.h"
+#include "core/sources/requestpacer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -67,10 +68,7 @@ public:
 
 private:
     HttpTransport& real_;
-    std::chrono::milliseconds minInterval_;
-    Sleep sleep_;
-    bool sent_ = false;
-    std::chrono::steady_clock::time_point lastCall_{};
+    RequestPacer pacer_;
 };
 
 } // namespace tessaly

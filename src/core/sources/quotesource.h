@@ -43,11 +43,11 @@ struct SourceError {
     SourceErrorKind kind = SourceErrorKind::BadAnswer;
     // What went wrong in a few words for the report and the log ("could not resolve host
     // query1.example.com", "line 3 is not a date and prices"); never carries a user's token.
-    std::string detail;
+    std::string detail{};
     // The HTTP status when the server answered with one, else 0.
     int status = 0;
     // How long the server asked to wait before the next request (a Retry-After header).
-    std::optional<std::chrono::seconds> retryAfter;
+    std::optional<std::chrono::seconds> retryAfter{};
 
     bool operator==(const SourceError&) const = default;
 };

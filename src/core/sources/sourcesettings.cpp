@@ -47,8 +47,8 @@ SourceSettings LoadSourceSettings(const Profile& profile, const Endpoints& endpo
         profile.GetInt(kSourcesSection, kRequestTimeLimitName, kDefaultRequestTimeLimitSeconds);
     settings.requestTimeLimit = std::chrono::seconds(seconds > 0 ? seconds : kDefaultRequestTimeLimitSeconds);
     const int megabytes = profile.GetInt(kSourcesSection, kMaxAnswerName, kDefaultMaxAnswerMegabytes);
-    settings.maxAnswerBytes =
-        static_cast<std::size_t>(megabytes > 0 ? megabytes : kDefaultMaxAnswerMegabytes) << 20U;
+    settings.maxAnswerBytes = static_cast<std::size_t>(megabytes > 0 ? megabytes : kDefaultMaxAnswerMegabytes)
+                              << 20U;
     return settings;
 }
 

@@ -152,7 +152,9 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     , messages_(std::make_unique<UiMessages>(this, setup_.messages))
     , list_(std::make_unique<UiList>(this, setup_.list))
     , partner_(std::make_unique<RunPartner>(*this))
-    , engine_(*setup_.transport, folders_, *messages_, setup_.endpoints) {
+    , engine_(*setup_.source, folders_, *messages_) {
+    engine_.SetFallback(setup_.fallback);
+    engine_.SetStopFlag(&cancelRequested_);
     engine_.SetSecuritiesList(list_.get());
     engine_.SetDialog(partner_.get());
     BuildLayout(help);
@@ -315,8 +317,9 @@ bool DownloadDialog::GetQuotes() {
     const auto end = CalendarDate(EndDate());
     const Periodicity periodicity = periodicity_;
     getQuotes_->setEnabled(false);
-    worker_ = QThread::create(
-        [this, symbols, start, end, periodicity] { engine_.RunDownload(symbols, start, end, periodicity); });
+    worker_ = QThread::create([this, symbols, start, end, periodicity] {
+        lastRun_ = engine_.RunDownload(symbols, start, end, periodicity);
+    });
     connect(worker_, &QThread::finished, this, &DownloadDialog::OnRunFinished);
     worker_->start();
     return true;
@@ -341,9 +344,9 @@ void DownloadDialog::OnRunFinished() {
         QDialog::reject();
     else
         accept();
-    // A run that could not create its report has said so and downloaded nothing; an older report
-    // left on disk would only mislead.
-    if (!engine_.ReportFailed()) {
+    // A run that could not start (no report file, the folder held by another run) has said so and
+    // downloaded nothing; an older report left on disk would only mislead.
+    if (lastRun_.end != RunEnd::NotStarted) {
         if (setup_.playSound)
             setup_.playSound(setup_.soundFile);
         else

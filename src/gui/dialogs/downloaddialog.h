@@ -3,7 +3,6 @@
 
 #include "core/base/folders.h"
 #include "core/engine/downloader.h"
-#include "core/sources/endpoints.h"
 
 #include <QDate>
 #include <QDialog>
@@ -30,8 +29,8 @@ class QThread;
 namespace tessaly {
 
 class HelpFile;
-class HttpTransport;
 class MessageBoxes;
+class QuoteSource;
 class SecuritiesList;
 
 // What the download dialog needs of the program around it.
@@ -44,8 +43,9 @@ struct DownloadSetup {
     std::filesystem::path programFolder;
     // The sound played when a run ends.
     std::filesystem::path soundFile;
-    Endpoints endpoints;
-    HttpTransport* transport = nullptr;
+    // The source the run asks, and the one it asks when that fails for a symbol (may be null).
+    QuoteSource* source = nullptr;
+    QuoteSource* fallback = nullptr;
     MessageBoxes* messages = nullptr;
     // The list whose rows are refreshed after each download; may be null.
     SecuritiesList* list = nullptr;
@@ -78,6 +78,8 @@ public:
     Periodicity SelectedPeriodicity() const { return periodicity_; }
     bool Overwrite() const { return overwrite_; }
     bool IsRunning() const { return worker_ != nullptr; }
+    // Set by Cancel during a run; the sources read it to give up a request under way.
+    const std::atomic<bool>& CancelFlag() const { return cancelRequested_; }
     // Starts the run as the Get quotes button does; false when a run is already going on.
     bool GetQuotes();
 
@@ -94,7 +96,7 @@ public:
 
 public Q_SLOTS:
     // Cancel: before a run the dialog closes at once; during a run the run stops at its next check
-    // between securities and the dialog then closes as after a finished run.
+    // and the dialog then closes as after a finished run.
     void reject() override;
 
 Q_SIGNALS:
@@ -122,8 +124,11 @@ private:
     bool cancelled_ = false;
     // Read by the run before every security, set on the window's thread.
     std::atomic<bool> overwrite_{false};
-    // Cancel clicked during the run; the run takes it at its next pause between securities.
+    // Cancel clicked during the run; the run stops at its next check, leaving the file it was
+    // about to write untouched.
     std::atomic<bool> cancelRequested_{false};
+    // What the last run did; written by the run, read once it has returned.
+    RunResult lastRun_;
     Periodicity periodicity_ = Periodicity::Daily;
 
     QLineEdit* symbols_ = nullptr;

@@ -6,14 +6,16 @@
 #include "core/engine/downloadreport.h"
 #include "core/engine/securitieslist.h"
 #include "core/net/curlsession.h"
-#include "core/sources/chartapisource.h"
 #include "core/sources/endpoints.h"
+#include "core/sources/sourcefactory.h"
+#include "core/sources/sourcesettings.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/securitylistview.h"
 
-#include <chrono>
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace tessaly {
@@ -40,9 +42,18 @@ private:
 void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profile, bool settingsReadable,
                         MessageBoxes& messages) {
     MemoryProfile defaults;
-    const Endpoints endpoints = LoadEndpoints(settingsReadable ? profile : defaults);
+    Profile& used = settingsReadable ? profile : defaults;
+    const Endpoints endpoints = LoadEndpoints(used);
+    const SourceSettings settings = LoadSourceSettings(used, endpoints);
+    // The dialog's Cancel also gives up a request under way; the dialog comes after the sources.
+    const std::atomic<bool>* cancel = nullptr;
+    SourceHooks hooks;
+    hooks.cancelled = [&cancel] { return cancel != nullptr && cancel->load(); };
     CurlTransport curl;
-    ChartApiTransport transport(curl, std::chrono::milliseconds(endpoints.minRequestIntervalMs));
+    const auto source = MakeQuoteSource(settings.source, endpoints, settings, curl, hooks);
+    std::unique_ptr<QuoteSource> fallback;
+    if (settings.fallback)
+        fallback = MakeQuoteSource(*settings.fallback, endpoints, settings, curl, hooks);
     ListRows rows(list);
 
     DownloadSetup setup;
@@ -50,12 +61,13 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
     setup.folder = list.Folder();
     setup.programFolder = UserDataFolder();
     setup.soundFile = AssetFolder() / "complete.wav";
-    setup.endpoints = endpoints;
-    setup.transport = &transport;
+    setup.source = source.get();
+    setup.fallback = fallback.get();
     setup.messages = &messages;
     setup.list = &rows;
     const HelpFile help(AssetFolder() / "help");
     DownloadDialog dialog(std::move(setup), help, parent);
+    cancel = &dialog.CancelFlag();
     dialog.exec();
 }
 

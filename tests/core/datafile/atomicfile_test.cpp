@@ -60,5 +60,30 @@ TEST(AtomicFileTest, MissingFolderIsReported) {
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
 }
 
+TEST(AtomicFileTest, SymbolicLinkIsWrittenThroughAndStaysALink) {
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder / "real");
+    folder.Write("real/f.txt", "old");
+    std::filesystem::create_symlink(folder / "real" / "f.txt", folder / "link.txt");
+    ASSERT_TRUE(AtomicFile::WriteWhole(folder / "link.txt", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(folder.Read("real/f.txt"), "new");
+    EXPECT_EQ(EntryCount(folder / "real"), 1u);
+}
+
+TEST(AtomicFileTest, LeftoverTemporariesAreRecognisedAndRemoved) {
+    test::TempFolder folder;
+    AtomicFile open(folder / "f.txt");
+    ASSERT_TRUE(open.IsOpen());
+    folder.Write(".g.csv.tmp-0a1b2c3d", "cut");
+    for (const char* kept :
+         {"g.csv", ".g.csv.tmp-short", "g.csv.tmp-0a1b2c3d", ".g.csv.tmp-0A1B2C3D", ".tmp-0a1b2c3d"})
+        folder.Write(kept, "keep");
+    EXPECT_EQ(AtomicFile::RemoveLeftovers(folder.Path()), 2);
+    EXPECT_EQ(EntryCount(folder.Path()), 5u);
+    EXPECT_FALSE(AtomicFile::IsTemporaryName("g.csv"));
+    EXPECT_TRUE(AtomicFile::IsTemporaryName(".g.csv.tmp-zz99zz99"));
+}
+
 } // namespace
 } // namespace tessaly

@@ -3,42 +3,46 @@
 
 #include "core/datafile/datafile.h"
 
+#include <cmath>
+#include <limits>
+
 namespace tessaly::test {
 namespace {
-
-using Trouble = FakeQuoteServer::Trouble;
-using Request = FakeQuoteServer::Request;
 
 class DownloadHistoryTest : public EngineTest {};
 
 TEST_F(DownloadHistoryTest, FullDownloadStoresTheAnswerOldestFirstFromStartOn) {
-    server_.SetHistory("MSFT", {"2007-01-02,29.91,30.25,29.53,29.86,76935100,29.86",
-                                "2007-01-03,29.86,29.97,29.44,29.81,45774500,29.81",
-                                "2007-01-04,29.70,29.97,29.44,29.64,44607200,29.64"});
+    source_.SetHistory("MSFT", {DayBar(2007, 1, 4, 29.70, 29.97, 29.44, 29.64, 44607200, 29.64),
+                                DayBar(2007, 1, 3, 29.86, 29.97, 29.44, 29.81, 45774500, 29.81),
+                                DayBar(2007, 1, 2, 29.91, 30.25, 29.53, 29.86, 76935100, 29.86)});
     EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 12, 31), Periodicity::Daily, 2),
               2);
     EXPECT_EQ(ReadData("MSFT.csv"), File("\r\n3-Jan-07,29.86,29.97,29.44,29.81,45774500,29.81"
-                                         "\r\n4-Jan-07,29.70,29.97,29.44,29.64,44607200,29.64"));
-    const auto requests = server_.Requests();
-    ASSERT_GE(requests.size(), 1u);
-    EXPECT_EQ(requests[0], "/table.csv?s=MSFT&a=00&b=02&c=2007&d=11&e=31&f=2007&g=d&ignore=.csv");
-    EXPECT_EQ(server_.LastUserAgent(), "MySession");
+                                         "\r\n4-Jan-07,29.7,29.97,29.44,29.64,44607200,29.64"));
+    const auto calls = source_.CallsOf(Request::History);
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_EQ(calls[0].symbol, "MSFT");
+    EXPECT_EQ(calls[0].first, Query(2007, 1, 3));
+    EXPECT_EQ(calls[0].last, Query(2007, 12, 31));
+    EXPECT_EQ(calls[0].periodicity, Periodicity::Daily);
     EXPECT_FALSE(engine_->Adjustment());
+    EXPECT_EQ(engine_->LastSymbol().source, "chart");
     EXPECT_EQ(list_.calls, (std::vector<std::string>{"remove MSFT", "add MSFT.csv"}));
 }
 
 TEST_F(DownloadHistoryTest, UpdateWritesOverTheLastRecord) {
     const std::string old = "\r\n3-Jan-07,1,1,1,1,1,1\r\n5-Jan-07,9,9,9,9,9,9";
-    server_.SetHistory("IBM", {"2007-01-04,4,4,4,4,4,4", "2007-01-05,5,5,5,5,5,5", "2007-01-08,8,8,8,8,8,8"});
+    source_.SetHistory("IBM",
+                       {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 5, 5, 5), FlatBar(2007, 1, 8, 8, 8)});
     WriteData("IBM.csv", old);
     EXPECT_EQ(engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, 1),
               2);
     EXPECT_EQ(ReadData("IBM.csv"),
               File("\r\n3-Jan-07,1,1,1,1,1,1\r\n5-Jan-07,5,5,5,5,5,5\r\n8-Jan-07,8,8,8,8,8,8"));
-    EXPECT_EQ(server_.Requests()[0].find("&a=00&b=04&c=2007&d=00&e=08&f=2007&g=d"), 16u);
+    EXPECT_EQ(source_.calls[0].first, Query(2007, 1, 5));
 
-    // Without a record for the last date the first new record takes its place.
-    server_.SetHistory("IBM", {"2007-01-04,4,4,4,4,4,4", "2007-01-08,8,8,8,8,8,8"});
+    // Without a bar for the last date the first new record takes its place.
+    source_.SetHistory("IBM", {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 8, 8, 8)});
     WriteData("IBM.csv", old);
     EXPECT_EQ(engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, 1),
               1);
@@ -46,169 +50,192 @@ TEST_F(DownloadHistoryTest, UpdateWritesOverTheLastRecord) {
 }
 
 TEST_F(DownloadHistoryTest, PricesAreRescaledToTheAdjustedClose) {
-    server_.SetHistory("SPL",
-                       {"2007-01-05,100,110,90,100,5000,50",
-                        "2007-01-08,712345.66,712345.66,712345.66,1,7,0.5", "2007-01-09,2,3,1,2,8,null",
-                        "2007-01-10,2,3,1,2,9", "2007-01-11,1,2,0.4,1,10,0.0149",
-                        "2007-01-12,7,8,6,7.00,11,7"},
-                       'w');
-    EXPECT_EQ(engine_->DownloadHistory("SPL", Query(2007, 1, 5), Query(2007, 1, 12), Periodicity::Weekly, 2),
+    source_.SetHistory("SPL",
+                       {DayBar(2007, 1, 5, 100, 110, 90, 100, 5000, 50),
+                        DayBar(2007, 1, 8, 712345.66, 712345.66, 712345.66, 1, 7, 0.5),
+                        DayBar(2007, 1, 9, 2, 3, 1, 2, 8, 2), DayBar(2007, 1, 11, 1, 2, 0.4, 1, 10, 0.0149),
+                        DayBar(2007, 1, 12, 0.00042, 0.00045, 0.0004, 0.00042, 11, 0.00042),
+                        DayBar(2007, 1, 15, 1.1217, 1.12201, 1.1, 1.12, 12, 0.000112)},
+                       Periodicity::Weekly);
+    EXPECT_EQ(engine_->DownloadHistory("SPL", Query(2007, 1, 5), Query(2007, 1, 15), Periodicity::Weekly, 2),
               6);
     EXPECT_TRUE(engine_->Adjustment());
     EXPECT_EQ(ReadData("SPL.csv"), File("\r\n5-Jan-07,50.00,55.00,45.00,50.00,5000,50"
                                         "\r\n8-Jan-07,356172.83,356172.83,356172.83,0.50,7,0.5"
-                                        "\r\n9-Jan-07,2,3,1,2,8,null"
-                                        "\r\n10-Jan-07,2,3,1,2,9"
+                                        "\r\n9-Jan-07,2,3,1,2,8,2"
                                         "\r\n11-Jan-07,0.0149,0.0298,0.0060,0.0149,10,0.0149"
-                                        "\r\n12-Jan-07,7,8,6,7.00,11,7"));
+                                        "\r\n12-Jan-07,0.00042,0.00045,0.0004,0.00042,11,0.00042"
+                                        "\r\n15-Jan-07,0.000112,0.000112,0.000110,0.000112,12,0.000112"));
     // A weekly download never asks for the recent quote.
-    for (const std::string& request : server_.Requests())
-        EXPECT_EQ(request.find("quotes.csv"), std::string::npos) << request;
+    EXPECT_TRUE(source_.CallsOf(Request::RecentQuote).empty());
 }
 
-TEST_F(DownloadHistoryTest, CurrencyLinesAreReshapedAndKeptInOrder) {
-    server_.SetCurrency("EURUSD", {"EURUSD,D,20070103,000000,1.3270,1.3280,1.3150,1.3180,0",
-                                   "EURUSD,D,20070104,000000,1.3180,1.3200,1.3100,1.3110,1250",
-                                   "EURUSD,D,20070106,000000,1.3100,1.3100,1.3100,1.3100,0",
-                                   "EURUSD,D,20070108,000000,1.3050,1.3120,1.3000,1.3070,0"});
+TEST_F(DownloadHistoryTest, CurrencyBarsLoseSaturdaysAndVolume) {
+    source_.SetHistory("EURUSD", {DayBar(2007, 1, 3, 1.327, 1.328, 1.315, 1.318, 0, 1.318),
+                                  DayBar(2007, 1, 4, 1.318, 1.32, 1.31, 1.311, 1250, 1.311),
+                                  DayBar(2007, 1, 6, 1.31, 1.31, 1.31, 1.31, 0, 1.31),
+                                  DayBar(2007, 1, 8, 1.30501, 1.312, 1.3, 1.307, 0, 1.307)});
     EXPECT_EQ(
         engine_->DownloadHistory("$eurusd", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2), 3);
     EXPECT_TRUE(engine_->Currency());
-    EXPECT_EQ(ReadData("$eurusd.csv"), File("\r\n3-Jan-07,1.3270,1.3280,1.3150,1.3180,0,1.3180"
-                                            "\r\n4-Jan-07,1.3180,1.3200,1.3100,1.3110,0,1.3110"
-                                            "\r\n8-Jan-07,1.3050,1.3120,1.3000,1.3070,0,1.3070"));
+    EXPECT_EQ(ReadData("$eurusd.csv"), File("\r\n3-Jan-07,1.327,1.328,1.315,1.318,0,1.318"
+                                            "\r\n4-Jan-07,1.318,1.32,1.31,1.311,0,1.311"
+                                            "\r\n8-Jan-07,1.30501,1.312,1.3,1.307,0,1.307"));
     EXPECT_FALSE(engine_->Adjustment());
-    const auto requests = server_.Requests();
-    ASSERT_EQ(requests.size(), 1u); // no recent quote for a currency pair
-    EXPECT_EQ(requests[0],
-              "/FOREXQUOTE.txt?d=d&m=5&em=83&p=8&df=02&mf=00&yf=2007&dt=08&mt=00&yt=2007&f=EURUSD"
-              "&e=.txt&dtf=1&tmf=1&MSOR=0&cn=EURUSD&sep=1&sep2=1&datf=1&at=0&fsp=1");
+    ASSERT_EQ(source_.calls.size(), 1u); // no recent quote for a currency pair
+    EXPECT_EQ(source_.calls[0].request, Request::Pair);
+    EXPECT_EQ(source_.calls[0].symbol, "EURUSD");
     EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Monthly, 2),
               -1);
     EXPECT_FALSE(engine_->Currency());
 }
 
-TEST_F(DownloadHistoryTest, UnknownSymbolsAreInvalidAndTouchNothing) {
-    struct Case {
-        const char* name;
-        Trouble trouble;
-    };
-    const Case cases[] = {
-        {"not-found page",
-         {Trouble::Kind::Body, 0, "<html>\n<p>Sorry, the symbol was not found.</p>\n</html>"}},
-        {"Not Found line", {Trouble::Kind::Body, 0, "Date,Open\n2007-01-05,1,1,1,1,1,1\nNot Found\n"}},
-        {"status 404", {Trouble::Kind::Status, 404, "2007-01-05,1,1,1,1,1,1"}},
-    };
-    for (const Case& c : cases) {
-        server_.SetTrouble(Request::Historical, "XYZQ", c.trouble);
-        EXPECT_EQ(
-            engine_->DownloadHistory("XYZQ", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2), -1)
-            << c.name;
-        EXPECT_FALSE(std::filesystem::exists(data_ / "XYZQ.csv")) << c.name;
-    }
-    server_.SetTrouble(Request::Currency, "", {Trouble::Kind::Status, 404, ""});
+TEST_F(DownloadHistoryTest, BadBarsAreDroppedAndCountedDuplicatesKeptOnceInDateOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    source_.SetHistory("BAD", {FlatBar(2007, 1, 8, 8), DayBar(2007, 1, 5, 5, 4, 6, 5, 1, 5), // high below low
+                               FlatBar(2007, 1, 3, 3), DayBar(2007, 1, 4, nan, 4, 4, 4, 1, 4),
+                               FlatBar(2007, 1, 2, -2), FlatBar(2007, 1, 3, 33), FlatBar(2007, 1, 2, 0),
+                               DayBar(2007, 1, 5, 9, 9, 9, 9, 1, nan), FlatBar(2007, 1, 4, 4)});
+    EXPECT_EQ(engine_->DownloadHistory("BAD", Query(2007, 1, 2), Query(2007, 1, 8), Periodicity::Weekly, 2),
+              3);
+    EXPECT_EQ(ReadData("BAD.csv"), File("\r\n3-Jan-07,33,33,33,33,1,33\r\n4-Jan-07,4,4,4,4,1,4"
+                                        "\r\n8-Jan-07,8,8,8,8,1,8"));
+    EXPECT_EQ(engine_->LastSymbol().droppedBars, 5);
+}
+
+TEST_F(DownloadHistoryTest, UnknownSymbolsAreNotFoundAndTouchNothing) {
+    source_.SetError(Request::History, "XYZQ", Error(SourceErrorKind::NotFound));
+    EXPECT_EQ(engine_->DownloadHistory("XYZQ", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
+              -1);
+    EXPECT_FALSE(std::filesystem::exists(data_ / "XYZQ.csv"));
     EXPECT_EQ(
         engine_->DownloadHistory("$EURUSD", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2), -1);
     EXPECT_TRUE(list_.calls.empty());
-    EXPECT_FALSE(engine_->Abort());
+    EXPECT_TRUE(pauses_.empty());
+    EXPECT_FALSE(engine_->LastSymbol().failed);
     EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(DownloadHistoryTest, AnswerWithoutRecordsNeverReplacesStoredRecords) {
     const std::string stored = "\r\n3-Jan-07,1,1,1,1,1,1";
     WriteData("KEEP.csv", stored);
-    server_.SetTrouble(Request::Historical, "KEEP",
-                       {Trouble::Kind::Body, 0, "<html><body>Service busy</body></html>"});
+    source_.SetError(Request::History, "KEEP",
+                     Error(SourceErrorKind::BadAnswer, "line 1 is not a date and prices"));
+    EXPECT_EQ(engine_->DownloadHistory("KEEP", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
+              0);
+    EXPECT_EQ(ReadData("KEEP.csv"), File(stored));
+    EXPECT_EQ(engine_->LastSymbol().status, "bad answer: line 1 is not a date and prices");
+    EXPECT_TRUE(pauses_.empty());
+
+    // Nor does an answer whose every bar is unusable.
+    source_.SetHistory("KEEP", {FlatBar(2007, 1, 4, -1)});
+    source_.ClearErrors();
     EXPECT_EQ(engine_->DownloadHistory("KEEP", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
               0);
     EXPECT_EQ(ReadData("KEEP.csv"), File(stored));
 
     data_.Write("EMPTY.csv", "");
-    server_.SetHistory("EMPTY", {});
+    source_.SetHistory("EMPTY", {});
     EXPECT_EQ(engine_->DownloadHistory("EMPTY", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
               0);
     EXPECT_EQ(ReadData("EMPTY.csv"), kHeader);
 }
 
-TEST_F(DownloadHistoryTest, PassingTroublesAreRetriedWithGrowingPauses) {
+TEST_F(DownloadHistoryTest, ShorterHistoryNeverErasesOlderRecords) {
+    const std::string stored = "\r\n2-Jan-07,2,2,2,2,2,2\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,1,1,1,1,1,1";
+    source_.SetHistory("OLD", {FlatBar(2007, 1, 4, 4), FlatBar(2007, 1, 5, 5)});
+    WriteData("OLD.csv", stored);
+    EXPECT_EQ(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5), Periodicity::Weekly, 2),
+              2);
+    EXPECT_EQ(ReadData("OLD.csv"), File("\r\n2-Jan-07,2,2,2,2,2,2\r\n3-Jan-07,3,3,3,3,3,3"
+                                        "\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+
+    // Unless the user asked for all records to be written anew.
+    dialog_.overwrite = true;
+    WriteData("OLD.csv", stored);
+    EXPECT_EQ(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5), Periodicity::Weekly, 2),
+              2);
+    EXPECT_EQ(ReadData("OLD.csv"), File("\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+}
+
+TEST_F(DownloadHistoryTest, PassingTroublesAreRetriedWithTheServersWaitOrGrowingPauses) {
     struct Case {
         const char* name;
-        Trouble trouble;
+        SourceError error;
+        int times;
+        std::vector<long long> least; // each pause at least this long
+        std::vector<long long> most;  // and at most this long
     };
     const Case cases[] = {
-        {"status 500", {Trouble::Kind::Status, 500, "2007-01-05,6,6,6,6,6,6", 2}},
-        {"status 429", {Trouble::Kind::Status, 429, "", 1}},
-        {"status 408", {Trouble::Kind::Status, 408, "", 1}},
-        {"reset", {Trouble::Kind::Reset, 0, "", 2}},
-        {"time-out", {Trouble::Kind::TimeOut, 0, "", 1}},
+        {"server error", Error(SourceErrorKind::Transient, {}, 503), 2, {1000, 2000}, {1500, 3000}},
+        {"time-out", Error(SourceErrorKind::Transient, "time-out"), 1, {1000}, {1500}},
+        {"rate limited",
+         Error(SourceErrorKind::RateLimited, {}, 429),
+         3,
+         {1000, 2000, 4000},
+         {1500, 3000, 6000}},
+        {"Retry-After 2", Error(SourceErrorKind::RateLimited, {}, 429, 2), 1, {2000}, {2000}},
+        {"Retry-After capped", Error(SourceErrorKind::RateLimited, {}, 429, 3600), 1, {120000}, {120000}},
     };
     for (const Case& c : cases) {
         pauses_.clear();
-        server_.SetHistory("RTY", {"2007-01-05,5,5,5,5,5,5"});
-        server_.SetTrouble(Request::Historical, "RTY", c.trouble);
+        source_.SetHistory("RTY", {FlatBar(2007, 1, 5, 5, 5)});
+        source_.SetError(Request::History, "RTY", c.error, c.times);
         EXPECT_EQ(
             engine_->DownloadHistory("RTY", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly, 2), 1)
             << c.name;
         EXPECT_EQ(ReadData("RTY.csv"), File("\r\n5-Jan-07,5,5,5,5,5,5")) << c.name;
-        EXPECT_EQ(pauses_.size(), static_cast<std::size_t>(c.trouble.times)) << c.name;
-        if (pauses_.size() == 2) {
-            EXPECT_EQ(pauses_, (std::vector<long long>{200, 400})) << c.name;
+        ASSERT_EQ(pauses_.size(), c.least.size()) << c.name;
+        for (std::size_t i = 0; i < pauses_.size(); ++i) {
+            EXPECT_GE(pauses_[i], c.least[i]) << c.name;
+            EXPECT_LE(pauses_[i], c.most[i]) << c.name;
         }
     }
-    EXPECT_FALSE(engine_->Abort());
     EXPECT_TRUE(messages_.shown.empty());
 }
 
-TEST_F(DownloadHistoryTest, PersistentTroubleBecomesFatalAfterFiveAttempts) {
+TEST_F(DownloadHistoryTest, PersistentTroubleFailsTheSymbolAfterTheLastAttempt) {
     WriteData("DEAD.csv", "\r\n3-Jan-07,1,1,1,1,1,1");
-    server_.SetTrouble(Request::Historical, "DEAD", {Trouble::Kind::Status, 503, "<html>down</html>"});
+    source_.SetError(Request::History, "DEAD", Error(SourceErrorKind::Transient, {}, 503));
     EXPECT_EQ(engine_->DownloadHistory("DEAD", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
               0);
-    EXPECT_EQ(pauses_, (std::vector<long long>{200, 400, 800, 1600}));
-    EXPECT_EQ(server_.Requests().size(), 5u);
-    EXPECT_TRUE(engine_->Abort());
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].caption, "Tessaly Error Message");
-    EXPECT_NE(messages_.shown[0].text.find("503"), std::string::npos);
-    EXPECT_EQ(engine_->FatalError(), messages_.shown[0].text);
+    EXPECT_EQ(pauses_.size(), static_cast<std::size_t>(Downloader::kMaxAttempts - 1));
+    EXPECT_EQ(source_.calls.size(), static_cast<std::size_t>(Downloader::kMaxAttempts));
+    EXPECT_TRUE(engine_->LastSymbol().failed);
+    EXPECT_EQ(engine_->LastSymbol().status, "server error 503");
+    EXPECT_EQ(engine_->LastSymbol().source, "");
+    EXPECT_FALSE(engine_->Abort());
+    EXPECT_TRUE(messages_.shown.empty());
     EXPECT_EQ(ReadData("DEAD.csv"), File("\r\n3-Jan-07,1,1,1,1,1,1"));
 }
 
-TEST_F(DownloadHistoryTest, RefusedConnectionIsRetriedThenFatal) {
-    FakeQuoteServer gone;
-    ASSERT_TRUE(gone.Start());
-    const std::string base = gone.BaseUrl();
-    gone.Stop();
-    MakeEngine(Endpoints{base, base, base, ""});
+TEST_F(DownloadHistoryTest, NetworkTroubleIsNotRetried) {
+    source_.SetError(Request::History, "MSFT",
+                     Error(SourceErrorKind::Network, "could not resolve host q.example"));
     EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
               0);
-    EXPECT_EQ(pauses_.size(), 4u);
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_NE(messages_.shown[0].text.find("could not be established"), std::string::npos);
+    EXPECT_TRUE(pauses_.empty());
+    EXPECT_EQ(engine_->LastSymbol().status, "network: could not resolve host q.example");
     EXPECT_FALSE(std::filesystem::exists(data_ / "MSFT.csv"));
 }
 
-TEST_F(DownloadHistoryTest, OtherStatusIsFatalAtOnceAndItsBodyIsNeverStored) {
-    server_.SetTrouble(Request::Historical, "FORB", {Trouble::Kind::Status, 403, "2007-01-05,1,1,1,1,1,1"});
-    EXPECT_EQ(engine_->DownloadHistory("FORB", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
-              0);
-    EXPECT_TRUE(pauses_.empty());
-    EXPECT_EQ(server_.Requests().size(), 1u);
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].text, "The server answered with HTTP status 403.");
-    EXPECT_FALSE(std::filesystem::exists(data_ / "FORB.csv"));
-    EXPECT_TRUE(engine_->Abort());
-}
+TEST_F(DownloadHistoryTest, FallbackAnswersWhenTheFirstSourceFails) {
+    engine_->SetFallback(&fallback_);
+    source_.SetError(Request::History, "MSFT", Error(SourceErrorKind::RateLimited, {}, 429));
+    fallback_.SetHistory("MSFT", {FlatBar(2007, 1, 5, 5)});
+    EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly, 2),
+              1);
+    EXPECT_EQ(source_.calls.size(), static_cast<std::size_t>(Downloader::kMaxAttempts));
+    EXPECT_EQ(fallback_.calls.size(), 1u);
+    EXPECT_EQ(engine_->LastSymbol().source, "tiingo");
+    EXPECT_FALSE(engine_->LastSymbol().failed);
 
-TEST_F(DownloadHistoryTest, MissingServerIsFatalAndNothingIsSent) {
-    MakeEngine(Endpoints{server_.BaseUrl(), server_.BaseUrl(), "", ""});
-    EXPECT_EQ(
-        engine_->DownloadHistory("$EURUSD", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2), 0);
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].text,
-              "No server is configured for this request (Endpoints/CurrencyHost in the settings).");
-    EXPECT_TRUE(server_.Requests().empty());
-    EXPECT_TRUE(engine_->Abort());
+    // A symbol the first source does not know is not asked of the fallback.
+    source_.SetError(Request::History, "XYZQ", Error(SourceErrorKind::NotFound));
+    fallback_.SetHistory("XYZQ", {FlatBar(2007, 1, 5, 5)});
+    EXPECT_EQ(engine_->DownloadHistory("XYZQ", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly, 2),
+              -1);
+    EXPECT_EQ(fallback_.calls.size(), 1u);
 }
 
 TEST_F(DownloadHistoryTest, UnsafeSymbolsNameNoFileAndNoRequest) {
@@ -222,27 +249,42 @@ TEST_F(DownloadHistoryTest, UnsafeSymbolsNameNoFileAndNoRequest) {
     EXPECT_EQ(engine_->DownloadHistory(std::string("A\0B", 3), Query(2007, 1, 3), Query(2007, 1, 8),
                                        Periodicity::Daily, 2),
               -1);
-    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(source_.calls.empty());
     EXPECT_TRUE(std::filesystem::is_empty(data_.Path()));
     EXPECT_FALSE(std::filesystem::exists(data_.Path().parent_path() / "evil.csv"));
 }
 
-TEST_F(DownloadHistoryTest, SymbolIsEncodedInTheRequestAndKeptInTheFileName) {
-    server_.SetHistory("M&M.NS", {"2007-01-05,5,5,5,5,5,5"});
-    EXPECT_EQ(engine_->DownloadHistory("M&M.NS", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Daily, 2),
-              1);
-    EXPECT_EQ(server_.Requests()[0].substr(0, 24), "/table.csv?s=M%26M.NS&a=");
-    EXPECT_EQ(ReadData("M&M.NS.csv"), File("\r\n5-Jan-07,5,5,5,5,5,5"));
+TEST_F(DownloadHistoryTest, FailedWriteIsTheSymbolsFailure) {
+    const std::string longName(300, 'L');
+    source_.SetHistory(longName, {FlatBar(2007, 1, 5, 5)});
+    EXPECT_EQ(
+        engine_->DownloadHistory(longName, Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly, 2), 0);
+    EXPECT_TRUE(engine_->LastSymbol().failed);
+    EXPECT_NE(engine_->LastSymbol().status.find("File name too long"), std::string::npos)
+        << engine_->LastSymbol().status;
+    EXPECT_TRUE(std::filesystem::is_empty(data_.Path()));
 }
 
 TEST_F(DownloadHistoryTest, ExistingFileIsFoundWhateverTheCaseOfItsName) {
     WriteData("msft.csv", "\r\n3-Jan-07,1,1,1,1,1,1");
-    server_.SetHistory("MSFT", {"2007-01-03,3,3,3,3,3,3", "2007-01-04,4,4,4,4,4,4"});
+    source_.SetHistory("MSFT", {FlatBar(2007, 1, 3, 3, 3), FlatBar(2007, 1, 4, 4, 4)});
     EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 4), Periodicity::Daily, 1),
               2);
     EXPECT_EQ(ReadData("msft.csv"), File("\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,4,4,4,4,4,4"));
     EXPECT_FALSE(std::filesystem::exists(data_ / "MSFT.csv"));
     EXPECT_EQ(list_.calls.back(), "add msft.csv");
+}
+
+TEST_F(DownloadHistoryTest, SymbolicLinkIsUpdatedThroughTheLink) {
+    TempFolder elsewhere;
+    elsewhere.Write("IBM.csv", File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,9,9,9,9,9,9"));
+    std::filesystem::create_symlink(elsewhere / "IBM.csv", data_ / "IBM.csv");
+    source_.SetHistory("IBM", {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 5, 5, 5)});
+    EXPECT_EQ(engine_->DownloadHistory("IBM", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly, 1),
+              2);
+    EXPECT_TRUE(std::filesystem::is_symlink(data_ / "IBM.csv"));
+    EXPECT_EQ(elsewhere.Read("IBM.csv"),
+              File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,5,5,5,5,5"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/downloadreport.h"
+#include "core/engine/runreport.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,22 @@ TEST(DownloadReportTest, WriterReplacesTheOldReportAndFlushesEveryLine) {
     ReportWriter blocked;
     EXPECT_FALSE(blocked.Create(folder / "report.txt" / "x"));
     EXPECT_FALSE(blocked.Error().empty());
+}
+
+TEST(DownloadReportTest, DetailsKeepFourFieldsWhateverTheTextHolds) {
+    TempFolder folder;
+    RunReport report;
+    ASSERT_TRUE(report.Create(folder.Path()));
+    EXPECT_TRUE(report.Write({"MSFT", 250, "updated", "chart", 0, false}));
+    EXPECT_TRUE(report.Write({"A\\B", 0, "bad answer: a\tb\r\nc\x01", "", 0, true}));
+    EXPECT_TRUE(report.WriteUnreached("IBM"));
+    report.Close();
+    EXPECT_EQ(folder.Read("report.txt"), "MSFT,250\r\nA\\B,0\r\n");
+    EXPECT_EQ(folder.Read("report-details.tsv"), "MSFT\t250\tupdated\tchart\n"
+                                                 "A\\\\B\t0\tbad answer: a\\tb\\r\\nc\\x01\t\n"
+                                                 "IBM\t0\tnot reached\t\n");
+    EXPECT_FALSE(report.Create(folder / "report.txt"));
+    EXPECT_FALSE(report.Error().empty());
 }
 
 } // namespace

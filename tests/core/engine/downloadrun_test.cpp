@@ -2,19 +2,19 @@
 #include "support/enginefakes.h"
 
 #include "core/engine/downloadreport.h"
+#include "core/engine/folderlock.h"
 
 namespace tessaly::test {
 namespace {
 
-using Trouble = FakeQuoteServer::Trouble;
-using Request = FakeQuoteServer::Request;
-
-// The date keys of the history requests the server received.
-std::vector<std::string> HistoryRequests(const FakeQuoteServer& server) {
+// The first and last days of the history requests the source received, "M/D-M/D".
+std::vector<std::string> HistoryRanges(const FakeQuoteSource& source) {
     std::vector<std::string> found;
-    for (const std::string& request : server.Requests()) {
-        if (request.starts_with("/table.csv"))
-            found.push_back(request.substr(request.find("&a=")));
+    for (const auto& call : source.CallsOf(FakeQuoteSource::Request::History)) {
+        found.push_back(std::to_string(unsigned(call.first.month())) + "/" +
+                        std::to_string(unsigned(call.first.day())) + "-" +
+                        std::to_string(unsigned(call.last.month())) + "/" +
+                        std::to_string(unsigned(call.last.day())));
     }
     return found;
 }
@@ -22,14 +22,20 @@ std::vector<std::string> HistoryRequests(const FakeQuoteServer& server) {
 class DownloadRunTest : public EngineTest {};
 
 TEST_F(DownloadRunTest, ReportHasOneLinePerSecurityAndProgressCountsCharacters) {
-    server_.SetHistory("A", {"2007-01-05,5,5,5,5,5,5"});
-    server_.SetHistory("C", {"2007-01-04,4,4,4,4,4,4", "2007-01-05,5,5,5,5,5,5"}, 'w');
+    source_.SetHistory("A", {FlatBar(2007, 1, 5, 5, 5)});
+    source_.SetHistory("C", {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 5, 5, 5)}, Periodicity::Weekly);
     dialog_.onSymbol = [this](FakeDialog&) { clock_->Advance(3723); };
-    EXPECT_EQ(engine_->RunDownload("A B C", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly), 0);
+    const RunResult result =
+        engine_->RunDownload("A B C", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(result.end, RunEnd::Finished);
+    ASSERT_EQ(result.symbols.size(), 3u);
     EXPECT_EQ(ReportText(), "A,1\r\nB,-1\r\nC,2\r\n");
+    EXPECT_EQ(DetailsText(), "A\t1\tupdated\tchart\nB\t-1\tnot found\tchart\nC\t2\tupdated\tchart\n");
     EXPECT_EQ(dialog_.lower, 0);
     EXPECT_EQ(dialog_.upper, 5);
     EXPECT_EQ(dialog_.positions, (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(dialog_.counts, (std::vector<std::string>{"1/3 A", "2/3 B", "3/3 C"}));
+    EXPECT_EQ(dialog_.failures, (std::vector<std::string>{"B: not found"}));
     // The last symbol keeps the text of the one before.
     EXPECT_EQ(dialog_.symbols, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(dialog_.elapsed, (std::vector<std::string>{"01:02:03", "02:04:06"}));
@@ -42,21 +48,20 @@ TEST_F(DownloadRunTest, ReportHasOneLinePerSecurityAndProgressCountsCharacters) 
 }
 
 TEST_F(DownloadRunTest, BlanksSeparateEveryEmptySymbol) {
-    EXPECT_EQ(
-        engine_->RunDownload(" \tMSFT  IBM\r\n", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly),
-        0);
+    engine_->RunDownload(" \tMSFT  IBM\r\n", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "MSFT,-1\r\n,-1\r\nIBM,-1\r\n");
     EXPECT_EQ(dialog_.upper, 9);
-    EXPECT_NE(server_.Requests()[1].find("table.csv?s=&a="), std::string::npos);
+    ASSERT_EQ(source_.calls.size(), 3u);
+    EXPECT_EQ(source_.calls[1].symbol, "");
 
-    EXPECT_EQ(engine_->RunDownload("   ", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly), 0);
+    engine_->RunDownload("   ", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), ",-1\r\n");
 }
 
 TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
-    const std::vector<std::string> history = {"2007-01-02,2,2,2,2,2,2", "2007-01-03,3,3,3,3,3,3",
-                                              "2007-01-04,4,4,4,4,4,4", "2007-01-05,5,5,5,5,5,5",
-                                              "2007-01-08,8,8,8,8,8,8"};
+    const std::vector<Bar> history = {FlatBar(2007, 1, 2, 2, 2), FlatBar(2007, 1, 3, 3, 3),
+                                      FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 5, 5, 5),
+                                      FlatBar(2007, 1, 8, 8, 8)};
     struct Case {
         const char* name;
         const char* records;
@@ -64,65 +69,64 @@ TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
         std::chrono::year_month_day end;
         Periodicity periodicity;
         bool overwrite;
-        const char* requested; // the history requests' dates, "" for none
+        const char* requested; // the history request's range, "" for none
         const char* report;
     };
     const Case cases[] = {
         {"update from the last date", "\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,1,1,1,1,1,1", Query(2007, 1, 3),
-         Query(2007, 1, 8), Periodicity::Daily, false, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, false, "1/4-1/8", "X,3\r\n"},
         {"overwrite", "\r\n2-Jan-07,2,2,2,2,2,2\r\n4-Jan-07,1,1,1,1,1,1", Query(2007, 1, 4),
-         Query(2007, 1, 8), Periodicity::Daily, true, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, true, "1/4-1/8", "X,3\r\n"},
         {"earlier start", "\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 2),
-         Query(2007, 1, 8), Periodicity::Daily, false, "&a=00&b=01&c=2007&d=00&e=08&f=2007&g=d", "X,5\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, false, "1/2-1/8", "X,5\r\n"},
         {"weekly file, daily run, from the file's first date",
          "\r\n3-Jan-07,3,3,3,3,3,3\r\n10-Jan-07,1,1,1,1,1,1\r\n17-Jan-07,1,1,1,1,1,1", Query(2007, 1, 5),
-         Query(2007, 1, 8), Periodicity::Daily, false, "&a=00&b=02&c=2007&d=00&e=08&f=2007&g=d", "X,4\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, false, "1/3-1/8", "X,4\r\n"},
         {"single record", "\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 5), Query(2007, 1, 8),
-         Periodicity::Daily, false, "&a=00&b=03&c=2007&d=00&e=08&f=2007&g=d", "X,3\r\n"},
-        {"new file", "", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, false,
-         "&a=00&b=04&c=2007&d=00&e=08&f=2007&g=d", "X,2\r\n"},
+         Periodicity::Daily, false, "1/4-1/8", "X,3\r\n"},
+        {"new file", "", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, false, "1/5-1/8",
+         "X,2\r\n"},
         {"beyond the end", "\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,5,5,5,5,5\r\n8-Jan-07,8,8,8,8,8,8",
          Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Daily, false, "", "X,0\r\n"},
         {"up to date, daily", "\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,8,8,8,8,8,8", Query(2007, 1, 4),
          Query(2007, 1, 5), Periodicity::Daily, false, "", "X,1\r\n"},
     };
     for (const Case& c : cases) {
-        server_.ClearRequests();
-        server_.SetHistory("X", history);
-        server_.SetRecentQuote("X", RecentQuoteLine("X", 20070105, 5, 6, 4, 5.5, 10));
+        source_.calls.clear();
+        source_.SetHistory("X", history);
+        source_.SetRecentQuote("X", DayBar(2007, 1, 5, 5, 6, 4, 5.5, 10, 5.5));
         if (*c.records == '\0')
             std::filesystem::remove(data_ / "X.csv");
         else
             WriteData("X.csv", c.records);
         dialog_.overwrite = c.overwrite;
         engine_->RunDownload("X", c.start, c.end, c.periodicity);
-        const auto requested = HistoryRequests(server_);
+        const auto requested = HistoryRanges(source_);
         if (*c.requested == '\0')
             EXPECT_TRUE(requested.empty()) << c.name;
         else
-            EXPECT_EQ(requested, (std::vector<std::string>{std::string(c.requested) + "&ignore=.csv"}))
-                << c.name;
+            EXPECT_EQ(requested, (std::vector<std::string>{c.requested})) << c.name;
         EXPECT_EQ(ReportText(), c.report) << c.name;
     }
-    EXPECT_EQ(ReadData("X.csv"), File("\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5.00,6.00,4.00,5.50,10,5.50"));
+    EXPECT_EQ(ReadData("X.csv"), File("\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,6,4,5.5,10,5.5"));
 }
 
 TEST_F(DownloadRunTest, WeeklyAndMonthlyFilesNeverGetADailyBar) {
     WriteData("W.csv", "\r\n1-Jan-07,1,1,1,1,1,1\r\n8-Jan-07,8,8,8,8,8,8\r\n15-Jan-07,5,5,5,5,5,5");
-    server_.SetRecentQuote("W", RecentQuoteLine("W", 20070115, 5, 6, 4, 5.5, 10));
+    source_.SetRecentQuote("W", DayBar(2007, 1, 15, 5, 6, 4, 5.5, 10, 5.5));
     engine_->RunDownload("W", Query(2007, 1, 1), Query(2007, 1, 15), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "W,0\r\n");
-    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_EQ(DetailsText(), "W\t0\tno new data\t\n");
+    EXPECT_TRUE(source_.calls.empty());
 }
 
 TEST_F(DownloadRunTest, SplitInAnUpdateRewritesTheFileFromItsFirstDate) {
     WriteData("S.csv", "\r\n3-Jan-07,20,20,20,20,1,20\r\n4-Jan-07,22,22,22,22,1,22");
-    server_.SetHistory(
-        "S", {"2007-01-03,20,20,20,20,1,10", "2007-01-04,22,22,22,22,1,11", "2007-01-05,12,12,12,12,1,12"});
+    source_.SetHistory("S",
+                       {DayBar(2007, 1, 3, 20, 20, 20, 20, 1, 10), DayBar(2007, 1, 4, 22, 22, 22, 22, 1, 11),
+                        DayBar(2007, 1, 5, 12, 12, 12, 12, 1, 12)});
     engine_->RunDownload("S", Query(2007, 1, 3), Query(2007, 1, 5), Periodicity::Daily);
-    EXPECT_EQ(HistoryRequests(server_),
-              (std::vector<std::string>{"&a=00&b=03&c=2007&d=00&e=05&f=2007&g=d&ignore=.csv",
-                                        "&a=00&b=02&c=2007&d=00&e=05&f=2007&g=d&ignore=.csv"}));
+    EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"1/4-1/5", "1/3-1/5"}));
     EXPECT_EQ(ReadData("S.csv"),
               File("\r\n3-Jan-07,10.00,10.00,10.00,10.00,1,10\r\n4-Jan-07,11.00,11.00,11.00,11.00,1,11"
                    "\r\n5-Jan-07,12,12,12,12,1,12"));
@@ -132,10 +136,13 @@ TEST_F(DownloadRunTest, SplitInAnUpdateRewritesTheFileFromItsFirstDate) {
 
 TEST_F(DownloadRunTest, CancelStopsAtTheNextCheck) {
     for (const char* symbol : {"A", "B", "C"})
-        server_.SetHistory(symbol, {"2007-01-05,5,5,5,5,5,5"});
+        source_.SetHistory(symbol, {FlatBar(2007, 1, 5, 5, 5)});
     dialog_.onPause = [this](FakeDialog&) { engine_->SetAbort(); };
-    engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    const RunResult result =
+        engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(result.end, RunEnd::Stopped);
     EXPECT_EQ(ReportText(), "A,1\r\nB,0\r\n");
+    EXPECT_EQ(DetailsText(), "A\t1\tupdated\tchart\nB\t0\tcancelled\t\nC\t0\tnot reached\t\n");
     EXPECT_FALSE(std::filesystem::exists(data_ / "B.csv"));
     EXPECT_EQ(dialog_.positions.back(), 5);
     EXPECT_TRUE(engine_->FatalError().empty());
@@ -146,27 +153,83 @@ TEST_F(DownloadRunTest, CancelStopsAtTheNextCheck) {
     EXPECT_FALSE(std::filesystem::exists(data_ / "C.csv"));
 }
 
-TEST_F(DownloadRunTest, FatalErrorStopsTheRun) {
-    server_.SetHistory("A", {"2007-01-05,5,5,5,5,5,5"});
-    server_.SetTrouble(Request::Historical, "B", {Trouble::Kind::Status, 401, ""});
-    server_.SetHistory("C", {"2007-01-05,5,5,5,5,5,5"});
-    engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+TEST_F(DownloadRunTest, StopDuringARequestLeavesThatFileUntouched) {
+    std::atomic<bool> stop{false};
+    engine_->SetStopFlag(&stop);
+    for (const char* symbol : {"A", "B", "C"})
+        source_.SetHistory(symbol, {FlatBar(2007, 1, 5, 5, 5)});
+    WriteData("B.csv", "\r\n4-Jan-07,4,4,4,4,4,4");
+    source_.onCall = [&stop](const FakeQuoteSource::Call& call) { stop = stop || call.symbol == "B"; };
+    const RunResult result =
+        engine_->RunDownload("A B C", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(result.end, RunEnd::Stopped);
+    EXPECT_EQ(ReadData("B.csv"), File("\r\n4-Jan-07,4,4,4,4,4,4"));
     EXPECT_EQ(ReportText(), "A,1\r\nB,0\r\n");
-    EXPECT_EQ(messages_.shown.size(), 1u);
-    EXPECT_FALSE(engine_->FatalError().empty());
-    EXPECT_FALSE(std::filesystem::exists(data_ / "C.csv"));
+    EXPECT_EQ(DetailsText(), "A\t1\tupdated\tchart\nB\t0\tcancelled\t\nC\t0\tnot reached\t\n");
+    for (const auto& entry : std::filesystem::directory_iterator(data_.Path()))
+        EXPECT_EQ(entry.path().extension(), ".csv") << entry.path();
+}
+
+TEST_F(DownloadRunTest, OneFailingSymbolNeverEndsTheRun) {
+    source_.SetHistory("A", {FlatBar(2007, 1, 5, 5)});
+    source_.SetError(Request::History, "B",
+                     Error(SourceErrorKind::Network, "could not resolve host q.example"));
+    source_.SetError(Request::History, "C", Error(SourceErrorKind::Transient, {}, 502));
+    source_.SetError(Request::History, "D", Error(SourceErrorKind::BadAnswer, "an HTML page\tnot prices"));
+    source_.SetHistory("E", {FlatBar(2007, 1, 5, 5)});
+    const RunResult result =
+        engine_->RunDownload("A B C D E", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(result.end, RunEnd::Finished);
+    EXPECT_EQ(ReportText(), "A,1\r\nB,0\r\nC,0\r\nD,0\r\nE,1\r\n");
+    EXPECT_EQ(DetailsText(), "A\t1\tupdated\tchart\n"
+                             "B\t0\tnetwork: could not resolve host q.example\t\n"
+                             "C\t0\tserver error 502\t\n"
+                             "D\t0\tbad answer: an HTML page\\tnot prices\t\n"
+                             "E\t1\tupdated\tchart\n");
+    EXPECT_EQ(dialog_.failures,
+              (std::vector<std::string>{"B: network: could not resolve host q.example", "C: server error 502",
+                                        "D: bad answer: an HTML page\tnot prices"}));
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
+}
+
+TEST_F(DownloadRunTest, RateLimitedSymbolWaitsWhatTheServerAsksAndTheOthersAreStored) {
+    std::string symbols;
+    for (int i = 0; i < 10; ++i) {
+        const std::string symbol = "S" + std::to_string(i);
+        source_.SetHistory(symbol, {FlatBar(2007, 1, 5, 5)});
+        symbols += (i == 0 ? "" : " ") + symbol;
+    }
+    source_.SetError(Request::History, "S4", Error(SourceErrorKind::RateLimited, {}, 429, 2), 1);
+    engine_->RunDownload(symbols, Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(pauses_, (std::vector<long long>{2000}));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ReadData("S" + std::to_string(i) + ".csv"), File("\r\n5-Jan-07,5,5,5,5,1,5")) << i;
+    EXPECT_EQ(source_.CallsOf(Request::History).size(), 11u);
+}
+
+TEST_F(DownloadRunTest, ReportNamesTheFallbackThatAnswered) {
+    engine_->SetFallback(&fallback_);
+    source_.SetHistory("A", {FlatBar(2007, 1, 5, 5)});
+    source_.SetError(Request::History, "B", Error(SourceErrorKind::RateLimited, {}, 429, 1));
+    fallback_.SetHistory("B", {FlatBar(2007, 1, 5, 6)});
+    source_.SetError(Request::History, "C", Error(SourceErrorKind::RateLimited, {}, 429, 1));
+    fallback_.SetError(Request::History, "C", Error(SourceErrorKind::Transient, {}, 503));
+    engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(DetailsText(), "A\t1\tupdated\tchart\nB\t1\tupdated\ttiingo\nC\t0\tserver error 503\t\n");
+    EXPECT_EQ(ReadData("B.csv"), File("\r\n5-Jan-07,6,6,6,6,1,6"));
 }
 
 TEST_F(DownloadRunTest, ARunIsNeverReentered) {
-    server_.SetHistory("A", {"2007-01-05,5,5,5,5,5,5"});
-    server_.SetHistory("B", {"2007-01-05,5,5,5,5,5,5"});
-    int inner = -1;
+    source_.SetHistory("A", {FlatBar(2007, 1, 5, 5)});
+    source_.SetHistory("B", {FlatBar(2007, 1, 5, 5)});
+    RunEnd inner = RunEnd::Finished;
     dialog_.onPause = [&](FakeDialog&) {
-        inner = engine_->RunDownload("Z", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+        inner = engine_->RunDownload("Z", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly).end;
         EXPECT_TRUE(engine_->Running());
     };
     engine_->RunDownload("A B", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
-    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(inner, RunEnd::NotStarted);
     EXPECT_EQ(ReportText(), "A,1\r\nB,1\r\n");
     EXPECT_FALSE(engine_->Running());
 }
@@ -174,14 +237,50 @@ TEST_F(DownloadRunTest, ARunIsNeverReentered) {
 TEST_F(DownloadRunTest, ReportThatCannotBeCreatedStopsTheRunBeforeAnyDownload) {
     program_.Write("report.txt", "MSFT,250\r\n");
     FixedFolders folders(data_.Path(), program_.Path() / "report.txt" / "below");
-    Downloader engine(transport_, folders, messages_,
-                      Endpoints{server_.BaseUrl(), server_.BaseUrl(), "", ""});
-    server_.SetHistory("A", {"2007-01-05,5,5,5,5,5,5"});
-    EXPECT_EQ(engine.RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly), 0);
+    Downloader engine(source_, folders, messages_);
+    source_.SetHistory("A", {FlatBar(2007, 1, 5, 5)});
+    EXPECT_EQ(engine.RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly).end,
+              RunEnd::NotStarted);
     EXPECT_TRUE(engine.ReportFailed());
     EXPECT_EQ(messages_.shown.size(), 1u);
-    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(source_.calls.empty());
     EXPECT_FALSE(std::filesystem::exists(data_ / "A.csv"));
+}
+
+TEST_F(DownloadRunTest, FolderHeldByAnotherRunStopsAtOnceOrIsWaitedFor) {
+    program_.Write("report.txt", "OLD,1\r\n");
+    data_.Write(".A.csv.tmp-abcd1234", "left by another run");
+    source_.SetHistory("A", {FlatBar(2007, 1, 5, 5)});
+    FolderLock other;
+    ASSERT_EQ(other.TryLock(data_.Path()), FolderLock::Result::Locked);
+    const RunResult refused =
+        engine_->RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(refused.end, RunEnd::NotStarted);
+    EXPECT_EQ(refused.error, "another run is updating " + data_.Path().string());
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].text, refused.error);
+    EXPECT_TRUE(source_.calls.empty());
+    EXPECT_EQ(ReportText(), "OLD,1\r\n");
+    EXPECT_TRUE(std::filesystem::exists(data_ / ".A.csv.tmp-abcd1234"));
+
+    // Waiting, the run starts once the other one lets go.
+    engine_->SetWaitForLock(true);
+    engine_->SetRetryPause([&](std::chrono::milliseconds) { other.Unlock(); });
+    const RunResult waited =
+        engine_->RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(waited.end, RunEnd::Finished);
+    EXPECT_EQ(ReportText(), "A,1\r\n");
+}
+
+TEST_F(DownloadRunTest, TemporariesOfAKilledRunAreRemovedAtStart) {
+    WriteData("A.csv", "\r\n4-Jan-07,4,4,4,4,4,4");
+    data_.Write(".A.csv.tmp-abcd1234", "half a file");
+    data_.Write(".B.csv.tmp-0000zzzz", "");
+    data_.Write("notes.tmp", "the user's own");
+    engine_->RunDownload("A", Query(2007, 1, 4), Query(2007, 1, 4), Periodicity::Weekly);
+    EXPECT_FALSE(std::filesystem::exists(data_ / ".A.csv.tmp-abcd1234"));
+    EXPECT_FALSE(std::filesystem::exists(data_ / ".B.csv.tmp-0000zzzz"));
+    EXPECT_TRUE(std::filesystem::exists(data_ / "notes.tmp"));
 }
 
 // A file ending yesterday brought up to today: the service lags a day, the recent quote has today.
@@ -195,26 +294,40 @@ TEST_F(CurrentDatesTest, FileEndingYesterdayIsUpdatedToToday) {
     WriteData(
         "MSFT.csv",
         "\r\n11-Dec-24,400,401,399,400,1,400\r\n9-Dec-26,401,402,400,401,1,401\r\n10-Dec-26,1,1,1,1,1,1");
-    server_.SetHistory("MSFT",
-                       {"2026-12-09,401,402,400,401,1,401", "2026-12-10,402,403,401,402.5,21000000,402.5"});
-    server_.SetRecentQuote("MSFT", RecentQuoteLine("MSFT", 20261211, 403, 406, 402, 405.25, 18000000));
+    source_.SetHistory(
+        "MSFT", {FlatBar(2026, 12, 9, 401), DayBar(2026, 12, 10, 402, 403, 401, 402.5, 21000000, 402.5)});
+    source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 406, 402, 405.25, 18000000, 405.25));
     engine_->RunDownload("MSFT", Query(2024, 12, 11), Query(2026, 12, 11), Periodicity::Daily);
     EXPECT_EQ(ReportText(), "MSFT,2\r\n");
-    EXPECT_EQ(HistoryRequests(server_),
-              (std::vector<std::string>{"&a=11&b=09&c=2026&d=11&e=11&f=2026&g=d&ignore=.csv"}));
+    EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"12/10-12/11"}));
     EXPECT_EQ(ReadData("MSFT.csv"),
               File("\r\n11-Dec-24,400,401,399,400,1,400\r\n9-Dec-26,401,402,400,401,1,401"
                    "\r\n10-Dec-26,402,403,401,402.5,21000000,402.5"
-                   "\r\n11-Dec-26,403.00,406.00,402.00,405.25,18000000,405.25"));
+                   "\r\n11-Dec-26,403,406,402,405.25,18000000,405.25"));
 
     // The next run of the same day only refreshes today's bar.
-    server_.SetRecentQuote("MSFT", RecentQuoteLine("MSFT", 20261211, 403, 407, 402, 406.5, 19000000));
-    server_.ClearRequests();
+    source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 407, 402, 406.5, 19000000, 406.5));
+    source_.calls.clear();
     engine_->RunDownload("MSFT", Query(2024, 12, 11), Query(2026, 12, 11), Periodicity::Daily);
     EXPECT_EQ(ReportText(), "MSFT,1\r\n");
-    EXPECT_TRUE(HistoryRequests(server_).empty());
+    EXPECT_TRUE(HistoryRanges(source_).empty());
     const std::string text = ReadData("MSFT.csv");
-    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "11-Dec-26,403.00,407.00,402.00,406.50,19000000,406.50");
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "11-Dec-26,403,407,402,406.5,19000000,406.5");
+}
+
+TEST_F(CurrentDatesTest, WeekendRunAsksEachSymbolOnce) {
+    WriteData("MSFT.csv", "\r\n9-Dec-26,1,1,1,1,1,1\r\n10-Dec-26,1,1,1,1,1,1\r\n11-Dec-26,2,2,2,2,2,2");
+    source_.SetHistory("MSFT", {FlatBar(2026, 12, 11, 3)});
+    source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 407, 402, 406.5, 19000000, 406.5));
+    for (const int day : {12, 13}) {
+        source_.calls.clear();
+        engine_->RunDownload("MSFT", Query(2026, 12, 9), Query(2026, 12, day), Periodicity::Daily);
+        ASSERT_EQ(source_.calls.size(), 1u) << day;
+        EXPECT_EQ(source_.calls[0].request, Request::RecentQuote) << day;
+        EXPECT_EQ(ReportText(), "MSFT,1\r\n") << day;
+    }
+    EXPECT_EQ(ReadData("MSFT.csv"), File("\r\n9-Dec-26,1,1,1,1,1,1\r\n10-Dec-26,1,1,1,1,1,1\r\n11-Dec-26,403,"
+                                         "407,402,406.5,19000000,406.5"));
 }
 
 } // namespace

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/enginefakes.h"
 
+#include "core/net/curlsession.h"
 #include "core/sources/chartapisource.h"
 #include "core/sources/quoterequests.h"
 #include "core/sources/quotesession.h"
+#include "core/sources/sourcefactory.h"
+#include "support/fakequoteserver.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace tessaly::test {
 namespace {
-
-using Trouble = FakeQuoteServer::Trouble;
-using Request = FakeQuoteServer::Request;
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::filesystem::path(TESSALY_CHART_FIXTURES) / name, std::ios::binary);
@@ -39,27 +39,28 @@ QuoteRequest Page(const std::string& symbol) {
     return {QuoteRequest::Form::QuotePage, symbol};
 }
 
-// The engine over the chart source, the source over libcurl, the service on the fake server.
-class ChartApiTest : public EngineTest {
+// The old chart adapter and the engine over the chart source, both over libcurl, the service on
+// the fake server.
+class ChartApiTest : public ::testing::Test {
 protected:
-    ChartApiTest()
-        : EngineTest(std::chrono::year{2024} / 1 / 8) {}
+    using Trouble = FakeQuoteServer::Trouble;
+    using Request = FakeQuoteServer::Request;
 
     void SetUp() override {
-        EngineTest::SetUp();
+        ASSERT_TRUE(server_.Start());
         for (const char* symbol : {"AAPL", "^GSPC", "EURUSD=X", "GOOG", "FPH.NZ"})
             server_.SetChart(symbol, Fixture(std::string(symbol) + ".json"));
         base_ = "yahoo-chart+" + server_.BaseUrl();
-        engine_ =
-            std::make_unique<Downloader>(chart_, folders_, messages_, Endpoints{base_, base_, base_, ""});
-        engine_->SetSecuritiesList(&list_);
-        engine_->SetDialog(&dialog_);
+        Endpoints endpoints{base_, base_, base_, ""};
+        endpoints.minRequestIntervalMs = 0;
+        source_ = MakeQuoteSource(SourceKind::Chart, endpoints, SourceSettings{}, transport_);
+        engine_ = std::make_unique<Downloader>(*source_, folders_, messages_);
         engine_->SetRetryPause([this](std::chrono::milliseconds pause) { pauses_.push_back(pause.count()); });
     }
 
-    // The answer lines the engine reads for one request.
+    // The answer lines the old adapter gives for one request.
     std::vector<std::string> Lines(const QuoteRequest& request) {
-        std::unique_ptr<HttpSession> session = chart_.OpenSession(Downloader::kUserAgent);
+        std::unique_ptr<HttpSession> session = chart_.OpenSession("MySession");
         std::unique_ptr<HttpAnswer> answer = OpenQuoteRequest(*session, base_, request);
         EXPECT_EQ(answer->Status(), 200);
         std::vector<std::string> lines;
@@ -69,10 +70,27 @@ protected:
         return lines;
     }
 
+    std::string ReadData(std::string_view name) const { return data_.Read(name); }
+    void WriteData(std::string_view name, std::string_view records) const {
+        data_.Write(name, std::string(kHeader) + std::string(records));
+    }
+
+    std::shared_ptr<FixedClock> clock_ = std::make_shared<FixedClock>(std::chrono::year{2024} / 1 / 8, 1000);
+    ScopedClock scopedClock_{clock_};
+    FakeQuoteServer server_;
+    TempFolder data_;
+    TempFolder program_;
+    FixedFolders folders_{data_.Path(), program_.Path()};
+    CurlTransport transport_{
+        CurlLimits{std::chrono::milliseconds(2000), std::chrono::seconds(5), std::chrono::milliseconds(300)}};
+    test::ScriptedMessageBoxes messages_;
+    std::vector<long long> pauses_;
     std::vector<long long> sleeps_;
     ChartApiTransport chart_{transport_, std::chrono::milliseconds(500),
                              [this](std::chrono::milliseconds wait) { sleeps_.push_back(wait.count()); }};
     std::string base_;
+    std::unique_ptr<QuoteSource> source_;
+    std::unique_ptr<Downloader> engine_;
 };
 
 TEST_F(ChartApiTest, HistoricalAnswerIsTheOldCsvNewestFirst) {
@@ -253,7 +271,7 @@ TEST_F(ChartApiTest, CallsArePacedAndPlainUrlsPassThrough) {
 
     // A plain base URL keeps the engine's own agent and is not paced.
     server_.SetRecentQuote("MSFT", "\"MSFT\",29.64,\"1/5/2007\",0,29.91,30.25,29.53,44607200\r\n");
-    std::unique_ptr<HttpSession> session = chart_.OpenSession(Downloader::kUserAgent);
+    std::unique_ptr<HttpSession> session = chart_.OpenSession("MySession");
     std::string line;
     ASSERT_TRUE(session->OpenUrl(JoinUrl(server_.BaseUrl(), RecentQuoteRequest("MSFT")))->ReadLine(line));
     EXPECT_EQ(line, "\"MSFT\",29.64,\"1/5/2007\",0,29.91,30.25,29.53,44607200");
@@ -296,7 +314,7 @@ TEST_F(ChartApiTest, EngineDownloadsAdjustedAscendingRecordsOnTheRightDays) {
     // No live bar of a day after the end.
     EXPECT_EQ(engine_->DownloadHistory("GOOG", Query(2024, 1, 4), Query(2024, 1, 5), Periodicity::Daily, 2),
               2);
-    EXPECT_EQ(ReadData("GOOG.csv"), File("\r\n4-Jan-24,139.40,139.72,136.80,137.39,25024800,137.39"
+    EXPECT_EQ(ReadData("GOOG.csv"), File("\r\n4-Jan-24,139.4,139.72,136.8,137.39,25024800,137.39"
                                          "\r\n5-Jan-24,137.38,138.13,135.72,136.99,23034400,136.99"));
 
     // Monday to Friday of the exchange's week, though Monday's bar is on a Sunday in UTC.
@@ -326,7 +344,7 @@ TEST_F(ChartApiTest, EngineAddsTheRecentQuoteOfTheChart) {
     EXPECT_TRUE(messages_.shown.empty());
 }
 
-TEST_F(ChartApiTest, TooManyRequestsIsRetriedAndBrokenJsonStopsTheRun) {
+TEST_F(ChartApiTest, TooManyRequestsIsRetriedAndBrokenJsonFailsTheSymbolAlone) {
     server_.SetTrouble(Request::Chart, "GOOG", Trouble{Trouble::Kind::Status, 429, "Too Many Requests", 1});
     EXPECT_EQ(engine_->DownloadHistory("GOOG", Query(2024, 1, 4), Query(2024, 1, 5), Periodicity::Daily, 2),
               2);
@@ -337,9 +355,10 @@ TEST_F(ChartApiTest, TooManyRequestsIsRetriedAndBrokenJsonStopsTheRun) {
     EXPECT_EQ(engine_->DownloadHistory("BAD", Query(2024, 1, 4), Query(2024, 1, 5), Periodicity::Daily, 2),
               0);
     EXPECT_FALSE(std::filesystem::exists(data_.Path() / "BAD.csv"));
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].text, "The chart service sent an answer that is not JSON");
-    EXPECT_TRUE(engine_->Abort());
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->LastSymbol().failed);
+    EXPECT_TRUE(engine_->LastSymbol().status.starts_with("bad answer")) << engine_->LastSymbol().status;
+    EXPECT_FALSE(engine_->Abort());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/engine/downloadreport.h"
 #include "core/engine/securitieslist.h"
 #include "core/net/curlsession.h"
+#include "core/sources/sourcefactory.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
 #include "gui/help/helpfile.h"
@@ -73,10 +74,12 @@ public:
         setup.folder = data.Path();
         setup.programFolder = program.Path();
         setup.soundFile = program / "complete.wav";
-        setup.endpoints.historicalHost = server.BaseUrl();
-        setup.endpoints.quoteHost = server.BaseUrl();
-        setup.endpoints.currencyHost = server.BaseUrl();
-        setup.transport = &transport;
+        Endpoints endpoints;
+        endpoints.historicalHost = endpoints.quoteHost = endpoints.currencyHost = server.BaseUrl();
+        source =
+            MakeQuoteSource(SourceKind::Csv, endpoints, SourceSettings{}, transport,
+                            SourceHooks{.cancelled = [this] { return cancel != nullptr && cancel->load(); }});
+        setup.source = source.get();
         setup.messages = &messages;
         messages.whileAsked = [this] {
             messagesOnWindowThread = messagesOnWindowThread && QThread::currentThread() == qApp->thread();
@@ -96,7 +99,9 @@ public:
 
     std::unique_ptr<DownloadDialog> Open(std::vector<std::string> symbols) {
         setup.selectedSymbols = std::move(symbols);
-        return std::make_unique<DownloadDialog>(setup, help);
+        auto dialog = std::make_unique<DownloadDialog>(setup, help);
+        cancel = &dialog->CancelFlag();
+        return dialog;
     }
     // Sets both dates, starts the run and waits until the dialog has ended it.
     static bool RunOver(DownloadDialog& dialog, QDate start, QDate end) {
@@ -112,6 +117,8 @@ public:
     TempFolder program;
     FakeQuoteServer server;
     CurlTransport transport;
+    const std::atomic<bool>* cancel = nullptr;
+    std::unique_ptr<QuoteSource> source;
     test::ScriptedMessageBoxes messages;
     bool messagesOnWindowThread = true;
     RecordingList list;
@@ -276,7 +283,8 @@ private Q_SLOTS:
         QCOMPARE(harness.reportRows, (QStringList{u"0 B No new data available"_s, u"1 A Success"_s}));
     }
 
-    void FatalErrorShowsOneMessageAndEndsTheRun() {
+    // A symbol the server refuses is reported and the run goes on with the next one.
+    void OneFailingSymbolNeverEndsTheRun() {
         Harness harness;
         harness.server.SetHistory("A", {"2007-01-05,5,5,5,5,50,5"});
         harness.server.SetTrouble(FakeQuoteServer::Request::Historical, "B",
@@ -286,10 +294,9 @@ private Q_SLOTS:
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QVERIFY(Harness::RunOver(*dialog, QDate(2007, 1, 5), QDate(2007, 1, 5)));
-        QCOMPARE(harness.messages.asked.size(), std::size_t(1));
-        QVERIFY(harness.messagesOnWindowThread);
-        QCOMPARE(harness.Report(), std::string("A,1\r\nB,0\r\n"));
-        QVERIFY(!std::filesystem::exists(harness.data / "C.csv"));
+        QVERIFY(harness.messages.asked.empty());
+        QCOMPARE(harness.Report(), std::string("A,1\r\nB,0\r\nC,1\r\n"));
+        QVERIFY(std::filesystem::exists(harness.data / "C.csv"));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(harness.reportsShown, 1);
     }

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The quote page: the quote service's web page of a security, read for the recent quote of an index
-// when the recent-quote answer is unusable.
-#include "core/base/numbers.h"
-#include "core/datafile/calendar.h"
-#include "core/engine/downloader.h"
-#include "core/engine/downloadfiles.h"
-#include "core/engine/quotedates.h"
-#include "core/sources/quoterequests.h"
+#include "core/sources/quotepageanswer.h"
 
+#include "core/base/numbers.h"
+#include "core/sources/csvanswer.h"
+
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -15,14 +13,18 @@ namespace tessaly {
 
 namespace {
 
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
 // The values the page gave; a value that occurs more than once is the last readable one.
 struct PageQuote {
-    std::optional<double> last;
-    std::optional<double> open;
-    std::optional<double> low;
-    std::optional<double> high;
-    std::optional<std::chrono::year_month_day> date;
-    std::optional<std::int64_t> volume;
+    std::chrono::year year;
+    std::optional<double> last{};
+    std::optional<double> open{};
+    std::optional<double> low{};
+    std::optional<double> high{};
+    std::optional<std::chrono::year_month_day> date{};
+    std::optional<std::int64_t> volume{};
 };
 
 // A page value: the text from the nearest ">" at or before p up to the first "<" at or after p.
@@ -56,7 +58,6 @@ std::size_t FindFirstMonth(std::string_view line, std::size_t from) {
     return std::string_view::npos;
 }
 
-// The decimal whose point is at p; kept when it is readable.
 void ReadDecimalAt(std::string_view line, std::size_t p, std::optional<double>& value) {
     if (p == std::string_view::npos)
         return;
@@ -65,9 +66,19 @@ void ReadDecimalAt(std::string_view line, std::size_t p, std::optional<double>& 
 }
 
 // A "Jan 5" text as the quote's date; kept when it names a day.
-void ReadMonthDay(std::string_view text, std::optional<std::chrono::year_month_day>& date) {
-    if (const auto day = Downloader::MonthDayToDate(text))
-        date = day;
+void ReadMonthDay(std::string_view text, PageQuote& quote) {
+    const auto month = std::find(kMonthNames.begin(), kMonthNames.end(), text.substr(0, 3));
+    const auto blank = text.find(' ');
+    if (month == kMonthNames.end() || blank == std::string_view::npos)
+        return;
+    const std::string_view day = text.substr(blank + 1);
+    if (day.empty() || day.size() > 2 || day.find_first_not_of("0123456789") != std::string_view::npos)
+        return;
+    const std::chrono::year_month_day date{
+        quote.year, std::chrono::month(static_cast<unsigned>(month - kMonthNames.begin() + 1)),
+        std::chrono::day(static_cast<unsigned>(ReadInteger(day)))};
+    if (date.ok())
+        quote.date = date;
 }
 
 // "U.S. Markets ... Jan 5, ...": the day the markets report on.
@@ -78,13 +89,13 @@ void ReadMarketsDate(std::string_view line, std::size_t at, PageQuote& quote) {
         return;
     const auto comma = line.find(',', month);
     ReadMonthDay(line.substr(month, comma == std::string_view::npos ? std::string_view::npos : comma - month),
-                 quote.date);
+                 quote);
 }
 
 void ReadTradeTime(std::string_view line, std::size_t at, PageQuote& quote) {
     const auto month = FindFirstMonth(line, at);
     if (month != std::string_view::npos)
-        ReadMonthDay(ValueAt(line, month), quote.date);
+        ReadMonthDay(ValueAt(line, month), quote);
 }
 
 // "Day's Range: low - high"; the high counts only after a readable low.
@@ -123,41 +134,32 @@ void ReadPageLine(std::string_view line, PageQuote& quote) {
         ReadVolume(line, at, quote);
 }
 
-// The page takes no symbol of a currency or a list, nor one that names no file.
-bool HasQuotePage(std::string_view symbol) {
-    return symbol.find('$') == std::string_view::npos && symbol.find('&') == std::string_view::npos &&
-           IsUsableSymbol(symbol);
-}
-
 } // namespace
 
-int Downloader::FetchQuotePage(std::string_view symbol) {
-    if (!HasQuotePage(symbol))
-        return 0;
-    const bool index = symbol.find('^') != std::string_view::npos;
-    recentVolume_ = 0;
-    const Answer answer =
-        Fetch(endpoints_.quoteHost, kQuoteHostName,
-              QuoteRequest{.form = QuoteRequest::Form::QuotePage, .symbol = std::string(symbol)}, false);
-    if (answer.outcome != Outcome::Read)
-        return 0;
-
-    PageQuote quote;
-    for (const std::string& line : answer.lines)
+Fetched<Bar> ReadIndexQuotePage(std::string_view page, std::chrono::year year) {
+    PageQuote quote{.year = year};
+    while (!page.empty()) {
+        const auto end = page.find('\n');
+        std::string_view line = page.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         ReadPageLine(line, quote);
-    recentLast_ = quote.last.value_or(recentLast_);
-    recentOpen_ = quote.open.value_or(recentOpen_);
-    recentLow_ = quote.low.value_or(recentLow_);
-    recentHigh_ = quote.high.value_or(recentHigh_);
-    recentVolume_ = quote.volume.value_or(recentVolume_);
-    if (quote.date) {
-        recentQuoteDay_ = quote.date;
-        recentQuoteDate_ = StoredText(*quote.date);
+        page.remove_prefix(end == std::string_view::npos ? page.size() : end + 1);
     }
-    const bool complete = quote.last && quote.open && quote.low && quote.high && quote.date;
-    if (!index || !complete || !RecentValuesUsable())
-        return 0;
-    return WriteRecentQuoteRecord(symbol);
+    if (!quote.last || !quote.open || !quote.low || !quote.high || !quote.date)
+        return SourceError{.kind = SourceErrorKind::BadAnswer,
+                           .detail = "the quote page holds no full quote"};
+    const Bar bar{*quote.date,
+                  *quote.open,
+                  *quote.high,
+                  *quote.low,
+                  *quote.last,
+                  *quote.last,
+                  quote.volume.value_or(0)};
+    if (!IsUsableQuote(bar))
+        return SourceError{.kind = SourceErrorKind::BadAnswer,
+                           .detail = "the quote page's quote is unusable"};
+    return bar;
 }
 
 } // namespace tessaly

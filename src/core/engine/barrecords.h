@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/sources/quotesource.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// The bars of an answer as records of a data file.
+
+// A price that can be stored: a finite number above zero.
+bool IsPositive(double value);
+
+// A bar that can be stored: a calendar date, prices above zero and high not below low.
+bool IsUsableBar(const Bar& bar);
+
+// The shortest text without an exponent that reads back as value: 1.1217, 0.00042, 50.
+std::string PriceText(double value);
+
+// Drops the bars that cannot be stored, sorts the rest oldest first and keeps one bar per date
+// (the one that arrived last). Returns the number of bars dropped as unusable.
+int CleanBars(std::vector<Bar>& bars);
+
+struct BarRecords {
+    // At least one record was rescaled to adjusted prices.
+    bool rescaled = false;
+    // Oldest first, each without a line break.
+    std::vector<std::string> records;
+};
+
+// The records of clean bars. A bar whose close and adjusted close differ is rescaled to adjusted
+// prices, with two decimals or as many as the adjusted close carries.
+BarRecords RecordsOfBars(const std::vector<Bar>& bars);
+
+// The record of one bar as it is, without rescaling.
+std::string RecordOf(const Bar& bar);
+
+} // namespace tessaly

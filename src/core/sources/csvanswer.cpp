@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/sources/csvanswer.h"
+
+#include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
+#include "core/datafile/datafile.h"
+#include "core/datafile/datenumber.h"
+#include "core/sources/sourcefetch.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthNamesOfQuotes = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+SourceError Bad(std::string detail) {
+    return SourceError{.kind = SourceErrorKind::BadAnswer, .detail = std::move(detail)};
+}
+
+SourceError BadLine(std::size_t number) {
+    return Bad("line " + std::to_string(number) + " is not a date and prices");
+}
+
+// The answer's lines without their line breaks; nullopt when the last line has no line break.
+std::optional<std::vector<std::string_view>> LinesOf(std::string_view body) {
+    std::vector<std::string_view> lines;
+    while (!body.empty()) {
+        const auto end = body.find('\n');
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        std::string_view line = body.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        body.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool SaysNotFound(std::string_view body) {
+    return body.find("Not Found") != std::string_view::npos ||
+           body.find("not found") != std::string_view::npos;
+}
+
+// A whole field as a number; nullopt when any of it is not.
+std::optional<double> NumberField(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> VolumeField(std::string_view text) {
+    const auto value = NumberField(text);
+    if (!value || *value < 0 || *value > 9e15)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
+
+std::vector<std::string_view> FieldsOf(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto comma = line.find(',');
+        fields.push_back(line.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return fields;
+        line.remove_prefix(comma + 1);
+    }
+}
+
+// Open, high, low and close from four fields.
+std::optional<std::array<double, 4>> PricesOf(const std::vector<std::string_view>& fields, std::size_t from) {
+    std::array<double, 4> prices{};
+    for (std::size_t i = 0; i < prices.size(); ++i) {
+        const auto value = NumberField(fields[from + i]);
+        if (!value)
+            return std::nullopt;
+        prices[i] = *value;
+    }
+    return prices;
+}
+
+std::optional<Bar> HistoryBar(std::string_view line) {
+    const auto fields = FieldsOf(line);
+    if (fields.size() != 6 && fields.size() != 7)
+        return std::nullopt;
+    const auto date = IsIsoDate(fields[0]) ? ReadStoredDate(IsoDateToStored(fields[0])) : std::nullopt;
+    const auto prices = PricesOf(fields, 1);
+    const auto volume = VolumeField(fields[5]);
+    const auto adjusted = fields.size() == 7 ? NumberField(fields[6]) : std::optional<double>(0);
+    if (!date || !prices || !volume || !adjusted)
+        return std::nullopt;
+    const auto [open, high, low, close] = *prices;
+    return Bar{*date, open, high, low, close, fields.size() == 7 ? *adjusted : close, *volume};
+}
+
+std::optional<Bar> CurrencyBar(std::string_view line) {
+    const auto fields = FieldsOf(line);
+    if (fields.size() != 8 && fields.size() != 9)
+        return std::nullopt;
+    const std::string_view digits = fields[2].substr(0, 8);
+    const bool allDigits =
+        digits.size() == 8 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    const auto date = allDigits ? ToCalendarDate(static_cast<DateNumber>(ReadInteger(digits))) : std::nullopt;
+    const auto prices = PricesOf(fields, 4);
+    if (!date || !prices || (fields.size() == 9 && !NumberField(fields[8])))
+        return std::nullopt;
+    const auto [open, high, low, close] = *prices;
+    return Bar{*date, open, high, low, close, close, 0};
+}
+
+std::string_view WithoutQuotes(std::string_view text) {
+    if (text.starts_with('"')) {
+        text.remove_prefix(1);
+        if (text.ends_with('"'))
+            text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The text after comma `commas` of a line (empty when it has fewer commas).
+std::string_view AfterComma(std::string_view line, std::size_t commas) {
+    for (std::size_t i = 0; i < commas; ++i) {
+        const auto comma = line.find(',');
+        if (comma == std::string_view::npos)
+            return {};
+        line.remove_prefix(comma + 1);
+    }
+    return line;
+}
+
+// "M/D/YYYY" as the service writes the quote's day, read as the stored form "D-Mon-YY" is.
+std::optional<std::chrono::year_month_day> SlashDate(std::string_view text) {
+    const auto firstSlash = text.find('/');
+    if (firstSlash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view monthText = text.substr(0, firstSlash);
+    const std::string_view rest = text.substr(firstSlash + 1);
+    const std::string_view day = rest.substr(0, rest.find('/'));
+    const std::string_view year = text.size() >= 2 ? text.substr(text.size() - 2) : text;
+    for (std::size_t i = 0; i < kMonthNamesOfQuotes.size(); ++i) {
+        if (monthText == std::to_string(i + 1))
+            return StoredDate(std::string(day) + "-" + std::string(kMonthNamesOfQuotes[i]) + "-" +
+                              std::string(year));
+    }
+    return std::nullopt;
+}
+
+// A line of the recent-quote answer; nullopt when it is unusable.
+std::optional<Bar> RecentQuoteBar(std::string_view line) {
+    if (line.find(',') == std::string_view::npos)
+        return std::nullopt;
+    const double last = ReadDecimal(Field(line, 1));
+    const auto date = SlashDate(WithoutQuotes(Field(line, 2)));
+    Bar bar{.open = ReadDecimal(Field(line, 4)),
+            .high = ReadDecimal(Field(line, 5)),
+            .low = ReadDecimal(Field(line, 6)),
+            .close = last,
+            .adjustedClose = last,
+            .volume = ReadInteger(AfterComma(line, 7))};
+    if (last == 0 || !date || !IsUsableQuote(bar))
+        return std::nullopt;
+    bar.date = *date;
+    return bar;
+}
+
+} // namespace
+
+bool IsUsableQuote(const Bar& quote) {
+    const auto positive = [](double value) { return std::isfinite(value) && value > 0; };
+    return positive(quote.open) && positive(quote.high) && positive(quote.low) &&
+           std::isfinite(quote.close) && quote.close >= quote.low && quote.close <= quote.high;
+}
+
+Fetched<Bar> ReadRecentQuoteAnswer(std::string_view body) {
+    body = WithoutByteOrderMark(body);
+    const auto lines = LinesOf(body);
+    if (!lines)
+        return Bad("the last line is cut off");
+    std::optional<Bar> quote;
+    for (const std::string_view line : *lines) {
+        quote = RecentQuoteBar(line);
+        if (!quote)
+            return Bad("the recent quote is unusable");
+    }
+    if (!quote)
+        return Bad("the answer is empty");
+    return *quote;
+}
+
+Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
+    body = WithoutByteOrderMark(body);
+    if (SaysNotFound(body))
+        return SourceError{.kind = SourceErrorKind::NotFound};
+    const auto lines = LinesOf(body);
+    if (!lines)
+        return Bad("the last line is cut off");
+    std::vector<Bar> bars;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        const std::string_view line = (*lines)[i];
+        if (line.empty() || (bars.empty() && line.starts_with("Date,")))
+            continue;
+        const auto bar = HistoryBar(line);
+        if (!bar)
+            return BadLine(i + 1);
+        bars.push_back(*bar);
+    }
+    return bars;
+}
+
+Fetched<std::vector<Bar>> ReadCurrencyAnswer(std::string_view body) {
+    body = WithoutByteOrderMark(body);
+    if (SaysNotFound(body))
+        return SourceError{.kind = SourceErrorKind::NotFound};
+    const auto lines = LinesOf(body);
+    if (!lines)
+        return Bad("the last line is cut off");
+    std::vector<Bar> bars;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        const std::string_view line = (*lines)[i];
+        if (line.empty() || (i == 0 && line.starts_with("<TICKER>")))
+            continue;
+        const auto bar = CurrencyBar(line);
+        if (!bar)
+            return BadLine(i + 1);
+        if (std::chrono::weekday(std::chrono::sys_days(bar->date)) != std::chrono::Saturday)
+            bars.push_back(*bar);
+    }
+    return bars;
+}
+
+} // namespace tessaly

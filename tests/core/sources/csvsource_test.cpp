@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/clock.h"
+#include "sources/sourcetest.h"
+#include "support/fakequoteserver.h"
+
+namespace tessaly::test {
+namespace {
+
+const std::string kHeader = "Date,Open,High,Low,Close,Volume,Adj Close\n";
+const std::string kNewestFirst = kHeader + "2007-01-05,29.91,30.25,29.53,29.64,44607200,29.64\n"
+                                           "2007-01-04,29.7,29.97,29.44,29.81,45774500,29.81\n"
+                                           "2007-01-03,29.91,30.25,29.4,29.86,76935100,29.86\n";
+
+struct CsvCase {
+    const char* name;
+    std::string body;
+    SourceErrorKind kind; // NotFound, BadAnswer, or Cancelled for an answer that reads
+    std::string reason;
+    std::vector<std::string> dates{};
+};
+
+void PrintTo(const CsvCase& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
+class CsvHistoryTest : public SourceTest, public ::testing::WithParamInterface<CsvCase> {};
+
+TEST_P(CsvHistoryTest, AnswerIsTakenWholeOrNotAtAll) {
+    const CsvCase& shape = GetParam();
+    server_.SetReply("/table.csv", Reply{.body = shape.body});
+    const auto bars =
+        Make(SourceKind::Csv)->History("MSFT", Day(2007, 1, 2), Day(2007, 1, 5), Periodicity::Daily);
+    if (shape.kind == SourceErrorKind::Cancelled) {
+        ASSERT_TRUE(bars) << ReasonText(bars.Error());
+        EXPECT_EQ(DatesOf(bars.Value()), shape.dates);
+        return;
+    }
+    ASSERT_FALSE(bars);
+    EXPECT_EQ(bars.Error().kind, shape.kind);
+    EXPECT_EQ(ReasonText(bars.Error()), shape.reason);
+}
+
+constexpr auto kReads = SourceErrorKind::Cancelled;
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CsvHistoryTest,
+    ::testing::Values(
+        CsvCase{"NewestFirst", kNewestFirst, kReads, "", {"2007-01-05", "2007-01-04", "2007-01-03"}},
+        CsvCase{"ByteOrderMark",
+                "\xEF\xBB\xBF" + kNewestFirst,
+                kReads,
+                "",
+                {"2007-01-05", "2007-01-04", "2007-01-03"}},
+        CsvCase{"CrLf",
+                kHeader + "2007-01-05,29.91,30.25,29.53,29.64,44607200,29.64\r\n",
+                kReads,
+                "",
+                {"2007-01-05"}},
+        CsvCase{"HeaderOnly", kHeader, kReads, ""}, CsvCase{"Empty", "", kReads, ""},
+        CsvCase{"NoAdjustedClose",
+                kHeader + "2007-01-05,29.91,30.25,29.53,29.64,44607200\n",
+                kReads,
+                "",
+                {"2007-01-05"}},
+        CsvCase{"LastLineCut",
+                kHeader + "2007-01-05,29.91,30.25,29.53,29.64,44607200,29.64\n2007-01-04,29.7,29.9",
+                SourceErrorKind::BadAnswer, "bad answer: the last line is cut off"},
+        CsvCase{"HtmlPage", "<html>\n<body>Service busy</body>\n</html>\n", SourceErrorKind::BadAnswer,
+                "bad answer: line 1 is not a date and prices"},
+        CsvCase{"TextLine", kNewestFirst + "Please try again later\n", SourceErrorKind::BadAnswer,
+                "bad answer: line 5 is not a date and prices"},
+        CsvCase{"NullPrice", kHeader + "2007-01-05,null,30.25,29.53,29.64,44607200,29.64\n",
+                SourceErrorKind::BadAnswer, "bad answer: line 2 is not a date and prices"},
+        CsvCase{"Binary", std::string("\x89PNG\r\n\x1a\n\x00\x00", 10) + "\n", SourceErrorKind::BadAnswer,
+                "bad answer: line 1 is not a date and prices"},
+        CsvCase{
+            "NotFoundPage",
+            "<html><head><title>404 Not Found</title></head>\n<body>The page was not found.</body></html>",
+            SourceErrorKind::NotFound, "not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CsvSourceTest : public SourceTest {};
+
+TEST_F(CsvSourceTest, HistoryRequestIsTheServicesFormWithFullPrices) {
+    server_.SetReply("/table.csv",
+                     Reply{.body = kHeader + "2007-01-05,0.00042,0.00043,0.00041,0.00042,1200,0.00042\n"});
+    const auto bars =
+        Make(SourceKind::Csv)->History("MSFT", Day(2007, 1, 2), Day(2007, 1, 5), Periodicity::Weekly);
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(bars.Value(),
+              (std::vector<Bar>{{Day(2007, 1, 5), 0.00042, 0.00043, 0.00041, 0.00042, 0.00042, 1200}}));
+    EXPECT_EQ(Targets(), (std::vector<std::string>{
+                             "/table.csv?s=MSFT&a=00&b=02&c=2007&d=00&e=05&f=2007&g=w&ignore=.csv"}));
+}
+
+TEST_F(CsvSourceTest, CurrencyLinesComeOldestFirstWithoutSaturdays) {
+    server_.SetReply("/FOREXQUOTE.txt",
+                     Reply{.body = "<TICKER>,<PER>,<DTYYYYMMDD>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\r\n"
+                                   "EURUSD,D,20070105,000000,1.3088,1.3105,1.2985,1.29935,0\r\n"
+                                   "EURUSD,D,20070106,000000,1.29935,1.29935,1.29935,1.29935,0\r\n"
+                                   "EURUSD,D,20070108,000000,1.2999,1.3045,1.2987,1.3028,0\r\n"});
+    const auto bars =
+        Make(SourceKind::Csv)->Pair("$EURUSD", Day(2007, 1, 4), Day(2007, 1, 8), Periodicity::Daily);
+    ASSERT_TRUE(bars) << ReasonText(bars.Error());
+    EXPECT_EQ(bars.Value(), (std::vector<Bar>{{Day(2007, 1, 5), 1.3088, 1.3105, 1.2985, 1.29935, 1.29935, 0},
+                                              {Day(2007, 1, 8), 1.2999, 1.3045, 1.2987, 1.3028, 1.3028, 0}}));
+    ASSERT_EQ(Targets().size(), 1u);
+    EXPECT_TRUE(Targets()[0].starts_with("/FOREXQUOTE.txt?d=d&m=5&em=83&p=8&df=04&mf=00&yf=2007"))
+        << Targets()[0];
+}
+
+TEST_F(CsvSourceTest, CurrencyAnswerWithACutLineIsBad) {
+    server_.SetReply("/FOREXQUOTE.txt",
+                     Reply{.body = "<TICKER>,<PER>\r\nEURUSD,D,20070105,000000,1.3088,1.31"});
+    const auto bars =
+        Make(SourceKind::Csv)->Pair("EURUSD", Day(2007, 1, 4), Day(2007, 1, 8), Periodicity::Daily);
+    ASSERT_FALSE(bars);
+    EXPECT_EQ(ReasonText(bars.Error()), "bad answer: the last line is cut off");
+}
+
+TEST_F(CsvSourceTest, RecentQuoteLineIsTheDaysBar) {
+    server_.SetReply("/d/quotes.csv",
+                     Reply{.body = RecentQuoteLine("MSFT", 20070105, 29.91, 30.25, 29.53, 29.64, 44607200)});
+    const auto quote = Make(SourceKind::Csv)->RecentQuote("MSFT");
+    ASSERT_TRUE(quote) << ReasonText(quote.Error());
+    EXPECT_EQ(quote.Value(), (Bar{Day(2007, 1, 5), 29.91, 30.25, 29.53, 29.64, 29.64, 44607200}));
+    EXPECT_EQ(Targets(), (std::vector<std::string>{"/d/quotes.csv?s=MSFT&f=sl1d1c1ohgv"}));
+}
+
+TEST_F(CsvSourceTest, UnusableRecentQuoteOfAnIndexComesFromTheQuotePage) {
+    const ScopedClock clock(std::make_shared<FixedClock>(Day(2007, 1, 8)));
+    const std::string notAvailable = "\"^GSPC\",N/A,\"N/A\",N/A,N/A,N/A,N/A,N/A\r\n";
+    server_.SetReply("/d/quotes.csv", Reply{.body = notAvailable});
+    server_.SetReply(
+        "/q", Reply{.body = IndexQuotePage("Jan 5", 1409.71, 1418.34, 1405.75, 1418.34, "2,919,400,000")});
+    const auto source = Make(SourceKind::Csv);
+    const auto index = source->RecentQuote("^GSPC");
+    ASSERT_TRUE(index) << ReasonText(index.Error());
+    EXPECT_EQ(index.Value(), (Bar{Day(2007, 1, 5), 1418.34, 1418.34, 1405.75, 1409.71, 1409.71, 2919400000}));
+    // A stock has no page with a full quote.
+    const auto stock = source->RecentQuote("MSFT");
+    ASSERT_FALSE(stock);
+    EXPECT_EQ(stock.Error().kind, SourceErrorKind::BadAnswer);
+    EXPECT_EQ(Targets(), (std::vector<std::string>{"/d/quotes.csv?s=%5EGSPC&f=sl1d1c1ohgv", "/q?s=%5EGSPC",
+                                                   "/d/quotes.csv?s=MSFT&f=sl1d1c1ohgv"}));
+}
+
+TEST_F(CsvSourceTest, EmptyRecentQuoteAnswerAsksForNoPage) {
+    server_.SetReply("/d/quotes.csv", Reply{.body = ""});
+    const auto quote = Make(SourceKind::Csv)->RecentQuote("^GSPC");
+    ASSERT_FALSE(quote);
+    EXPECT_EQ(Targets().size(), 1u);
+}
+
+// The answers the engine's tests are served by the fake quote service read as the engine read them.
+TEST(CsvSourceOnTheFakeServiceTest, BuiltInAnswersRead) {
+    const ScopedClock clock(std::make_shared<FixedClock>(Day(2024, 1, 10)));
+    FakeQuoteServer service;
+    ASSERT_TRUE(service.Start());
+    service.LoadBuiltInFixtures(20240110);
+    CurlTransport transport;
+    const Endpoints endpoints{service.BaseUrl(), service.BaseUrl(), service.BaseUrl(), ""};
+    const auto source = MakeQuoteSource(SourceKind::Csv, endpoints, SourceSettings{}, transport);
+
+    const auto history = source->History("IBM", Day(2024, 1, 2), Day(2024, 1, 9), Periodicity::Daily);
+    ASSERT_TRUE(history) << ReasonText(history.Error());
+    EXPECT_EQ(DatesOf(history.Value()), (std::vector<std::string>{"2024-01-09", "2024-01-08", "2024-01-05",
+                                                                  "2024-01-04", "2024-01-03", "2024-01-02"}));
+    EXPECT_NE(history.Value()[0].adjustedClose, history.Value()[0].close);
+
+    const auto pair = source->Pair("$EURUSD", Day(2024, 1, 4), Day(2024, 1, 9), Periodicity::Daily);
+    ASSERT_TRUE(pair) << ReasonText(pair.Error());
+    EXPECT_EQ(DatesOf(pair.Value()),
+              (std::vector<std::string>{"2024-01-04", "2024-01-05", "2024-01-08", "2024-01-09"}));
+
+    for (const char* symbol : {"MSFT", "^GSPC"}) {
+        const auto quote = source->RecentQuote(symbol);
+        ASSERT_TRUE(quote) << symbol << ": " << ReasonText(quote.Error());
+        EXPECT_EQ(quote.Value().date, Day(2024, 1, 10)) << symbol;
+    }
+    const auto unknown = source->History("NOPE", Day(2024, 1, 2), Day(2024, 1, 9), Periodicity::Daily);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.Error().kind, SourceErrorKind::NotFound);
+}
+
+} // namespace
+} // namespace tessaly::test
