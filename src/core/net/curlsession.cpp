@@ -73,6 +73,14 @@ int CheckCancelled(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return (*cancelled)() ? 1 : 0;
 }
 
+// The tighter of two limits where zero means none.
+template <typename Limit>
+Limit Tighter(Limit a, Limit b) {
+    if (a == Limit{})
+        return b;
+    return b == Limit{} ? a : std::min(a, b);
+}
+
 class BufferedAnswer final : public HttpAnswer {
 public:
     BufferedAnswer(int status, std::string body, HeaderMap headers)
@@ -130,10 +138,9 @@ public:
             throw HttpError(HttpErrorKind::Other, "The internet session could not be opened");
         curl_easy_reset(handle_);
         Body body;
-        body.limit = request.maxBodyBytes != 0 ? request.maxBodyBytes : limits_.maxBodyBytes;
+        body.limit = Tighter(request.maxBodyBytes, limits_.maxBodyBytes);
         HeaderMap headers;
-        const std::chrono::milliseconds timeLimit =
-            request.timeLimit.count() > 0 ? request.timeLimit : limits_.totalTimeout;
+        const std::chrono::milliseconds timeLimit = Tighter(request.timeLimit, limits_.totalTimeout);
         CurlHeaderList headerList(request.headers);
         char detail[CURL_ERROR_SIZE] = {};
         SetCommonOptions(request.url, timeLimit);
@@ -174,8 +181,11 @@ private:
     // The request's headers as curl takes them, freed with the request.
     struct CurlHeaderList {
         explicit CurlHeaderList(const std::vector<std::pair<std::string, std::string>>& headers) {
-            for (const auto& [name, value] : headers)
-                list = curl_slist_append(list, (name + ": " + value).c_str());
+            for (const auto& [name, value] : headers) {
+                std::string line = name;
+                line.append(": ").append(value);
+                list = curl_slist_append(list, line.c_str());
+            }
         }
         ~CurlHeaderList() { curl_slist_free_all(list); }
         CurlHeaderList(const CurlHeaderList&) = delete;

@@ -293,10 +293,6 @@ private:
 
 } // namespace
 
-bool IsChartApiUrl(std::string_view url) {
-    return url.starts_with(kChartApiPrefix);
-}
-
 std::optional<ChartApiCall> ChartCallFor(std::string_view base, const QuoteRequest& request,
                                          std::int64_t now) {
     if (base.starts_with(kChartApiPrefix))

@@ -3,7 +3,6 @@
 
 #include "core/base/clock.h"
 #include "core/sources/chartanswer.h"
-#include "core/sources/chartapisource.h"
 #include "core/sources/quoterequests.h"
 #include "core/sources/sourcefetch.h"
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/net/httpsession.h"
+#include "core/sources/chartapiaddress.h"
 #include "core/sources/exchangecalendar.h"
 #include "core/sources/quotesource.h"
 #include "core/sources/requestpacer.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
 

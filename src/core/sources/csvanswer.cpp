@@ -5,6 +5,7 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
+#include "core/sources/quotemonths.h"
 #include "core/sources/sourcefetch.h"
 
 #include <array>
@@ -16,9 +17,6 @@
 namespace tessaly {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonthNamesOfQuotes = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 SourceError Bad(std::string detail) {
     return SourceError{.kind = SourceErrorKind::BadAnswer, .detail = std::move(detail)};
@@ -146,9 +144,9 @@ std::optional<std::chrono::year_month_day> SlashDate(std::string_view text) {
     const std::string_view rest = text.substr(firstSlash + 1);
     const std::string_view day = rest.substr(0, rest.find('/'));
     const std::string_view year = text.size() >= 2 ? text.substr(text.size() - 2) : text;
-    for (std::size_t i = 0; i < kMonthNamesOfQuotes.size(); ++i) {
+    for (std::size_t i = 0; i < kQuoteMonthNames.size(); ++i) {
         if (monthText == std::to_string(i + 1))
-            return StoredDate(std::string(day) + "-" + std::string(kMonthNamesOfQuotes[i]) + "-" +
+            return StoredDate(std::string(day) + "-" + std::string(kQuoteMonthNames[i]) + "-" +
                               std::string(year));
     }
     return std::nullopt;

@@ -3,18 +3,15 @@
 
 #include "core/base/numbers.h"
 #include "core/sources/csvanswer.h"
+#include "core/sources/quotemonths.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 
 namespace tessaly {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The values the page gave; a value that occurs more than once is the last readable one.
 struct PageQuote {
@@ -50,7 +47,7 @@ std::optional<std::string> PageNumber(std::string_view text) {
 
 // The first of "Jan " to "Dec ", in calendar order, that occurs in line from `from` on.
 std::size_t FindFirstMonth(std::string_view line, std::size_t from) {
-    for (const std::string_view month : kMonthNames) {
+    for (const std::string_view month : kQuoteMonthNames) {
         const auto at = line.find(std::string(month) + " ", from);
         if (at != std::string_view::npos)
             return at;
@@ -67,15 +64,15 @@ void ReadDecimalAt(std::string_view line, std::size_t p, std::optional<double>& 
 
 // A "Jan 5" text as the quote's date; kept when it names a day.
 void ReadMonthDay(std::string_view text, PageQuote& quote) {
-    const auto month = std::find(kMonthNames.begin(), kMonthNames.end(), text.substr(0, 3));
+    const auto month = std::find(kQuoteMonthNames.begin(), kQuoteMonthNames.end(), text.substr(0, 3));
     const auto blank = text.find(' ');
-    if (month == kMonthNames.end() || blank == std::string_view::npos)
+    if (month == kQuoteMonthNames.end() || blank == std::string_view::npos)
         return;
     const std::string_view day = text.substr(blank + 1);
     if (day.empty() || day.size() > 2 || day.find_first_not_of("0123456789") != std::string_view::npos)
         return;
     const std::chrono::year_month_day date{
-        quote.year, std::chrono::month(static_cast<unsigned>(month - kMonthNames.begin() + 1)),
+        quote.year, std::chrono::month(static_cast<unsigned>(month - kQuoteMonthNames.begin() + 1)),
         std::chrono::day(static_cast<unsigned>(ReadInteger(day)))};
     if (date.ok())
         quote.date = date;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sources/sourcefactory.h"
 
-#include "core/sources/chartapisource.h"
 #include "core/sources/chartsource.h"
 #include "core/sources/csvsource.h"
 #include "core/sources/tiingosource.h"

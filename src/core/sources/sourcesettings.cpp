@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sources/sourcesettings.h"
 
-#include "core/sources/chartapisource.h"
+#include "core/sources/chartapiaddress.h"
 
 #include <algorithm>
 #include <array>

@@ -122,6 +122,19 @@ INSTANTIATE_TEST_SUITE_P(
                     .kind = HttpErrorKind::Other}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CurlTransportTest, TransportsLimitHoldsWhereItIsTheTighter) {
+    server_.SetReply("/e", Reply{.body = std::string(5000, 'x')});
+    CurlTransport tight(CurlLimits{.maxBodyBytes = 1000});
+    HttpRequest request = Request("/e");
+    request.maxBodyBytes = 1U << 20U;
+    try {
+        tight.OpenSession("TestAgent")->Open(request);
+        FAIL() << "the answer went beyond the transport's limit";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.Detail(), "the answer is larger than the limit of 1000 bytes");
+    }
+}
+
 TEST_F(CurlTransportTest, NoServerIsAConnectFailureNamingTheHost) {
     const std::string url = server_.BaseUrl() + "d";
     server_.Stop();
