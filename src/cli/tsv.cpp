@@ -1,38 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/tsv.h"
 
+#include "core/engine/runreport.h"
+
 namespace tessaly::cli {
 
+// The download's details file escapes its fields the same way; one rule serves both.
 std::string TsvField(std::string_view value) {
-    static constexpr std::string_view kHexDigits = "0123456789abcdef";
-    std::string field;
-    field.reserve(value.size());
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\t':
-            field += "\\t";
-            break;
-        case '\n':
-            field += "\\n";
-            break;
-        case '\r':
-            field += "\\r";
-            break;
-        case '\\':
-            field += "\\\\";
-            break;
-        default:
-            if (byte < 0x20U || byte == 0x7FU) {
-                field += "\\x";
-                field += kHexDigits[byte >> 4U];
-                field += kHexDigits[byte & 0xFU];
-            } else {
-                field += c;
-            }
-        }
-    }
-    return field;
+    return DetailsField(value);
 }
 
 std::string TsvRow(std::initializer_list<std::string_view> fields) {

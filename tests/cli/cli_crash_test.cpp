@@ -281,6 +281,7 @@ TEST_F(CliCrashTest, KilledDownloadsLeaveEveryFileOldOrNew) {
         // A run that follows finishes what the killed one began.
         EXPECT_EQ(Download(folder, "2024-06-28"), 0);
         EXPECT_EQ(FilesNotIn(ReadDataFiles(folder), {&after}), "") << "not brought up to date";
+        EXPECT_EQ(HiddenFiles(folder), "") << "temporaries left after a whole run";
     }
 }
 
