@@ -47,7 +47,7 @@ std::string BarsText(const Fetched<std::vector<Bar>>& bars) {
         return ReasonText(bars.Error());
     const std::vector<Bar>& list = bars.Value();
     if (list.empty())
-        return "0 bars";
+        return "No bars in the last ten days";
     const auto byDate = [](const Bar& a, const Bar& b) { return a.date < b.date; };
     const auto [first, last] = std::minmax_element(list.begin(), list.end(), byDate);
     return FormatInteger(static_cast<std::int64_t>(list.size())) + (list.size() == 1 ? " bar" : " bars") +

@@ -29,6 +29,7 @@ protected:
         server_.SetHistory("MSFT", {"2024-01-02,370.0,376.0,366.5,370.87,25258600,369.10",
                                     "2024-01-03,369.0,373.26,368.51,370.6,23083500,368.83",
                                     "2024-01-05,368.97,372.06,366.5,367.75,20987000,366.0"});
+        server_.SetHistory("OLD", {"2023-06-01,1.0,1.0,1.0,1.0,100,1.0"});
         server_.SetRecentQuote("MSFT", "\"MSFT\",374.69,\"1/8/2024\",6.94,369.3,375.2,369.01,23134000\r\n");
         server_.SetCurrency("EURUSD", {"EURUSD,D,20240102,000000,1.1039,1.1043,1.094,1.0942,0",
                                        "EURUSD,D,20240103,000000,1.0942,1.0953,1.0893,1.0922,0"});
@@ -59,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"CsvQuote", false, EndpointKind::Quote, "MSFT", "Quote of 2024-01-08, last price 374.69"},
         ButtonCase{"CsvCurrency", false, EndpointKind::Currency, "$EURUSD",
                    "2 bars from 2024-01-02 to 2024-01-03, last close 1.0922"},
+        ButtonCase{"CsvNoBarsInTheRange", false, EndpointKind::Historical, "OLD",
+                   "No bars in the last ten days"},
         ButtonCase{"CsvUnknownSymbol", false, EndpointKind::Historical, "XYZQ", "not found"},
         ButtonCase{"ChartHistory", true, EndpointKind::Historical, "GOOG",
                    "4 bars from 2024-01-03 to 2024-01-08, last close 140.51"},
