@@ -4,7 +4,6 @@
 # of the main build's tests.
 set(TESSALY_FUZZ_TARGETS
     datafile      # a security data file: its row in the list, the writers, both conversions
-    chartapi      # the chart API's JSON answer
     csvanswer     # the CSV services' answers, as the download engine parses them
     sourceanswers # every answer the quote sources read: chart API, Tiingo, CSV service, quote page
     metalib       # a MetaStock folder: lookups, reads, updates and maintenance

@@ -7,7 +7,8 @@
 #include "core/base/memoryprofile.h"
 #include "core/convert/asciiconverter.h"
 #include "core/convert/conversionoption.h"
-#include "core/sources/chartapisource.h"
+#include "core/sources/chartapiaddress.h"
+#include "core/sources/chartsource.h"
 #include "core/sources/endpoints.h"
 #include "core/sources/quoterequests.h"
 #include "fuzzsupport.h"
@@ -50,7 +51,9 @@ void UseEndpoints(tessaly::Profile& profile) {
     for (const std::string& base : {endpoints.historicalHost, endpoints.quoteHost, endpoints.currencyHost}) {
         for (const tessaly::QuoteRequest& request : requests) {
             tessaly::JoinUrl(base, tessaly::RequestText(request));
-            tessaly::ChartCallFor(base, request, 1104969600);
+            if (tessaly::IsChartApiUrl(base))
+                tessaly::ChartRequestUrl(std::string_view(base).substr(tessaly::kChartApiPrefix.size()),
+                                         request.symbol, 1104710400, 1104969600, "1d");
         }
     }
 }

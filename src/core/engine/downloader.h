@@ -72,10 +72,6 @@ public:
     int DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
                           std::chrono::year_month_day end, Periodicity periodicity);
 
-    // M/D/YYYY to a stored date: 1/5/2007 gives 5-Jan-07.
-    static std::string SlashDateToStored(std::string_view text);
-    // "Jan 5" to that day in the current year; nullopt when it names no day.
-    static std::optional<std::chrono::year_month_day> MonthDayToDate(std::string_view text);
     // The dialog's time texts: the elapsed time as HH:MM:SS with the hours part of a day, and the
     // remaining time estimated from the part of the list done so far, with hours unlimited.
     static std::string ElapsedText(std::int64_t elapsedSeconds);

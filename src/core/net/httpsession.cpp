@@ -41,15 +41,4 @@ std::unique_ptr<HttpAnswer> HttpSession::Open(const HttpRequest& request) {
     return OpenUrl(request.url);
 }
 
-bool IsTransientHttpError(const HttpError& error) {
-    if (error.Kind() != HttpErrorKind::Other)
-        return true;
-    const std::string_view text = error.what();
-    for (std::string_view words : {"timed out", "reset", "invalid", "could not be established"}) {
-        if (text.find(words) != std::string_view::npos)
-            return true;
-    }
-    return false;
-}
-
 } // namespace tessaly

@@ -53,9 +53,6 @@ private:
     std::string detail_;
 };
 
-// Passing troubles by kind, and for sources that only give a text, by the words such texts carry.
-bool IsTransientHttpError(const HttpError& error);
-
 // The answer to one GET, read line by line.
 class HttpAnswer {
 public:

@@ -10,8 +10,9 @@ namespace tessaly {
 
 enum class EndpointKind { Historical, Quote, Currency };
 
-// Asks the endpoint at `base` for one symbol with the request a download would send, and returns
-// the first line of the answer, or the text of what went wrong. For the settings' Test buttons.
+// Asks the source at `base` (the chart source for an address with the chart prefix, else the CSV
+// source) for the last ten days of a symbol or pair, or for its recent quote, and returns one line
+// that tells what came back or the reason there is none. For the settings' Test buttons.
 std::string TestEndpoint(HttpTransport& transport, EndpointKind kind, std::string_view base,
                          std::string_view symbol);
 

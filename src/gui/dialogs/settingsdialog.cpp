@@ -2,7 +2,6 @@
 #include "gui/dialogs/settingsdialog.h"
 
 #include "core/net/curlsession.h"
-#include "core/sources/chartapisource.h"
 #include "core/sources/endpoints.h"
 #include "gui/dialogs/quotesourcebox.h"
 
@@ -14,8 +13,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include <chrono>
 
 namespace tessaly {
 
@@ -120,8 +117,7 @@ void SettingsDialog::TestEndpoint(EndpointKind kind) {
     testResult_->setText(tr("Asking %1 ...").arg(host->text().trimmed()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
-    CurlTransport curl;
-    ChartApiTransport transport(curl, std::chrono::milliseconds(0));
+    CurlTransport transport;
     const std::string answer = tessaly::TestEndpoint(transport, kind, ToStd(host), symbol);
     QApplication::restoreOverrideCursor();
     testResult_->setText(FromStd(answer));

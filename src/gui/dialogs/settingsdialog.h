@@ -24,7 +24,7 @@ public:
     explicit SettingsDialog(Profile& profile, QWidget* parent = nullptr);
 
     void accept() override;
-    // Sends the test request of one quote endpoint, as typed, and shows the first answer line.
+    // Asks the source at one quote endpoint, as typed, for the test symbol and shows what came back.
     void TestEndpoint(EndpointKind kind);
 
 private:

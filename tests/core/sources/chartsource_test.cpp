@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/clock.h"
+#include "core/sources/chartsource.h"
 #include "core/sources/shortestprice.h"
 #include "sources/sourcetest.h"
 
@@ -178,6 +180,98 @@ TEST_F(ChartSourceTest, ByteOrderMarkIsStrippedAndAnEmptyRangeHasNoBars) {
     ASSERT_TRUE(empty) << ReasonText(empty.Error());
     EXPECT_TRUE(empty.Value().empty());
 }
+
+TEST_F(ChartSourceTest, RequestsArePacedAndCarryABrowsersAgent) {
+    server_.SetReply(ChartPath("SAP.DE"), Reply{.body = ExchangeFixture("SAP.DE")});
+    std::vector<long long> sleeps;
+    const std::string base = server_.BaseUrl();
+    ChartSource source(
+        transport_, ChartAddresses{base, base, base}, std::chrono::milliseconds(500), settings_,
+        SourceHooks{.sleep = [&sleeps](std::chrono::milliseconds wait) { sleeps.push_back(wait.count()); }});
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(source.History("SAP.DE", Day(2024, 3, 25), Day(2024, 4, 5), Periodicity::Daily));
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_GT(sleeps[0], 400);
+    EXPECT_LE(sleeps[0], 500);
+    for (const auto& request : server_.Requests())
+        EXPECT_EQ(request.headers.at("User-Agent"), kBrowserUserAgent);
+}
+
+TEST_F(ChartSourceTest, RecentQuoteAsksForTheTenDaysBeforeNowWithTheSymbolEncoded) {
+    const ScopedClock clock(std::make_shared<FixedClock>(Day(2020, 9, 2), 1599004800));
+    EXPECT_FALSE(Make(SourceKind::Chart)->RecentQuote("BRK B&x"));
+    EXPECT_EQ(Targets(), (std::vector<std::string>{"/v8/finance/chart/BRK%20B%26x?period1=1598140800"
+                                                   "&period2=1599004800&interval=1d&events=div,splits"}));
+}
+
+TEST_F(ChartSourceTest, RangeThatEndsBeforeItStartsOrIsNoDateAsksNothing) {
+    const auto source = Make(SourceKind::Chart);
+    const auto empty = source->History("SAP.DE", Day(2024, 1, 5), Day(2024, 1, 3), Periodicity::Daily);
+    ASSERT_TRUE(empty) << ReasonText(empty.Error());
+    EXPECT_TRUE(empty.Value().empty());
+    const auto undated = source->History("SAP.DE", Day(2024, 14, 40), Day(2024, 1, 3), Periodicity::Daily);
+    ASSERT_FALSE(undated);
+    EXPECT_EQ(undated.Error().kind, SourceErrorKind::BadAnswer);
+    EXPECT_TRUE(Targets().empty());
+}
+
+TEST_F(ChartSourceTest, ChartWithoutAUsablePriceGivesNoRecentQuote) {
+    const auto source = Make(SourceKind::Chart);
+    for (const std::string meta :
+         {R"({})", R"({"regularMarketPrice":null,"regularMarketTime":1704412800})",
+          R"({"regularMarketPrice":-1,"regularMarketTime":1704412800})", R"({"regularMarketPrice":12.5})"}) {
+        server_.SetReply(ChartPath("ODD"), Reply{.body = R"({"chart":{"result":[{"meta":)" + meta + "}]}}"});
+        const auto quote = source->RecentQuote("ODD");
+        ASSERT_FALSE(quote) << meta;
+        EXPECT_EQ(ReasonText(quote.Error()), "bad answer: the answer holds no recent price") << meta;
+    }
+}
+
+// A chart whose columns hold an odd entry, and the days of the bars that are kept.
+struct OddBarCase {
+    const char* name;
+    std::string timestamps;
+    std::string closes;
+    std::vector<std::string> dates;
+};
+
+void PrintTo(const OddBarCase& odd, std::ostream* out) {
+    *out << odd.name;
+}
+
+class ChartOddBarTest : public SourceTest, public ::testing::WithParamInterface<OddBarCase> {};
+
+TEST_P(ChartOddBarTest, BarWithoutAMomentOrAPriceIsLeftOutAndTheOthersKept) {
+    const OddBarCase& odd = GetParam();
+    const std::string prices =
+        R"("open":[1.5,2,2.5],"high":[1.5,2,2.5],"low":[1.5,2,2.5],"close":)" + odd.closes;
+    server_.SetReply(ChartPath("ODD"),
+                     Reply{.body = R"({"chart":{"result":[{"meta":{"symbol":"ODD","gmtoffset":0,)"
+                                   R"("exchangeTimezoneName":"Europe/London"},"timestamp":)" +
+                                   odd.timestamps + R"(,"indicators":{"quote":[{)" + prices +
+                                   R"(}],"adjclose":[{}]}}],"error":null}})"});
+    const auto bars =
+        Make(SourceKind::Chart)->History("ODD", Day(2024, 1, 1), Day(2024, 1, 31), Periodicity::Daily);
+    ASSERT_TRUE(bars) << ReasonText(bars.Error());
+    EXPECT_EQ(DatesOf(bars.Value()), odd.dates);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, ChartOddBarTest,
+                         ::testing::Values(OddBarCase{"OneBadTimestamp",
+                                                      R"([1704240000,"x",1704412800])",
+                                                      "[1.5,2,2.5]",
+                                                      {"2024-01-03", "2024-01-05"}},
+                                           OddBarCase{"TimestampOutOfRange",
+                                                      "[1e300,1704326400,1704412800]",
+                                                      "[1.5,2,2.5]",
+                                                      {"2024-01-04", "2024-01-05"}},
+                                           OddBarCase{"NullClose",
+                                                      "[1704240000,1704326400,1704412800]",
+                                                      "[1.5,null,2.5]",
+                                                      {"2024-01-03", "2024-01-05"}},
+                                           OddBarCase{
+                                               "TimestampsOfTheWrongType", R"("x")", "[1.5,2,2.5]", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Prices the service holds as 32-bit floats come back with the float's shortest text.
 struct FloatCase {

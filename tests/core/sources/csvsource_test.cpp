@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/clock.h"
+#include "core/sources/csvanswer.h"
+#include "core/sources/quotepageanswer.h"
 #include "sources/sourcetest.h"
 #include "support/fakequoteserver.h"
 
@@ -151,6 +153,53 @@ TEST_F(CsvSourceTest, EmptyRecentQuoteAnswerAsksForNoPage) {
     ASSERT_FALSE(quote);
     EXPECT_EQ(Targets().size(), 1u);
 }
+
+// A date text of a recent-quote line or of a quote page, and the day it names (none: unusable).
+struct DateTextCase {
+    std::string text;
+    std::optional<std::chrono::year_month_day> day;
+};
+
+void PrintTo(const DateTextCase& date, std::ostream* out) {
+    *out << '"' << date.text << '"';
+}
+
+class RecentQuoteDateTest : public ::testing::TestWithParam<DateTextCase> {};
+
+TEST_P(RecentQuoteDateTest, SlashDateIsTheQuotesDay) {
+    const auto quote =
+        ReadRecentQuoteAnswer("\"MSFT\",29.64,\"" + GetParam().text + "\",0,29.91,30.25,29.53,44607200\r\n");
+    ASSERT_EQ(quote.Ok(), GetParam().day.has_value()) << ReasonText(quote.Error());
+    if (quote) {
+        EXPECT_EQ(quote.Value().date, *GetParam().day);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RecentQuoteDateTest,
+                         ::testing::Values(DateTextCase{"1/5/2007", Day(2007, 1, 5)},
+                                           DateTextCase{"12/31/2026", Day(2026, 12, 31)},
+                                           DateTextCase{"13/5/2007", std::nullopt},
+                                           DateTextCase{"2/30/2007", std::nullopt},
+                                           DateTextCase{"N/A", std::nullopt}));
+
+class QuotePageDateTest : public ::testing::TestWithParam<DateTextCase> {};
+
+TEST_P(QuotePageDateTest, MonthAndDayNameADayOfTheGivenYear) {
+    const auto quote = ReadIndexQuotePage(
+        IndexQuotePage(GetParam().text, 1409.71, 1418.34, 1405.75, 1418.34, "2,919,400,000"),
+        std::chrono::year{2026});
+    ASSERT_EQ(quote.Ok(), GetParam().day.has_value()) << ReasonText(quote.Error());
+    if (quote) {
+        EXPECT_EQ(quote.Value().date, *GetParam().day);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QuotePageDateTest,
+    ::testing::Values(DateTextCase{"Jan 5", Day(2026, 1, 5)}, DateTextCase{"Dec 11", Day(2026, 12, 11)},
+                      DateTextCase{"Jan", std::nullopt}, DateTextCase{"Foo 5", std::nullopt},
+                      DateTextCase{"Feb 30", std::nullopt}, DateTextCase{"Jan x", std::nullopt},
+                      DateTextCase{"Jan 123", std::nullopt}, DateTextCase{"", std::nullopt}));
 
 // The answers the engine's tests are served by the fake quote service read as the engine read them.
 TEST(CsvSourceOnTheFakeServiceTest, BuiltInAnswersRead) {

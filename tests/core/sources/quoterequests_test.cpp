@@ -5,8 +5,6 @@
 #include "core/sources/endpoints.h"
 #include "core/sources/quoterequests.h"
 
-#include "core/base/clock.h"
-
 #include <gtest/gtest.h>
 
 namespace tessaly {
@@ -105,30 +103,8 @@ TEST(EndpointsTest, WebPagesUseAPlainQuoteHostElseTheQuoteSite) {
     }
 }
 
-TEST(HttpErrorTest, PassingTroublesAreToldByKindAndByText) {
-    for (const HttpErrorKind kind : {HttpErrorKind::TimedOut, HttpErrorKind::ConnectionReset,
-                                     HttpErrorKind::ConnectionRefused, HttpErrorKind::InvalidAnswer})
-        EXPECT_TRUE(IsTransientHttpError(HttpError(kind, "x")));
-    EXPECT_FALSE(IsTransientHttpError(HttpError(HttpErrorKind::Other, "Could not resolve host")));
-    EXPECT_TRUE(IsTransientHttpError(HttpError(HttpErrorKind::Other, "The operation timed out")));
-    EXPECT_TRUE(IsTransientHttpError(
-        HttpError(HttpErrorKind::Other, "The connection with the server could not be established")));
+TEST(HttpErrorTest, LongTextIsCutToTheLengthOfAMessage) {
     EXPECT_EQ(std::string(HttpError(HttpErrorKind::Other, std::string(400, 'x')).what()).size(), 255u);
-}
-
-TEST(DateTextsTest, SlashDatesBecomeStoredDates) {
-    EXPECT_EQ(Downloader::SlashDateToStored("1/5/2007"), "5-Jan-07");
-    EXPECT_EQ(Downloader::SlashDateToStored("12/31/2026"), "31-Dec-26");
-    EXPECT_EQ(Downloader::SlashDateToStored("13/5/2007"), "5-13-07");
-    EXPECT_EQ(Downloader::SlashDateToStored("N/A"), "A-N-/A");
-}
-
-TEST(DateTextsTest, MonthAndDayNameADayOfTheCurrentYear) {
-    ScopedClock clock(std::make_shared<FixedClock>(std::chrono::year{2026} / 12 / 11));
-    EXPECT_EQ(Downloader::MonthDayToDate("Jan 5"), Day(2026, 1, 5));
-    EXPECT_EQ(Downloader::MonthDayToDate("Dec 11"), Day(2026, 12, 11));
-    for (const char* text : {"Jan", "Foo 5", "Feb 30", "Jan x", "Jan 123", ""})
-        EXPECT_FALSE(Downloader::MonthDayToDate(text).has_value()) << text;
 }
 
 TEST(DateTextsTest, ElapsedAndRemainingTimes) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -149,7 +150,7 @@ private Q_SLOTS:
             QVERIFY2(!profile.HasValue(kSourcesSection, name), name.data());
     }
 
-    void testButtonsShowTheFirstAnswerLineOrTheError() {
+    void testButtonsShowWhatTheSourceGaveOrTheError() {
         test::FakeQuoteServer server;
         QVERIFY(server.Start());
         server.LoadBuiltInFixtures(TodayDateNumber());
@@ -159,15 +160,19 @@ private Q_SLOTS:
         for (const char* name : {"HistoricalHost", "QuoteHost", "CurrencyHost"})
             dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(base);
         auto* result = dialog.findChild<QLabel*>(u"TestResult"_s);
+        const QRegularExpression bars(
+            u"^\\d+ bars? from \\d{4}-\\d\\d-\\d\\d to \\d{4}-\\d\\d-\\d\\d, last close [0-9.]+$"_s);
 
         QTest::mouseClick(dialog.findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
-        QVERIFY2(result->text().startsWith(u"Date"_s), qPrintable(result->text()));
+        QVERIFY2(bars.match(result->text()).hasMatch(), qPrintable(result->text()));
         QTest::mouseClick(dialog.findChild<QPushButton*>(u"QuoteHostTest"_s), Qt::LeftButton);
-        QVERIFY2(result->text().startsWith(u"\"MSFT\","_s), qPrintable(result->text()));
+        QVERIFY2(result->text().startsWith(u"Quote of "_s), qPrintable(result->text()));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(u"CurrencyHostTest"_s), Qt::LeftButton);
+        QVERIFY2(bars.match(result->text()).hasMatch(), qPrintable(result->text()));
 
         dialog.findChild<QLineEdit*>(u"TestSymbol"_s)->setText(u"XYZQ"_s);
         QTest::mouseClick(dialog.findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
-        QVERIFY2(!result->text().startsWith(u"Date"_s), qPrintable(result->text()));
+        QCOMPARE(result->text(), u"not found"_s);
 
         dialog.findChild<QLineEdit*>(u"HistoricalHost"_s)->clear();
         QTest::mouseClick(dialog.findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
@@ -177,8 +182,7 @@ private Q_SLOTS:
         server.Stop();
         dialog.findChild<QLineEdit*>(u"QuoteHost"_s)->setText(base);
         QTest::mouseClick(dialog.findChild<QPushButton*>(u"QuoteHostTest"_s), Qt::LeftButton);
-        QVERIFY2(!result->text().isEmpty() && !result->text().startsWith(u"\""_s),
-                 qPrintable(result->text()));
+        QVERIFY2(result->text().startsWith(u"network: "_s), qPrintable(result->text()));
     }
 };
 
