@@ -57,6 +57,8 @@ QVariant SecurityListModel::headerData(int section, Qt::Orientation orientation,
 void SecurityListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= ColumnCount)
         return;
+    sortColumn_ = column;
+    sortOrder_ = order;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> order_(rows_.size());
@@ -107,6 +109,34 @@ void SecurityListModel::AddRows(std::vector<SecurityRow> rows) {
     for (SecurityRow& row : rows)
         rows_.push_back(std::move(row));
     endInsertRows();
+    // A batch is sorted in among the rows; most rows are in place already, so this is quick.
+    if (sortColumn_ >= 0)
+        sort(sortColumn_, sortOrder_);
+}
+
+void SecurityListModel::UpdateRows(std::vector<SecurityRow> rows) {
+    std::vector<SecurityRow> added;
+    bool replaced = false;
+    for (SecurityRow& row : rows) {
+        const int place = RowOfFile(row.fileName);
+        if (place < 0) {
+            added.push_back(std::move(row));
+            continue;
+        }
+        rows_[static_cast<std::size_t>(place)] = std::move(row);
+        replaced = true;
+        Q_EMIT dataChanged(index(place, 0), index(place, ColumnCount - 1));
+    }
+    if (!added.empty())
+        AddRows(std::move(added));
+    else if (replaced && sortColumn_ >= 0)
+        sort(sortColumn_, sortOrder_);
+}
+
+int SecurityListModel::RowOfFile(const std::string& fileName) const {
+    const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                    [&](const SecurityRow& row) { return row.fileName == fileName; });
+    return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
 }
 
 void SecurityListModel::Clear() {
