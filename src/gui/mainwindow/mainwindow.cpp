@@ -16,8 +16,8 @@
 #include "gui/dialogs/progresswindow.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/foldertreeview.h"
-#include "gui/library/securityfilterbox.h"
 #include "gui/library/securitylistview.h"
+#include "gui/library/symbolfilterbox.h"
 #include "gui/mainwindow/keyindicators.h"
 #include "gui/mainwindow/webdatapages.h"
 #include "gui/style/flatmenustyle.h"
@@ -72,7 +72,7 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
     , splitter_(new QSplitter(this))
     , tree_(new FolderTreeView(splitter_))
     , list_(new SecurityListView)
-    , filterBox_(new SecurityFilterBox)
+    , filterBox_(new SymbolFilterBox)
     , panes_(*tree_, *list_)
     , currentOption_(LoadCurrentOption(profile))
     , help_(AssetFolder() / "help") {
@@ -103,6 +103,7 @@ void MainWindow::ArrangePanes() {
     auto* layout = new QVBoxLayout(listPane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    filterBox_->setToolTip(tr("Show only the securities whose symbol holds this text (Ctrl+F)"));
     layout->addWidget(filterBox_);
     layout->addWidget(list_);
     list_->setAccessibleName(tr("Securities"));
@@ -172,7 +173,7 @@ void MainWindow::UpdateTitle() {
 // Ctrl+F goes to the filter box; Escape there empties it and goes back to the list.
 void MainWindow::ConnectFilter() {
     connect(filterBox_, &QLineEdit::textChanged, list_, &SecurityListView::SetFilter);
-    connect(filterBox_, &SecurityFilterBox::Escaped, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    connect(filterBox_, &SymbolFilterBox::Escaped, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
     auto* find = new QAction(this);
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(find, &QAction::triggered, this, [this] {

@@ -19,7 +19,7 @@ namespace tessaly {
 
 class KeyIndicators;
 class FolderTreeView;
-class SecurityFilterBox;
+class SymbolFilterBox;
 class SecurityListView;
 class HelpFile;
 struct BrowserContext;
@@ -36,7 +36,7 @@ public:
 
     FolderTreeView& Tree() { return *tree_; }
     SecurityListView& List() { return *list_; }
-    SecurityFilterBox& FilterBox() { return *filterBox_; }
+    SymbolFilterBox& FilterBox() { return *filterBox_; }
     // The "CAP", "NUM" and "SCRL" panes of the status bar.
     KeyIndicators& LockKeyPanes() { return *keyIndicators_; }
     // The program's help pages, for every dialog with a Help button.
@@ -125,7 +125,7 @@ private:
     QSplitter* splitter_;
     FolderTreeView* tree_;
     SecurityListView* list_;
-    SecurityFilterBox* filterBox_;
+    SymbolFilterBox* filterBox_;
     TreeAndListPanes panes_;
     KeyIndicators* keyIndicators_ = nullptr;
     QString lastDirectory_;
