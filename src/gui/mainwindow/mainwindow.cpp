@@ -177,12 +177,15 @@ void MainWindow::ConnectFilter() {
     auto* find = new QAction(this);
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(find, &QAction::triggered, this, [this] {
+        if (list_->IsDataDisplayMode())
+            return;
         filterBox_->setFocus(Qt::ShortcutFocusReason);
         filterBox_->selectAll();
     });
     addAction(find);
+    // The records of one security have nothing to filter: the box goes while they are shown.
     connect(list_, &SecurityListView::DisplayModeChanged, this, [this] {
-        filterBox_->setEnabled(!list_->IsDataDisplayMode());
+        filterBox_->setVisible(!list_->IsDataDisplayMode());
         UpdateTitle();
     });
 }

@@ -117,8 +117,10 @@ private Q_SLOTS:
         QTest::keyClick(report, Qt::Key_Return);
         QVERIFY(window.List().IsDataDisplayMode());
         QCOMPARE(window.frame->windowTitle(), u"MSFT - "_s + folderTitle);
+        QVERIFY(!window.frame->FilterBox().isVisible());
         window.List().SwitchDisplayMode();
         QCOMPARE(window.frame->windowTitle(), folderTitle);
+        QVERIFY(window.frame->FilterBox().isVisible());
     }
 
     // The order of the list is kept at a confirmed exit and the next window lists in it.
