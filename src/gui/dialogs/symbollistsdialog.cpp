@@ -2,6 +2,7 @@
 #include "gui/dialogs/symbollistsdialog.h"
 
 #include "gui/help/helpfile.h"
+#include "gui/library/symbolfilterbox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +41,8 @@ SymbolListsDialog::SymbolListsDialog(QWidget* parent, SymbolDatabase database, M
     , help_(help)
     , types_(new QComboBox(this))
     , groups_(new QComboBox(this))
-    , list_(new QTreeWidget(this)) {
+    , list_(new QTreeWidget(this))
+    , search_(new SymbolFilterBox(this)) {
     setWindowTitle(QStringLiteral("Listed Securities Dialog"));
     SetUpChoiceBoxes();
     SetUpList();
@@ -50,7 +52,9 @@ SymbolListsDialog::SymbolListsDialog(QWidget* parent, SymbolDatabase database, M
     auto* left = new QVBoxLayout;
     left->addLayout(choices);
     left->addWidget(new QLabel(QStringLiteral("Symbols:"), this));
+    left->addWidget(search_);
     left->addWidget(list_, 1);
+    connect(search_, &QLineEdit::textChanged, this, &SymbolListsDialog::FilterRows);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
@@ -153,6 +157,7 @@ void SymbolListsDialog::OnGroupSelected(int position) {
             rows.append(new QTreeWidgetItem({ToQString(entry.name), ToQString(entry.symbol)}));
         list_->addTopLevelItems(rows);
     }
+    FilterRows();
     RemoveSortArrows();
 }
 
@@ -171,8 +176,27 @@ void SymbolListsDialog::SortByColumn(int column) {
     list_->header()->setSortIndicatorShown(true);
 }
 
+void SymbolListsDialog::FilterRows() {
+    const QString text = search_->text();
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list_->topLevelItem(row);
+        const bool hide = !item->text(1).contains(text, Qt::CaseInsensitive);
+        item->setHidden(hide);
+        if (hide)
+            item->setSelected(false);
+    }
+}
+
 void SymbolListsDialog::SelectAll() {
-    list_->selectAll();
+    if (search_->text().isEmpty()) {
+        list_->selectAll();
+        return;
+    }
+    QItemSelection shown;
+    for (int row = 0; row < list_->topLevelItemCount(); ++row)
+        if (!list_->topLevelItem(row)->isHidden())
+            shown.select(list_->model()->index(row, 0), list_->model()->index(row, 1));
+    list_->selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
 }
 
 void SymbolListsDialog::DeselectAll() {

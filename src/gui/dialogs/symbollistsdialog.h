@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace tessaly {
 
 class HelpFile;
+class SymbolFilterBox;
 
 // The Listed Securities Dialog: the user picks a type (exchanges, currency pairs, a sector, index or
 // ETF families) and a group of the symbol database, selects securities of that group and gets their
@@ -35,7 +36,9 @@ public:
     QComboBox* TypeBox() const { return types_; }
     QComboBox* GroupBox() const { return groups_; }
     QTreeWidget* List() const { return list_; }
+    SymbolFilterBox* SearchBox() const { return search_; }
 
+    // Selects every row the search shows.
     void SelectAll();
     void DeselectAll();
     // The sort of a click on a column header: the same column again reverses the direction.
@@ -54,6 +57,8 @@ private:
     void OnTypeSelected(int position);
     void OnGroupSelected(int position);
     void RemoveSortArrows();
+    // Shows only the rows whose symbol holds the search text, in any case; a hidden row is deselected.
+    void FilterRows();
 
     SymbolDatabase database_;
     MessageBoxes& messages_;
@@ -61,6 +66,7 @@ private:
     QComboBox* types_;
     QComboBox* groups_;
     QTreeWidget* list_;
+    SymbolFilterBox* search_;
     std::string result_;
     int sortColumn_ = -1;
     bool ascending_ = true;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStorageInfo>
@@ -226,6 +227,13 @@ void FolderTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid())
         ExpandFolder(index);
+}
+
+void FolderTreeView::keyPressEvent(QKeyEvent* event) {
+    QTreeView::keyPressEvent(event);
+    const QModelIndex index = currentIndex();
+    if (index.isValid() && index != QModelIndex(currentItem_))
+        SelectFolder(index);
 }
 
 void FolderTreeView::focusInEvent(QFocusEvent* event) {

@@ -18,7 +18,8 @@ namespace tessaly {
 class SecurityListView;
 
 // The folder tree, the left pane of the main window: the machine's volumes and, read on demand,
-// their folders. A click makes a folder current, a double-click reads it anew.
+// their folders. A click or a key that moves the highlight makes a folder current, a double-click
+// reads it anew.
 class FolderTreeView final : public QTreeView {
     Q_OBJECT
 public:
@@ -69,6 +70,8 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A key that moves the highlight (arrows, Page Up, Home, a typed name) makes its folder current.
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

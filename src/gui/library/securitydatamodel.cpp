@@ -52,14 +52,21 @@ int SecurityDataModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SecurityDataModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= rowCount() ||
+    if (!index.isValid() || (role != Qt::DisplayRole && role != SortRole) || index.row() >= rowCount() ||
         index.column() >= kDataColumns)
         return {};
-    return records_[static_cast<std::size_t>(index.row())][index.column()];
+    const QString& text = records_[static_cast<std::size_t>(index.row())][index.column()];
+    if (role == Qt::DisplayRole)
+        return text;
+    const std::string field = text.toStdString();
+    return index.column() == 0 ? static_cast<double>(StoredDateToNumber(field)) : ReadDecimal(field);
 }
 
 QVariant SecurityDataModel::headerData(int section, Qt::Orientation orientation, int role) const {
     static const char* const headers[] = {"Date", "Open", "High", "Low", "Close", "Volume"};
+    // A first click on a header sorts upwards, as in the securities list.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return static_cast<int>(Qt::AscendingOrder);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kDataColumns)
         return {};
     return QString::fromLatin1(headers[section]);

@@ -14,6 +14,9 @@ namespace tessaly {
 class SecurityDataModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The role of the value a column sorts by: the date as a number, the prices and volume as numbers.
+    static constexpr int SortRole = Qt::UserRole;
+
     using QAbstractTableModel::QAbstractTableModel;
 
     // Reads the records of `file` (opened for reading only); false when it cannot be opened.

@@ -10,6 +10,44 @@
 
 namespace tessaly {
 
+namespace {
+
+std::string_view SortText(const SecurityRow& row, int column) {
+    switch (column) {
+    case SecurityListModel::PeriodicityColumn:
+        return PeriodicityText(row.periodicity);
+    case SecurityListModel::TrendColumn:
+        return row.trend;
+    default:
+        return row.symbol;
+    }
+}
+
+// The places of `rows` in the order of `column`. Dates are read once each, not at every comparison:
+// the list is sorted again with each batch that arrives.
+std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Qt::SortOrder order) {
+    std::vector<int> places(rows.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        places[i] = static_cast<int>(i);
+    const bool dates =
+        column == SecurityListModel::FirstDateColumn || column == SecurityListModel::LastDateColumn;
+    std::vector<DateNumber> days;
+    if (dates)
+        for (const SecurityRow& row : rows)
+            days.push_back(StoredDateToNumber(column == SecurityListModel::FirstDateColumn ? row.firstDate
+                                                                                           : row.lastDate));
+    std::stable_sort(places.begin(), places.end(), [&](int a, int b) {
+        const auto left = static_cast<std::size_t>(order == Qt::AscendingOrder ? a : b);
+        const auto right = static_cast<std::size_t>(order == Qt::AscendingOrder ? b : a);
+        if (dates)
+            return days[left] < days[right];
+        return SortText(rows[left], column) < SortText(rows[right], column);
+    });
+    return places;
+}
+
+} // namespace
+
 int SecurityListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -57,39 +95,17 @@ QVariant SecurityListModel::headerData(int section, Qt::Orientation orientation,
 void SecurityListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= ColumnCount)
         return;
+    sortColumn_ = column;
+    sortOrder_ = order;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<int> order_(rows_.size());
-    for (std::size_t i = 0; i < order_.size(); ++i)
-        order_[i] = static_cast<int>(i);
-    const bool dates = column == FirstDateColumn || column == LastDateColumn;
-    auto key = [&](const SecurityRow& row) -> std::string_view {
-        switch (column) {
-        case PeriodicityColumn:
-            return PeriodicityText(row.periodicity);
-        case FirstDateColumn:
-            return row.firstDate;
-        case LastDateColumn:
-            return row.lastDate;
-        case TrendColumn:
-            return row.trend;
-        default:
-            return row.symbol;
-        }
-    };
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-        const SecurityRow& left = rows_[static_cast<std::size_t>(order == Qt::AscendingOrder ? a : b)];
-        const SecurityRow& right = rows_[static_cast<std::size_t>(order == Qt::AscendingOrder ? b : a)];
-        if (dates)
-            return StoredDateToNumber(key(left)) < StoredDateToNumber(key(right));
-        return key(left) < key(right);
-    });
+    const std::vector<int> places = SortedOrder(rows_, column, order);
     std::vector<SecurityRow> sorted;
     std::vector<int> newPlace(rows_.size());
     sorted.reserve(rows_.size());
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        newPlace[static_cast<std::size_t>(order_[i])] = static_cast<int>(i);
-        sorted.push_back(std::move(rows_[static_cast<std::size_t>(order_[i])]));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        newPlace[static_cast<std::size_t>(places[i])] = static_cast<int>(i);
+        sorted.push_back(std::move(rows_[static_cast<std::size_t>(places[i])]));
     }
     rows_ = std::move(sorted);
     QModelIndexList after;
@@ -107,6 +123,34 @@ void SecurityListModel::AddRows(std::vector<SecurityRow> rows) {
     for (SecurityRow& row : rows)
         rows_.push_back(std::move(row));
     endInsertRows();
+    // A batch is sorted in among the rows; most rows are in place already, so this is quick.
+    if (sortColumn_ >= 0)
+        sort(sortColumn_, sortOrder_);
+}
+
+void SecurityListModel::UpdateRows(std::vector<SecurityRow> rows) {
+    std::vector<SecurityRow> added;
+    bool replaced = false;
+    for (SecurityRow& row : rows) {
+        const int place = RowOfFile(row.fileName);
+        if (place < 0) {
+            added.push_back(std::move(row));
+            continue;
+        }
+        rows_[static_cast<std::size_t>(place)] = std::move(row);
+        replaced = true;
+        Q_EMIT dataChanged(index(place, 0), index(place, ColumnCount - 1));
+    }
+    if (!added.empty())
+        AddRows(std::move(added));
+    else if (replaced && sortColumn_ >= 0)
+        sort(sortColumn_, sortOrder_);
+}
+
+int SecurityListModel::RowOfFile(const std::string& fileName) const {
+    const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                    [&](const SecurityRow& row) { return row.fileName == fileName; });
+    return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
 }
 
 void SecurityListModel::Clear() {

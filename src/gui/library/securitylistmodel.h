@@ -31,10 +31,18 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // Text columns sort by text, the date columns by the dates they stand for ("0" first).
+    // Text columns sort by text, the date columns by the dates they stand for ("0" first). The
+    // order is kept: rows added later take their places in it.
     void sort(int column, Qt::SortOrder order) override;
+    // The column the rows are sorted by; -1 while they are in the order they came in.
+    int SortColumn() const { return sortColumn_; }
+    Qt::SortOrder SortOrder() const { return sortOrder_; }
 
     void AddRows(std::vector<SecurityRow> rows);
+    // Puts each of `rows` in place of the row of the same file name, or adds it when there is none.
+    void UpdateRows(std::vector<SecurityRow> rows);
+    // The row of the file named exactly `fileName`; -1 when there is none.
+    int RowOfFile(const std::string& fileName) const;
     void Clear();
     // Removes every row of `symbol`, whatever the case of either.
     void RemoveSecurityRows(std::string_view symbol);
@@ -48,6 +56,8 @@ public:
 private:
     std::vector<SecurityRow> rows_;
     std::set<std::string> cutFiles_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
 } // namespace tessaly

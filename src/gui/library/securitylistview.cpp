@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace tessaly {
 
@@ -30,6 +34,7 @@ SecurityListView::SecurityListView(QWidget* parent)
     , report_(new QTreeView(this))
     , icons_(new QListView(this))
     , data_(new QTreeView)
+    , dataHeading_(new QLabel)
     , dataSplitter_(new QSplitter(Qt::Vertical, this))
     , chart_(new PriceChart) {
     SetUpReportView();
@@ -48,6 +53,12 @@ SecurityListView::SecurityListView(QWidget* parent)
 
     connect(report_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
     connect(icons_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
+    report_->installEventFilter(this);
+    icons_->installEventFilter(this);
+
+    connect(&model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { FilterRows(first, last); });
+    connect(&watcher_, &FolderWatcher::FolderChanged, this, &SecurityListView::Refresh);
 }
 
 SecurityListView::~SecurityListView() {
@@ -72,11 +83,19 @@ void SecurityListView::SetUpReportView() {
     connect(header(), &QHeaderView::sectionClicked, this, &SecurityListView::SortByColumn);
 }
 
+// The order is the model's, not the header's: a click has already turned the header's indicator
+// round by the time this runs.
 void SecurityListView::SortByColumn(int column) {
-    const bool sameColumn = header()->isSortIndicatorShown() && header()->sortIndicatorSection() == column;
-    const Qt::SortOrder order = sameColumn && header()->sortIndicatorOrder() == Qt::AscendingOrder
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
+    const bool sameColumn = model_.SortColumn() == column;
+    SortBy(column,
+           sameColumn && model_.SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void SecurityListView::SortBy(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= SecurityListModel::ColumnCount) {
+        header()->setSortIndicatorShown(false);
+        return;
+    }
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(column, order);
     model_.sort(column, order);
@@ -91,14 +110,31 @@ void SecurityListView::SetUpIconView() {
 
 // The data of one security: its records over its chart.
 void SecurityListView::SetUpDataView() {
-    data_->setModel(&dataModel_);
+    // The records stay in the file's order (the chart's) until a header is clicked.
+    dataRows_.setSourceModel(&dataModel_);
+    dataRows_.setSortRole(SecurityDataModel::SortRole);
+    data_->setModel(&dataRows_);
     data_->setRootIsDecorated(false);
     data_->setUniformRowHeights(true);
     data_->header()->setDefaultSectionSize(80);
     data_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    data_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    data_->setSortingEnabled(true);
+    data_->setAccessibleName(tr("Records"));
+
+    // The heading names the security whose records are shown.
+    QFont bold = dataHeading_->font();
+    bold.setBold(true);
+    dataHeading_->setFont(bold);
+    dataHeading_->setAccessibleName(tr("Security shown"));
+    auto* records = new QWidget;
+    auto* layout = new QVBoxLayout(records);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(dataHeading_);
+    layout->addWidget(data_);
 
     // The chart takes the larger part; the user drags the handle to taste.
-    dataSplitter_->addWidget(data_);
+    dataSplitter_->addWidget(records);
     dataSplitter_->addWidget(chart_);
     dataSplitter_->setChildrenCollapsible(false);
     dataSplitter_->setStretchFactor(0, 2);
@@ -107,10 +143,10 @@ void SecurityListView::SetUpDataView() {
     // does not.
     connect(data_->selectionModel(), &QItemSelectionModel::selectionChanged, chart_, [this] {
         const QModelIndexList rows = data_->selectionModel()->selectedRows();
-        chart_->MarkRow(rows.isEmpty() ? -1 : rows.front().row());
+        chart_->MarkRow(rows.isEmpty() ? -1 : dataRows_.mapToSource(rows.front()).row());
     });
     connect(chart_, &PriceChart::BarClicked, this, [this](int row) {
-        const QModelIndex index = dataModel_.index(row, 0);
+        const QModelIndex index = dataRows_.mapFromSource(dataModel_.index(row, 0));
         data_->setCurrentIndex(index);
         data_->scrollTo(index);
     });
@@ -151,6 +187,7 @@ void SecurityListView::SwitchDisplayMode() {
     } else {
         dataModel_.Clear();
         chart_->Clear();
+        shownSymbol_.clear();
         SetViewType(viewType_);
     }
     Q_EMIT DisplayModeChanged();
@@ -162,8 +199,11 @@ bool SecurityListView::ShowSecurityData() {
     const std::vector<int> rows = SelectedRows(selection_);
     if (rows.empty())
         return false;
-    if (!dataModel_.Load(folder_ / model_.Row(rows.front()).fileName))
+    const SecurityRow& row = model_.Row(rows.front());
+    if (!dataModel_.Load(folder_ / row.fileName))
         return false;
+    shownSymbol_ = QString::fromStdString(row.symbol);
+    dataHeading_->setText(shownSymbol_);
     chart_->SetRecords(dataModel_);
     SwitchDisplayMode();
     return true;
@@ -188,12 +228,15 @@ std::vector<std::string> SecurityListView::SelectedSymbols() const {
     return symbols;
 }
 
+// Rows the filter hides are left out.
 void SecurityListView::SelectAllSecurities() {
-    if (!dataMode_ && model_.rowCount() > 0)
-        selection_->select(
-            QItemSelection(model_.index(0, 0),
-                           model_.index(model_.rowCount() - 1, SecurityListModel::ColumnCount - 1)),
-            QItemSelectionModel::ClearAndSelect);
+    if (dataMode_ || model_.rowCount() == 0)
+        return;
+    QItemSelection all;
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (!IsRowFilteredOut(row))
+            all.select(model_.index(row, 0), model_.index(row, SecurityListModel::ColumnCount - 1));
+    selection_->select(all, QItemSelectionModel::ClearAndSelect);
 }
 
 void SecurityListView::ShowFolder(const std::filesystem::path& folder) {
@@ -201,30 +244,117 @@ void SecurityListView::ShowFolder(const std::filesystem::path& folder) {
     if (dataMode_)
         SwitchDisplayMode();
     model_.Clear();
-    header()->setSortIndicatorShown(false);
     folder_ = folder;
-    listing_ = true;
-    const std::uint64_t listing = ++listingNumber_;
-    reader_ =
-        std::make_unique<SecurityRowReader>(folder, ListSecurityFileNames(folder), false,
-                                            [this, listing](std::vector<SecurityRow>&& rows, bool last) {
-                                                QMetaObject::invokeMethod(
-                                                    this,
-                                                    [this, listing, rows = std::move(rows), last]() mutable {
-                                                        AddListedRows(listing, std::move(rows), last);
-                                                    },
-                                                    Qt::QueuedConnection);
-                                            });
+    refreshPending_ = false;
+    std::vector<std::string> names = ListSecurityFileNames(folder);
+    TakeFileTimes(names);
+    watcher_.Watch(folder, names);
+    StartReading(std::move(names), false);
 }
 
-void SecurityListView::AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last) {
+void SecurityListView::Refresh() {
+    if (folder_.empty())
+        return;
+    if (listing_) {
+        refreshPending_ = true;
+        return;
+    }
+    std::vector<std::string> names = ListSecurityFileNames(folder_);
+    const std::set<std::string> present(names.begin(), names.end());
+    for (int row = model_.rowCount() - 1; row >= 0; --row)
+        if (!present.contains(model_.Row(row).fileName))
+            model_.RemoveFileRow(model_.Row(row).fileName);
+    const auto before = std::move(fileTimes_);
+    TakeFileTimes(names);
+    watcher_.Watch(folder_, names);
+    std::vector<std::string> changed;
+    for (const std::string& name : names) {
+        const auto old = before.find(name);
+        if (old == before.end() || old->second != fileTimes_[name] || model_.RowOfFile(name) < 0)
+            changed.push_back(name);
+    }
+    if (!changed.empty())
+        StartReading(std::move(changed), true);
+}
+
+void SecurityListView::TakeFileTimes(const std::vector<std::string>& names) {
+    fileTimes_.clear();
+    for (const std::string& name : names) {
+        std::error_code error;
+        fileTimes_[name] = std::filesystem::last_write_time(folder_ / name, error);
+    }
+}
+
+void SecurityListView::StartReading(std::vector<std::string> names, bool update) {
+    reader_.reset();
+    listing_ = true;
+    const std::uint64_t listing = ++listingNumber_;
+    reader_ = std::make_unique<SecurityRowReader>(
+        folder_, std::move(names), false,
+        [this, listing, update](std::vector<SecurityRow>&& rows, bool last) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, listing, rows = std::move(rows), last, update]() mutable {
+                    AddListedRows(listing, std::move(rows), last, update);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void SecurityListView::AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last,
+                                     bool update) {
     if (listing != listingNumber_)
         return;
-    model_.AddRows(std::move(rows));
+    if (update)
+        model_.UpdateRows(std::move(rows));
+    else
+        model_.AddRows(std::move(rows));
     if (!last)
         return;
     listing_ = false;
-    Q_EMIT ListingFinished();
+    if (!update)
+        Q_EMIT ListingFinished();
+    if (std::exchange(refreshPending_, false))
+        Refresh();
+}
+
+void SecurityListView::SetFilter(const QString& text) {
+    filter_ = text;
+    FilterRows(0, model_.rowCount() - 1);
+    // A row the filter hides leaves the selection, so no command works on a row the user cannot see.
+    QItemSelection hidden;
+    for (const QModelIndex& index : selection_->selectedIndexes())
+        if (IsRowFilteredOut(index.row()))
+            hidden.select(index, index);
+    if (!hidden.isEmpty())
+        selection_->select(hidden, QItemSelectionModel::Deselect);
+}
+
+bool SecurityListView::IsRowFilteredOut(int row) const {
+    return !filter_.isEmpty() &&
+           !QString::fromStdString(model_.Row(row).symbol).contains(filter_, Qt::CaseInsensitive);
+}
+
+// Only rows whose state changes are touched: hiding a row in the icon views costs more than looking.
+void SecurityListView::FilterRows(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        const bool hide = IsRowFilteredOut(row);
+        if (report_->isRowHidden(row, {}) == hide)
+            continue;
+        report_->setRowHidden(row, {}, hide);
+        icons_->setRowHidden(row, hide);
+    }
+}
+
+bool SecurityListView::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == report_ || watched == icons_) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && HasSelection()) {
+            ShowSecurityData();
+            return true;
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 void SecurityListView::AddSecurityRow(const std::string& fileName, const std::filesystem::path& folder) {

@@ -3,19 +3,23 @@
 
 #include "core/base/messageboxes.h"
 #include "core/datafile/securityrowreader.h"
+#include "gui/library/folderwatcher.h"
 #include "gui/library/pricechart.h"
 #include "gui/library/securitydatamodel.h"
 #include "gui/library/securitylistmodel.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTreeView>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,13 +51,28 @@ public:
     QHeaderView* header() const { return report_->header(); }
     QItemSelectionModel* selectionModel() const { return selection_; }
     SecurityDataModel& DataModel() { return dataModel_; }
+    // The records in the order the table shows them, sorted by a click on a column's header.
+    QSortFilterProxyModel& DataRows() { return dataRows_; }
+    // The symbol whose records are shown; empty outside the data display.
+    QString ShownSymbol() const { return shownSymbol_; }
+    QLabel* DataHeading() const { return dataHeading_; }
     // The records' table of the data display and the chart below it, in a splitter of their own.
     QTreeView* DataView() const { return data_; }
     PriceChart* Chart() const { return chart_; }
     QSplitter* DataSplitter() const { return dataSplitter_; }
 
-    // Empties the list and starts listing the security data files of `folder`.
+    // Empties the list and starts listing the security data files of `folder`, which is then
+    // watched: rows follow its files as other programs add, change or remove them.
     void ShowFolder(const std::filesystem::path& folder);
+    // Reads the folder shown anew: rows of files gone go, new and changed files are read. The
+    // selection and the scroll position stay.
+    void Refresh();
+    // Sorts the rows by `column` (none when -1) and shows it on the header.
+    void SortBy(int column, Qt::SortOrder order);
+    // Shows only the rows whose symbol holds `text`, in any case; all rows when it is empty.
+    void SetFilter(const QString& text);
+    QString Filter() const { return filter_; }
+    bool IsRowFilteredOut(int row) const;
     // Adds the row of one data file of `folder` (nothing when it cannot be read).
     void AddSecurityRow(const std::string& fileName, const std::filesystem::path& folder);
     void RemoveSecurityRows(std::string_view symbol);
@@ -80,20 +99,31 @@ Q_SIGNALS:
     void ListingFinished();
     void DisplayModeChanged();
 
+protected:
+    // Enter on the list opens the selected security, as a double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The steps of building the list.
     void SetUpReportView();
     void SetUpIconView();
     void SetUpDataView();
     void SortByColumn(int column);
-    void AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last);
+    // Reads the rows of `names` on the workers; `update` puts them in place of the rows they replace.
+    void StartReading(std::vector<std::string> names, bool update);
+    void AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last, bool update);
+    void FilterRows(int first, int last);
+    // The time each listed file was last written, for telling which ones changed since.
+    void TakeFileTimes(const std::vector<std::string>& names);
 
     SecurityListModel model_;
     SecurityDataModel dataModel_;
+    QSortFilterProxyModel dataRows_;
     QItemSelectionModel* selection_;
     QTreeView* report_;
     QListView* icons_;
     QTreeView* data_;
+    QLabel* dataHeading_;
     QSplitter* dataSplitter_;
     PriceChart* chart_;
     ViewType viewType_ = ViewType::Report;
@@ -104,6 +134,12 @@ private:
     std::unique_ptr<SecurityRowReader> reader_;
     std::uint64_t listingNumber_ = 0;
     bool listing_ = false;
+    // A change seen while the folder was being read, to be looked at once the reading ends.
+    bool refreshPending_ = false;
+    FolderWatcher watcher_;
+    std::map<std::string, std::filesystem::file_time_type> fileTimes_;
+    QString filter_;
+    QString shownSymbol_;
 };
 
 } // namespace tessaly

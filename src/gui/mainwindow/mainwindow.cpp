@@ -17,6 +17,7 @@
 #include "gui/help/helpfile.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
+#include "gui/library/symbolfilterbox.h"
 #include "gui/mainwindow/keyindicators.h"
 #include "gui/mainwindow/webdatapages.h"
 #include "gui/style/flatmenustyle.h"
@@ -31,6 +32,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace tessaly {
 
@@ -56,6 +58,10 @@ private:
 };
 
 constexpr std::string_view kLastDirectory = "LastDirectory";
+// Where the order of the securities list is kept: the column (-1 for none) and whether it goes down.
+constexpr std::string_view kListSection = "SecurityList";
+constexpr std::string_view kSortColumn = "SortColumn";
+constexpr std::string_view kSortDescending = "SortDescending";
 } // namespace
 
 MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSettings, QWidget* parent)
@@ -65,7 +71,8 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
     , writeSettings_(writeSettings)
     , splitter_(new QSplitter(this))
     , tree_(new FolderTreeView(splitter_))
-    , list_(new SecurityListView(splitter_))
+    , list_(new SecurityListView)
+    , filterBox_(new SymbolFilterBox)
     , panes_(*tree_, *list_)
     , currentOption_(LoadCurrentOption(profile))
     , help_(AssetFolder() / "help") {
@@ -77,6 +84,10 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
     BuildToolBar();
     ConnectCommandUpdates();
     ConnectPanes();
+    ConnectFilter();
+    list_->SortBy(profile_.GetInt(kListSection, kSortColumn, -1),
+                  profile_.GetInt(kListSection, kSortDescending, 0) != 0 ? Qt::DescendingOrder
+                                                                         : Qt::AscendingOrder);
 
     // The tree is the active pane at start.
     tree_->setFocus(Qt::OtherFocusReason);
@@ -87,6 +98,15 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
 
 void MainWindow::ArrangePanes() {
     setCentralWidget(splitter_);
+    // The filter box sits over the list, in the list's pane.
+    auto* listPane = new QWidget(splitter_);
+    auto* layout = new QVBoxLayout(listPane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    filterBox_->setToolTip(tr("Show only the securities whose symbol holds this text (Ctrl+F)"));
+    layout->addWidget(filterBox_);
+    layout->addWidget(list_);
+    list_->setAccessibleName(tr("Securities"));
     const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
     splitter_->setSizes({screenWidth / 5, screenWidth - screenWidth / 5});
     statusBar()->showMessage(QString());
@@ -131,16 +151,43 @@ MainWindow::~MainWindow() {
     // The panes are destroyed after this frame's members; their last signals (focus leaving the
     // tree, the list emptying) must not reach it.
     for (const QObject* sender : std::initializer_list<const QObject*>{
-             tree_, list_, &list_->Model(), list_->selectionModel(), QApplication::clipboard()})
+             tree_, list_, filterBox_, &list_->Model(), list_->selectionModel(), QApplication::clipboard()})
         disconnect(sender, nullptr, this, nullptr);
     RemoveMenuHook();
 }
 
 void MainWindow::OnFolderSelected(const QString& folder) {
     lastDirectory_ = folder;
-    setWindowTitle(QStringLiteral("%1 [%2]").arg(
-        QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()), tree_->CurrentTitle()));
     list_->ShowFolder(folder.toStdString());
+    UpdateTitle();
+}
+
+void MainWindow::UpdateTitle() {
+    QString title = QStringLiteral("%1 [%2]").arg(
+        QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()), tree_->CurrentTitle());
+    if (list_->IsDataDisplayMode())
+        title = QStringLiteral("%1 - %2").arg(list_->ShownSymbol(), title);
+    setWindowTitle(title);
+}
+
+// Ctrl+F goes to the filter box; Escape there empties it and goes back to the list.
+void MainWindow::ConnectFilter() {
+    connect(filterBox_, &QLineEdit::textChanged, list_, &SecurityListView::SetFilter);
+    connect(filterBox_, &SymbolFilterBox::Escaped, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find, &QAction::triggered, this, [this] {
+        if (list_->IsDataDisplayMode())
+            return;
+        filterBox_->setFocus(Qt::ShortcutFocusReason);
+        filterBox_->selectAll();
+    });
+    addAction(find);
+    // The records of one security have nothing to filter: the box goes while they are shown.
+    connect(list_, &SecurityListView::DisplayModeChanged, this, [this] {
+        filterBox_->setVisible(!list_->IsDataDisplayMode());
+        UpdateTitle();
+    });
 }
 
 void MainWindow::UpdateCommands() {
@@ -266,6 +313,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (writeSettings_) {
             SaveCurrentOption(profile_, currentOption_);
             profile_.WriteString(kOptionSection, kLastDirectory, lastDirectory_.toStdString());
+            profile_.WriteInt(kListSection, kSortColumn, list_->Model().SortColumn());
+            profile_.WriteInt(kListSection, kSortDescending,
+                              list_->Model().SortOrder() == Qt::DescendingOrder ? 1 : 0);
         }
     }
     event->accept();

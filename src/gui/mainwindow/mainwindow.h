@@ -19,6 +19,7 @@ namespace tessaly {
 
 class KeyIndicators;
 class FolderTreeView;
+class SymbolFilterBox;
 class SecurityListView;
 class HelpFile;
 struct BrowserContext;
@@ -35,6 +36,7 @@ public:
 
     FolderTreeView& Tree() { return *tree_; }
     SecurityListView& List() { return *list_; }
+    SymbolFilterBox& FilterBox() { return *filterBox_; }
     // The "CAP", "NUM" and "SCRL" panes of the status bar.
     KeyIndicators& LockKeyPanes() { return *keyIndicators_; }
     // The program's help pages, for every dialog with a Help button.
@@ -71,6 +73,7 @@ public:
         UpdateSymbolDatabase = 32806,
         CheckForUpdates = 32809,
         Contents = 32804,
+        Refresh = 32811,
     };
     QAction* Action(Command command) const { return actions_.at(command); }
     // Enables every command by its rule; run whenever a menu opens and when the list changes.
@@ -84,6 +87,8 @@ protected:
 
 private:
     void OnFolderSelected(const QString& folder);
+    // The title names the folder shown and, in the data display, the security.
+    void UpdateTitle();
     void OpenWebPage(bool charts);
     BrowserContext MakeBrowserContext();
     // File > New > Security and Folder, Tools > Update symbol database.
@@ -109,6 +114,7 @@ private:
     void BuildToolBar();
     void ConnectCommandUpdates();
     void ConnectPanes();
+    void ConnectFilter();
     // A menu whose commands are brought up to date each time it opens.
     QMenu* CommandMenu(QMenu* menu);
 
@@ -119,6 +125,7 @@ private:
     QSplitter* splitter_;
     FolderTreeView* tree_;
     SecurityListView* list_;
+    SymbolFilterBox* filterBox_;
     TreeAndListPanes panes_;
     KeyIndicators* keyIndicators_ = nullptr;
     QString lastDirectory_;

@@ -101,6 +101,10 @@ void MainWindow::BuildViewMenu() {
                                  tr("View last download report"));
     connect(report, &QAction::triggered, this, [this] { OpenLastDownloadReport(this); });
     BuildShowAsMenu(CommandMenu(viewMenu_->addMenu(tr("&Show As"))));
+    QAction* refresh = AddCommand(viewMenu_, Command::Refresh, tr("Re&fresh"),
+                                  tr("Read the securities of the current folder anew"));
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refresh, &QAction::triggered, list_, &SecurityListView::Refresh);
 }
 
 void MainWindow::BuildShowAsMenu(QMenu* showAs) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/symbollistsdialog.h"
 #include "gui/help/helpfile.h"
+#include "gui/library/symbolfilterbox.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/symbolfixture.h"
 #include "support/tempfolder.h"
@@ -162,6 +163,39 @@ private Q_SLOTS:
         QCOMPARE(messages_.asked, std::vector<std::string>{"No selection has been made."});
         QCOMPARE(all.result(), int(QDialog::Accepted));
         QVERIFY(all.Result().empty());
+    }
+
+    // Typing in the search field shows only the symbols holding the text, in any case; Select All
+    // and OK take only those; Escape empties the field, and a second Escape closes the dialog.
+    void SearchFiltersTheSymbols() {
+        SymbolListsDialog dialog(nullptr, SymbolDatabase::FromText(test::SymbolDatabaseFixture()), messages_,
+                                 help_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Choose(dialog, 3, 0);
+        SymbolFilterBox* search = dialog.SearchBox();
+        QVERIFY(!search->accessibleName().isEmpty());
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTest::keyClicks(search, u"i1"_s);
+        QStringList shown;
+        for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row)
+            if (!dialog.List()->topLevelItem(row)->isHidden())
+                shown << dialog.List()->topLevelItem(row)->text(1);
+        QCOMPARE(shown, (QStringList{u"I1"_s} + Industries(10, 8)));
+        dialog.SelectAll();
+        QCOMPARE(dialog.List()->selectedItems().size(), 9);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClicks(search, u"7"_s);
+        QCOMPARE(dialog.List()->selectedItems().size(), 1); // I17, the one still shown
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(dialog.isVisible());
+        for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row)
+            QVERIFY(!dialog.List()->topLevelItem(row)->isHidden());
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
     void MissingDatabaseGivesTheFixedTypesAndEmptyLists() {

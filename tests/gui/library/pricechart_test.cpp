@@ -137,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(display.Chart()->Series().Size(), std::size_t(4));
         QCOMPARE(display.view->DataModel().rowCount(), 5);
         // The table's current row without a selection marks no bar.
-        display.view->DataView()->selectionModel()->setCurrentIndex(display.view->DataModel().index(1, 0),
-                                                                    QItemSelectionModel::NoUpdate);
+        display.view->DataView()->selectionModel()->setCurrentIndex(
+            display.view->DataView()->model()->index(1, 0), QItemSelectionModel::NoUpdate);
         QCOMPARE(display.Chart()->MarkedRow(), -1);
         display.view->SwitchDisplayMode();
         QVERIFY(!display.view->DataSplitter()->isVisible());
@@ -197,9 +197,9 @@ private Q_SLOTS:
         DataDisplay display(kFixture);
         PriceChart* chart = display.Chart();
         QTreeView* table = display.view->DataView();
-        table->setCurrentIndex(display.view->DataModel().index(2, 0));
+        table->setCurrentIndex(table->model()->index(2, 0));
         QCOMPARE(chart->MarkedRow(), 2);
-        table->setCurrentIndex(display.view->DataModel().index(3, 0)); // the record not drawn
+        table->setCurrentIndex(table->model()->index(3, 0)); // the record not drawn
         QCOMPARE(chart->MarkedRow(), -1);
         QSignalSpy clicked(chart, &PriceChart::BarClicked);
         const QPoint last = chart->PointOfBar(3);

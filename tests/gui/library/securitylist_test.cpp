@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +29,31 @@ QStringList Column(const SecurityListModel& model, int column) {
     for (int row = 0; row < model.rowCount(); ++row)
         texts << model.index(row, column).data().toString();
     return texts;
+}
+
+// A real click in the middle of a header's section.
+void ClickHeader(QHeaderView* header, int section) {
+    const QPoint point(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                       header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+}
+
+// The report view of a shown list, where clicks and keys go.
+QTreeView* Report(SecurityListView& view) {
+    return qobject_cast<QTreeView*>(view.currentWidget());
+}
+
+void ClickRow(QTreeView* table, int row) {
+    const QModelIndex index = table->model()->index(row, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+}
+
+QStringList ShownSymbols(SecurityListView& view) {
+    QStringList symbols;
+    for (int row = 0; row < view.Model().rowCount(); ++row)
+        if (!Report(view)->isRowHidden(row, {}))
+            symbols << view.Model().index(row, SecurityListModel::SymbolColumn).data().toString();
+    return symbols;
 }
 
 } // namespace
@@ -105,6 +133,144 @@ private Q_SLOTS:
         QVERIFY(!view.IsListing());
         QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), expected);
         QCOMPARE(finished.count(), 2);
+    }
+
+    // The order chosen on an empty list holds for every batch that arrives later, and a second
+    // click on the same header reverses it.
+    void HeaderClicksSortBothWaysAndTheOrderHoldsWhileRowsArrive() {
+        TempFolder folder;
+        const int count = 3 * static_cast<int>(tessaly::SecurityRowReader::kBatchSize) + 5;
+        QStringList expected;
+        for (int i = 0; i < count; ++i) {
+            const std::string symbol = "S" + std::to_string(1000 + (i * 37) % count);
+            folder.Write(symbol + ".csv", File("5-Jan-05"));
+            expected << QString::fromStdString(symbol);
+        }
+        expected.sort();
+        SecurityListView view;
+        QAbstractItemModelTester tester(&view.Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ClickHeader(view.header(), SecurityListModel::SymbolColumn);
+        QCOMPARE(view.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QSignalSpy finished(&view, &SecurityListView::ListingFinished);
+        view.ShowFolder(folder.Path());
+        QVERIFY(finished.wait());
+        QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), expected);
+
+        ClickHeader(view.header(), SecurityListModel::SymbolColumn);
+        QCOMPARE(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), expected);
+        ClickHeader(view.header(), SecurityListModel::SymbolColumn);
+        QCOMPARE(view.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn).front(), expected.back());
+    }
+
+    // Enter opens the selected security; its records sort by a click on their header while the
+    // chart keeps the file's order, and the heading names the security.
+    void EnterOpensTheSecurityAndItsRecordsSort() {
+        TempFolder folder;
+        folder.Write("MSFT.csv", "Date,Open,High,Low,Close,Volume\n3-Jan-05,1,2,0.5,1.5,300\n"
+                                 "4-Jan-05,1,2,0.5,1.5,100\n5-Jan-05,1,2,0.5,1.5,200\n");
+        folder.Write("IBM.csv", File("5-Jan-05"));
+        SecurityListView view;
+        view.resize(600, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        ClickHeader(view.header(), SecurityListModel::SymbolColumn);
+        ClickRow(Report(view), 1);
+        QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"MSFT"});
+        QTest::keyClick(Report(view), Qt::Key_Return);
+        QVERIFY(view.IsDataDisplayMode());
+        QCOMPARE(view.ShownSymbol(), u"MSFT"_s);
+        QCOMPARE(view.DataHeading()->text(), u"MSFT"_s);
+        QVERIFY(view.DataHeading()->isVisible());
+
+        QTreeView* table = view.DataView();
+        const auto dates = [table] {
+            QStringList texts;
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                texts << table->model()->index(row, 0).data().toString();
+            return texts;
+        };
+        QCOMPARE(dates(), (QStringList{u"3-Jan-05"_s, u"4-Jan-05"_s, u"5-Jan-05"_s}));
+        ClickHeader(table->header(), 5);
+        QCOMPARE(table->model()->index(0, 5).data().toString(), u"100"_s);
+        ClickHeader(table->header(), 0);
+        QCOMPARE(dates(), (QStringList{u"3-Jan-05"_s, u"4-Jan-05"_s, u"5-Jan-05"_s}));
+        ClickHeader(table->header(), 0);
+        QCOMPARE(dates(), (QStringList{u"5-Jan-05"_s, u"4-Jan-05"_s, u"3-Jan-05"_s}));
+        // The first row shown is the file's last record, the chart's last bar.
+        ClickRow(table, 0);
+        QCOMPARE(view.Chart()->MarkedRow(), 2);
+
+        view.SwitchDisplayMode();
+        QTest::keyClick(Report(view), Qt::Key_Enter);
+        QVERIFY(view.IsDataDisplayMode());
+    }
+
+    void FilterShowsSymbolsHoldingTheTextInAnyCase() {
+        TempFolder folder;
+        for (const char* name : {"MSFT.csv", "ms.csv", "IBM.csv", "AMS.csv"})
+            folder.Write(name, File("5-Jan-05"));
+        SecurityListView view;
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        view.SelectAllSecurities();
+        view.SetFilter(u"mS"_s);
+        QCOMPARE(ShownSymbols(view), (QStringList{u"AMS"_s, u"MS"_s, u"MSFT"_s}));
+        QCOMPARE(view.SelectedSymbols(), (std::vector<std::string>{"AMS", "MS", "MSFT"}));
+        view.SetFilter(u"ft"_s);
+        view.SelectAllSecurities();
+        QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"MSFT"});
+        // A row that arrives later is filtered too.
+        view.AddSecurityRow("IBM.csv", folder.Path());
+        QCOMPARE(ShownSymbols(view), QStringList{u"MSFT"_s});
+        view.SetFilter(QString());
+        QCOMPARE(ShownSymbols(view).size(), 5);
+    }
+
+    // Files that other programs add, change and remove show in the list without a key; the selected
+    // row stays selected.
+    void RowsFollowTheFilesOfTheFolder() {
+        TempFolder folder;
+        folder.Write("B.csv", File("5-Jan-05"));
+        folder.Write("C.csv", File("5-Jan-05"));
+        SecurityListView view;
+        QAbstractItemModelTester tester(&view.Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        view.selectionModel()->select(view.Model().index(1, 0), QItemSelectionModel::Select);
+        QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"C"});
+
+        QSignalSpy inserted(&view.Model(), &QAbstractItemModel::rowsInserted);
+        folder.Write("A.csv", File("28-Dec-04"));
+        QVERIFY(inserted.wait());
+        QTRY_VERIFY(!view.IsListing());
+        QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn),
+                 (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+        QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"C"});
+
+        QSignalSpy changed(&view.Model(), &QAbstractItemModel::dataChanged);
+        folder.Write("B.csv", File("6-Jan-05"));
+        std::filesystem::last_write_time(folder / "B.csv", std::filesystem::file_time_type::clock::now() +
+                                                               std::chrono::seconds(5));
+        QVERIFY(changed.wait());
+        QCOMPARE(view.Model().index(1, SecurityListModel::LastDateColumn).data().toString(), u"6-Jan-05"_s);
+
+        QSignalSpy removed(&view.Model(), &QAbstractItemModel::rowsRemoved);
+        std::filesystem::remove(folder / "A.csv");
+        QVERIFY(removed.wait());
+        QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), (QStringList{u"B"_s, u"C"_s}));
+        QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"C"});
     }
 
     void AddRowSkipsMissingFile() {

@@ -269,13 +269,19 @@ private Q_SLOTS:
         QCOMPARE(tree.CurrentFolder(), Folder(data / "two"));
         QCOMPARE(frame.windowTitle(), u"Tessaly [two]"_s);
         QTRY_COMPARE(frame.List().Model().rowCount(), 1);
-        // Moving the highlight with the keyboard leaves the current folder as it is.
+        // Moving the highlight with the keyboard makes its folder current and lists it.
+        const QModelIndex one = tree.IndexOfFolder(Folder(data / "one"));
         tree.setFocus();
         QTest::keyClick(&tree, Qt::Key_Up);
-        QVERIFY(tree.currentIndex() != two);
+        QCOMPARE(tree.currentIndex(), one);
+        QCOMPARE(tree.CurrentFolder(), Folder(data / "one"));
+        QCOMPARE(frame.windowTitle(), u"Tessaly [one]"_s);
+        QTRY_VERIFY(!frame.List().IsListing());
+        QCOMPARE(frame.List().Model().rowCount(), 0);
+        QTest::keyClick(&tree, Qt::Key_Down);
         QCOMPARE(tree.CurrentFolder(), Folder(data / "two"));
+        QTRY_COMPARE(frame.List().Model().rowCount(), 1);
 
-        const QModelIndex one = tree.IndexOfFolder(Folder(data / "one"));
         std::filesystem::remove(data / "one");
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(one).center());
         QCOMPARE(tree.CurrentFolder(), Folder(data / "two"));

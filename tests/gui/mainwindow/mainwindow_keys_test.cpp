@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/library/foldertreeview.h"
+#include "gui/library/securitylistview.h"
+#include "gui/library/symbolfilterbox.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "settings/qsettingsprofile.h"
+#include "support/foldertext.h"
+#include "support/scriptedmessageboxes.h"
+#include "support/tempfolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+using namespace tessaly;
+using tessaly::test::Folder;
+using tessaly::test::ScriptedMessageBoxes;
+using tessaly::test::TempFolder;
+
+namespace {
+
+std::string File(const std::string& date) {
+    return "Date,Open,High,Low,Close,Volume\n" + date + ",1,2,0.5,1.5,100\n";
+}
+
+// A shown main window on settings of its own, opened on `folder`; each exit is confirmed.
+struct ShownWindow {
+    ShownWindow(const std::filesystem::path& folder, const std::filesystem::path& settingsFile)
+        : profile(QString::fromStdString(settingsFile.string())) {
+        profile.WriteString("CurrentOption", "LastDirectory", Folder(folder).toStdString());
+        frame = std::make_unique<MainWindow>(profile, messages, true);
+        frame->resize(900, 500);
+        frame->show();
+    }
+    SecurityListView& List() { return frame->List(); }
+    QTreeView* Report() { return qobject_cast<QTreeView*>(frame->List().currentWidget()); }
+
+    QSettingsProfile profile;
+    ScriptedMessageBoxes messages{MessageAnswer::Yes};
+    std::unique_ptr<MainWindow> frame;
+};
+
+QStringList Symbols(SecurityListView& list) {
+    QStringList symbols;
+    for (int row = 0; row < list.Model().rowCount(); ++row)
+        symbols << QString::fromStdString(list.Model().Row(row).symbol);
+    return symbols;
+}
+
+} // namespace
+
+class MainWindowKeysTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        for (const char* name : {"IBM.csv", "MSFT.csv", "AMS.csv"})
+            data_.Write(name, File("5-Jan-05"));
+    }
+
+    // Ctrl+F goes to the filter box, typing filters the list, Escape empties the box and gives
+    // the keyboard back to the list.
+    void CtrlFFiltersAndEscapeClears() {
+        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 3);
+        SymbolFilterBox& box = window.frame->FilterBox();
+        QVERIFY(!box.accessibleName().isEmpty());
+        QTest::keyClick(window.frame.get(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(box.hasFocus());
+        QTest::keyClicks(&box, u"ms"_s);
+        QCOMPARE(window.List().Filter(), u"ms"_s);
+        int shown = 0;
+        for (int row = 0; row < window.List().Model().rowCount(); ++row)
+            shown += window.Report()->isRowHidden(row, {}) ? 0 : 1;
+        QCOMPARE(shown, 2);
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QVERIFY(box.text().isEmpty());
+        QVERIFY(window.List().Filter().isEmpty());
+        QTRY_VERIFY(window.Report()->hasFocus());
+    }
+
+    // F5 reads the folder anew at once, without waiting for the watcher; the command tells what
+    // it does in the status bar.
+    void F5ReadsTheFolderAnew() {
+        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 3);
+        QAction* refresh = window.frame->Action(MainWindow::Command::Refresh);
+        QCOMPARE(refresh->shortcut(), QKeySequence(Qt::Key_F5));
+        QVERIFY(!refresh->statusTip().isEmpty());
+        data_.Write("NEW.csv", File("6-Jan-05"));
+        QTest::keyClick(window.frame.get(), Qt::Key_F5);
+        QVERIFY(window.List().IsListing());
+        QTRY_COMPARE(window.List().Model().rowCount(), 4);
+        QVERIFY(Symbols(window.List()).contains(u"NEW"_s));
+    }
+
+    // Enter opens the selected security; the window title names it until the list comes back.
+    void TitleNamesTheSecurityShown() {
+        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 3);
+        const QString folderTitle = window.frame->windowTitle();
+        const int msft = static_cast<int>(Symbols(window.List()).indexOf(u"MSFT"_s));
+        QTreeView* report = window.Report();
+        QTest::mouseClick(report->viewport(), Qt::LeftButton, {},
+                          report->visualRect(report->model()->index(msft, 0)).center());
+        QTest::keyClick(report, Qt::Key_Return);
+        QVERIFY(window.List().IsDataDisplayMode());
+        QCOMPARE(window.frame->windowTitle(), u"MSFT - "_s + folderTitle);
+        QVERIFY(!window.frame->FilterBox().isVisible());
+        window.List().SwitchDisplayMode();
+        QCOMPARE(window.frame->windowTitle(), folderTitle);
+        QVERIFY(window.frame->FilterBox().isVisible());
+    }
+
+    // The order of the list is kept at a confirmed exit and the next window lists in it.
+    void TheSortIsRemembered() {
+        const std::filesystem::path settingsFile = settings_ / "Tessaly.conf";
+        {
+            ShownWindow window(data_.Path(), settingsFile);
+            QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+            QTRY_COMPARE(window.List().Model().rowCount(), 3);
+            QHeaderView* header = window.List().header();
+            const QPoint symbol(header->sectionViewportPosition(0) + 10, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, symbol);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, symbol);
+            QCOMPARE(Symbols(window.List()), (QStringList{u"MSFT"_s, u"IBM"_s, u"AMS"_s}));
+            window.frame->close();
+        }
+        ShownWindow again(data_.Path(), settingsFile);
+        QTRY_COMPARE(again.List().Model().rowCount(), 3);
+        QCOMPARE(Symbols(again.List()), (QStringList{u"MSFT"_s, u"IBM"_s, u"AMS"_s}));
+        QVERIFY(again.List().header()->isSortIndicatorShown());
+        QCOMPARE(again.List().header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    void cleanup() {
+        for (const auto& entry : std::filesystem::directory_iterator(data_.Path()))
+            std::filesystem::remove_all(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(settings_.Path()))
+            std::filesystem::remove_all(entry.path());
+    }
+
+private:
+    TempFolder data_;
+    TempFolder settings_;
+};
+
+QTEST_MAIN(MainWindowKeysTest)
+#include "mainwindow_keys_test.moc"
