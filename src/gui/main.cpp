@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/version.h"
 #include "gui/dialogs/qtmessageboxes.h"
+#include "gui/mainwindow/commandlinefolder.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "settings/qsettingsprofile.h"
 
@@ -18,7 +19,8 @@ int main(int argc, char* argv[]) {
 
     tessaly::QSettingsProfile profile;
     tessaly::QtMessageBoxes messages;
-    tessaly::MainWindow frame(profile, messages, profile.IsReadable());
+    tessaly::MainWindow frame(profile, messages, profile.IsReadable(),
+                              tessaly::CommandLineFolder(QApplication::arguments()));
     messages.SetParent(&frame);
     frame.show();
     const int result = QApplication::exec();

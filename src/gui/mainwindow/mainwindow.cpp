@@ -20,6 +20,7 @@
 #include "gui/library/symbolfilterbox.h"
 #include "gui/mainwindow/keyindicators.h"
 #include "gui/mainwindow/webdatapages.h"
+#include "gui/mainwindow/windowshape.h"
 #include "gui/style/flatmenustyle.h"
 
 #include <QApplication>
@@ -27,9 +28,9 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -64,7 +65,8 @@ constexpr std::string_view kSortColumn = "SortColumn";
 constexpr std::string_view kSortDescending = "SortDescending";
 } // namespace
 
-MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSettings, QWidget* parent)
+MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSettings,
+                       const QString& startFolder, QWidget* parent)
     : QMainWindow(parent)
     , profile_(profile)
     , messages_(messages)
@@ -92,7 +94,7 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
     // The tree is the active pane at start.
     tree_->setFocus(Qt::OtherFocusReason);
     const std::string last = profile_.GetString(kOptionSection, kLastDirectory, "");
-    tree_->RestoreLastFolder(QString::fromStdString(last));
+    tree_->RestoreLastFolder(startFolder.isEmpty() ? QString::fromStdString(last) : startFolder);
     UpdateCommands();
 }
 
@@ -107,8 +109,7 @@ void MainWindow::ArrangePanes() {
     layout->addWidget(filterBox_);
     layout->addWidget(list_);
     list_->setAccessibleName(tr("Securities"));
-    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
-    splitter_->setSizes({screenWidth / 5, screenWidth - screenWidth / 5});
+    RestoreWindowShape(profile_, *this, *splitter_, *list_->header());
     statusBar()->showMessage(QString());
     keyIndicators_ = new KeyIndicators(*statusBar());
 }
@@ -316,6 +317,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             profile_.WriteInt(kListSection, kSortColumn, list_->Model().SortColumn());
             profile_.WriteInt(kListSection, kSortDescending,
                               list_->Model().SortOrder() == Qt::DescendingOrder ? 1 : 0);
+            SaveWindowShape(profile_, *this, *splitter_, *list_->header());
         }
     }
     event->accept();

@@ -30,8 +30,10 @@ class MainWindow final : public QMainWindow, public ConversionOptionHolder {
     Q_OBJECT
 public:
     // `profile` holds the settings read at start and written at a confirmed exit; `writeSettings`
-    // is false when the settings file could not be read, so it is never written over.
-    MainWindow(Profile& profile, MessageBoxes& messages, bool writeSettings, QWidget* parent = nullptr);
+    // is false when the settings file could not be read, so it is never written over. The window
+    // opens `startFolder` when it is given, else the folder used last, else the user's home.
+    MainWindow(Profile& profile, MessageBoxes& messages, bool writeSettings, const QString& startFolder = {},
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     FolderTreeView& Tree() { return *tree_; }

@@ -4,6 +4,7 @@
 #include "gui/dialogs/hyperlink.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
+#include "gui/mainwindow/commandlinefolder.h"
 #include "gui/mainwindow/keyindicators.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/webdatapages.h"
@@ -22,6 +23,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMimeData>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 
@@ -41,11 +43,12 @@ namespace {
 
 // A main window on settings of its own, which remember `lastDirectory` unless it is empty.
 struct WindowOnSettings {
-    explicit WindowOnSettings(const std::filesystem::path& lastDirectory = {}, bool writeSettings = true)
+    explicit WindowOnSettings(const std::filesystem::path& lastDirectory = {}, bool writeSettings = true,
+                              const QString& startFolder = {})
         : profile(QString::fromStdString((settings / "Tessaly.conf").string())) {
         if (!lastDirectory.empty())
             profile.WriteString("CurrentOption", "LastDirectory", Folder(lastDirectory).toStdString());
-        frame = std::make_unique<MainWindow>(profile, messages, writeSettings);
+        frame = std::make_unique<MainWindow>(profile, messages, writeSettings, startFolder);
     }
     MainWindow& Frame() { return *frame; }
 
@@ -436,6 +439,81 @@ private Q_SLOTS:
             QCOMPARE(indicators.ScrollLock()->isEnabled(), states.scrollLock.value_or(false));
         }
         QVERIFY(indicators.ScrollLock()->toolTip().contains(u"cannot be read"_s));
+    }
+
+    // `tessaly DIR` opens DIR whatever folder was used last; `tessaly FILE` opens the file's folder.
+    void OpensTheFolderNamedOnTheCommandLine_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("folder") << u"stocks"_s;
+        QTest::newRow("folder with slash") << u"stocks/"_s;
+        QTest::newRow("file") << u"stocks/IBM.csv"_s;
+    }
+    void OpensTheFolderNamedOnTheCommandLine() {
+        QFETCH(QString, argument);
+        TempFolder data;
+        TempFolder last;
+        std::filesystem::create_directories(data / "stocks");
+        data.Write("stocks/IBM.csv",
+                   "Date,Open,High,Low,Close,Volume,Adj. Close*\n5-Jan-05,1,2,0.5,1.5,100,1.5\n");
+        data.Write("stocks/MSFT.csv",
+                   "Date,Open,High,Low,Close,Volume,Adj. Close*\n28-Dec-04,1,2,0.5,1.5,100,1.5\n");
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(data.Path().string()));
+        const QString named = CommandLineFolder({u"tessaly"_s, u"-style=fusion"_s, argument});
+        QDir::setCurrent(before);
+        QCOMPARE(named + u"/"_s, Folder(data / "stocks"));
+        QVERIFY(CommandLineFolder({u"tessaly"_s}).isEmpty());
+
+        WindowOnSettings window(last.Path(), true, named);
+        MainWindow& frame = window.Frame();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.Tree().CurrentFolder(), Folder(data / "stocks"));
+        QTRY_COMPARE(frame.List().Model().rowCount(), 2);
+    }
+
+    void FirstWindowFitsTheScreenAndLeavesTheTreeReadable() {
+        WindowOnSettings window;
+        MainWindow& frame = window.Frame();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QRect available = frame.screen()->availableGeometry();
+        QCOMPARE(frame.width(), std::min(1100, available.width()));
+        QCOMPARE(frame.height(), std::min(700, available.height()));
+        QVERIFY(frame.Tree().width() >= 200);
+    }
+
+    // Size, splitter and list columns come back after a confirmed exit.
+    void ReopensWithTheShapeItWasLeftIn() {
+        WindowOnSettings window;
+        MainWindow& frame = window.Frame();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.resize(760, 520);
+        QTRY_COMPARE(frame.size(), QSize(760, 520));
+        auto* splitter = qobject_cast<QSplitter*>(frame.centralWidget());
+        QVERIFY(splitter);
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        const int treeWidth = splitter->sizes().front();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(70, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(70, 0));
+        QCOMPARE(splitter->sizes().front(), treeWidth + 70);
+        frame.List().header()->resizeSection(0, 150);
+        const QList<int> sizes = splitter->sizes();
+        window.messages.answers = {MessageAnswer::Yes};
+        frame.Exit();
+        QVERIFY(!frame.isVisible());
+
+        MainWindow again(window.profile, window.messages, true);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.size(), QSize(760, 520));
+        QCOMPARE(qobject_cast<QSplitter*>(again.centralWidget())->sizes(), sizes);
+        QCOMPARE(again.List().header()->sectionSize(0), 150);
+        window.messages.answers = {MessageAnswer::Yes};
+        again.Exit();
     }
 
     void ExitAsksAndNoKeepsTheWindow() {
