@@ -99,7 +99,7 @@ void FolderTreeModel::DiscardSubfolders(QStandardItem* item) {
 
 void FolderTreeModel::SetImage(QStandardItem* item, bool expanded) {
     const int kind = item->data(KindRole).toInt();
-    if (kind != kFolderKind)
+    if (kind != kFolderKind && kind != static_cast<int>(VolumeKind::Folder))
         item->setIcon(HasDiscImage(static_cast<VolumeKind>(kind)) ? disc_ : drive_);
     else
         item->setIcon(expanded ? openFolder_ : closedFolder_);

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QStringList>
 
@@ -37,7 +38,8 @@ std::string ReadMountTable() {
 } // namespace
 
 FolderTreeView::FolderTreeView(QWidget* parent)
-    : FolderTreeView(MountedVolumeRoots(), parent) {
+    : FolderTreeView(UserRoots(), parent) {
+    addsRoots_ = true;
     // The mount table is cheap to read; the volumes are asked again only when it has changed.
     mountTable_ = ReadMountTable();
     mountWatch_.setInterval(2000);
@@ -46,7 +48,7 @@ FolderTreeView::FolderTreeView(QWidget* parent)
         if (table == mountTable_)
             return;
         mountTable_ = std::move(table);
-        RefreshVolumes(MountedVolumeRoots());
+        RefreshVolumes(FollowedRoots());
     });
     mountWatch_.start();
 }
@@ -77,11 +79,49 @@ std::vector<VolumeRoot> FolderTreeView::MountedVolumeRoots() {
         volume.mountPoint = QFile::encodeName(storage.rootPath()).toStdString();
         volume.fileSystemType = storage.fileSystemType().toStdString();
         volume.device = storage.device().toStdString();
+        volume.name = storage.name().toStdString();
         volume.removable = IsRemovableDevice(volume.device);
         volume.isDirectory = QFileInfo(storage.rootPath()).isDir();
         mounted.push_back(std::move(volume));
     }
     return VolumeRoots(mounted);
+}
+
+std::vector<VolumeRoot> FolderTreeView::UserRoots() {
+    const QString home = QDir::homePath();
+    std::vector<VolumeRoot> roots{
+        {QFile::encodeName(home).toStdString(), tr("Home").toStdString(), VolumeKind::Folder}};
+    for (VolumeRoot& volume : MountedVolumeRoots())
+        if (volume.mountPoint != "/" && volume.mountPoint != roots.front().mountPoint)
+            roots.push_back(std::move(volume));
+    return roots;
+}
+
+std::vector<VolumeRoot> FolderTreeView::FollowedRoots() const {
+    std::vector<VolumeRoot> roots = UserRoots();
+    for (const VolumeRoot& folder : libraryFolders_) {
+        const bool shown = std::any_of(roots.begin(), roots.end(), [&](const VolumeRoot& root) {
+            return FolderTreeModel::PathOf(root) == FolderTreeModel::PathOf(folder);
+        });
+        if (!shown)
+            roots.push_back(folder);
+    }
+    return roots;
+}
+
+void FolderTreeView::AddLibraryFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir() || !QDir::isAbsolutePath(folder))
+        return;
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    const VolumeRoot root{QFile::encodeName(path).toStdString(), path.toStdString(), VolumeKind::Folder};
+    for (const VolumeRoot& shown : volumes_)
+        if (FolderTreeModel::PathOf(shown) == FolderTreeModel::PathOf(root))
+            return;
+    libraryFolders_.push_back(root);
+    std::vector<VolumeRoot> roots = volumes_;
+    roots.push_back(root);
+    RefreshVolumes(roots);
 }
 
 void FolderTreeView::RefreshVolumes(const std::vector<VolumeRoot>& volumes) {
@@ -115,6 +155,18 @@ QString FolderTreeView::RestoreLastFolder(const QString& path) {
         roots.push_back({QFile::encodeName(FolderTreeModel::PathOf(index)).toStdString(), {}, {}});
     }
     const int root = VolumeOf(roots, QFile::encodeName(wanted).toStdString());
+    if (root < 0 && addsRoots_) {
+        // A folder outside home and the volumes is shown below its parent, with its siblings.
+        QString existing = wanted;
+        while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
+            existing = QFileInfo(existing).absolutePath();
+        const QString parent = existing == QDir::rootPath() ? existing : QFileInfo(existing).absolutePath();
+        AddLibraryFolder(parent);
+        addsRoots_ = false;
+        RestoreLastFolder(wanted);
+        addsRoots_ = true;
+        return current_;
+    }
     if (root < 0)
         return current_;
     // Walk down from the volume, reading each folder on the way, as far as the path still exists.
@@ -142,6 +194,10 @@ QString FolderTreeView::RestoreLastFolder(const QString& path) {
 void FolderTreeView::ShowItem(const QModelIndex& index) {
     setCurrentIndex(index);
     scrollTo(index);
+    // A deep folder's name starts far to the right; its start is brought into the pane to be read.
+    const QRect item = visualRect(index);
+    if (item.left() < 0 || item.left() > viewport()->width() / 2)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + item.left() - indentation());
 }
 
 bool FolderTreeView::MakeCurrent(const QModelIndex& index) {

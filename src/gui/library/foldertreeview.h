@@ -17,18 +17,26 @@ namespace tessaly {
 
 class SecurityListView;
 
-// The folder tree, the left pane of the main window: the machine's volumes and, read on demand,
-// their folders. A click or a key that moves the highlight makes a folder current, a double-click
-// reads it anew.
+// The folder tree, the left pane of the main window: the user's home, the library folders used
+// before and the volumes a file manager would show and, read on demand, their folders. A click or a key that
+// moves the highlight makes a folder current, a double-click reads it anew.
 class FolderTreeView final : public QTreeView {
     Q_OBJECT
 public:
-    // The volumes of the mount table, followed as volumes come and go.
+    // Home and the volumes of the mount table, followed as volumes come and go. A folder outside
+    // them all gets a root of its own when it is restored.
     explicit FolderTreeView(QWidget* parent = nullptr);
+    // Exactly the roots `volumes`.
     explicit FolderTreeView(const std::vector<VolumeRoot>& volumes, QWidget* parent = nullptr);
 
     // The volumes a user would see in a file manager, from the system's mount table.
     static std::vector<VolumeRoot> MountedVolumeRoots();
+    // The user's home followed by the mounted volumes other than the root file system, whose system
+    // folders a user never needs.
+    static std::vector<VolumeRoot> UserRoots();
+
+    // Adds `folder` as a root item, unless it is no folder or a root already.
+    void AddLibraryFolder(const QString& folder);
 
     // Adds the volumes the tree lacks at the end and drops the roots no longer among `volumes`,
     // except the one that holds the current folder, which goes once another folder is current.
@@ -78,10 +86,16 @@ protected:
 private:
     void ShowItem(const QModelIndex& index);
     bool MakeCurrent(const QModelIndex& index);
+    // The roots as the mount table has them now, with the library folders added since.
+    std::vector<VolumeRoot> FollowedRoots() const;
 
     FolderTreeModel model_;
     // The volumes last known to be mounted.
     std::vector<VolumeRoot> volumes_;
+    // The roots added by AddLibraryFolder, kept when the volumes are read anew.
+    std::vector<VolumeRoot> libraryFolders_;
+    // Whether a folder outside every root is given a root of its own.
+    bool addsRoots_ = false;
     QTimer mountWatch_;
     std::string mountTable_;
     QString current_;

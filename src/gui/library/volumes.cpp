@@ -82,11 +82,16 @@ VolumeKind ClassifyVolume(const MountedVolume& volume) {
     return VolumeKind::Unknown;
 }
 
-std::string VolumeLabel(VolumeKind kind, std::string_view mountPoint) {
+std::string VolumeLabel(VolumeKind kind, std::string_view mountPoint, std::string_view label) {
     std::string_view name = "Unknown Drive";
     switch (kind) {
     case VolumeKind::Removable:
-        name = "Floppy Drive";
+        if (!label.empty())
+            return "Removable (" + std::string(label) + ")";
+        name = "Removable";
+        break;
+    case VolumeKind::Folder:
+        name = "Folder";
         break;
     case VolumeKind::Fixed:
         name = "Local Disk";
@@ -114,7 +119,7 @@ std::vector<VolumeRoot> VolumeRoots(const std::vector<MountedVolume>& mounted) {
         if (seen)
             continue;
         const VolumeKind kind = ClassifyVolume(volume);
-        VolumeRoot root{volume.mountPoint, VolumeLabel(kind, volume.mountPoint), kind};
+        VolumeRoot root{volume.mountPoint, VolumeLabel(kind, volume.mountPoint, volume.name), kind};
         if (volume.mountPoint == "/")
             roots.insert(roots.begin(), std::move(root));
         else

@@ -9,7 +9,8 @@
 namespace tessaly {
 
 // What kind of volume a root item of the folder tree stands for; it picks the label and the image.
-enum class VolumeKind { Removable, Fixed, Optical, RamDisk, Unknown };
+// Folder is a root that is no volume: the user's home or a library folder used before.
+enum class VolumeKind { Removable, Fixed, Optical, RamDisk, Unknown, Folder };
 
 // One entry of the system's mount table, as the toolkit reports it.
 struct MountedVolume {
@@ -20,6 +21,8 @@ struct MountedVolume {
     bool removable = false;
     // Some mounts cover a single file (a container's /etc/hosts); only folders can be browsed.
     bool isDirectory = true;
+    // The file system's own label, empty when it has none.
+    std::string name = {};
 };
 
 // A root item of the folder tree.
@@ -33,8 +36,9 @@ struct VolumeRoot {
 // /proc, /sys, /dev, /boot and /run (other than /run/media), snap and loop mounts.
 bool IsUserVolume(const MountedVolume& volume);
 VolumeKind ClassifyVolume(const MountedVolume& volume);
-// "Local Disk (/)", "Floppy Drive (/media/stick)", ...
-std::string VolumeLabel(VolumeKind kind, std::string_view mountPoint);
+// "Local Disk (/)", "Removable (STICK)", ...: a removable volume is named by its label when it has
+// one, any other volume by its mount point.
+std::string VolumeLabel(VolumeKind kind, std::string_view mountPoint, std::string_view name = {});
 // True for the images of optical drives and RAM disks, which share one drawing.
 inline bool HasDiscImage(VolumeKind kind) {
     return kind == VolumeKind::Optical || kind == VolumeKind::RamDisk;

@@ -63,6 +63,9 @@ constexpr std::string_view kLastDirectory = "LastDirectory";
 constexpr std::string_view kListSection = "SecurityList";
 constexpr std::string_view kSortColumn = "SortColumn";
 constexpr std::string_view kSortDescending = "SortDescending";
+// The library folders used last, newest first, one a line; the tree shows them as roots.
+constexpr std::string_view kLibraryFolders = "LibraryFolders";
+constexpr qsizetype kLibraryFolderCount = 5;
 } // namespace
 
 MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSettings,
@@ -93,6 +96,11 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
 
     // The tree is the active pane at start.
     tree_->setFocus(Qt::OtherFocusReason);
+    const QStringList libraryFolders =
+        QString::fromStdString(profile_.GetString(kOptionSection, kLibraryFolders, ""))
+            .split(QLatin1Char('\n'));
+    for (const QString& folder : libraryFolders)
+        tree_->AddLibraryFolder(folder);
     const std::string last = profile_.GetString(kOptionSection, kLastDirectory, "");
     tree_->RestoreLastFolder(startFolder.isEmpty() ? QString::fromStdString(last) : startFolder);
     UpdateCommands();
@@ -299,6 +307,19 @@ void MainWindow::OpenMetaStockFolder() {
     dialog.exec();
 }
 
+void MainWindow::SaveLibraryFolders() {
+    QStringList folders = QString::fromStdString(profile_.GetString(kOptionSection, kLibraryFolders, ""))
+                              .split(QLatin1Char('\n'));
+    const QString last = QDir::cleanPath(lastDirectory_);
+    folders.removeAll(last);
+    // Home is a root of its own.
+    if (!lastDirectory_.isEmpty() && last != QDir::homePath())
+        folders.prepend(last);
+    folders.removeAll(QString());
+    profile_.WriteString(kOptionSection, kLibraryFolders,
+                         folders.mid(0, kLibraryFolderCount).join(QLatin1Char('\n')).toStdString());
+}
+
 void MainWindow::Exit() {
     close();
 }
@@ -318,6 +339,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             profile_.WriteInt(kListSection, kSortDescending,
                               list_->Model().SortOrder() == Qt::DescendingOrder ? 1 : 0);
             SaveWindowShape(profile_, *this, *splitter_, *list_->header());
+            SaveLibraryFolders();
         }
     }
     event->accept();

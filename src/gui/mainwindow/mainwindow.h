@@ -102,6 +102,8 @@ private:
     void ConvertToMetastock();
     void OpenMetaStockFolder();
     void CheckForProductUpdates();
+    // Puts the folder listed last first among the library folders the tree shows as roots.
+    void SaveLibraryFolders();
     QAction* AddCommand(QMenu* menu, Command command, const QString& text, const QString& prompt);
 
     // The steps of building the window.

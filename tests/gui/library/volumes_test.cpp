@@ -40,9 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         VolumeCase{{"/home", "btrfs", "/dev/sda3"}, true, "Local Disk (/home)"},
         VolumeCase{{"/mnt/archive", "xfs", "/dev/sdc1"}, true, "Local Disk (/mnt/archive)"},
         VolumeCase{{"/mnt/windows", "fuseblk", "/dev/sda1"}, true, "Local Disk (/mnt/windows)"},
-        VolumeCase{{"/mnt/card", "vfat", "/dev/mmcblk0p1", true}, true, "Floppy Drive (/mnt/card)"},
-        VolumeCase{{"/media/anna/STICK", "vfat", "/dev/sdb1"}, true, "Floppy Drive (/media/anna/STICK)"},
-        VolumeCase{{"/run/media/anna/USB", "exfat", "/dev/sdd1"}, true, "Floppy Drive (/run/media/anna/USB)"},
+        VolumeCase{{"/mnt/card", "vfat", "/dev/mmcblk0p1", true}, true, "Removable (/mnt/card)"},
+        VolumeCase{{"/media/anna/STICK", "vfat", "/dev/sdb1"}, true, "Removable (/media/anna/STICK)"},
+        VolumeCase{{"/run/media/anna/USB", "exfat", "/dev/sdd1"}, true, "Removable (/run/media/anna/USB)"},
         VolumeCase{{"/media/anna/DISC", "iso9660", "/dev/sr0"}, true, "CD/DVD Drive (/media/anna/DISC)"},
         VolumeCase{{"/mnt/dvd", "udf", "/dev/sr1"}, true, "CD/DVD Drive (/mnt/dvd)"},
         VolumeCase{{"/tmp", "tmpfs", "tmpfs"}, true, "RAM Disk (/tmp)"},
@@ -63,6 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
         VolumeCase{{"/etc/hosts", "ext4", "/dev/sda1", false, false}, false, ""},
         VolumeCase{{"relative", "ext4", "/dev/sda1"}, false, ""}));
 
+// A stick is named by its label where it has one; other volumes keep their mount point.
+TEST(VolumeLabelTest, RemovableVolumesByTheirLabel) {
+    EXPECT_EQ(VolumeLabel(VolumeKind::Removable, "/media/anna/3A1F-22C0", "STICK"), "Removable (STICK)");
+    EXPECT_EQ(VolumeLabel(VolumeKind::Removable, "/media/anna/3A1F-22C0", ""),
+              "Removable (/media/anna/3A1F-22C0)");
+    EXPECT_EQ(VolumeLabel(VolumeKind::Fixed, "/mnt/archive", "ARCHIVE"), "Local Disk (/mnt/archive)");
+    const std::vector<VolumeRoot> roots =
+        VolumeRoots({{"/media/anna/3A1F-22C0", "vfat", "/dev/sdb1", true, true, "STICK"}});
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0].label, "Removable (STICK)");
+}
+
 TEST(VolumeRootsTest, RootFirstEachMountPointOnceAndSystemMountsLeftOut) {
     const std::vector<MountedVolume> mounted = {
         {"/proc", "proc", "proc"},
@@ -75,7 +87,7 @@ TEST(VolumeRootsTest, RootFirstEachMountPointOnceAndSystemMountsLeftOut) {
     const std::vector<VolumeRoot> roots = VolumeRoots(mounted);
     ASSERT_EQ(roots.size(), 4u);
     EXPECT_EQ(roots[0].label, "Local Disk (/)");
-    EXPECT_EQ(roots[1].label, "Floppy Drive (/media/anna/STICK)");
+    EXPECT_EQ(roots[1].label, "Removable (/media/anna/STICK)");
     EXPECT_EQ(roots[2].label, "Local Disk (/home)");
     EXPECT_EQ(roots[3].label, "CD/DVD Drive (/media/anna/DISC)");
     EXPECT_TRUE(HasDiscImage(roots[3].kind));

@@ -89,8 +89,15 @@ private Q_SLOTS:
         QVERIFY(inner.isValid());
         QVERIFY(!frame.Tree().isExpanded(inner));
         QVERIFY(!inner.data(FolderTreeModel::ReadRole).toBool());
-        // The root file system comes first, labelled by its kind.
-        QVERIFY(frame.Tree().Model().index(0, 0).data().toString().endsWith(u" (/)"_s));
+        // Home comes first; a folder outside home and the volumes is shown under its parent, never
+        // under the whole root file system.
+        const FolderTreeModel& roots = frame.Tree().Model();
+        QCOMPARE(roots.index(0, 0).data().toString(), u"Home"_s);
+        QCOMPARE(FolderTreeModel::PathOf(roots.index(0, 0)), QDir::homePath() + u"/"_s);
+        QCOMPARE(FolderTreeModel::PathOf(stocks.parent()), Folder(data.Path()));
+        QVERIFY(!stocks.parent().parent().isValid());
+        for (int row = 0; row < roots.rowCount(); ++row)
+            QVERIFY(FolderTreeModel::PathOf(roots.index(row, 0)) != u"/"_s);
         QTRY_COMPARE(frame.List().Model().rowCount(), 2);
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
         QVERIFY(frame.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/mainwindow.png")));
@@ -293,10 +300,12 @@ private Q_SLOTS:
         QCOMPARE(messages.asked.size(), std::size_t{1});
         QCOMPARE(frame.List().Model().rowCount(), 1);
 
-        // A volume shows its mount point in the title.
-        tree.SelectFolder(tree.Model().index(0, 0));
-        QCOMPARE(tree.CurrentFolder(), u"/"_s);
-        QCOMPARE(frame.windowTitle(), u"Tessaly [/]"_s);
+        // A root shows its whole path in the title.
+        const QModelIndex home = tree.Model().index(0, 0);
+        tree.scrollTo(home);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(home).center());
+        QCOMPARE(tree.CurrentFolder(), QDir::homePath() + u"/"_s);
+        QCOMPARE(frame.windowTitle(), u"Tessaly [%1]"_s.arg(QDir::homePath()));
     }
 
     void DoubleClickCollapsesDiscardsAndReadsAnew() {
@@ -514,6 +523,25 @@ private Q_SLOTS:
         QCOMPARE(again.List().header()->sectionSize(0), 150);
         window.messages.answers = {MessageAnswer::Yes};
         again.Exit();
+    }
+
+    // The folder listed at exit is a root of the tree at the next start, so it is one click away.
+    void RemembersTheLibraryFoldersAsRoots() {
+        TempFolder data;
+        std::filesystem::create_directories(data / "stocks");
+        WindowOnSettings window(data / "stocks");
+        window.frame->show();
+        window.messages.answers = {MessageAnswer::Yes};
+        window.frame->Exit();
+        window.frame.reset();
+
+        MainWindow again(window.profile, window.messages, true);
+        const QModelIndex stocks = again.Tree().IndexOfFolder(Folder(data / "stocks"));
+        QVERIFY(stocks.isValid());
+        QVERIFY(!stocks.parent().isValid());
+        QCOMPARE(stocks.data().toString() + u"/"_s, Folder(data / "stocks"));
+        QCOMPARE(again.Tree().CurrentFolder(), Folder(data / "stocks"));
+        QCOMPARE(again.Tree().currentIndex(), stocks);
     }
 
     void ExitAsksAndNoKeepsTheWindow() {
