@@ -193,6 +193,10 @@ QString FolderTreeView::RestoreLastFolder(const QString& path) {
 
 void FolderTreeView::ShowItem(const QModelIndex& index) {
     setCurrentIndex(index);
+    ScrollToItem(index);
+}
+
+void FolderTreeView::ScrollToItem(const QModelIndex& index) {
     scrollTo(index);
     // A deep folder's name starts far to the right; its start is brought into the pane to be read.
     const QRect item = visualRect(index);
@@ -290,6 +294,14 @@ void FolderTreeView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex index = currentIndex();
     if (index.isValid() && index != QModelIndex(currentItem_))
         SelectFolder(index);
+}
+
+void FolderTreeView::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (currentItem_.isValid())
+            ScrollToItem(currentItem_);
+    });
 }
 
 void FolderTreeView::focusInEvent(QFocusEvent* event) {

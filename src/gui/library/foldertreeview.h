@@ -82,9 +82,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The folder made current before the tree was laid out is scrolled into view once it is shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowItem(const QModelIndex& index);
+    // Scrolls `index` into view with the start of its name inside the pane.
+    void ScrollToItem(const QModelIndex& index);
     bool MakeCurrent(const QModelIndex& index);
     // The roots as the mount table has them now, with the library folders added since.
     std::vector<VolumeRoot> FollowedRoots() const;

@@ -54,6 +54,25 @@ private Q_SLOTS:
         QCOMPARE(Children(again, again.currentIndex()), QStringList{u"inner"_s});
     }
 
+    // A deep current folder in a narrow pane is scrolled to, its name starting inside the pane.
+    void DeepCurrentFolderIsScrolledIntoView() {
+        TempFolder disk;
+        std::filesystem::path deep = disk.Path();
+        for (int level = 0; level < 12; ++level)
+            deep /= "folder-with-a-long-name-" + std::to_string(level);
+        std::filesystem::create_directories(deep);
+        for (int sibling = 0; sibling < 60; ++sibling)
+            std::filesystem::create_directories(disk / ("sibling-" + std::to_string(sibling)));
+        FolderTreeView tree({{disk.Path().string(), "Local Disk", VolumeKind::Fixed}});
+        tree.resize(180, 200);
+        tree.RestoreLastFolder(Folder(deep));
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTRY_VERIFY(tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex()).topLeft()));
+        QCOMPARE(tree.currentIndex(), tree.IndexOfFolder(Folder(deep)));
+        QVERIFY(tree.visualRect(tree.currentIndex()).left() < tree.viewport()->width() / 2);
+    }
+
     void ExpandButtonReadsAFolderOnceAndUnreadableFoldersStayEmpty() {
         TempFolder disk;
         std::filesystem::create_directories(disk / "data/inner");
