@@ -124,7 +124,11 @@ bool AtomicFile::Commit() {
 }
 
 bool AtomicFile::Close() {
-    return FlushKeepingMode() && CloseDescriptor();
+    if (!FlushKeepingMode() || !CloseDescriptor())
+        return false;
+    // A closed file may wait long in a batch of many: its buffer is not kept meanwhile.
+    std::string().swap(buffer_);
+    return true;
 }
 
 bool AtomicFile::CloseDescriptor() {
