@@ -7,6 +7,7 @@
 #include "core/datafile/securityfiles.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <sys/stat.h>
 #include <utility>
@@ -47,6 +48,33 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::f
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// The name under which an output waits for its rename: that of the file it will replace, spelt
+// alike however the path to it reads. Links are followed even to a file that is not there yet, as
+// an output waiting for its rename may be the one to create it.
+std::filesystem::path WaitingName(std::filesystem::path target) {
+    std::error_code error;
+    for (int depth = 0; depth < 40 && std::filesystem::is_symlink(target, error); ++depth) {
+        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+        if (error)
+            break;
+        target = target.parent_path() / link;
+    }
+    std::filesystem::path name = std::filesystem::weakly_canonical(target, error);
+    return error ? target : name;
+}
+
+// Whether the folder takes a name in capitals for the same name in small letters, found with a
+// temporary file; false for a folder where no file can be created.
+bool IgnoresCase(const std::filesystem::path& folder) {
+    AtomicFile probe(folder / "case");
+    if (!probe.IsOpen())
+        return false;
+    std::string otherCase = probe.Temporary().filename().string();
+    for (char& c : otherCase)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return FileIdentity(probe.Temporary()) == FileIdentity(folder / otherCase);
 }
 
 } // namespace
@@ -124,7 +152,8 @@ AsciiConverter::AsciiConverter(std::filesystem::path inputFolder, std::filesyste
     , outputFolder_(std::move(outputFolder))
     , option_(std::move(option))
     , separator_(SeparatorText(option_.Separator))
-    , outputIsInputFolder_(SameFile(inputFolder_, outputFolder_)) {}
+    , outputIsInputFolder_(SameFile(inputFolder_, outputFolder_))
+    , outputIgnoresCase_(!option_.Single && IgnoresCase(outputFolder_)) {}
 
 AsciiConverter::~AsciiConverter() = default;
 
@@ -158,6 +187,11 @@ std::string AsciiConverter::NoDataFileReason() const {
 
 std::string AsciiConverter::RefusalOf(const std::filesystem::path& target, std::string_view symbol) {
     const auto identity = FileIdentity(target);
+    if (!option_.Single) {
+        const auto waiting = waiting_.find(WaitingName(target));
+        if (waiting != waiting_.end() && waiting->second != symbol)
+            return "collision: " + target.string() + " was already written for " + waiting->second;
+    }
     if (!identity)
         return {};
     if (!option_.Single) {
@@ -196,12 +230,12 @@ bool AsciiConverter::WouldOverwriteDataFile(const std::filesystem::path& target,
 }
 
 void AsciiConverter::ConvertSecurity(std::string_view symbol, std::size_t position, bool isLast) {
-    // A new run: the single file of an earlier one is complete.
+    // A new run: the outputs of an earlier one are complete.
     if (position == 0)
-        FinishSingle();
+        Finish();
     WriteSecurity(symbol);
     if (isLast)
-        FinishSingle();
+        Finish();
 }
 
 void AsciiConverter::WriteSecurity(std::string_view symbol) {
@@ -250,16 +284,18 @@ void AsciiConverter::AppendToSingle(TextFile& input, const std::filesystem::path
 
 void AsciiConverter::WriteOwnFile(TextFile& input, const std::filesystem::path& target,
                                   std::string_view symbol, char periodicity) {
-    AtomicFile output(target);
-    if (!output.IsOpen())
-        return SkipCannotCreate(symbol, output);
-    WriteHeaderLine(output);
+    auto output = std::make_unique<AtomicFile>(target);
+    if (!output->IsOpen())
+        return SkipCannotCreate(symbol, *output);
+    WriteHeaderLine(*output);
     // An empty source adds nothing: an older output of the symbol stays as it is.
-    if (WriteRecords(input, output, symbol, periodicity) == 0)
+    if (WriteRecords(input, *output, symbol, periodicity) == 0)
         return Skip(symbol, "no records in " + input.Path().filename().string());
-    if (!output.Commit())
-        return SkipCannotCreate(symbol, output);
-    RememberWritten(target, symbol);
+    if (!outputs_.Add(output))
+        return SkipCannotCreate(symbol, *output);
+    waiting_[WaitingName(target)] = symbol;
+    if (outputIgnoresCase_)
+        CommitOutputs();
 }
 
 void AsciiConverter::WriteHeaderLine(AtomicFile& output) {
@@ -350,8 +386,22 @@ void AsciiConverter::FinishSingle() {
     singleSymbols_.clear();
 }
 
+void AsciiConverter::CommitOutputs() {
+    for (const auto& failed : outputs_.Commit()) {
+        const auto waiting = waiting_.find(WaitingName(failed->Target()));
+        if (waiting == waiting_.end())
+            continue;
+        SkipCannotCreate(waiting->second, *failed);
+        waiting_.erase(waiting);
+    }
+    for (const auto& [target, symbol] : waiting_)
+        RememberWritten(target, symbol);
+    waiting_.clear();
+}
+
 void AsciiConverter::Finish() {
     FinishSingle();
+    CommitOutputs();
 }
 
 std::vector<std::string> SplitSymbolList(std::string_view symbolList) {

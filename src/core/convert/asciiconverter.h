@@ -5,6 +5,7 @@
 #include "core/convert/skippedsymbol.h"
 #include "core/datafile/atomicfile.h"
 #include "core/datafile/datenumber.h"
+#include "core/datafile/durablebatch.h"
 #include "core/datafile/textfile.h"
 
 #include <cstddef>
@@ -36,11 +37,12 @@ struct AsciiConversionReport {
 
 // One run of the ASCII conversion: rewrites security data files of the input folder into text files
 // of the output folder laid out by a conversion option. Every output file is written under a
-// temporary name and renamed into place when complete, so a failed run never leaves half a file
-// over a good one; every output is written whole from its source, so a source extended backwards or
-// corrected in the middle reaches the output. A symbol that cannot be converted is skipped and
-// listed with the reason; nothing is read from or written to a file that failed to open. Lines of a
-// data file that are no readable record are passed over and counted in a note.
+// temporary name and renamed into place when the run is complete, after one sync of all of them,
+// so a failed run never leaves half a file over a good one; every output is written whole from its
+// source, so a source extended backwards or corrected in the middle reaches the output. A symbol
+// that cannot be converted is skipped and listed with the reason; nothing is read from or written
+// to a file that failed to open. Lines of a data file that are no readable record are passed over
+// and counted in a note.
 class AsciiConverter {
 public:
     AsciiConverter(std::filesystem::path inputFolder, std::filesystem::path outputFolder,
@@ -54,7 +56,7 @@ public:
     // the file gets its header once, at the top, and is completed after the security marked
     // `isLast`.
     void ConvertSecurity(std::string_view symbol, std::size_t position, bool isLast);
-    // Completes the single output file if it is still open.
+    // Completes the single output file if it is still open and puts every output in place.
     void Finish();
 
     const SkippedSymbols& Skipped() const { return report_.skipped; }
@@ -88,6 +90,7 @@ private:
     void RememberWritten(const std::filesystem::path& target, std::string_view symbol);
     const std::string& DateText(std::string_view storedDate, std::size_t record);
     void FinishSingle();
+    void CommitOutputs();
 
     std::filesystem::path inputFolder_;
     std::filesystem::path outputFolder_;
@@ -100,6 +103,11 @@ private:
     // the file system maps onto one of them (a folder that ignores case) is a collision.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> written_;
     std::map<std::filesystem::path, bool> overwriteAnswers_;
+    // The outputs waiting for their rename, and the symbol of each, by the file each replaces.
+    DurableBatch outputs_;
+    std::map<std::filesystem::path, std::string> waiting_;
+    // A folder that ignores case maps two symbols onto one file only once the first is in place.
+    bool outputIgnoresCase_ = false;
 
     std::unique_ptr<AtomicFile> single_;
     std::vector<std::string> singleSymbols_; // the symbols written into the open single file

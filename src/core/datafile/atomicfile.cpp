@@ -8,6 +8,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tessaly {
 
@@ -26,17 +27,15 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-// The file a path names once every symbolic link on the way is followed; the path itself when it
-// is no link or its target cannot be told.
-std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+} // namespace
+
+std::filesystem::path AtomicFile::FollowLinks(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_symlink(path, error))
         return path;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
     return error ? path : resolved;
 }
-
-} // namespace
 
 AtomicFile::AtomicFile(const std::filesystem::path& target)
     : target_(FollowLinks(target)) {
@@ -102,30 +101,49 @@ bool AtomicFile::Write(std::string_view data) {
     return true;
 }
 
-bool AtomicFile::Commit() {
-    if (fd_ < 0 || failed_) {
-        Discard();
-        return false;
-    }
-    if (!Flush()) {
+bool AtomicFile::FlushKeepingMode() {
+    if (fd_ < 0 || failed_ || !Flush()) {
         Discard();
         return false;
     }
     struct stat existing {};
     if (::stat(target_.c_str(), &existing) == 0)
         ::fchmod(fd_, existing.st_mode & 07777);
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (!FlushKeepingMode())
+        return false;
     if (::fsync(fd_) != 0) {
         Fail("cannot sync");
         Discard();
         return false;
     }
-    if (::close(fd_) != 0) {
-        fd_ = -1;
+    return CloseDescriptor() && Publish();
+}
+
+bool AtomicFile::Close() {
+    if (!FlushKeepingMode() || !CloseDescriptor())
+        return false;
+    // A closed file may wait long in a batch of many: its buffer is not kept meanwhile.
+    std::string().swap(buffer_);
+    return true;
+}
+
+bool AtomicFile::CloseDescriptor() {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
         Fail("cannot close");
         Discard();
         return false;
     }
-    fd_ = -1;
+    return true;
+}
+
+bool AtomicFile::Publish() {
+    if (fd_ >= 0 || temporary_.empty())
+        return false;
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         Fail("cannot rename over " + target_.string() + " from");
         Discard();
@@ -145,6 +163,12 @@ void AtomicFile::Discard() {
         temporary_.clear();
     }
     buffer_.clear();
+}
+
+void AtomicFile::Abandon(const std::string& what, int errorNumber) {
+    errno = errorNumber;
+    Fail(what);
+    Discard();
 }
 
 bool AtomicFile::WriteWhole(const std::filesystem::path& target, std::string_view content,

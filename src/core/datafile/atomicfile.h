@@ -24,10 +24,19 @@ public:
     bool Write(std::string_view data);
     // Flushes, syncs and renames over the target (keeping the target's permissions). Reports success.
     bool Commit();
+    // The first half of Commit() for a batch that syncs many files at once: flushes and closes the
+    // temporary file without a sync. Reports success; on failure the temporary file is thrown away.
+    bool Close();
+    // The second half, once the closed temporary file is on disk: renames it over the target.
+    bool Publish();
     // Throws the temporary file away; the target is left as it was.
     void Discard();
+    // Throws the temporary file away after a failure outside this object, which Error() then names.
+    void Abandon(const std::string& what, int errorNumber);
 
     const std::filesystem::path& Target() const { return target_; }
+    // The temporary file's path; empty once it is renamed or thrown away.
+    const std::filesystem::path& Temporary() const { return temporary_; }
     const std::string& Error() const { return error_; }
     // The errno of the first failure (ENOSPC for a full disk); 0 without one.
     int ErrorNumber() const { return errorNumber_; }
@@ -35,6 +44,10 @@ public:
     // Replaces the whole content of `target` in one step.
     static bool WriteWhole(const std::filesystem::path& target, std::string_view content,
                            std::string* error = nullptr);
+
+    // The file a path names once every symbolic link on the way is followed, which is the file an
+    // AtomicFile of that path replaces; the path itself when it is no link or its target cannot be told.
+    static std::filesystem::path FollowLinks(const std::filesystem::path& path);
 
     // True for the name of a temporary file this class creates (".NAME.tmp-" and eight letters or
     // digits), which only a killed program leaves behind.
@@ -44,6 +57,8 @@ public:
 
 private:
     bool Flush();
+    bool FlushKeepingMode();
+    bool CloseDescriptor();
     void Fail(const std::string& what);
 
     std::filesystem::path target_;
