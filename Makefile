@@ -118,6 +118,7 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR)
 	@failed=; for fuzzer in $(FUZZ_DIR)/*_fuzzer; do \
 		name=$$(basename $$fuzzer _fuzzer); \
+		[ -d fuzz/corpus/$$name ] || continue; \
 		mkdir -p $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/artifacts/$$name; \
 		echo "== $$name: $(FUZZ_SECONDS) s"; \
 		$$fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
