@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/datafile/fileends.h"
 
+#include "core/datafile/positionedio.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -60,17 +62,7 @@ FileEnds::~FileEnds() {
 }
 
 bool FileEnds::ReadAt(std::uint64_t offset, char* data, std::size_t size) const {
-    while (size > 0) {
-        const ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
+    return ReadFullyAt(fd_, offset, data, size);
 }
 
 // Reads from the start until the head holds two line feeds or the whole file.

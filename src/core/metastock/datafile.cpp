@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/metastock/datafile.h"
 
+#include "core/datafile/positionedio.h"
 #include "core/metastock/littleendian.h"
 #include "core/metastock/mbf.h"
 #include "core/metastock/metastockdates.h"
@@ -12,38 +13,6 @@
 #include <unistd.h>
 
 namespace tessaly::metastock {
-
-namespace {
-
-bool PreadAll(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
-bool PwriteAll(int fd, std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
-}
-
-} // namespace
 
 RecordValues ValuesOf(const DataRecord& record) {
     return {static_cast<float>(record.date),
@@ -119,7 +88,7 @@ std::size_t DataFile::Slots() const {
 }
 
 bool DataFile::ReadBytes(std::uint64_t offset, std::uint8_t* data, std::size_t size) const {
-    return fd_ >= 0 && PreadAll(fd_, offset, data, size);
+    return fd_ >= 0 && ReadFullyAt(fd_, offset, data, size);
 }
 
 bool DataFile::Read(std::size_t slot, DataRecord& record) const {
@@ -159,7 +128,7 @@ bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
               static_cast<std::uint64_t>(info.st_size) <= limit;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(info.st_size));
-        ok = bytes.empty() || PreadAll(fd, 0, bytes.data(), bytes.size());
+        ok = bytes.empty() || ReadFullyAt(fd, 0, bytes.data(), bytes.size());
     }
     ::close(fd);
     if (!ok)
@@ -171,7 +140,7 @@ bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool ok = PwriteAll(fd, 0, bytes.data(), bytes.size());
+    const bool ok = WriteFullyAt(fd, 0, bytes.data(), bytes.size());
     return ::close(fd) == 0 && ok;
 }
 
@@ -190,7 +159,7 @@ int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>
     if (fd < 0)
         return errno;
     int error = 0;
-    if (!PwriteAll(fd, 0, slots.data(), slots.size()) || ::fsync(fd) != 0)
+    if (!WriteFullyAt(fd, 0, slots.data(), slots.size()) || ::fsync(fd) != 0)
         error = errno != 0 ? errno : EIO;
     if (::close(fd) != 0 && error == 0)
         error = errno;
