@@ -194,7 +194,12 @@ Fetched<Bar> ReadRecentQuoteAnswer(std::string_view body) {
     return *quote;
 }
 
-Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
+namespace {
+
+// The bars of an answer of one line per bar. Empty lines and a header line before the first bar are
+// passed over; a line `parse` cannot read makes the whole answer bad.
+template <typename Parse>
+Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view header, Parse parse) {
     body = WithoutByteOrderMark(body);
     if (SaysNotFound(body))
         return SourceError{.kind = SourceErrorKind::NotFound};
@@ -202,37 +207,33 @@ Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
     if (!lines)
         return Bad("the last line is cut off");
     std::vector<Bar> bars;
+    bool read = false;
     for (std::size_t i = 0; i < lines->size(); ++i) {
         const std::string_view line = (*lines)[i];
-        if (line.empty() || (bars.empty() && line.starts_with("Date,")))
+        if (line.empty() || (!read && line.starts_with(header)))
             continue;
-        const auto bar = HistoryBar(line);
+        const auto bar = parse(line);
         if (!bar)
             return BadLine(i + 1);
         bars.push_back(*bar);
+        read = true;
     }
     return bars;
 }
 
+} // namespace
+
+Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
+    return ReadBarLines(body, "Date,", HistoryBar);
+}
+
 Fetched<std::vector<Bar>> ReadCurrencyAnswer(std::string_view body) {
-    body = WithoutByteOrderMark(body);
-    if (SaysNotFound(body))
-        return SourceError{.kind = SourceErrorKind::NotFound};
-    const auto lines = LinesOf(body);
-    if (!lines)
-        return Bad("the last line is cut off");
-    std::vector<Bar> bars;
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-        const std::string_view line = (*lines)[i];
-        if (line.empty() || (i == 0 && line.starts_with("<TICKER>")))
-            continue;
-        const auto bar = CurrencyBar(line);
-        if (!bar)
-            return BadLine(i + 1);
-        if (std::chrono::weekday(std::chrono::sys_days(bar->date)) != std::chrono::Saturday)
-            bars.push_back(*bar);
-    }
-    return bars;
+    auto read = ReadBarLines(body, "<TICKER>", CurrencyBar);
+    if (read)
+        std::erase_if(read.Value(), [](const Bar& bar) {
+            return std::chrono::weekday(std::chrono::sys_days(bar.date)) == std::chrono::Saturday;
+        });
+    return read;
 }
 
 } // namespace tessaly
