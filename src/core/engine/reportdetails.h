@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly {
+
+// What became of one security in a run, from the worst to the best; the report lists failures
+// first in this order.
+enum class ReportKind { Failed, InvalidSymbol, Cancelled, NotReached, NoNewData, Updated };
+
+// One security of the last run as the details file tells it.
+struct ReportDetail {
+    std::string symbol;
+    int records = 0;
+    // The engine's status: "updated", "no new data", "not found", "cancelled", "not reached" or
+    // the reason of a failure ("rate limited", "server error 503", "network: …", "disk full", …).
+    std::string status;
+    std::string source;
+    ReportKind kind = ReportKind::Failed;
+
+    bool operator==(const ReportDetail&) const = default;
+};
+
+// The kind of an engine status; a status the engine gives no other meaning to is a failure.
+ReportKind KindOfStatus(std::string_view status);
+
+// The securities of the last run in the order the run took them, read from the details file beside
+// the report file; when that file is missing (a run of an older version), from the report file
+// itself. None when neither can be read.
+std::vector<ReportDetail> ReadReportDetails(const std::filesystem::path& reportFile);
+
+// A field of the details file with its escapes undone.
+std::string UnescapeDetailsField(std::string_view field);
+
+// How many securities of a run ended in each way.
+struct ReportCounts {
+    int updated = 0;
+    int noNewData = 0;
+    int invalidSymbols = 0;
+    int failed = 0;
+    int cancelled = 0;
+    int notReached = 0;
+};
+
+ReportCounts CountReportKinds(const std::vector<ReportDetail>& details);
+
+} // namespace tessaly
