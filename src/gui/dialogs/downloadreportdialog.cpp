@@ -1,35 +1,99 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/downloadreportdialog.h"
 
-#include "core/engine/downloadreport.h"
+#include "core/base/profile.h"
+#include "core/engine/reportdetails.h"
 #include "core/engine/sorttextitems.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <string_view>
 
 namespace tessaly {
 
 namespace {
 
 constexpr int kColumnCount = 3;
+constexpr int kStatusColumn = 2;
 constexpr int kColumnWidths[kColumnCount] = {80, 80, 120};
+// The rows a new dialog shows before it scrolls.
+constexpr int kFewestRows = 6;
+constexpr int kMostRows = 24;
+constexpr std::string_view kWindowSection = "Window";
+constexpr std::string_view kReportGeometry = "ReportGeometry";
 
-QIcon ReportIcon(int image) {
-    return QIcon(image == 1 ? QStringLiteral(":/icons/report-success.svg")
-                            : QStringLiteral(":/icons/report-failure.svg"));
+QIcon KindIcon(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::Updated:
+        return QIcon(QStringLiteral(":/icons/report-success.svg"));
+    case ReportKind::NoNewData:
+        return QIcon(QStringLiteral(":/icons/report-info.svg"));
+    case ReportKind::Cancelled:
+    case ReportKind::NotReached:
+        return QIcon(QStringLiteral(":/icons/report-warning.svg"));
+    case ReportKind::InvalidSymbol:
+    case ReportKind::Failed:
+        break;
+    }
+    return QIcon(QStringLiteral(":/icons/report-failure.svg"));
+}
+
+ReportKind KindOf(const QTreeWidgetItem& item) {
+    return static_cast<ReportKind>(item.data(0, Qt::UserRole).toInt());
+}
+
+// The status as the user reads it; a failure keeps the engine's own words.
+QString StatusText(const ReportDetail& detail) {
+    const QString status = QString::fromStdString(detail.status);
+    if (detail.kind == ReportKind::InvalidSymbol)
+        return DownloadReportDialog::tr("invalid symbol");
+    if (detail.kind != ReportKind::Updated)
+        return status;
+    const QString records = detail.records == 1
+                                ? DownloadReportDialog::tr("updated (1 record)")
+                                : DownloadReportDialog::tr("updated (%1 records)").arg(detail.records);
+    // What follows the word, such as a note of bad bars dropped.
+    return records + status.mid(qsizetype(std::string_view("updated").size()));
+}
+
+QString Counted(int count, const QString& one, const QString& many) {
+    return count == 1 ? one : many.arg(count);
+}
+
+// "198 updated, 1 no new data, 2 invalid symbols, 0 failed", then the cancelled and unreached
+// securities when there are any.
+QString SummaryText(const ReportCounts& counts) {
+    using D = DownloadReportDialog;
+    QStringList parts{D::tr("%1 updated").arg(counts.updated), D::tr("%1 no new data").arg(counts.noNewData),
+                      Counted(counts.invalidSymbols, D::tr("1 invalid symbol"), D::tr("%1 invalid symbols")),
+                      D::tr("%1 failed").arg(counts.failed)};
+    if (counts.cancelled > 0)
+        parts.push_back(D::tr("%1 cancelled").arg(counts.cancelled));
+    if (counts.notReached > 0)
+        parts.push_back(D::tr("%1 not reached").arg(counts.notReached));
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace
 
 DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFile, QWidget* parent)
     : QDialog(parent)
+    , summary_(new QLabel(this))
     , list_(new QTreeWidget(this)) {
     setWindowTitle(tr("Last Download Report"));
+    summary_->setAccessibleName(tr("Summary"));
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    list_->setAccessibleName(tr("Securities of the last download"));
     list_->setColumnCount(kColumnCount);
     list_->setHeaderLabels({tr("Records"), tr("Symbol"), tr("Status")});
     list_->setRootIsDecorated(false);
@@ -42,10 +106,7 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     // The Status column takes what the dialog has to spare, so a long status is read whole.
     header->setStretchLastSection(true);
     header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int column = 0; column < kColumnCount; ++column)
-        list_->setColumnWidth(column, kColumnWidths[column]);
     connect(header, &QHeaderView::sectionClicked, this, &DownloadReportDialog::SortByColumn);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -54,23 +115,96 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary_);
     layout->addWidget(list_);
     layout->addWidget(buttons);
-    resize(kColumnWidths[0] + kColumnWidths[1] + kColumnWidths[2] + 60, 300);
 
     Fill(reportFile);
+    FitToContent();
 }
 
 void DownloadReportDialog::Fill(const std::filesystem::path& reportFile) {
-    // ReadReportRows gives the rows already in the dialog's order, the last security first.
-    for (const ReportRow& row : ReadReportRows(reportFile)) {
+    std::vector<ReportDetail> details = ReadReportDetails(reportFile);
+    summary_->setText(SummaryText(CountReportKinds(details)));
+    // The last security first within each kind, the failures first.
+    std::reverse(details.begin(), details.end());
+    std::stable_sort(details.begin(), details.end(),
+                     [](const ReportDetail& a, const ReportDetail& b) { return a.kind < b.kind; });
+    for (const ReportDetail& detail : details) {
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(0, QString::fromStdString(row.records));
-        item->setIcon(0, ReportIcon(row.icon));
-        item->setData(0, Qt::UserRole, row.icon);
-        item->setText(1, QString::fromStdString(row.symbol));
-        item->setText(2, QString::fromStdString(row.status));
+        item->setText(0, QString::number(std::max(detail.records, 0)));
+        item->setIcon(0, KindIcon(detail.kind));
+        item->setData(0, Qt::UserRole, static_cast<int>(detail.kind));
+        item->setText(1, QString::fromStdString(detail.symbol));
+        item->setText(2, StatusText(detail));
     }
+    sortedColumn_ = kStatusColumn;
+    ascending_ = true;
+    ShowSortIndicator();
+}
+
+// Wide enough for every text and tall enough for the rows, up to a screenful.
+void DownloadReportDialog::FitToContent() {
+    int width = 0;
+    for (int column = 0; column < kColumnCount; ++column) {
+        list_->resizeColumnToContents(column);
+        list_->setColumnWidth(column, std::max(list_->columnWidth(column), kColumnWidths[column]));
+        width += list_->columnWidth(column);
+    }
+    const int rows = std::clamp(list_->topLevelItemCount(), kFewestRows, kMostRows);
+    const int rowHeight = list_->topLevelItemCount() > 0 ? list_->sizeHintForRow(0) : fontMetrics().height();
+    const int frame = 2 * list_->frameWidth();
+    // The list asks for its rows' room only while the dialog takes its first size.
+    list_->setMinimumSize(width + frame + list_->verticalScrollBar()->sizeHint().width(),
+                          list_->header()->sizeHint().height() + rows * rowHeight + frame);
+    QSize size = sizeHint();
+    list_->setMinimumSize(kColumnWidths[0] + kColumnWidths[1], rowHeight * 3);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
+}
+
+void DownloadReportDialog::KeepSizeIn(Profile& profile) {
+    profile_ = &profile;
+    const QByteArray saved = QByteArray::fromBase64(
+        QByteArray::fromStdString(profile.GetString(kWindowSection, kReportGeometry, "")));
+    if (!saved.isEmpty())
+        restoreGeometry(saved);
+}
+
+void DownloadReportDialog::done(int result) {
+    if (profile_ != nullptr)
+        profile_->WriteString(kWindowSection, kReportGeometry, saveGeometry().toBase64().toStdString());
+    QDialog::done(result);
+}
+
+// The Status column sorts by kind, failures first, then by its text; the others by their texts,
+// compared as bytes.
+std::string DownloadReportDialog::SortKey(int row, int column) const {
+    const QTreeWidgetItem* item = list_->topLevelItem(row);
+    std::string key = item->text(column).toStdString();
+    if (column == kStatusColumn)
+        key.insert(key.begin(), static_cast<char>('0' + static_cast<int>(KindOf(*item))));
+    return key;
+}
+
+void DownloadReportDialog::SwapRows(int a, int b) {
+    QTreeWidgetItem* first = list_->topLevelItem(a);
+    QTreeWidgetItem* second = list_->topLevelItem(b);
+    for (int c = 0; c < kColumnCount; ++c) {
+        const QString firstText = first->text(c);
+        first->setText(c, second->text(c));
+        second->setText(c, firstText);
+    }
+    const ReportKind firstKind = KindOf(*first);
+    const ReportKind secondKind = KindOf(*second);
+    first->setData(0, Qt::UserRole, static_cast<int>(secondKind));
+    second->setData(0, Qt::UserRole, static_cast<int>(firstKind));
+    first->setIcon(0, KindIcon(secondKind));
+    second->setIcon(0, KindIcon(firstKind));
+    const bool firstSelected = first->isSelected();
+    first->setSelected(second->isSelected());
+    second->setSelected(firstSelected);
 }
 
 void DownloadReportDialog::SortByColumn(int column) {
@@ -78,33 +212,17 @@ void DownloadReportDialog::SortByColumn(int column) {
         return;
     ascending_ = column == sortedColumn_ ? !ascending_ : true;
     sortedColumn_ = column;
-
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The texts are compared as bytes, as the file holds them.
-    const auto text = [&](int row) { return list_->topLevelItem(row)->text(column).toStdString(); };
-    const auto swap = [&](int a, int b) {
-        QTreeWidgetItem* first = list_->topLevelItem(a);
-        QTreeWidgetItem* second = list_->topLevelItem(b);
-        for (int c = 0; c < kColumnCount; ++c) {
-            const QString firstText = first->text(c);
-            first->setText(c, second->text(c));
-            second->setText(c, firstText);
-        }
-        const QVariant firstImage = first->data(0, Qt::UserRole);
-        first->setData(0, Qt::UserRole, second->data(0, Qt::UserRole));
-        second->setData(0, Qt::UserRole, firstImage);
-        first->setIcon(0, ReportIcon(first->data(0, Qt::UserRole).toInt()));
-        second->setIcon(0, ReportIcon(second->data(0, Qt::UserRole).toInt()));
-        const bool firstSelected = first->isSelected();
-        first->setSelected(second->isSelected());
-        second->setSelected(firstSelected);
-    };
-    SortTextItems(text, swap, ascending_, 0, list_->topLevelItemCount() - 1);
+    SortTextItems([&](int row) { return SortKey(row, column); }, [&](int a, int b) { SwapRows(a, b); },
+                  ascending_, 0, list_->topLevelItemCount() - 1);
     QApplication::restoreOverrideCursor();
+    ShowSortIndicator();
+}
 
+void DownloadReportDialog::ShowSortIndicator() {
     QHeaderView* header = list_->header();
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header->setSortIndicator(sortedColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 } // namespace tessaly

@@ -4,31 +4,50 @@
 #include <QDialog>
 
 #include <filesystem>
+#include <string>
 
+class QLabel;
 class QTreeWidget;
 
 namespace tessaly {
 
-// The Last Download Report: one row per security of the last download run, the last security
-// first, with the records written, the symbol and a status with a red cross or a green tick.
-// A click on a column heading sorts the rows by that column's text.
+class Profile;
+
+// The Last Download Report: a summary line with how many securities of the last download run were
+// updated, had no new data, were invalid symbols or failed, over one row per security with the
+// records written, the symbol, its status from the run and an icon by how it ended. Failures come
+// first; a click on a column heading sorts the rows by that column.
 class DownloadReportDialog final : public QDialog {
     Q_OBJECT
 public:
-    // Reads the report file; a missing or unreadable one gives an empty list.
+    // Reads the details file beside the report file (the report file alone when it is missing); a
+    // missing or unreadable report gives an empty list. The dialog is sized to its rows.
     explicit DownloadReportDialog(const std::filesystem::path& reportFile, QWidget* parent = nullptr);
 
+    // Gives the dialog the size it had when last closed and keeps its size in profile when closed.
+    void KeepSizeIn(Profile& profile);
+
+    QLabel* Summary() const { return summary_; }
     QTreeWidget* List() const { return list_; }
     // Sorts by a column as a click on its heading does: the sorted column again reverses the
-    // direction, another column sorts ascending.
+    // direction, another column sorts ascending. The Status column sorts failures first.
     void SortByColumn(int column);
     int SortedColumn() const { return sortedColumn_; }
     bool SortedAscending() const { return ascending_; }
 
+public Q_SLOTS:
+    void done(int result) override;
+
 private:
     void Fill(const std::filesystem::path& reportFile);
+    void FitToContent();
+    std::string SortKey(int row, int column) const;
+    void SwapRows(int a, int b);
+    void ShowSortIndicator();
 
+    QLabel* summary_;
     QTreeWidget* list_;
+    Profile* profile_ = nullptr;
     int sortedColumn_ = -1;
     bool ascending_ = true;
 };

@@ -211,8 +211,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QVERIFY(Harness::RunOver(*dialog, QDate(2007, 1, 4), QDate(2007, 1, 5)));
         QCOMPARE(harness.Report(), std::string("MSFT,2\r\nXYZQ,-1\r\nIBM,1\r\n"));
-        QCOMPARE(harness.reportRows,
-                 (QStringList{u"1 IBM Success"_s, u"0 XYZQ Invalid symbol"_s, u"2 MSFT Success"_s}));
+        QCOMPARE(harness.reportRows, (QStringList{u"0 XYZQ invalid symbol"_s, u"1 IBM updated (1 record)"_s,
+                                                  u"2 MSFT updated (2 records)"_s}));
         QCOMPARE(harness.list.calls,
                  (std::vector<std::string>{"remove MSFT", "add MSFT.csv", "remove IBM", "add IBM.csv"}));
         QVERIFY(harness.list.allOnWindowThread);
@@ -280,7 +280,12 @@ private Q_SLOTS:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(harness.sounds.size(), std::size_t(1));
-        QCOMPARE(harness.reportRows, (QStringList{u"0 B No new data available"_s, u"1 A Success"_s}));
+        // The security the stop caught reads as cancelled, and every one after it as not reached.
+        QStringList rows{u"0 B cancelled"_s};
+        for (char c = 'L'; c >= 'C'; --c)
+            rows.push_back(u"0 "_s + QLatin1Char(c) + u" not reached"_s);
+        rows.push_back(u"1 A updated (1 record)"_s);
+        QCOMPARE(harness.reportRows, rows);
     }
 
     // A symbol the server refuses is reported and the run goes on with the next one.

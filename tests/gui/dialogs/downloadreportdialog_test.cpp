@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/memoryprofile.h"
+#include "core/engine/runreport.h"
 #include "gui/dialogs/downloadreportdialog.h"
 #include "support/tempfolder.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace tessaly;
 using tessaly::test::TempFolder;
 
+Q_DECLARE_METATYPE(std::vector<tessaly::SymbolResult>)
+
 namespace {
 
-// Each row as "records symbol status icon".
+// Each row as "records symbol status kind".
 QStringList Rows(const DownloadReportDialog& dialog) {
     QStringList rows;
     for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row) {
@@ -33,18 +41,44 @@ void ClickHeading(DownloadReportDialog& dialog, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
+QPushButton* CloseButton(const DownloadReportDialog& dialog) {
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    return buttons.size() == 1 ? buttons.front() : nullptr;
+}
+
+// Writes both report files of a run that ended as `results` say; `unreached` never came up.
+std::filesystem::path WriteRun(const TempFolder& folder, const std::vector<SymbolResult>& results,
+                               const std::vector<std::string>& unreached = {}) {
+    RunReport report;
+    report.Create(folder.Path());
+    for (const SymbolResult& result : results)
+        report.Write(result);
+    for (const std::string& symbol : unreached)
+        report.WriteUnreached(symbol);
+    report.Close();
+    return folder / "report.txt";
+}
+
+SymbolResult Ended(const char* symbol, int records, const char* status, bool failed = false) {
+    return {symbol, records, status, "csv", 0, failed};
+}
+
 } // namespace
 
 class DownloadReportDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void ShowsTheLastSecurityFirst() {
+    // A report file alone (a run of an older version) still reads: failures first, then the last
+    // security first within each kind.
+    void ShowsFailuresFirstThenTheLastSecurity() {
         TempFolder folder;
         const auto file = folder.Write("report.txt", "MSFT,250\r\nXYZQ,-1\r\nIBM,0\r\nNOCOMMA\r\n");
         DownloadReportDialog dialog(file);
         QCOMPARE(dialog.windowTitle(), u"Last Download Report"_s);
-        QCOMPARE(Rows(dialog), (QStringList{u"NOCOMMA  Success 1"_s, u"0 IBM No new data available 0"_s,
-                                            u"0 XYZQ Invalid symbol 0"_s, u"250 MSFT Success 1"_s}));
+        QCOMPARE(Rows(dialog),
+                 (QStringList{u"0 XYZQ invalid symbol 1"_s, u"0 IBM no new data 4"_s,
+                              u"0  updated (0 records) 5"_s, u"250 MSFT updated (250 records) 5"_s}));
+        QCOMPARE(dialog.Summary()->text(), u"2 updated, 1 no new data, 1 invalid symbol, 0 failed"_s);
         const QTreeWidgetItem* heading = dialog.List()->headerItem();
         QCOMPARE(heading->text(0), u"Records"_s);
         QCOMPARE(heading->text(1), u"Symbol"_s);
@@ -54,24 +88,89 @@ private Q_SLOTS:
         QVERIFY(dialog.List()->columnWidth(2) >= 120);
         QCOMPARE(dialog.List()->selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(!dialog.List()->topLevelItem(0)->icon(0).isNull());
-        QVERIFY(!dialog.List()->header()->isSortIndicatorShown());
+        QHeaderView* header = dialog.List()->header();
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 2);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QVERIFY(!dialog.Summary()->accessibleName().isEmpty());
+        QVERIFY(!dialog.List()->accessibleName().isEmpty());
     }
 
     void MissingReportGivesAnEmptyList() {
         TempFolder folder;
         DownloadReportDialog dialog(folder / "report.txt");
         QCOMPARE(dialog.List()->topLevelItemCount(), 0);
+        QCOMPARE(dialog.Summary()->text(), u"0 updated, 0 no new data, 0 invalid symbols, 0 failed"_s);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const auto buttons = dialog.findChildren<QPushButton*>();
-        QCOMPARE(buttons.size(), 1);
-        QCOMPARE(buttons.front()->text(), u"Close"_s);
-        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+        QPushButton* close = CloseButton(dialog);
+        QVERIFY(close != nullptr);
+        QCOMPARE(close->text(), u"Close"_s);
+        QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
     }
 
-    // A heading click sorts by its text; the same heading again reverses, another starts ascending.
-    void HeadingClicksSortByText() {
+    // The summary counts each way a security can end, as the run wrote it.
+    void SummaryCountsTheRun_data() {
+        QTest::addColumn<std::vector<SymbolResult>>("results");
+        QTest::addColumn<int>("unreached");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("all updated") << std::vector{Ended("A", 3, "updated"), Ended("B", 1, "updated")} << 0
+                                     << u"2 updated, 0 no new data, 0 invalid symbols, 0 failed"_s;
+        QTest::newRow("cancelled with the rest unreached")
+            << std::vector{Ended("A", 3, "updated"), Ended("X", -1, "not found"),
+                           Ended("B", 0, "no new data"), Ended("C", 0, "cancelled")}
+            << 3 << u"1 updated, 1 no new data, 1 invalid symbol, 0 failed, 1 cancelled, 3 not reached"_s;
+        QTest::newRow("failures of every sort")
+            << std::vector{Ended("A", 0, "rate limited", true),
+                           Ended("B", 0, "server error 503", true),
+                           Ended("C", 0, "network: connection refused", true),
+                           Ended("D", 0, "disk full", true),
+                           Ended("X", -1, "not found"),
+                           Ended("Y", -1, "not found")}
+            << 0 << u"0 updated, 0 no new data, 2 invalid symbols, 4 failed"_s;
+    }
+    void SummaryCountsTheRun() {
+        QFETCH(std::vector<SymbolResult>, results);
+        QFETCH(int, unreached);
+        TempFolder folder;
+        std::vector<std::string> rest;
+        for (int i = 0; i < unreached; ++i)
+            rest.push_back("R" + std::to_string(i));
+        DownloadReportDialog dialog(WriteRun(folder, results, rest));
+        QTEST(dialog.Summary()->text(), "summary");
+        QCOMPARE(dialog.List()->topLevelItemCount(), int(results.size()) + unreached);
+    }
+
+    // Each status reads as the user expects, with an icon of its kind; failures come first.
+    void StatusesAndIconsByKind() {
+        TempFolder folder;
+        const auto file =
+            WriteRun(folder,
+                     {Ended("UP", 12, "updated"), Ended("ONE", 1, "updated (2 bad bars dropped)"),
+                      Ended("SAME", 0, "no new data"), Ended("XYZQ", -1, "not found"),
+                      Ended("BUSY", 0, "rate limited", true), Ended("STOP", 0, "cancelled")},
+                     {"LATE"});
+        DownloadReportDialog dialog(file);
+        QCOMPARE(Rows(dialog),
+                 (QStringList{u"0 BUSY rate limited 0"_s, u"0 XYZQ invalid symbol 1"_s,
+                              u"0 STOP cancelled 2"_s, u"0 LATE not reached 3"_s, u"0 SAME no new data 4"_s,
+                              u"1 ONE updated (1 record) (2 bad bars dropped) 5"_s,
+                              u"12 UP updated (12 records) 5"_s}));
+        const auto image = [&](int row) {
+            return dialog.List()->topLevelItem(row)->icon(0).pixmap(16, 15).toImage();
+        };
+        QCOMPARE(image(0), image(1)); // both errors
+        QCOMPARE(image(2), image(3)); // both warnings
+        QVERIFY(image(0) != image(2));
+        QVERIFY(image(2) != image(4));
+        QVERIFY(image(4) != image(5));
+        QVERIFY(image(0) != image(5));
+    }
+
+    // A heading click sorts by its column; the same heading again reverses, another starts
+    // ascending. Records and symbols compare as bytes; the status by kind, failures first.
+    void HeadingClicksSortBothWays() {
         TempFolder folder;
         const auto file = folder.Write("report.txt", "MSFT,250\r\nXYZQ,-1\r\nIBM,0\r\nAAPL,9\r\n");
         DownloadReportDialog dialog(file);
@@ -80,22 +179,37 @@ private Q_SLOTS:
         QHeaderView* header = dialog.List()->header();
 
         ClickHeading(dialog, 0);
-        QCOMPARE(Rows(dialog).join(u'|'), u"0 XYZQ Invalid symbol 0|0 IBM No new data available 0|"
-                                          u"250 MSFT Success 1|9 AAPL Success 1"_s);
-        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(Rows(dialog).join(u'|'), u"0 XYZQ invalid symbol 1|0 IBM no new data 4|"
+                                          u"250 MSFT updated (250 records) 5|9 AAPL updated (9 records) 5"_s);
         QCOMPARE(header->sortIndicatorSection(), 0);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
         ClickHeading(dialog, 0);
-        QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL Success 1|250 MSFT Success 1|"
-                                          u"0 IBM No new data available 0|0 XYZQ Invalid symbol 0"_s);
+        QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|250 MSFT updated (250 records) 5|"
+                                          u"0 IBM no new data 4|0 XYZQ invalid symbol 1"_s);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
         ClickHeading(dialog, 1);
-        QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL Success 1|0 IBM No new data available 0|"
-                                          u"250 MSFT Success 1|0 XYZQ Invalid symbol 0"_s);
+        QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|0 IBM no new data 4|"
+                                          u"250 MSFT updated (250 records) 5|0 XYZQ invalid symbol 1"_s);
         QCOMPARE(header->sortIndicatorSection(), 1);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        ClickHeading(dialog, 1);
+        QCOMPARE(Rows(dialog).join(u'|'), u"0 XYZQ invalid symbol 1|250 MSFT updated (250 records) 5|"
+                                          u"0 IBM no new data 4|9 AAPL updated (9 records) 5"_s);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        ClickHeading(dialog, 2);
+        QCOMPARE(Rows(dialog).first(), u"0 XYZQ invalid symbol 1"_s);
+        QCOMPARE(Rows(dialog)[1], u"0 IBM no new data 4"_s);
+        QCOMPARE(header->sortIndicatorSection(), 2);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        ClickHeading(dialog, 2);
+        QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|250 MSFT updated (250 records) 5|"
+                                          u"0 IBM no new data 4|0 XYZQ invalid symbol 1"_s);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
         QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/report-dialog.png")));
     }
@@ -106,9 +220,51 @@ private Q_SLOTS:
         DownloadReportDialog dialog(file);
         dialog.SortByColumn(0);
         dialog.SortByColumn(0);
-        QCOMPARE(Rows(dialog), (QStringList{u"250 MSFT Success 1"_s, u"0 XYZQ Invalid symbol 0"_s,
-                                            u"0 IBM No new data available 0"_s}));
+        QCOMPARE(Rows(dialog).first(), u"250 MSFT updated (250 records) 5"_s);
         QVERIFY(!dialog.SortedAscending());
+    }
+
+    // A long status is read whole, and many rows make a taller dialog, within the screen.
+    void SizedToItsRows() {
+        TempFolder folder;
+        const char* longStatus = "network: Could not resolve host: quotes.example.invalid (after 4 attempts)";
+        std::vector<SymbolResult> many;
+        for (int i = 0; i < 200; ++i)
+            many.push_back(Ended("S", 5, "updated"));
+        many.push_back(Ended("BAD", 0, longStatus, true));
+        DownloadReportDialog dialog(WriteRun(folder, many));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.List()->columnWidth(2) >=
+                dialog.fontMetrics().horizontalAdvance(QString::fromUtf8(longStatus)));
+        QVERIFY(dialog.width() > 340);
+        QVERIFY(dialog.height() > 300);
+
+        TempFolder small;
+        DownloadReportDialog few(WriteRun(small, {Ended("A", 1, "updated")}));
+        QVERIFY(few.width() < dialog.width());
+        QVERIFY(few.height() < dialog.height());
+    }
+
+    // The size the user gave the dialog is the size it opens with next time.
+    void RemembersItsSize() {
+        TempFolder folder;
+        const auto file = WriteRun(folder, {Ended("A", 1, "updated")});
+        MemoryProfile profile;
+        QSize given;
+        {
+            DownloadReportDialog dialog(file);
+            dialog.KeepSizeIn(profile);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.resize(dialog.width() + 57, dialog.height() + 43);
+            given = dialog.size();
+            QTest::mouseClick(CloseButton(dialog), Qt::LeftButton);
+        }
+        QVERIFY(profile.HasValue("Window", "ReportGeometry"));
+        DownloadReportDialog again(file);
+        again.KeepSizeIn(profile);
+        QCOMPARE(again.size(), given);
     }
 };
 

@@ -34,11 +34,12 @@ using tessaly::test::WhenModalOpens;
 
 namespace {
 
+// Each row as its symbol and the first word of its status.
 QStringList ReportRows(const DownloadReportDialog& report) {
     QStringList rows;
     for (int row = 0; row < report.List()->topLevelItemCount(); ++row)
         rows.push_back(report.List()->topLevelItem(row)->text(1) + u' ' +
-                       report.List()->topLevelItem(row)->text(2));
+                       report.List()->topLevelItem(row)->text(2).section(u' ', 0, 0));
     return rows;
 }
 
@@ -124,7 +125,7 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::Download)->trigger();
         QCOMPARE(shownSymbols, u" MSFT IBM"_s);
         QVERIFY2(messages.asked.empty(), messages.asked.empty() ? "" : messages.asked.front().c_str());
-        QCOMPARE(rows, (QStringList{u"IBM Success"_s, u"MSFT Success"_s}));
+        QCOMPARE(rows, (QStringList{u"IBM updated"_s, u"MSFT updated"_s}));
         QVERIFY(std::filesystem::exists(UserDataFolder() / "report.txt"));
         QCOMPARE(frame.List().Model().rowCount(), 2);
         for (int row = 0; row < 2; ++row)
