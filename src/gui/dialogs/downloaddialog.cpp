@@ -8,6 +8,7 @@
 #include "core/engine/securitieslist.h"
 #include "gui/dialogs/completionsound.h"
 #include "gui/dialogs/downloadreportdialog.h"
+#include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
 
 #include <QButtonGroup>
@@ -18,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -162,7 +162,8 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     const auto today = Today();
     endDate_->setDate(PickerDate(today));
     startDate_->setDate(PickerDate(YearsEarlier(today, 2)));
-    symbols_->setText(SymbolText(setup_.selectedSymbols));
+    symbols_->SetSymbols(setup_.selectedSymbols);
+    ShowSymbolCount();
 }
 
 DownloadDialog::~DownloadDialog() {
@@ -194,7 +195,23 @@ QDate DownloadDialog::PickerDate(std::chrono::year_month_day date) {
 }
 
 QString DownloadDialog::Symbols() const {
-    return symbols_->text();
+    std::vector<std::string> symbols;
+    for (const QString& symbol : symbols_->Symbols())
+        symbols.push_back(symbol.toStdString());
+    return SymbolText(symbols);
+}
+
+void DownloadDialog::ShowSymbolCount() {
+    const auto count = symbols_->Symbols().size();
+    symbolCount_->setText(count == 1 ? tr("1 symbol") : tr("%1 symbols").arg(count));
+}
+
+void DownloadDialog::LockRunFields(bool locked) {
+    symbols_->setReadOnly(locked);
+    startDate_->setEnabled(!locked);
+    endDate_->setEnabled(!locked);
+    for (QAbstractButton* button : periodicityGroup_->buttons())
+        button->setEnabled(!locked);
 }
 
 QDate DownloadDialog::StartDate() const {
@@ -225,8 +242,13 @@ void DownloadDialog::BuildLayout(const HelpFile& help) {
 QGroupBox* DownloadDialog::BuildSecurityInfo() {
     auto* info = new QGroupBox(tr("Security info"), this);
     auto* infoGrid = new QGridLayout(info);
-    symbols_ = new QLineEdit(info);
+    symbols_ = new SymbolListEdit(info);
     symbols_->setObjectName(QStringLiteral("symbols"));
+    symbols_->setAccessibleName(tr("Security symbols, one a line"));
+    symbolCount_ = new QLabel(info);
+    symbolCount_->setObjectName(QStringLiteral("symbolCount"));
+    symbolCount_->setAccessibleName(tr("Number of symbols"));
+    connect(symbols_, &QPlainTextEdit::textChanged, this, &DownloadDialog::ShowSymbolCount);
     const auto datePicker = [info](const QString& name) {
         auto* picker = new QDateEdit(info);
         picker->setObjectName(name);
@@ -249,14 +271,15 @@ QGroupBox* DownloadDialog::BuildSecurityInfo() {
     periodicityGroup_->button(0)->setChecked(true);
     connect(periodicityGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { periodicity_ = kPeriodicityButtons[static_cast<std::size_t>(id)]; });
-    infoGrid->addWidget(new QLabel(tr("Security symbol"), info), 0, 0);
+    infoGrid->addWidget(new QLabel(tr("Security symbol"), info), 0, 0, Qt::AlignTop);
     infoGrid->addWidget(symbols_, 0, 1);
-    infoGrid->addWidget(new QLabel(tr("Start Date:"), info), 1, 0);
-    infoGrid->addWidget(startDate_, 1, 1, Qt::AlignLeft);
-    infoGrid->addWidget(new QLabel(tr("End Date:"), info), 2, 0);
-    infoGrid->addWidget(endDate_, 2, 1, Qt::AlignLeft);
-    infoGrid->addWidget(new QLabel(tr("Periodicity:"), info), 3, 0);
-    infoGrid->addLayout(periodicityRow, 3, 1);
+    infoGrid->addWidget(symbolCount_, 1, 1);
+    infoGrid->addWidget(new QLabel(tr("Start Date:"), info), 2, 0);
+    infoGrid->addWidget(startDate_, 2, 1, Qt::AlignLeft);
+    infoGrid->addWidget(new QLabel(tr("End Date:"), info), 3, 0);
+    infoGrid->addWidget(endDate_, 3, 1, Qt::AlignLeft);
+    infoGrid->addWidget(new QLabel(tr("Periodicity:"), info), 4, 0);
+    infoGrid->addLayout(periodicityRow, 4, 1);
     infoGrid->setColumnStretch(1, 1);
     return info;
 }
@@ -317,6 +340,7 @@ bool DownloadDialog::GetQuotes() {
     const auto end = CalendarDate(EndDate());
     const Periodicity periodicity = periodicity_;
     getQuotes_->setEnabled(false);
+    LockRunFields(true);
     worker_ = QThread::create([this, symbols, start, end, periodicity] {
         lastRun_ = engine_.RunDownload(symbols, start, end, periodicity);
     });
@@ -340,6 +364,7 @@ void DownloadDialog::OnRunFinished() {
     worker_->wait();
     delete worker_;
     worker_ = nullptr;
+    LockRunFields(false);
     if (cancelled_)
         QDialog::reject();
     else

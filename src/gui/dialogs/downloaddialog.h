@@ -21,7 +21,6 @@ class QDateEdit;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QThread;
@@ -32,6 +31,7 @@ class HelpFile;
 class MessageBoxes;
 class QuoteSource;
 class SecuritiesList;
+class SymbolListEdit;
 
 // What the download dialog needs of the program around it.
 struct DownloadSetup {
@@ -66,12 +66,13 @@ public:
     DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidget* parent = nullptr);
     ~DownloadDialog() override;
 
-    // The symbol field's text for a list of symbols: each symbol preceded by one blank.
+    // The list of symbols as the run takes it: each symbol preceded by one blank.
     static QString SymbolText(const std::vector<std::string>& symbols);
     // A date picker's date and back.
     static std::chrono::year_month_day CalendarDate(const QDate& date);
     static QDate PickerDate(std::chrono::year_month_day date);
 
+    // The symbols in the field, as the run takes them.
     QString Symbols() const;
     QDate StartDate() const;
     QDate EndDate() const;
@@ -83,7 +84,9 @@ public:
     // Starts the run as the Get quotes button does; false when a run is already going on.
     bool GetQuotes();
 
-    QLineEdit* SymbolEdit() const { return symbols_; }
+    SymbolListEdit* SymbolEdit() const { return symbols_; }
+    QLabel* SymbolCountLabel() const { return symbolCount_; }
+    QButtonGroup* PeriodicityButtons() const { return periodicityGroup_; }
     QDateEdit* StartDateEdit() const { return startDate_; }
     QDateEdit* EndDateEdit() const { return endDate_; }
     QCheckBox* OverwriteBox() const { return overwriteBox_; }
@@ -113,6 +116,10 @@ private:
     QGroupBox* BuildProgressBox();
     QHBoxLayout* BuildButtons(const HelpFile& help);
     void OnRunFinished();
+    void ShowSymbolCount();
+    // Locks the symbols, dates and periodicity while a run goes on, which works on the values it
+    // started with, and unlocks them after.
+    void LockRunFields(bool locked);
 
     DownloadSetup setup_;
     FixedFolders folders_;
@@ -131,7 +138,8 @@ private:
     RunResult lastRun_;
     Periodicity periodicity_ = Periodicity::Daily;
 
-    QLineEdit* symbols_ = nullptr;
+    SymbolListEdit* symbols_ = nullptr;
+    QLabel* symbolCount_ = nullptr;
     QDateEdit* startDate_ = nullptr;
     QDateEdit* endDate_ = nullptr;
     QButtonGroup* periodicityGroup_ = nullptr;

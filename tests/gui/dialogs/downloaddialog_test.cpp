@@ -7,17 +7,20 @@
 #include "core/sources/sourcefactory.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
+#include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
 #include "gui/help/helpviewer.h"
 #include "support/fakequoteserver.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -191,6 +194,115 @@ private Q_SLOTS:
         QVERIFY(viewer->Browser().source().toString().endsWith(u"downloaddlg.htm"_s));
         QCOMPARE(viewer->Browser().documentTitle(), u"Download Historical Quotes"_s);
         viewer->close();
+    }
+
+    // The count under the field follows what is typed; Return starts a new symbol.
+    void SymbolCountFollowsTyping() {
+        Harness harness;
+        auto dialog = harness.Open({});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QLabel* count = dialog->SymbolCountLabel();
+        QCOMPARE(count->text(), u"0 symbols"_s);
+        SymbolListEdit* field = dialog->SymbolEdit();
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
+        QTest::keyClicks(field, u"MSFT"_s);
+        QCOMPARE(count->text(), u"1 symbol"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(count->text(), u"1 symbol"_s);
+        QTest::keyClicks(field, u"IBM"_s);
+        QCOMPARE(count->text(), u"2 symbols"_s);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(count->text(), u"1 symbol"_s);
+        QCOMPARE(dialog->Symbols(), u" MSFT"_s);
+        QVERIFY(!field->accessibleName().isEmpty());
+        QVERIFY(!count->accessibleName().isEmpty());
+    }
+
+    // A pasted list arrives one symbol a line, whatever separated its symbols.
+    void PastedSymbolsGoOneALine_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("blanks") << u" MSFT IBM  AAPL"_s << u"MSFT\nIBM\nAAPL"_s << u"3 symbols"_s;
+        QTest::newRow("commas and semicolons") << u"A,B;C, D"_s << u"A\nB\nC\nD"_s << u"4 symbols"_s;
+        QTest::newRow("lines and tabs") << u"A\r\nB\tC\n\n"_s << u"A\nB\nC"_s << u"3 symbols"_s;
+        QTest::newRow("one") << u"^GSPC"_s << u"^GSPC"_s << u"1 symbol"_s;
+    }
+    void PastedSymbolsGoOneALine() {
+        QFETCH(QString, pasted);
+        Harness harness;
+        auto dialog = harness.Open({});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QApplication::clipboard()->setText(pasted);
+        SymbolListEdit* field = dialog->SymbolEdit();
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QTEST(field->toPlainText(), "lines");
+        QTEST(dialog->SymbolCountLabel()->text(), "count");
+    }
+
+    // The symbols typed over the selected ones are the ones the run asks for.
+    void TypedSymbolsAreWhatTheRunUses() {
+        Harness harness;
+        for (const char* symbol : {"A", "B", "C", "MSFT"})
+            harness.server.SetHistory(symbol, {"2007-01-05,5,5,5,5,50,5"});
+        auto dialog = harness.Open({"MSFT"});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        SymbolListEdit* field = dialog->SymbolEdit();
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, u"A"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, u"B"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, u"C"_s);
+        QCOMPARE(dialog->SymbolCountLabel()->text(), u"3 symbols"_s);
+        QVERIFY(Harness::RunOver(*dialog, QDate(2007, 1, 5), QDate(2007, 1, 5)));
+        QCOMPARE(harness.Report(), std::string("A,1\r\nB,1\r\nC,1\r\n"));
+        QCOMPARE(harness.reportRows, (QStringList{u"1 C updated (1 record)"_s, u"1 B updated (1 record)"_s,
+                                                  u"1 A updated (1 record)"_s}));
+        QVERIFY(!std::filesystem::exists(harness.data / "MSFT.csv"));
+    }
+
+    // While a run goes on the symbols, dates and periodicity cannot be changed; they can again after.
+    void FieldsAreLockedDuringARun() {
+        Harness harness;
+        harness.server.SetHistory("A", {"2007-01-05,5,5,5,5,50,5"});
+        harness.server.SetHistory("B", {"2007-01-05,5,5,5,5,50,5"});
+        auto dialog = harness.Open({"A", "B"});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const auto periodicityEnabled = [&] {
+            const auto buttons = dialog->PeriodicityButtons()->buttons();
+            return std::count_if(buttons.begin(), buttons.end(),
+                                 [](const QAbstractButton* b) { return b->isEnabled(); });
+        };
+        int checked = 0;
+        harness.list.onAdd = [&] {
+            ++checked;
+            SymbolListEdit* field = dialog->SymbolEdit();
+            QVERIFY(field->isReadOnly());
+            QTest::mouseClick(field->viewport(), Qt::LeftButton);
+            QTest::keyClicks(field, u"ZZ"_s);
+            QCOMPARE(field->toPlainText(), u"A\nB"_s);
+            QVERIFY(!dialog->StartDateEdit()->isEnabled());
+            QVERIFY(!dialog->EndDateEdit()->isEnabled());
+            QCOMPARE(periodicityEnabled(), 0);
+            QTest::mouseClick(dialog->PeriodicityButtons()->button(1), Qt::LeftButton);
+            QVERIFY(dialog->SelectedPeriodicity() == Periodicity::Daily);
+        };
+        QVERIFY(Harness::RunOver(*dialog, QDate(2007, 1, 5), QDate(2007, 1, 5)));
+        QCOMPARE(checked, 2);
+        QCOMPARE(harness.Report(), std::string("A,1\r\nB,1\r\n"));
+        QVERIFY(!dialog->SymbolEdit()->isReadOnly());
+        QVERIFY(dialog->StartDateEdit()->isEnabled());
+        QVERIFY(dialog->EndDateEdit()->isEnabled());
+        QCOMPARE(periodicityEnabled(), 3);
     }
 
     void CalendarDates() {
