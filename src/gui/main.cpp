@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/folders.h"
 #include "core/base/version.h"
+#include "core/engine/downloadreport.h"
 #include "gui/dialogs/qtmessageboxes.h"
 #include "gui/mainwindow/commandlinefolder.h"
+#include "gui/mainwindow/lastreport.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "settings/qsettingsprofile.h"
 
@@ -23,6 +26,10 @@ int main(int argc, char* argv[]) {
                               tessaly::CommandLineFolder(QApplication::arguments()));
     messages.SetParent(&frame);
     frame.show();
+    // The report of a scheduled update that ran while the window was closed.
+    if (profile.IsReadable())
+        tessaly::ShowUnseenReport(&frame, profile,
+                                  tessaly::UserDataFolder() / std::string(tessaly::kReportFileName));
     const int result = QApplication::exec();
     if (profile.IsReadable())
         profile.Sync();

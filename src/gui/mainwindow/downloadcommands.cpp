@@ -10,9 +10,9 @@
 #include "core/sources/sourcefactory.h"
 #include "core/sources/sourcesettings.h"
 #include "gui/dialogs/downloaddialog.h"
-#include "gui/dialogs/downloadreportdialog.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/securitylistview.h"
+#include "gui/mainwindow/lastreport.h"
 
 #include <atomic>
 #include <memory>
@@ -65,15 +65,18 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
     setup.fallback = fallback.get();
     setup.messages = &messages;
     setup.list = &rows;
+    Profile* const kept = settingsReadable ? &profile : nullptr;
+    setup.showReport = [kept](QWidget* owner, const std::filesystem::path& reportFile) {
+        ExecLastReport(owner, kept, reportFile);
+    };
     const HelpFile help(AssetFolder() / "help");
     DownloadDialog dialog(std::move(setup), help, parent);
     cancel = &dialog.CancelFlag();
     dialog.exec();
 }
 
-void OpenLastDownloadReport(QWidget* parent) {
-    DownloadReportDialog dialog(UserDataFolder() / std::string(kReportFileName), parent);
-    dialog.exec();
+void OpenLastDownloadReport(QWidget* parent, Profile* profile) {
+    ExecLastReport(parent, profile, UserDataFolder() / std::string(kReportFileName));
 }
 
 } // namespace tessaly

@@ -99,7 +99,8 @@ void MainWindow::BuildViewMenu() {
     viewMenu_->addSeparator();
     QAction* report = AddCommand(viewMenu_, Command::Report, tr("Last Collection &Report"),
                                  tr("View last download report"));
-    connect(report, &QAction::triggered, this, [this] { OpenLastDownloadReport(this); });
+    connect(report, &QAction::triggered, this,
+            [this] { OpenLastDownloadReport(this, writeSettings_ ? &profile_ : nullptr); });
     BuildShowAsMenu(CommandMenu(viewMenu_->addMenu(tr("&Show As"))));
     QAction* refresh = AddCommand(viewMenu_, Command::Refresh, tr("Re&fresh"),
                                   tr("Read the securities of the current folder anew"));

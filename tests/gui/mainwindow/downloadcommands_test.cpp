@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/folders.h"
 #include "core/datafile/datenumber.h"
+#include "core/engine/runreport.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
+#include "gui/mainwindow/lastreport.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "settings/qsettingsprofile.h"
 #include "support/fakequoteserver.h"
@@ -16,6 +18,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -140,6 +144,75 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::Report)->trigger();
         QCOMPARE(again, rows);
         QVERIFY(messages.asked.empty());
+        // The window showed this run's report, so the next start does not show it again.
+        QVERIFY(ShowUnseenReport(&frame, profile, UserDataFolder() / "report.txt") == nullptr);
+    }
+
+    // A report written while the window was closed (a scheduled update) opens at start beside the
+    // window, once; a newer run's report opens again at the next start.
+    void UnseenReportOpensOnceAtStart() {
+        TempFolder settings;
+        QSettingsProfile profile(QString::fromStdString((settings / "Tessaly.conf").string()));
+        const std::filesystem::path report = UserDataFolder() / "report.txt";
+        std::filesystem::remove(report);
+        std::filesystem::remove(UserDataFolder() / "report-details.tsv");
+        test::ScriptedMessageBoxes messages;
+        MainWindow frame(profile, messages, true);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(ShowUnseenReport(&frame, profile, report) == nullptr);
+
+        std::filesystem::create_directories(UserDataFolder());
+        RunReport run;
+        QVERIFY(run.Create(UserDataFolder()));
+        run.Write({"MSFT", 3, "updated", "csv", 0, false});
+        run.Write({"XYZQ", -1, "not found", "csv", 0, false});
+        run.Write({"IBM", 0, "network: connection refused", "", 0, true});
+        run.Close();
+        QPointer<DownloadReportDialog> shown = ShowUnseenReport(&frame, profile, report);
+        QVERIFY(shown != nullptr);
+        QVERIFY(shown->isVisible());
+        QVERIFY(!shown->isModal());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(shown->Summary()->text(), u"1 updated, 0 no new data, 1 invalid symbol, 1 failed"_s);
+        QVERIFY(shown->grab().save(Artifact("report-at-start.png")));
+        const auto buttons = shown->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+        QTRY_VERIFY(shown.isNull());
+
+        QVERIFY(ShowUnseenReport(&frame, profile, report) == nullptr);
+        const auto details = UserDataFolder() / "report-details.tsv";
+        std::filesystem::last_write_time(details,
+                                         std::filesystem::last_write_time(details) + std::chrono::seconds(5));
+        shown = ShowUnseenReport(&frame, profile, report);
+        QVERIFY(shown != nullptr);
+        shown->close();
+    }
+
+    // View > Last Collection Report opens with the size the user last gave it.
+    void ReportKeepsItsSize() {
+        TempFolder settings;
+        QSettingsProfile profile(QString::fromStdString((settings / "Tessaly.conf").string()));
+        test::ScriptedMessageBoxes messages;
+        MainWindow frame(profile, messages, true);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QSize given;
+        WhenModalOpens<DownloadReportDialog>([&](DownloadReportDialog& report) {
+            report.resize(report.width() + 61, report.height() + 37);
+            given = report.size();
+            report.accept();
+        });
+        frame.Action(MainWindow::Command::Report)->trigger();
+        QSize reopened;
+        WhenModalOpens<DownloadReportDialog>([&](DownloadReportDialog& report) {
+            reopened = report.size();
+            report.reject();
+        });
+        frame.Action(MainWindow::Command::Report)->trigger();
+        QVERIFY(given.isValid());
+        QCOMPARE(reopened, given);
     }
 };
 
