@@ -6,6 +6,7 @@
 #include "gui/dialogs/downloadreportdialog.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ namespace tessaly {
 namespace {
 
 constexpr std::string_view kWindowSection = "Window";
-// When the report last shown was written, in the file system's clock ticks.
+// When the report last shown was written, in nanoseconds since 1970.
 constexpr std::string_view kLastReportShown = "LastReportShown";
 
 // When a run last wrote its report: the details file, else the report file of an older version.
@@ -24,8 +25,10 @@ std::optional<std::int64_t> ReportTime(const std::filesystem::path& reportFile) 
     std::error_code error;
     for (const auto& file : {reportFile.parent_path() / std::string(kReportDetailsFileName), reportFile}) {
         const auto time = std::filesystem::last_write_time(file, error);
-        if (!error)
-            return static_cast<std::int64_t>(time.time_since_epoch().count());
+        if (!error) {
+            const auto written = std::filesystem::file_time_type::clock::to_sys(time);
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
+        }
     }
     return std::nullopt;
 }
