@@ -96,6 +96,7 @@ public:
                 const QTreeWidgetItem* item = report.List()->topLevelItem(row);
                 reportRows.push_back(item->text(0) + u' ' + item->text(1) + u' ' + item->text(2));
             }
+            reportSummary = report.Summary()->text();
             ++reportsShown;
         };
     }
@@ -129,6 +130,7 @@ public:
     DownloadSetup setup;
     std::vector<std::filesystem::path> sounds;
     QStringList reportRows;
+    QString reportSummary;
     int reportsShown = 0;
 };
 
@@ -323,6 +325,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QVERIFY(Harness::RunOver(*dialog, QDate(2007, 1, 4), QDate(2007, 1, 5)));
         QCOMPARE(harness.Report(), std::string("MSFT,2\r\nXYZQ,-1\r\nIBM,1\r\n"));
+        QCOMPARE(harness.reportSummary, u"2 updated, 0 no new data, 1 invalid symbol, 0 failed"_s);
         QCOMPARE(harness.reportRows, (QStringList{u"0 XYZQ invalid symbol"_s, u"1 IBM updated (1 record)"_s,
                                                   u"2 MSFT updated (2 records)"_s}));
         QCOMPARE(harness.list.calls,
@@ -398,6 +401,8 @@ private Q_SLOTS:
             rows.push_back(u"0 "_s + QLatin1Char(c) + u" not reached"_s);
         rows.push_back(u"1 A updated (1 record)"_s);
         QCOMPARE(harness.reportRows, rows);
+        QCOMPARE(harness.reportSummary,
+                 u"1 updated, 0 no new data, 0 invalid symbols, 0 failed, 1 cancelled, 10 not reached"_s);
     }
 
     // A symbol the server refuses is reported and the run goes on with the next one.
@@ -416,6 +421,9 @@ private Q_SLOTS:
         QVERIFY(std::filesystem::exists(harness.data / "C.csv"));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(harness.reportsShown, 1);
+        // The refused symbol is counted and listed first as a failure, with the server's answer.
+        QCOMPARE(harness.reportSummary, u"2 updated, 0 no new data, 0 invalid symbols, 1 failed"_s);
+        QVERIFY2(harness.reportRows.first().startsWith(u"0 B "_s), qPrintable(harness.reportRows.first()));
     }
 
     // The run reads the box's state, however it changed: a click, the Space key, or a check set by
