@@ -3,6 +3,7 @@
 #include "core/symbols/symboldatabase.h"
 #include "core/symbols/symboldatabaseupdate.h"
 #include "support/fakemakerserver.h"
+#include "support/scriptedhttpserver.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,8 +41,10 @@ public:
         if (cancelAfter >= 0 && steps >= cancelAfter)
             cancelled = true;
     }
-    bool IsCancelled() const override { return cancelled; }
+    bool IsCancelled() const override { return cancelled || (cancelWhen && cancelWhen()); }
 
+    // Asked as well, for a cancel that comes while no line arrives.
+    std::function<bool()> cancelWhen;
     int lower = -1, upper = -1, step = 0, ranges = 0, steps = 0, position = 0;
     int cancelAfter = -1;
     bool cancelled = false;
@@ -131,6 +135,36 @@ TEST_F(SymbolDatabaseUpdateTest, CancelKeepsThePreviousCopy) {
     EXPECT_EQ(messages.shown[0].caption, "");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// The server takes the request and never answers: Cancel ends the wait at once, says so without an
+// error and keeps the previous copy.
+TEST_F(SymbolDatabaseUpdateTest, CancelEndsTheWaitForASilentServer) {
+    test::ScriptedHttpServer silent;
+    ASSERT_TRUE(silent.Start());
+    silent.SetReply("/forum/symboldatabase.txt",
+                    {.delivery = test::ScriptedHttpServer::Reply::Delivery::Silent});
+    endpoints.makerHost = silent.BaseUrl();
+    progress.cancelWhen = [&silent] { return !silent.Requests().empty(); };
+    EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Cancelled);
+    EXPECT_EQ(Stored(), kOldCopy);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Update is cancelled");
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// A slow server's text is taken line by line as it trickles in and stored whole at the end.
+TEST_F(SymbolDatabaseUpdateTest, ADrippingAnswerIsStoredWholeOnceItHasArrived) {
+    test::ScriptedHttpServer slow;
+    ASSERT_TRUE(slow.Start());
+    slow.SetReply("/forum/symboldatabase.txt", {.body = SymbolDatabaseText(6),
+                                                .delivery = test::ScriptedHttpServer::Reply::Delivery::Drip});
+    endpoints.makerHost = slow.BaseUrl();
+    EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
+    EXPECT_EQ(Stored(), SymbolDatabaseText(6));
+    EXPECT_EQ(progress.steps, 6);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // An answer the update cannot use, and the words the message names it by.
