@@ -17,10 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
