@@ -38,9 +38,40 @@ int LineCount(std::string_view line) {
     return static_cast<int>(std::clamp<std::int64_t>(ReadInteger(value), 0, std::numeric_limits<int>::max()));
 }
 
+// How much of the answer has come: the bytes received against the length the server announced.
+// Without an announced length no range is set, and the bar only says that the update is busy.
+class ByteProgress {
+public:
+    explicit ByteProgress(Progress& progress)
+        : progress_(progress) {}
+
+    void Update(std::int64_t received, std::int64_t announced) {
+        if (!ranged_) {
+            if (announced <= 0)
+                return;
+            progress_.SetRange(0, Clamped(announced), 1);
+            ranged_ = true;
+        }
+        if (const int position = Clamped(received); position > shown_) {
+            progress_.SetStep(position - shown_);
+            progress_.StepIt();
+            shown_ = position;
+        }
+    }
+
+private:
+    static int Clamped(std::int64_t bytes) {
+        return static_cast<int>(std::clamp<std::int64_t>(bytes, 0, std::numeric_limits<int>::max()));
+    }
+
+    Progress& progress_;
+    bool ranged_ = false;
+    int shown_ = 0;
+};
+
 // The symbol list as it arrives, cut into lines as they complete and held to
 // kMaxSymbolDatabaseBytes. The two head lines come first; the second gives the count of the lines
-// after it, which sets the progress range; every line after them is a step.
+// after it, which the text must have to be whole. After each line the user may cancel.
 class ReceivedList {
 public:
     explicit ReceivedList(Progress& progress)
@@ -83,16 +114,12 @@ private:
         }
         content.append(pending_).append(1, '\n');
         if (heads_ < 2) {
-            if (++heads_ == 2) {
+            if (++heads_ == 2)
                 expected = LineCount(pending_);
-                progress_.SetRange(0, expected, 1);
-            }
-            pending_.clear();
-            return true;
+        } else {
+            ++received;
         }
         pending_.clear();
-        ++received;
-        progress_.StepIt();
         progress_.PumpMessages(true);
         cancelled_ = progress_.IsCancelled();
         return !cancelled_;
@@ -114,6 +141,14 @@ Fetched FetchSymbolList(HttpSession& session, const std::string& makerHost, Prog
     request.maxBodyBytes = kMaxSymbolDatabaseBytes;
     request.cancelled = [&progress] { return progress.IsCancelled(); };
     request.receive = [&list](std::string_view piece) { return list.Take(piece); };
+    ByteProgress bytes(progress);
+    std::int64_t received = 0;
+    std::int64_t announced = 0;
+    request.progress = [&](std::int64_t now, std::int64_t total) {
+        received = now;
+        announced = total;
+        bytes.Update(now, total);
+    };
     std::unique_ptr<HttpAnswer> answer;
     try {
         answer = session.Open(request);
@@ -133,6 +168,8 @@ Fetched FetchSymbolList(HttpSession& session, const std::string& makerHost, Prog
     }
     if (!list.tooLarge && !list.Finish())
         return Fetched::Cancelled;
+    // The bar reaches its end with the whole answer, whenever curl last told the count.
+    bytes.Update(std::max(received, announced), announced);
     return Fetched::Complete;
 }
 

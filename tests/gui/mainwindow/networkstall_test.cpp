@@ -217,11 +217,11 @@ private:
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QElapsedTimer clock;
-        // The progress window is up and, from the slow server, has shown some lines come in.
+        // The progress window is up and, from the slow server, has shown some bytes come in.
         const auto progressShown = [&frame, &server, delivery] {
             const auto* progress = frame.findChild<ProgressWindow*>();
             return progress != nullptr && progress->isVisible() && !server.Requests().empty() &&
-                   (delivery != Delivery::Drip || progress->Position() >= 3);
+                   (delivery != Delivery::Drip || progress->Position() >= 40);
         };
         WhenReady(
             progressShown,
