@@ -19,6 +19,7 @@
 #include "support/tempfolder.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -197,6 +198,8 @@ private:
         QVERIFY(dialog.IsRunning());
         QCOMPARE(dialog.CancelButton()->text(), u"Cancelling…"_s);
         QVERIFY(!dialog.CancelButton()->isEnabled());
+        QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
+        QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/download-cancelling.png")));
         QVERIFY(finished.count() == 1 || finished.wait(30000));
         outcome.cancelMs = clock.elapsed();
         outcome.largestGapMs = probe.Stop();
