@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -57,8 +59,29 @@ struct ScriptedHttpServer::Impl {
                                                       return false;
                                                   });
             return;
+        case Reply::Delivery::Silent:
+            WaitUntilStopped(std::chrono::hours(24));
+            response.status = 503;
+            return;
+        case Reply::Delivery::Drip:
+            response.set_content_provider(
+                reply.body.size(), "text/plain",
+                [this, body = reply.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const std::size_t piece = std::min<std::size_t>(kDripBytes, body.size() - offset);
+                    return sink.write(body.data() + offset, piece) && !WaitUntilStopped(kDripPause);
+                });
+            return;
         }
     }
+
+    // Waits for the server to stop or for `pause` to pass; true when the server stops.
+    bool WaitUntilStopped(std::chrono::milliseconds pause) {
+        std::unique_lock lock(mutex);
+        return stopping.wait_for(lock, pause, [this] { return stopped; });
+    }
+
+    static constexpr std::size_t kDripBytes = 4;
+    static constexpr std::chrono::milliseconds kDripPause{50};
 };
 
 ScriptedHttpServer::ScriptedHttpServer()

@@ -11,14 +11,16 @@ namespace tessaly::test {
 
 // An HTTP server on 127.0.0.1 that answers each path with the reply it is given, for the tests of the
 // network layer and of the sources: any status, headers such as Retry-After, and bodies that arrive
-// cut or stall. It keeps every request with its headers.
+// cut, stall, never come or trickle in. It keeps every request with its headers.
 class ScriptedHttpServer {
 public:
     struct Reply {
         enum class Delivery {
-            Whole, // the body as it is
-            Cut,   // the whole length announced, the first half sent, then the connection closed
-            Stall, // the first half sent, then nothing until the server stops
+            Whole,  // the body as it is
+            Cut,    // the whole length announced, the first half sent, then the connection closed
+            Stall,  // the first half sent, then nothing until the server stops
+            Silent, // the request taken, then no answer at all until the server stops
+            Drip,   // the whole length announced, then a few bytes every 50 ms
         };
         int status = 200;
         std::string body{};

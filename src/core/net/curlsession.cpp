@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -23,19 +24,29 @@ void InitialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The body as it arrives: kept for the answer, or handed to the request's receiver.
 struct Body {
     std::string text;
     std::size_t limit = 0;
+    std::size_t received = 0;
+    const std::function<bool(std::string_view)>* receive = nullptr;
     bool tooLarge = false;
+    bool refused = false; // the receiver gave the transfer up
 };
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
     auto* body = static_cast<Body*>(target);
-    if (body->limit != 0 && size * count > body->limit - body->text.size()) {
+    if (body->limit != 0 && size * count > body->limit - body->received) {
         body->tooLarge = true;
         return 0; // curl gives the transfer up
     }
-    body->text.append(data, size * count);
+    body->received += size * count;
+    if (body->receive == nullptr || !*body->receive) {
+        body->text.append(data, size * count);
+    } else if (!(*body->receive)(std::string_view(data, size * count))) {
+        body->refused = true;
+        return 0;
+    }
     return size * count;
 }
 
@@ -68,9 +79,48 @@ std::size_t StoreHeader(char* data, std::size_t size, std::size_t count, void* t
     return size * count;
 }
 
-int CheckCancelled(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* cancelled = static_cast<const std::function<bool()>*>(target);
-    return (*cancelled)() ? 1 : 0;
+// What curl's progress callback looks at: the caller's cancel and its count of the bytes.
+struct Watch {
+    const std::function<bool()>* cancelled = nullptr;
+    const std::function<void(std::int64_t, std::int64_t)>* progress = nullptr;
+    bool Cancelled() const { return *cancelled && (*cancelled)(); }
+};
+
+int WatchTransfer(void* target, curl_off_t announced, curl_off_t received, curl_off_t, curl_off_t) {
+    const auto* watch = static_cast<const Watch*>(target);
+    if (*watch->progress)
+        (*watch->progress)(received, announced);
+    return watch->Cancelled() ? 1 : 0;
+}
+
+// How often a transfer that may be cancelled looks at its flag while the server is silent; curl
+// itself calls the progress callback only about once a second then.
+constexpr int kCancelCheckMs = 50;
+
+// Runs the transfer of `easy` on `multi`, which keeps its connections for the session's next
+// requests, and gives it up soon after `watch` says it is cancelled.
+CURLcode Perform(CURLM* multi, CURL* easy, const Watch& watch) {
+    curl_multi_add_handle(multi, easy);
+    CURLcode result = CURLE_OK;
+    for (int running = 1; running != 0;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running != 0 && watch.Cancelled()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (running != 0)
+            curl_multi_poll(multi, nullptr, 0, kCancelCheckMs, nullptr);
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy && result == CURLE_OK)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
 }
 
 // The tighter of two limits where zero means none.
@@ -126,7 +176,8 @@ public:
     CurlSession(const CurlLimits& limits, std::string_view userAgent)
         : limits_(limits)
         , userAgent_(userAgent)
-        , handle_(curl_easy_init()) {}
+        , handle_(curl_easy_init())
+        , multi_(curl_multi_init()) {}
     ~CurlSession() override { Close(); }
     CurlSession(const CurlSession&) = delete;
     CurlSession& operator=(const CurlSession&) = delete;
@@ -134,11 +185,12 @@ public:
     std::unique_ptr<HttpAnswer> OpenUrl(const std::string& url) override { return Open(HttpRequest{url}); }
 
     std::unique_ptr<HttpAnswer> Open(const HttpRequest& request) override {
-        if (handle_ == nullptr)
+        if (handle_ == nullptr || multi_ == nullptr)
             throw HttpError(HttpErrorKind::Other, "The internet session could not be opened");
         curl_easy_reset(handle_);
         Body body;
         body.limit = Tighter(request.maxBodyBytes, limits_.maxBodyBytes);
+        body.receive = &request.receive;
         HeaderMap headers;
         const std::chrono::milliseconds timeLimit = Tighter(request.timeLimit, limits_.totalTimeout);
         CurlHeaderList headerList(request.headers);
@@ -149,20 +201,23 @@ public:
         curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, StoreHeader);
         curl_easy_setopt(handle_, CURLOPT_HEADERDATA, &headers);
-        if (request.cancelled) {
-            curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
-            curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &request.cancelled);
+        const Watch watch{&request.cancelled, &request.progress};
+        if (request.cancelled || request.progress) {
+            curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, WatchTransfer);
+            curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &watch);
             curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
         }
         curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, detail);
         const auto started = std::chrono::steady_clock::now();
-        const CURLcode code = curl_easy_perform(handle_);
+        CURLcode code = Perform(multi_, handle_, watch);
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
         if (body.tooLarge)
             throw TooLargeError(body.limit);
+        if (body.refused)
+            code = CURLE_ABORTED_BY_CALLBACK;
         if (code != CURLE_OK)
             throw ErrorOf(CurlOutcome{code, detail, request.url, timeLimit, elapsed});
         long status = 0;
@@ -175,6 +230,9 @@ public:
         if (handle_ != nullptr)
             curl_easy_cleanup(handle_);
         handle_ = nullptr;
+        if (multi_ != nullptr)
+            curl_multi_cleanup(multi_);
+        multi_ = nullptr;
     }
 
 private:
@@ -209,6 +267,7 @@ private:
     CurlLimits limits_;
     std::string userAgent_;
     CURL* handle_;
+    CURLM* multi_;
 };
 
 } // namespace

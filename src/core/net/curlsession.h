@@ -20,7 +20,8 @@ struct CurlLimits {
 };
 
 // HTTP on libcurl: blocking GETs, the proxy of the usual proxy environment variables, redirects
-// followed. The body is read whole before the first line is handed out.
+// followed. The body is read whole before the first line is handed out, unless the request takes it
+// piece by piece as it arrives.
 class CurlTransport final : public HttpTransport {
 public:
     explicit CurlTransport(CurlLimits limits = {});

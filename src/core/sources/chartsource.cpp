@@ -53,7 +53,7 @@ ChartSource::ChartSource(HttpTransport& transport, ChartAddresses addresses,
                          SourceHooks hooks)
     : transport_(transport)
     , addresses_(std::move(addresses))
-    , pacer_(minInterval, hooks.sleep)
+    , pacer_(minInterval, hooks.sleep, hooks.cancelled)
     , settings_(settings)
     , hooks_(std::move(hooks))
     , calendar_(hooks_.log) {}

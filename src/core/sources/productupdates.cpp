@@ -5,6 +5,8 @@
 #include "core/sources/endpoints.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <thread>
 
 namespace tessaly {
@@ -31,9 +33,38 @@ bool IsTimeOut(const HttpError& error) {
             std::string_view(error.what()).find("timed out") != std::string_view::npos);
 }
 
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() &&
+           std::equal(end.rbegin(), end.rend(), text.rbegin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// The last part of an address's path, without its query and fragment.
+std::string_view LastPathPart(std::string_view address) {
+    address = address.substr(0, address.find_first_of("?#"));
+    const auto slash = address.rfind('/');
+    return slash == std::string_view::npos ? address : address.substr(slash + 1);
+}
+
+// The first release page named on a line after the version.
+std::string ReleasePageAfterTheVersion(HttpAnswer& answer) {
+    std::string line;
+    while (answer.ReadLine(line)) {
+        if (std::string page = ReadReleasePage(line); !page.empty())
+            return page;
+    }
+    return {};
+}
+
 bool AllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// The endings of an address's last part that make it a program or a package to download rather
+// than a page to read.
+constexpr std::string_view kDownloadEndings[] = {".exe", ".msi", ".msix", ".dmg",      ".pkg", ".zip", ".7z",
+                                                 ".rar", ".deb", ".rpm",  ".appimage", ".gz",  ".xz",  ".bz2",
+                                                 ".tar", ".bin", ".run",  ".sh",       ".jar", ".apk"};
 
 } // namespace
 
@@ -56,6 +87,21 @@ UpdateAnswer ReadUpdateAnswer(const std::optional<std::string>& firstLine) {
     return {UpdateAnswer::Kind::Update, ReadVersionDigits(line.substr(1))};
 }
 
+std::string ReadReleasePage(std::string_view line) {
+    const std::string_view address = TrimBlanks(line);
+    constexpr std::string_view kScheme = "https://";
+    if (address.size() <= kScheme.size() || !EndsWith(address.substr(0, kScheme.size()), kScheme) ||
+        address.find_first_of(" \t\"<>") != std::string_view::npos)
+        return {};
+    const std::string_view last = address.find('/', kScheme.size()) == std::string_view::npos
+                                      ? std::string_view()
+                                      : LastPathPart(address.substr(kScheme.size()));
+    if (std::any_of(std::begin(kDownloadEndings), std::end(kDownloadEndings),
+                    [last](std::string_view ending) { return EndsWith(last, ending); }))
+        return {};
+    return std::string(address);
+}
+
 std::string MakerAddress(std::string_view makerHost) {
     std::string address(makerHost);
     if (!address.empty() && address.back() != '/')
@@ -72,13 +118,14 @@ std::string ProductPageUrl(std::string_view makerHost) {
     return MakerAddress(makerHost) + "tessaly.htm";
 }
 
-std::string SetupProgramUrl(std::string_view makerHost, std::string_view shortVersion) {
-    return MakerAddress(makerHost) + "tessaly" + std::string(shortVersion) + "_setup.exe";
+std::string ReleasePageUrl(const UpdateAnswer& answer, std::string_view makerHost) {
+    return answer.releasePage.empty() ? ProductPageUrl(makerHost) : answer.releasePage;
 }
 
 UpdateCheckResult CheckForProductUpdates(HttpTransport& transport, std::string_view makerHost,
                                          int productVersion,
-                                         const std::function<void(std::chrono::milliseconds)>& wait) {
+                                         const std::function<void(std::chrono::milliseconds)>& wait,
+                                         const std::function<bool()>& cancelled) {
     UpdateCheckResult result;
     Endpoints endpoints;
     endpoints.makerHost = std::string(TrimBlanks(makerHost));
@@ -86,16 +133,18 @@ UpdateCheckResult CheckForProductUpdates(HttpTransport& transport, std::string_v
         result.error = missing;
         return result;
     }
-    const std::string url = UpdateRequestUrl(endpoints.makerHost, productVersion);
+    const HttpRequest request{.url = UpdateRequestUrl(endpoints.makerHost, productVersion),
+                              .cancelled = cancelled};
+    const auto isCancelled = [&cancelled] { return cancelled && cancelled(); };
     try {
         std::unique_ptr<HttpSession> session = transport.OpenSession(kUpdateAgentName);
         std::unique_ptr<HttpAnswer> answer;
         while (!answer) {
             ++result.attempts;
             try {
-                answer = session->OpenUrl(url);
+                answer = session->Open(request);
             } catch (const HttpError& error) {
-                if (!IsTimeOut(error) || result.attempts >= kUpdateCheckAttempts)
+                if (!IsTimeOut(error) || result.attempts >= kUpdateCheckAttempts || isCancelled())
                     throw;
                 if (wait)
                     wait(kUpdateCheckRetryDelay);
@@ -106,8 +155,15 @@ UpdateCheckResult CheckForProductUpdates(HttpTransport& transport, std::string_v
         std::string line;
         result.answer =
             ReadUpdateAnswer(answer->ReadLine(line) ? std::optional<std::string>(line) : std::nullopt);
+        if (result.answer.kind == UpdateAnswer::Kind::Update)
+            result.answer.releasePage = ReleasePageAfterTheVersion(*answer);
         session->Close();
     } catch (const HttpError& error) {
+        if (isCancelled()) {
+            result.cancelled = true;
+            result.answer = {};
+            return result;
+        }
         result.error = std::string(error.what()).substr(0, 255);
         if (result.error.empty())
             result.error = "The request to the update server failed.";

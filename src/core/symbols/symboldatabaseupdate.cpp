@@ -38,91 +38,161 @@ int LineCount(std::string_view line) {
     return static_cast<int>(std::clamp<std::int64_t>(ReadInteger(value), 0, std::numeric_limits<int>::max()));
 }
 
-// The open answer of the symbol list's address; nothing (with the session closed and the error
-// shown) when the server cannot be reached or answers with an error page.
-std::unique_ptr<HttpAnswer> OpenSymbolList(HttpSession& session, const std::string& makerHost,
-                                           MessageBoxes& messages) {
-    std::unique_ptr<HttpAnswer> answer;
-    try {
-        answer = session.OpenUrl(SourceUrl(makerHost));
-    } catch (const HttpError& error) {
-        session.Close();
-        ShowError(messages, error.what());
-        return nullptr;
-    }
-    // An error page is no symbol database: storing it would lose the good copy.
-    if (const int status = answer->Status(); status != 0 && (status < 200 || status > 299)) {
-        session.Close();
-        ShowError(messages, "The update server answered with HTTP status " + std::to_string(status) +
-                                "; the symbol database was not changed.");
-        return nullptr;
-    }
-    return answer;
-}
+// How much of the answer has come: the bytes received against the length the server announced.
+// Without an announced length no range is set, and the bar only says that the update is busy.
+class ByteProgress {
+public:
+    explicit ByteProgress(Progress& progress)
+        : progress_(progress) {}
 
-// The symbol list as it arrives, held to kMaxSymbolDatabaseBytes.
-struct ReceivedList {
+    void Update(std::int64_t received, std::int64_t announced) {
+        if (!ranged_) {
+            if (announced <= 0)
+                return;
+            progress_.SetRange(0, Clamped(announced), 1);
+            ranged_ = true;
+        }
+        if (const int position = Clamped(received); position > shown_) {
+            progress_.SetStep(position - shown_);
+            progress_.StepIt();
+            shown_ = position;
+        }
+    }
+
+private:
+    static int Clamped(std::int64_t bytes) {
+        return static_cast<int>(std::clamp<std::int64_t>(bytes, 0, std::numeric_limits<int>::max()));
+    }
+
+    Progress& progress_;
+    bool ranged_ = false;
+    int shown_ = 0;
+};
+
+// The symbol list as it arrives, cut into lines as they complete and held to
+// kMaxSymbolDatabaseBytes. The two head lines come first; the second gives the count of the lines
+// after it, which the text must have to be whole. After each line the user may cancel.
+class ReceivedList {
+public:
+    explicit ReceivedList(Progress& progress)
+        : progress_(progress) {}
+
+    // Takes a piece of the body; false when the user cancelled or the text grew too large.
+    bool Take(std::string_view piece) {
+        for (auto end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
+            pending_.append(piece.substr(0, end));
+            piece.remove_prefix(end + 1);
+            if (!TakeLine())
+                return false;
+        }
+        pending_.append(piece);
+        return true;
+    }
+    // Takes the last line when the body did not end with a line break; short texts get empty head
+    // lines. False when the user cancelled.
+    bool Finish() {
+        if (!pending_.empty() && !TakeLine())
+            return false;
+        while (heads_ < 2)
+            TakeLine();
+        return true;
+    }
+    bool Cancelled() const { return cancelled_; }
+
     std::string content;
-    // The count of lines the second line announces, and the lines received after it.
     int expected = 0;
     int received = 0;
     bool tooLarge = false;
 
-    bool Append(const std::string& line) {
-        if (line.size() + 1 > kMaxSymbolDatabaseBytes - content.size()) {
+private:
+    bool TakeLine() {
+        if (!pending_.empty() && pending_.back() == '\r')
+            pending_.pop_back();
+        if (pending_.size() + 1 > kMaxSymbolDatabaseBytes - content.size()) {
             tooLarge = true;
             return false;
         }
-        content += line;
-        content += '\n';
-        return true;
+        content.append(pending_).append(1, '\n');
+        if (heads_ < 2) {
+            if (++heads_ == 2)
+                expected = LineCount(pending_);
+        } else {
+            ++received;
+        }
+        pending_.clear();
+        progress_.PumpMessages(true);
+        cancelled_ = progress_.IsCancelled();
+        return !cancelled_;
     }
+
+    Progress& progress_;
+    std::string pending_;
+    int heads_ = 0;
+    bool cancelled_ = false;
 };
 
-enum class ReadEnd { Complete, Cancelled };
+enum class Fetched { Complete, Cancelled, Failed };
 
-// Reads the two head lines, then the rest line by line with a progress step for each, until the
-// answer ends, the text grows too large or the user cancels. Throws HttpError.
-ReadEnd ReadSymbolList(HttpAnswer& answer, Progress& progress, ReceivedList& list) {
-    std::string line;
-    for (int head = 0; head < 2; ++head) {
-        if (!answer.ReadLine(line))
-            line.clear();
-        list.Append(line);
-        if (head == 1)
-            list.expected = LineCount(line);
+// Asks for the symbol list and takes it as it arrives; an error (an unreachable server, an error
+// page) is shown. A cancel, whether it stopped the request or came between two lines, is no error.
+Fetched FetchSymbolList(HttpSession& session, const std::string& makerHost, Progress& progress,
+                        ReceivedList& list, MessageBoxes& messages) {
+    HttpRequest request{.url = SourceUrl(makerHost)};
+    request.maxBodyBytes = kMaxSymbolDatabaseBytes;
+    request.cancelled = [&progress] { return progress.IsCancelled(); };
+    request.receive = [&list](std::string_view piece) { return list.Take(piece); };
+    ByteProgress bytes(progress);
+    std::int64_t received = 0;
+    std::int64_t announced = 0;
+    request.progress = [&](std::int64_t now, std::int64_t total) {
+        received = now;
+        announced = total;
+        bytes.Update(now, total);
+    };
+    std::unique_ptr<HttpAnswer> answer;
+    try {
+        answer = session.Open(request);
+    } catch (const HttpError& error) {
+        if (list.Cancelled() || progress.IsCancelled())
+            return Fetched::Cancelled;
+        if (!list.tooLarge) {
+            ShowError(messages, error.what());
+            return Fetched::Failed;
+        }
     }
-    progress.SetRange(0, list.expected, 1);
-    while (!list.tooLarge && answer.ReadLine(line)) {
-        if (!list.Append(line))
-            break;
-        ++list.received;
-        progress.StepIt();
-        progress.PumpMessages(true);
-        if (progress.IsCancelled())
-            return ReadEnd::Cancelled;
+    // An error page is no symbol database: storing it would lose the good copy.
+    if (const int status = answer ? answer->Status() : 0; status != 0 && (status < 200 || status > 299)) {
+        ShowError(messages, "The update server answered with HTTP status " + std::to_string(status) +
+                                "; the symbol database was not changed.");
+        return Fetched::Failed;
     }
-    return ReadEnd::Complete;
+    if (!list.tooLarge && !list.Finish())
+        return Fetched::Cancelled;
+    // The bar reaches its end with the whole answer, whenever curl last told the count.
+    bytes.Update(std::max(received, announced), announced);
+    return Fetched::Complete;
 }
 
 // Keeps a whole list: the downloaded copy in place of the old one and, for a list of the listed
 // securities' layout, the per-user symbol database too. A list too large or incomplete is dropped.
-SymbolDatabaseUpdateResult StoreSymbolList(AtomicFile& file, const std::filesystem::path& folder,
-                                           const ReceivedList& list, MessageBoxes& messages) {
+SymbolDatabaseUpdateResult StoreSymbolList(const std::filesystem::path& folder, const ReceivedList& list,
+                                           MessageBoxes& messages) {
     if (list.tooLarge) {
-        file.Discard();
         ShowError(messages, "The symbol database sent by the update server is larger than 64 MB; it was not "
                             "stored.");
         return SymbolDatabaseUpdateResult::Failed;
     }
     if (list.received < list.expected) {
-        file.Discard();
         ShowError(messages, "The symbol database arrived incomplete (" + std::to_string(list.received) +
                                 " of " + std::to_string(list.expected) +
                                 " lines); the previous copy is kept.");
         return SymbolDatabaseUpdateResult::Failed;
     }
-    if (!file.Write(list.content) || !file.Commit()) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path target = folder / kDownloadedSymbolDatabaseName;
+    AtomicFile file(target);
+    if (!file.IsOpen() || !file.Write(list.content) || !file.Commit()) {
         ShowError(messages,
                   (folder / kDownloadedSymbolDatabaseName).string() + " cannot be written: " + file.Error());
         return SymbolDatabaseUpdateResult::Failed;
@@ -148,36 +218,16 @@ SymbolDatabaseUpdateResult UpdateSymbolDatabase(HttpTransport& transport, const 
         return SymbolDatabaseUpdateResult::Failed;
     }
     std::unique_ptr<HttpSession> session = transport.OpenSession(kSymbolDatabaseUserAgent);
-    const std::unique_ptr<HttpAnswer> answer = OpenSymbolList(*session, endpoints.makerHost, messages);
-    if (!answer)
-        return SymbolDatabaseUpdateResult::Failed;
-
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::filesystem::path target = folder / kDownloadedSymbolDatabaseName;
-    AtomicFile file(target);
-    if (!file.IsOpen()) {
-        session->Close();
-        ShowError(messages, target.string() + " cannot be written: " + file.Error());
-        return SymbolDatabaseUpdateResult::Failed;
-    }
-
-    ReceivedList list;
-    try {
-        if (ReadSymbolList(*answer, progress, list) == ReadEnd::Cancelled) {
-            session->Close();
-            file.Discard();
-            messages.Show(kCancelledText, "", MessageButtons::Ok, MessageIcon::Information);
-            return SymbolDatabaseUpdateResult::Cancelled;
-        }
-    } catch (const HttpError& failure) {
-        session->Close();
-        file.Discard();
-        ShowError(messages, failure.what());
-        return SymbolDatabaseUpdateResult::Failed;
-    }
+    ReceivedList list(progress);
+    const Fetched fetched = FetchSymbolList(*session, endpoints.makerHost, progress, list, messages);
     session->Close();
-    return StoreSymbolList(file, folder, list, messages);
+    if (fetched == Fetched::Cancelled) {
+        messages.Show(kCancelledText, "", MessageButtons::Ok, MessageIcon::Information);
+        return SymbolDatabaseUpdateResult::Cancelled;
+    }
+    if (fetched == Fetched::Failed)
+        return SymbolDatabaseUpdateResult::Failed;
+    return StoreSymbolList(folder, list, messages);
 }
 
 } // namespace tessaly

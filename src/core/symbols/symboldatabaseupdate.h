@@ -22,12 +22,15 @@ inline constexpr std::size_t kMaxSymbolDatabaseBytes = std::size_t{64} * 1024 * 
 enum class SymbolDatabaseUpdateResult { Updated, Cancelled, Failed };
 
 // Fetches the symbol list text from the maker host and stores it as "SymbolDatabase.dta" in
-// `folder`, advancing `progress` one step per line after the second, whose count gives the range.
-// The copy goes to a temporary file that replaces the old one only when the whole text has arrived
-// (as many lines as the count says, within kMaxSymbolDatabaseBytes), so a cancel or a failure keeps
-// the previous copy. A text with the layout of the listed securities ("SectorsNumber") also becomes
-// the per-user "SymbolDatabaseEx2.dta" in `folder`, which the lists read before the shipped one.
-// Every failure and the cancel are told through `messages`.
+// `folder`. The text is taken line by line as it arrives; `progress` shows the bytes received
+// against the length the server announced (no range without one), lets events run after each line
+// and is asked then whether to stop. Its calls come on the thread that runs the update, and its
+// cancel also stops a request the server leaves unanswered. The text is written
+// (crash-safe, through a temporary file) only when the whole of it has arrived (as many lines as the
+// count says, within kMaxSymbolDatabaseBytes), so a cancel or a failure keeps the previous copy. A
+// text with the layout of the listed securities ("SectorsNumber") also becomes the per-user
+// "SymbolDatabaseEx2.dta" in `folder`, which the lists read before the shipped one. Every failure
+// and the cancel are told through `messages`; the cancel with an information box, never an error.
 SymbolDatabaseUpdateResult UpdateSymbolDatabase(HttpTransport& transport, const Endpoints& endpoints,
                                                 const std::filesystem::path& folder, Progress& progress,
                                                 MessageBoxes& messages);

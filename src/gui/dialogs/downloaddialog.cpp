@@ -358,6 +358,7 @@ void DownloadDialog::reject() {
     cancelled_ = true;
     cancelRequested_ = true;
     cancel_->setEnabled(false);
+    cancel_->setText(tr("Cancelling…"));
 }
 
 void DownloadDialog::OnRunFinished() {

@@ -79,6 +79,8 @@ public:
     Periodicity SelectedPeriodicity() const { return periodicity_; }
     bool Overwrite() const { return overwrite_; }
     bool IsRunning() const { return worker_ != nullptr; }
+    // What the last run did; empty before the first.
+    const RunResult& LastRun() const { return lastRun_; }
     // Set by Cancel during a run; the sources read it to give up a request under way.
     const std::atomic<bool>& CancelFlag() const { return cancelRequested_; }
     // Starts the run as the Get quotes button does; false when a run is already going on.
@@ -98,8 +100,9 @@ public:
     QPushButton* CancelButton() const { return cancel_; }
 
 public Q_SLOTS:
-    // Cancel: before a run the dialog closes at once; during a run the run stops at its next check
-    // and the dialog then closes as after a finished run.
+    // Cancel: before a run the dialog closes at once; during a run the button says "Cancelling…"
+    // while the run gives up its request under way, and the dialog then closes as after a finished
+    // run.
     void reject() override;
 
 Q_SIGNALS:

@@ -194,6 +194,7 @@ void ProgressWindow::Cancel() {
         owner_->raise();
         owner_->activateWindow();
     }
+    Q_EMIT CancelRequested();
 }
 
 void ProgressWindow::keyPressEvent(QKeyEvent* event) {

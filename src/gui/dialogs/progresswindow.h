@@ -60,6 +60,10 @@ public:
     QProgressBar* Bar() const { return bar_; }
     QPushButton* CancelButton() const { return cancel_; }
 
+Q_SIGNALS:
+    // Cancel was clicked or Escape typed, for work that does not ask through IsCancelled.
+    void CancelRequested();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,7 @@ namespace tessaly {
 struct UpdateCheckDialog::Worker {
     std::mutex mutex;
     UpdateCheckDialog* owner = nullptr;
+    std::atomic<bool> cancelled{false};
 };
 
 UpdateCheckDialog::UpdateCheckDialog(std::string makerHost, MessageBoxes& messages,
@@ -60,8 +62,7 @@ UpdateCheckDialog::UpdateCheckDialog(std::string makerHost, MessageBoxes& messag
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(details_, &QPushButton::clicked, this, [this] { OpenAndClose(ProductPageUrl(makerHost_)); });
-    connect(download_, &QPushButton::clicked, this,
-            [this] { OpenAndClose(SetupProgramUrl(makerHost_, shortVersion_)); });
+    connect(download_, &QPushButton::clicked, this, [this] { OpenAndClose(releasePage_); });
 
     auto* middle = new QVBoxLayout;
     middle->addWidget(caption);
@@ -83,9 +84,18 @@ UpdateCheckDialog::UpdateCheckDialog(std::string makerHost, MessageBoxes& messag
 
 UpdateCheckDialog::~UpdateCheckDialog() {
     if (worker_) {
+        worker_->cancelled = true;
         const std::lock_guard lock(worker_->mutex);
         worker_->owner = nullptr;
     }
+}
+
+void UpdateCheckDialog::reject() {
+    if (busy_ && worker_) {
+        cancelled_ = true;
+        worker_->cancelled = true;
+    }
+    QDialog::reject();
 }
 
 QString UpdateCheckDialog::Text() const {
@@ -100,7 +110,8 @@ void UpdateCheckDialog::StartCheck() {
     worker_ = std::make_shared<Worker>();
     worker_->owner = this;
     std::thread([worker = worker_, transport = transport_, host = makerHost_, pause = retryPause_] {
-        const UpdateCheckResult result = CheckForProductUpdates(*transport, host, kProductVersion, pause);
+        const UpdateCheckResult result = CheckForProductUpdates(
+            *transport, host, kProductVersion, pause, [&worker] { return worker->cancelled.load(); });
         const std::lock_guard lock(worker->mutex);
         if (worker->owner != nullptr)
             QMetaObject::invokeMethod(
@@ -115,13 +126,17 @@ void UpdateCheckDialog::ShowResult(const UpdateCheckResult& result) {
     busyBar_->hide();
     details_->setEnabled(true);
     download_->setEnabled(true);
-    if (result.Failed()) {
+    if (result.cancelled) {
+        // The user closed the dialog; there is nothing to tell.
+        details_->setEnabled(false);
+        download_->setEnabled(false);
+    } else if (result.Failed()) {
         // Without an answer there is no version to fetch and no page known to exist.
         details_->setEnabled(false);
         download_->setEnabled(false);
         messages_.Show(result.error, "Tessaly Error", MessageButtons::Ok, MessageIcon::Error);
     } else if (result.answer.kind == UpdateAnswer::Kind::Update) {
-        shortVersion_ = result.answer.version.shortVersion;
+        releasePage_ = ReleasePageUrl(result.answer, makerHost_);
         text_->setText(QStringLiteral("Tessaly version %1")
                            .arg(QString::fromStdString(result.answer.version.shownVersion)));
     } else if (result.answer.kind == UpdateAnswer::Kind::NoUpdates) {
@@ -129,7 +144,7 @@ void UpdateCheckDialog::ShowResult(const UpdateCheckResult& result) {
         details_->setEnabled(false);
         download_->setEnabled(false);
     } else {
-        // An empty answer names no version, so there is no setup program to offer.
+        // An empty answer names no version, so there is no release to read about.
         download_->setEnabled(false);
     }
     Q_EMIT CheckFinished();

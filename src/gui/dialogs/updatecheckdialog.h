@@ -19,8 +19,9 @@ class QPushButton;
 namespace tessaly {
 
 // Tools > Check for product updates: asks the maker's server whether a newer version exists and
-// offers its product page and setup program. The request runs beside the window, which keeps
-// painting and shows that it is busy until the answer is in.
+// offers the product page and the offered version's release page (never a program to install). The
+// request runs beside the window, which keeps painting and shows that it is busy until the answer
+// is in; closing the dialog meanwhile gives the request up at once.
 class UpdateCheckDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -34,13 +35,18 @@ public:
     ~UpdateCheckDialog() override;
 
     bool IsBusy() const { return busy_; }
+    // The user closed the dialog before the answer came.
+    bool WasCancelled() const { return cancelled_; }
     QString Text() const;
     QPushButton& DetailsButton() { return *details_; }
     QPushButton& DownloadButton() { return *download_; }
     // What hands an address to the browser; the hyperlink's opener unless a test sets another.
     void SetAddressOpener(std::function<void(const QString&)> opener) { opener_ = std::move(opener); }
 
+    void reject() override;
+
 Q_SIGNALS:
+    // The check has ended: answered, failed or cancelled.
     void CheckFinished();
 
 private:
@@ -55,8 +61,9 @@ private:
     RetryPause retryPause_;
     std::shared_ptr<Worker> worker_;
     std::function<void(const QString&)> opener_;
-    std::string shortVersion_;
+    std::string releasePage_;
     bool busy_ = false;
+    bool cancelled_ = false;
     QLabel* text_;
     QProgressBar* busyBar_;
     QPushButton* details_;

@@ -6,6 +6,7 @@
 #include "core/datafile/securityfiles.h"
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
+#include "core/sources/sourcesettings.h"
 #include "core/symbols/symboldatabase.h"
 #include "core/symbols/symboldatabaseupdate.h"
 #include "gui/dialogs/asciiconversiondialog.h"
@@ -14,6 +15,7 @@
 #include "gui/dialogs/newfolderdialog.h"
 #include "gui/dialogs/newsecuritydialog.h"
 #include "gui/dialogs/progresswindow.h"
+#include "gui/dialogs/threadprogress.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
@@ -31,8 +33,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace tessaly {
@@ -41,7 +45,8 @@ namespace {
 constexpr std::string_view kOptionSection = "CurrentOption";
 
 // A box shown while a modal progress window disables the main window would be disabled with it:
-// the progress window steps aside first.
+// the progress window steps aside first. Work beside the window has its boxes shown on the
+// window's thread and waits for the answer.
 class ProgressMessages final : public MessageBoxes {
 public:
     ProgressMessages(ProgressWindow& progress, MessageBoxes& messages)
@@ -49,8 +54,16 @@ public:
         , messages_(messages) {}
     MessageAnswer Show(std::string_view text, std::string_view caption, MessageButtons buttons,
                        MessageIcon icon) override {
-        progress_.EndModal();
-        return messages_.Show(text, caption, buttons, icon);
+        MessageAnswer answer = MessageAnswer::Cancel;
+        const auto show = [&] {
+            progress_.EndModal();
+            answer = messages_.Show(text, caption, buttons, icon);
+        };
+        if (QThread::currentThread() == progress_.thread())
+            show();
+        else
+            QMetaObject::invokeMethod(&progress_, show, Qt::BlockingQueuedConnection);
+        return answer;
     }
 
 private:
@@ -219,9 +232,23 @@ void MainWindow::UpdateCommands() {
     Action(Command::SelectAll)->setEnabled(hasRows);
     Action(Command::NewSecurity)->setEnabled(true);
     Action(Command::NewFolder)->setEnabled(tree_->HasFocus());
-    Action(Command::UpdateSymbolDatabase)->setEnabled(true);
+    UpdateServerCommands();
     for (Command command : {Command::LargeIcons, Command::SmallIcons, Command::List, Command::Reports})
         Action(command)->setEnabled(hasRows);
+}
+
+void MainWindow::UpdateServerCommands() {
+    const bool hasServer = MissingMakerHostText(LoadEndpoints(profile_)).empty();
+    for (Command command : {Command::UpdateSymbolDatabase, Command::CheckForUpdates}) {
+        QAction* action = Action(command);
+        // The prompt the command has when it can run, kept while the other one shows.
+        const char* const kPrompt = "promptWithServer";
+        if (!action->property(kPrompt).isValid())
+            action->setProperty(kPrompt, action->statusTip());
+        action->setEnabled(hasServer);
+        action->setStatusTip(hasServer ? action->property(kPrompt).toString()
+                                       : tr("No update server is configured: set one in Tools > Settings"));
+    }
 }
 
 BrowserContext MainWindow::MakeBrowserContext() {
@@ -253,11 +280,17 @@ void MainWindow::UpdateSymbolDatabaseFile() {
     ProgressWindow progress(this, title, true, &profile_);
     progress.BeginModal(title, true);
     progress.ResizeWindow(0, 250);
+    // Until the list's count has arrived the bar only says that the update is busy.
+    progress.Bar()->setRange(0, 0);
+    const Endpoints endpoints = LoadEndpoints(profile_);
     CurlLimits limits;
     limits.maxBodyBytes = kMaxSymbolDatabaseBytes;
+    limits.totalTimeout = LoadSourceSettings(profile_, endpoints).requestTimeLimit;
     CurlTransport transport(limits);
+    ThreadProgress shown(progress);
     ProgressMessages messages(progress, messages_);
-    UpdateSymbolDatabase(transport, LoadEndpoints(profile_), UserDataFolder(), progress, messages);
+    const std::filesystem::path folder = UserDataFolder();
+    RunBesideTheWindow([&] { UpdateSymbolDatabase(transport, endpoints, folder, shown, messages); });
 }
 
 void MainWindow::OpenWebPage(bool charts) {

@@ -97,6 +97,9 @@ private:
     void NewSecurity();
     void NewFolder();
     void UpdateSymbolDatabaseFile();
+    // The update commands need an update server: without one they are off, and their prompt says
+    // where to set it.
+    void UpdateServerCommands();
     void ShowListContextMenu(const QPoint& position);
     void ConvertToAscii();
     void ConvertToMetastock();

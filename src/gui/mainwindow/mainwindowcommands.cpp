@@ -2,6 +2,7 @@
 // The main window's menus and toolbar: every command, its texts, keys and image, and what it does.
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
+#include "core/sources/sourcesettings.h"
 #include "gui/dialogs/aboutdialog.h"
 #include "gui/dialogs/securitypropertiesdialog.h"
 #include "gui/dialogs/settingsdialog.h"
@@ -163,17 +164,18 @@ void MainWindow::BuildToolsMenu() {
             &QAction::triggered, this, [this] {
                 SettingsDialog settings(profile_, this);
                 settings.exec();
+                UpdateCommands();
             });
 }
 
 void MainWindow::CheckForProductUpdates() {
     // A silent server is given up after a while; the window keeps answering meanwhile.
+    const Endpoints endpoints = LoadEndpoints(profile_);
     CurlLimits limits;
     limits.connectTimeout = std::chrono::seconds(10);
     limits.stallTimeout = std::chrono::seconds(15);
-    limits.totalTimeout = std::chrono::seconds(20);
-    UpdateCheckDialog updates(LoadEndpoints(profile_).makerHost, messages_,
-                              std::make_shared<CurlTransport>(limits), this);
+    limits.totalTimeout = LoadSourceSettings(profile_, endpoints).requestTimeLimit;
+    UpdateCheckDialog updates(endpoints.makerHost, messages_, std::make_shared<CurlTransport>(limits), this);
     updates.exec();
 }
 

@@ -4,6 +4,9 @@
 #include "core/datafile/folderlock.h"
 #include "core/engine/downloadreport.h"
 
+#include <atomic>
+#include <chrono>
+
 namespace tessaly::test {
 namespace {
 
@@ -206,6 +209,24 @@ TEST_F(DownloadRunTest, RateLimitedSymbolWaitsWhatTheServerAsksAndTheOthersAreSt
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(ReadData("S" + std::to_string(i) + ".csv"), File("\r\n5-Jan-07,5,5,5,5,1,5")) << i;
     EXPECT_EQ(source_.CallsOf(Request::History).size(), 11u);
+}
+
+// The engine's own wait for a Retry-After of two minutes looks at the stop flag in small steps, so a
+// Cancel during it ends the run at once, reported as cancelled rather than as the server's limit.
+TEST_F(DownloadRunTest, StopEndsTheWaitForTheServersRetryAfterAtOnce) {
+    engine_->SetRetryPause({});
+    std::atomic<bool> stop{false};
+    engine_->SetStopFlag(&stop);
+    source_.SetError(Request::History, "A", Error(SourceErrorKind::RateLimited, {}, 429, 120));
+    source_.onCall = [&stop](const FakeQuoteSource::Call&) { stop = true; };
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult result =
+        engine_->RunDownload("A B", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(result.end, RunEnd::Stopped);
+    EXPECT_EQ(source_.CallsOf(Request::History).size(), 1u);
+    EXPECT_EQ(DetailsText(), "A\t0\tcancelled\t\nB\t0\tnot reached\t\n");
+    EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(DownloadRunTest, ReportNamesTheFallbackThatAnswered) {

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -148,6 +154,69 @@ TEST_F(CurlTransportTest, NoServerIsAConnectFailureNamingTheHost) {
         EXPECT_TRUE(
             std::string(error.what()).starts_with("The connection with the server could not be established"));
     }
+}
+
+TEST_F(CurlTransportTest, ReceiverTakesTheBodyPieceByPieceAsItTrickles) {
+    const std::string body = "Lines=3\nfirst line\nsecond line\nthird line\n";
+    server_.SetReply("/drip", Reply{.body = body, .delivery = Reply::Delivery::Drip});
+    std::vector<std::string> pieces;
+    std::int64_t received = 0;
+    std::int64_t announced = 0;
+    HttpRequest request = Request("/drip");
+    request.receive = [&pieces](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    };
+    request.progress = [&](std::int64_t now, std::int64_t total) {
+        EXPECT_GE(now, received);
+        received = now;
+        announced = std::max(announced, total);
+    };
+    const auto answer = session_->Open(request);
+    EXPECT_EQ(answer->Status(), 200);
+    EXPECT_EQ(answer->ReadBody(), "");
+    EXPECT_GT(pieces.size(), 1u);
+    std::string whole;
+    for (const std::string& piece : pieces)
+        whole += piece;
+    EXPECT_EQ(whole, body);
+    EXPECT_EQ(announced, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(received, static_cast<std::int64_t>(body.size()));
+}
+
+TEST_F(CurlTransportTest, ReceiverThatRefusesGivesTheTransferUpAsCancelled) {
+    server_.SetReply("/drip", Reply{.body = std::string(400, 'x'), .delivery = Reply::Delivery::Drip});
+    HttpRequest request = Request("/drip");
+    int pieces = 0;
+    request.receive = [&pieces](std::string_view) { return ++pieces < 3; };
+    try {
+        session_->Open(request);
+        FAIL() << "the refused answer was kept";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.Failure(), HttpFailure::Cancelled);
+    }
+    EXPECT_EQ(pieces, 3);
+}
+
+// A server that takes the request and never answers: the cancel flag ends the wait within a second,
+// although curl itself would wait for its stall limit of half a minute.
+TEST_F(CurlTransportTest, CancelEndsTheWaitForASilentServerWithinASecond) {
+    server_.SetReply("/silent", Reply{.delivery = Reply::Delivery::Silent});
+    std::optional<std::chrono::steady_clock::time_point> cancelledAt;
+    HttpRequest request = Request("/silent");
+    request.cancelled = [&] {
+        if (!cancelledAt && !server_.Requests().empty())
+            cancelledAt = std::chrono::steady_clock::now();
+        return cancelledAt.has_value();
+    };
+    try {
+        session_->Open(request);
+        FAIL() << "a silent server answered";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.Failure(), HttpFailure::Cancelled);
+    }
+    ASSERT_TRUE(cancelledAt);
+    EXPECT_LT(std::chrono::steady_clock::now() - *cancelledAt, std::chrono::seconds(1));
 }
 
 } // namespace

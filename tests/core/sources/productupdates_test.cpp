@@ -62,10 +62,48 @@ TEST(ProductUpdateAddresses, AreBuiltOnTheMakerHost) {
     EXPECT_EQ(UpdateRequestUrl("http://example.test/tessaly", 107600),
               "http://example.test/tessaly/updates.asp?version=107600&productid=2");
     EXPECT_EQ(ProductPageUrl("http://example.test/"), "http://example.test/tessaly.htm");
-    EXPECT_EQ(SetupProgramUrl("http://example.test/", "107"), "http://example.test/tessaly107_setup.exe");
-    EXPECT_EQ(SetupProgramUrl("http://example.test/", ""), "http://example.test/tessaly_setup.exe");
+    EXPECT_EQ(
+        ReleasePageUrl(UpdateAnswer{UpdateAnswer::Kind::Update, {"107", "1.07.700"}}, "http://example.test/"),
+        "http://example.test/tessaly.htm");
+    EXPECT_EQ(
+        ReleasePageUrl(UpdateAnswer{UpdateAnswer::Kind::Update, {"107", "1.07.700"}, "https://x.test/r"},
+                       "http://example.test/"),
+        "https://x.test/r");
     EXPECT_EQ(ShownVersionOf(107600), "1.07.600");
 }
+
+// A line after the version, and the release page it names (empty for none).
+struct PageCase {
+    const char* line;
+    const char* page;
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.line));
+}
+
+class ReleasePageTest : public testing::TestWithParam<PageCase> {};
+
+TEST_P(ReleasePageTest, OnlyAnHttpsPageIsTaken) {
+    EXPECT_EQ(ReadReleasePage(GetParam().line), GetParam().page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReleasePageTest,
+    testing::Values(
+        PageCase{"https://maker.test/tessaly/1.07.700.html", "https://maker.test/tessaly/1.07.700.html"},
+        PageCase{" https://maker.test/releases/1.07.700\r", "https://maker.test/releases/1.07.700"},
+        PageCase{"HTTPS://maker.test", "HTTPS://maker.test"},
+        PageCase{"https://maker.test/news.asp?id=7#top", "https://maker.test/news.asp?id=7#top"},
+        // Programs and packages to download, for this system or another, are no page.
+        PageCase{"https://maker.test/tessaly107_setup.exe", ""},
+        PageCase{"https://maker.test/Tessaly107_Setup.EXE?from=check", ""},
+        PageCase{"https://maker.test/tessaly.msi", ""}, PageCase{"https://maker.test/tessaly.dmg", ""},
+        PageCase{"https://maker.test/tessaly_1.07.700_amd64.deb", ""},
+        PageCase{"https://maker.test/tessaly.tar.gz", ""},
+        // Nor is an address without https, or a line that is no address.
+        PageCase{"http://maker.test/tessaly.htm", ""}, PageCase{"https://", ""},
+        PageCase{"see https://maker.test/", ""}, PageCase{"0", ""}));
 
 // One scripted step per request: an answer's lines or a failure.
 using Step = std::variant<std::vector<std::string>, HttpError>;
@@ -141,6 +179,15 @@ TEST_F(ProductUpdateCheck, SendsTheRunningVersionAndReadsOnlyTheFirstLine) {
     EXPECT_EQ(transport.agent, "MySession");
 }
 
+TEST_F(ProductUpdateCheck, TakesTheFirstReleasePageAfterTheVersion) {
+    transport.steps.push_back(std::vector<std::string>{"1107700", "https://maker.test/tessaly107_setup.exe",
+                                                       "https://maker.test/releases/1.07.700.html",
+                                                       "https://maker.test/other.html"});
+    const UpdateCheckResult result = Check();
+    EXPECT_EQ(result.answer.kind, UpdateAnswer::Kind::Update);
+    EXPECT_EQ(result.answer.releasePage, "https://maker.test/releases/1.07.700.html");
+}
+
 TEST_F(ProductUpdateCheck, RetriesTimeOutsAfterAPause) {
     transport.steps.push_back(HttpError(HttpErrorKind::TimedOut, "The operation timed out"));
     transport.steps.push_back(HttpError(HttpErrorKind::Other, "The request timed out"));
@@ -170,6 +217,21 @@ TEST_F(ProductUpdateCheck, OtherErrorsEndTheCheckAtOnceWithTheirTextCut) {
     EXPECT_EQ(result.attempts, 1);
     EXPECT_TRUE(waits.empty());
     EXPECT_EQ(result.answer.kind, UpdateAnswer::Kind::Empty);
+}
+
+// A request given up because the user cancelled is no failure and is not tried again.
+TEST_F(ProductUpdateCheck, ACancelledCheckEndsWithoutAnErrorOrANewAttempt) {
+    transport.steps.push_back(
+        HttpError(HttpErrorKind::Other, "cancelled", HttpFailure::Cancelled, "cancelled"));
+    transport.steps.push_back(std::vector<std::string>{"1107700"});
+    const UpdateCheckResult result = CheckForProductUpdates(
+        transport, "http://maker.test/", 107600,
+        [this](std::chrono::milliseconds delay) { waits.push_back(delay); }, [] { return true; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.Failed());
+    EXPECT_EQ(result.answer.kind, UpdateAnswer::Kind::Empty);
+    EXPECT_EQ(transport.urls.size(), 1u);
+    EXPECT_TRUE(waits.empty());
 }
 
 TEST_F(ProductUpdateCheck, SendsNothingWithoutAMakerHost) {

@@ -3,6 +3,7 @@
 #include "core/symbols/symboldatabase.h"
 #include "core/symbols/symboldatabaseupdate.h"
 #include "support/fakemakerserver.h"
+#include "support/scriptedhttpserver.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +23,8 @@ using tessaly::test::TempFolder;
 
 namespace {
 
-// Keeps the range and the position and cancels after a given number of steps.
+// Keeps the range and the position and cancels after events were let through a given number of
+// times (once for each line).
 class RecordingProgress final : public Progress {
 public:
     void SetRange(int lower, int upper, int step) override {
@@ -36,12 +39,16 @@ public:
         ++steps;
     }
     void PumpMessages(bool) override {
-        if (cancelAfter >= 0 && steps >= cancelAfter)
+        if (cancelAfter >= 0 && ++pumps >= cancelAfter)
             cancelled = true;
+        else if (cancelAfter < 0)
+            ++pumps;
     }
-    bool IsCancelled() const override { return cancelled; }
+    bool IsCancelled() const override { return cancelled || (cancelWhen && cancelWhen()); }
 
-    int lower = -1, upper = -1, step = 0, ranges = 0, steps = 0, position = 0;
+    // Asked as well, for a cancel that comes while no line arrives.
+    std::function<bool()> cancelWhen;
+    int lower = -1, upper = -1, step = 0, ranges = 0, steps = 0, position = 0, pumps = 0;
     int cancelAfter = -1;
     bool cancelled = false;
 };
@@ -76,61 +83,87 @@ protected:
 
 } // namespace
 
-// A database of `lines` entries, and where the progress range ends for it.
-struct CountedText {
-    int lines;
-    int upper;
-};
+class SymbolDatabaseCopyTest : public SymbolDatabaseUpdateTest, public testing::WithParamInterface<int> {};
 
-void PrintTo(const CountedText& c, std::ostream* out) {
-    *out << c.lines << "Lines";
-}
-
-class SymbolDatabaseCopyTest : public SymbolDatabaseUpdateTest,
-                               public testing::WithParamInterface<CountedText> {};
-
-TEST_P(SymbolDatabaseCopyTest, CopiesEveryLineAndSetsTheRangeFromTheCount) {
-    const CountedText c = GetParam();
-    server.SetSymbolDatabase(SymbolDatabaseText(c.lines));
+// The bar shows the bytes received against the length the server announced and reaches its end
+// with the whole text; events run after every line.
+TEST_P(SymbolDatabaseCopyTest, CopiesEveryLineAndShowsTheBytesAgainstTheAnnouncedLength) {
+    const int lines = GetParam();
+    const std::string text = SymbolDatabaseText(lines);
+    server.SetSymbolDatabase(text);
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
-    EXPECT_EQ(Stored(), SymbolDatabaseText(c.lines));
-    EXPECT_EQ(LineCount(Stored()), c.lines + 2);
+    EXPECT_EQ(Stored(), text);
+    EXPECT_EQ(LineCount(Stored()), lines + 2);
     EXPECT_EQ(progress.ranges, 1);
     EXPECT_EQ(progress.lower, 0);
-    EXPECT_EQ(progress.upper, c.upper);
-    EXPECT_EQ(progress.step, 1);
-    EXPECT_EQ(progress.position, c.upper); // the bar reaches its end with the last line
+    EXPECT_EQ(progress.upper, static_cast<int>(text.size()));
+    EXPECT_EQ(progress.position, static_cast<int>(text.size()));
+    EXPECT_EQ(progress.pumps, lines + 2);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(server.Requests().back(), "/forum/symboldatabase.txt");
     EXPECT_EQ(server.LastUserAgent(), "MySession");
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SymbolDatabaseCopyTest,
-                         testing::Values(CountedText{0, 0}, CountedText{120, 120}),
-                         [](const testing::TestParamInfo<CountedText>& info) {
-                             return std::to_string(info.param.lines) + "Lines";
+INSTANTIATE_TEST_SUITE_P(Counts, SymbolDatabaseCopyTest, testing::Values(0, 120),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Lines";
                          });
 
-TEST_F(SymbolDatabaseUpdateTest, TextWithoutCountIsCopiedWholeWithAnEmptyRange) {
+TEST_F(SymbolDatabaseUpdateTest, TextWithoutCountIsCopiedWhole) {
     const std::string text = "first\nno count here\na\nb\r\nc";
     server.SetSymbolDatabase(text);
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
     EXPECT_EQ(Stored(), "first\nno count here\na\nb\nc\n");
-    EXPECT_EQ(progress.upper, 0);
-    EXPECT_EQ(progress.steps, 3);
+    EXPECT_EQ(progress.upper, static_cast<int>(text.size()));
+    EXPECT_EQ(progress.position, static_cast<int>(text.size()));
+    EXPECT_EQ(progress.pumps, 5);
 }
 
 TEST_F(SymbolDatabaseUpdateTest, CancelKeepsThePreviousCopy) {
     server.SetSymbolDatabase(SymbolDatabaseText(120));
     progress.cancelAfter = 10;
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Cancelled);
-    EXPECT_EQ(progress.steps, 10);
+    EXPECT_EQ(progress.pumps, 10);
     EXPECT_EQ(Stored(), kOldCopy);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Update is cancelled");
     EXPECT_EQ(messages.shown[0].caption, "");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// The server takes the request and never answers: Cancel ends the wait at once, says so without an
+// error and keeps the previous copy.
+TEST_F(SymbolDatabaseUpdateTest, CancelEndsTheWaitForASilentServer) {
+    test::ScriptedHttpServer silent;
+    ASSERT_TRUE(silent.Start());
+    silent.SetReply("/forum/symboldatabase.txt",
+                    {.delivery = test::ScriptedHttpServer::Reply::Delivery::Silent});
+    endpoints.makerHost = silent.BaseUrl();
+    progress.cancelWhen = [&silent] { return !silent.Requests().empty(); };
+    EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Cancelled);
+    EXPECT_EQ(Stored(), kOldCopy);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Update is cancelled");
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// A slow server's text is taken line by line as it trickles in and stored whole at the end.
+TEST_F(SymbolDatabaseUpdateTest, ADrippingAnswerIsStoredWholeOnceItHasArrived) {
+    test::ScriptedHttpServer slow;
+    ASSERT_TRUE(slow.Start());
+    slow.SetReply("/forum/symboldatabase.txt", {.body = SymbolDatabaseText(6),
+                                                .delivery = test::ScriptedHttpServer::Reply::Delivery::Drip});
+    endpoints.makerHost = slow.BaseUrl();
+    EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
+    EXPECT_EQ(Stored(), SymbolDatabaseText(6));
+    // The bar moved with the bytes as they came, not once at the end.
+    EXPECT_GT(progress.steps, 1);
+    EXPECT_EQ(progress.upper, static_cast<int>(SymbolDatabaseText(6).size()));
+    EXPECT_EQ(progress.position, progress.upper);
+    EXPECT_EQ(progress.pumps, 8);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // An answer the update cannot use, and the words the message names it by.

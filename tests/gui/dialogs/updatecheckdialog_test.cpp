@@ -6,6 +6,7 @@
 #include "support/scriptedmessageboxes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,16 +74,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("details");
-        QTest::addColumn<QString>("download"); // the setup program's name, empty when grayed
+        // The page Download opens (on the maker host unless a full address), empty when grayed.
+        QTest::addColumn<QString>("download");
         QTest::newRow("no updates") << u"0\n"_s << u"There are no updates available at this time."_s << false
                                     << QString();
         QTest::newRow("six digits") << u"1107700\r\n"_s << u"Tessaly version 1.07.700"_s << true
-                                    << u"tessaly107_setup.exe"_s;
-        QTest::newRow("seven digits") << u"11107700\nignored\n"_s << u"Tessaly version 11.07.700"_s << true
-                                      << u"tessaly1107_setup.exe"_s;
-        QTest::newRow("no digits") << u"1"_s << u"Tessaly version .."_s << true << u"tessaly_setup.exe"_s;
+                                    << u"tessaly.htm"_s;
+        QTest::newRow("seven digits")
+            << u"11107700\nignored\n"_s << u"Tessaly version 11.07.700"_s << true << u"tessaly.htm"_s;
+        QTest::newRow("no digits") << u"1"_s << u"Tessaly version .."_s << true << u"tessaly.htm"_s;
         QTest::newRow("the running version")
-            << u"1107600"_s << u"Tessaly version 1.07.600"_s << true << u"tessaly107_setup.exe"_s;
+            << u"1107600"_s << u"Tessaly version 1.07.600"_s << true << u"tessaly.htm"_s;
+        QTest::newRow("release page")
+            << u"1107700\nhttps://maker.test/releases/1.07.700.html\n"_s << u"Tessaly version 1.07.700"_s
+            << true << u"https://maker.test/releases/1.07.700.html"_s;
+        QTest::newRow("installer offered") << u"1107700\r\nhttps://maker.test/tessaly107_setup.exe\r\n"_s
+                                           << u"Tessaly version 1.07.700"_s << true << u"tessaly.htm"_s;
         QTest::newRow("empty body") << QString() << QString() << true << QString();
         QTest::newRow("error page") << u"<html>Not found</html>"_s
                                     << u"There are no updates available at this time."_s << false
@@ -111,7 +118,11 @@ private Q_SLOTS:
         QCOMPARE(dialog.DownloadButton().isEnabled(), !download.isEmpty());
         if (!download.isEmpty()) {
             QTest::mouseClick(&dialog.DownloadButton(), Qt::LeftButton);
-            QCOMPARE(opened, QStringList{QString::fromStdString(server.BaseUrl()) + download});
+            const QString page = download.startsWith(u"https://"_s)
+                                     ? download
+                                     : QString::fromStdString(server.BaseUrl()) + download;
+            QCOMPARE(opened, QStringList{page});
+            QVERIFY(!page.endsWith(u".exe"_s));
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
     }
@@ -205,6 +216,33 @@ private Q_SLOTS:
         QVERIFY(!dialog.IsBusy());
         QCOMPARE(messages.shown.size(), 1u);
         QVERIFY(messages.shown[0].text.find("MakerHost") != std::string::npos);
+        QVERIFY(!dialog.DownloadButton().isEnabled());
+    }
+
+    // Close while the server is silent gives the request up at once: the check ends as cancelled,
+    // long before any time-out, and says nothing.
+    void closeCancelsTheCheckAtOnce() {
+        test::FakeMakerServer server;
+        QVERIFY(server.Start());
+        server.SetUpdateAnswer("1107700");
+        server.HoldUpdateAnswers(1);
+        test::ScriptedMessageBoxes messages;
+        UpdateCheckDialog dialog(server.BaseUrl(), messages, Transport(30s));
+        QSignalSpy finished(&dialog, &UpdateCheckDialog::CheckFinished);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(server.Requests().size(), 1u);
+        auto* close = dialog.findChild<QPushButton*>(u"closeButton"_s);
+        QVERIFY(close != nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(WaitForTheCheck(finished));
+        QCOMPARE_LT(clock.elapsed(), 1000);
+        QVERIFY(dialog.WasCancelled());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(messages.shown.empty());
         QVERIFY(!dialog.DownloadButton().isEnabled());
     }
 

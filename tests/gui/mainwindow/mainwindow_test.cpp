@@ -415,7 +415,8 @@ private Q_SLOTS:
         QCOMPARE(frame.Action(MainWindow::Command::Contents)->text(), u"&Contents"_s);
         QCOMPARE(frame.Action(MainWindow::Command::Contents)->statusTip(), u"Show help files"_s);
         QCOMPARE(frame.Action(MainWindow::Command::CheckForUpdates)->text(), u"C&heck for product updates"_s);
-        QVERIFY(frame.Action(MainWindow::Command::CheckForUpdates)->isEnabled());
+        // No update server is set by default, so there is nothing to ask.
+        QVERIFY(!frame.Action(MainWindow::Command::CheckForUpdates)->isEnabled());
         QCOMPARE(frame.Help().Folder(), AssetFolder() / "help");
     }
 

@@ -3,6 +3,7 @@
 #include "gui/dialogs/newfolderdialog.h"
 #include "gui/dialogs/newsecuritydialog.h"
 #include "gui/dialogs/progresswindow.h"
+#include "gui/dialogs/settingsdialog.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -15,9 +16,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -70,6 +74,7 @@ private Q_SLOTS:
     }
 
     void MenusAndToolbarOfferTheCommands() {
+        profile_->WriteString("Endpoints", "MakerHost", "http://127.0.0.1:9/");
         MainWindow frame(*profile_, messages_, true);
         QMenu* file = MenuNamed(frame.menuBar()->actions(), u"&File"_s);
         QVERIFY(file);
@@ -102,6 +107,7 @@ private Q_SLOTS:
     }
 
     void NewFolderNeedsTheTreeFocus() {
+        profile_->WriteString("Endpoints", "MakerHost", "http://127.0.0.1:9/");
         MainWindow frame(*profile_, messages_, true);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -179,19 +185,57 @@ private Q_SLOTS:
         QVERIFY(frame.isEnabled());
         QVERIFY(profile_->HasValue("Settings", "X")); // the progress window kept its place
 
-        // Without a server nothing is asked of the network and the copies stay.
+        // Without a server the command is off: nothing is asked of the network and the copies stay.
         profile_->WriteString("Endpoints", "MakerHost", "");
-        // Whatever window asks, the main window must be usable to answer.
-        std::vector<bool> frameEnabled;
-        messages_.whileAsked = [&] { frameEnabled.push_back(frame.isEnabled()); };
+        frame.UpdateCommands();
+        QVERIFY(!frame.Action(MainWindow::Command::UpdateSymbolDatabase)->isEnabled());
         frame.Action(MainWindow::Command::UpdateSymbolDatabase)->trigger();
-        QCOMPARE(messages_.asked.size(), std::size_t(1));
-        QVERIFY(messages_.asked[0].find("No update server") != std::string::npos);
-        messages_.whileAsked = nullptr;
-        QCOMPARE(frameEnabled, std::vector<bool>{true});
+        QVERIFY(messages_.asked.empty());
+        QCOMPARE(server.Requests().size(), std::size_t(1));
         QCOMPARE(test::ReadFile(folder / "SymbolDatabase.dta"), lists);
         QVERIFY(frame.isEnabled());
         removeCopies();
+    }
+
+    // Without an update server both update commands are off, and hovering one in the open Tools menu
+    // says in the status bar where to set the server; once Settings has one, they are on again.
+    void UpdateCommandsNeedAnUpdateServer() {
+        MainWindow frame(*profile_, messages_, true);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QString prompt = u"No update server is configured: set one in Tools > Settings"_s;
+        for (auto command :
+             {MainWindow::Command::UpdateSymbolDatabase, MainWindow::Command::CheckForUpdates}) {
+            QVERIFY(!frame.Action(command)->isEnabled());
+            QCOMPARE(frame.Action(command)->statusTip(), prompt);
+        }
+        QMenu* tools = MenuNamed(frame.menuBar()->actions(), u"&Tools"_s);
+        QVERIFY(tools);
+        QTest::mouseClick(frame.menuBar(), Qt::LeftButton, {},
+                          frame.menuBar()->actionGeometry(tools->menuAction()).center());
+        QTRY_VERIFY(tools->isVisible());
+        QTest::mouseMove(
+            tools, tools->actionGeometry(frame.Action(MainWindow::Command::UpdateSymbolDatabase)).center());
+        QTRY_COMPARE(frame.statusBar()->currentMessage(), prompt);
+        tools->close();
+
+        bool saved = false;
+        test::WhenModalOpens<SettingsDialog>(
+            [](SettingsDialog& dialog) {
+                auto* host = dialog.findChild<QLineEdit*>(u"MakerHost"_s);
+                host->clear();
+                QTest::keyClicks(host, u"http://127.0.0.1:9/"_s);
+                QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                                  Qt::LeftButton);
+            },
+            &saved);
+        frame.Action(MainWindow::Command::Settings)->trigger();
+        QVERIFY(saved);
+        QVERIFY(frame.Action(MainWindow::Command::UpdateSymbolDatabase)->isEnabled());
+        QVERIFY(frame.Action(MainWindow::Command::CheckForUpdates)->isEnabled());
+        QCOMPARE(frame.Action(MainWindow::Command::UpdateSymbolDatabase)->statusTip(),
+                 u"Download and update symbol lists"_s);
+        QCOMPARE(frame.Action(MainWindow::Command::CheckForUpdates)->statusTip(), QString());
     }
 
 private:
