@@ -278,4 +278,20 @@ std::string IsoDateToStored(std::string_view text) {
     return std::string(day) + "-" + monthText + "-" + std::string(year);
 }
 
+std::optional<std::chrono::year_month_day> ReadIsoDateAsStored(std::string_view text,
+                                                               std::chrono::year currentYear) {
+    const auto number = [text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const bool plain = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+                       std::ranges::all_of(std::array{0, 1, 2, 3, 5, 6, 8, 9}, [text](int at) {
+                           return IsDigit(text[static_cast<std::size_t>(at)]);
+                       });
+    // Only a month of 01 to 12 takes its name in the stored form; any other goes the long way.
+    if (!plain || number(5) < 1 || number(5) > 12)
+        return ReadStoredDate(IsoDateToStored(text), currentYear);
+    const int twoDigits = number(2);
+    const int century = twoDigits <= static_cast<int>(currentYear) % 100 ? 2000 : 1900;
+    return std::chrono::year(century + twoDigits) / std::chrono::month(static_cast<unsigned>(number(5))) /
+           std::chrono::day(static_cast<unsigned>(number(8)));
+}
+
 } // namespace tessaly

@@ -3,6 +3,7 @@
 
 #include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
+#include "core/datafile/textfile.h"
 
 #include <algorithm>
 #include <array>
@@ -19,35 +20,60 @@ int DecimalsOf(std::string_view text) {
     return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
+// A number as to_chars writes it into a buffer of Size bytes; empty when it does not fit. The
+// buffer lives on the stack, so a record is written without a text of its own for each price.
+template <std::size_t Size>
+struct NumberText {
+    std::array<char, Size> buffer;
+    std::size_t size = 0;
+
+    template <typename... Format>
+    explicit NumberText(double value, Format... format) {
+        const auto result = std::to_chars(buffer.data(), buffer.data() + Size, value, format...);
+        size = result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - buffer.data()) : 0;
+    }
+    std::string_view View() const { return {buffer.data(), size}; }
+};
+
+// The shortest text without an exponent.
+using PlainText = NumberText<64>;
 // A price with a fixed number of decimals, as "%.*f" writes it.
-std::string FixedText(double value, int decimals) {
-    std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? std::string(buffer.data(), result.ptr) : std::string{};
+using FixedText = NumberText<400>;
+
+void AppendTail(std::string& record, const Bar& bar, std::string_view adjusted) {
+    char volume[24];
+    const auto end = std::to_chars(volume, volume + sizeof volume, bar.volume).ptr;
+    record += ',';
+    record.append(volume, end);
+    record += ',';
+    record += adjusted;
 }
 
-std::string JoinRecord(const Bar& bar, const std::array<std::string, 4>& prices,
-                       const std::string& adjusted) {
-    std::string record = StoredText(bar.date);
-    for (const std::string& price : prices)
-        record += "," + price;
-    record += "," + FormatInteger(bar.volume);
-    record += "," + adjusted;
-    return record;
+void AppendPrice(std::string& record, std::string_view price) {
+    record += ',';
+    record += price;
 }
 
-// The record of a bar rescaled to adjusted prices; nothing when the bar needs no rescaling.
-std::optional<std::string> RescaledRecord(const Bar& bar) {
+void AppendPlainRecord(std::string& record, const Bar& bar) {
+    record += StoredText(bar.date);
+    for (const double price : {bar.open, bar.high, bar.low, bar.close})
+        AppendPrice(record, PlainText(price, std::chars_format::fixed).View());
+    AppendTail(record, bar, PlainText(bar.adjustedClose, std::chars_format::fixed).View());
+}
+
+// The record of a bar rescaled to adjusted prices; false, with nothing appended, when the bar needs
+// no rescaling.
+bool AppendRescaledRecord(std::string& record, const Bar& bar) {
     if (!IsPositive(bar.adjustedClose) || bar.close == bar.adjustedClose)
-        return std::nullopt;
+        return false;
     const double factor = bar.adjustedClose / bar.close;
-    const std::string adjusted = PriceText(bar.adjustedClose);
-    const int decimals = std::max(2, DecimalsOf(adjusted));
-    return JoinRecord(bar,
-                      {FixedText(bar.open * factor, decimals), FixedText(bar.high * factor, decimals),
-                       FixedText(bar.low * factor, decimals), FixedText(bar.adjustedClose, decimals)},
-                      adjusted);
+    const PlainText adjusted(bar.adjustedClose, std::chars_format::fixed);
+    const int decimals = std::max(2, DecimalsOf(adjusted.View()));
+    record += StoredText(bar.date);
+    for (const double price : {bar.open * factor, bar.high * factor, bar.low * factor, bar.adjustedClose})
+        AppendPrice(record, FixedText(price, std::chars_format::fixed, decimals).View());
+    AppendTail(record, bar, adjusted.View());
+    return true;
 }
 
 } // namespace
@@ -62,10 +88,7 @@ bool IsUsableBar(const Bar& bar) {
 }
 
 std::string PriceText(double value) {
-    std::array<char, 64> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-    return result.ec == std::errc() ? std::string(buffer.data(), result.ptr) : std::string{};
+    return std::string(PlainText(value, std::chars_format::fixed).View());
 }
 
 int CleanBars(std::vector<Bar>& bars) {
@@ -87,20 +110,24 @@ int CleanBars(std::vector<Bar>& bars) {
 }
 
 std::string RecordOf(const Bar& bar) {
-    return JoinRecord(bar,
-                      {PriceText(bar.open), PriceText(bar.high), PriceText(bar.low), PriceText(bar.close)},
-                      PriceText(bar.adjustedClose));
+    std::string record;
+    AppendPlainRecord(record, bar);
+    return record;
 }
 
-BarRecords RecordsOfBars(const std::vector<Bar>& bars) {
-    BarRecords read;
-    read.records.reserve(bars.size());
+BarRecords AppendRecordsOfBars(std::string& block, const std::vector<Bar>& bars) {
+    BarRecords written;
+    // A record seldom takes more than 64 bytes; one reservation spares the block its regrowth.
+    block.reserve(block.size() + bars.size() * 64);
     for (const Bar& bar : bars) {
-        std::optional<std::string> rescaled = RescaledRecord(bar);
-        read.rescaled = read.rescaled || rescaled.has_value();
-        read.records.push_back(rescaled ? std::move(*rescaled) : RecordOf(bar));
+        block += TextFile::kLineBreak;
+        if (AppendRescaledRecord(block, bar))
+            written.rescaled = true;
+        else
+            AppendPlainRecord(block, bar);
+        ++written.count;
     }
-    return read;
+    return written;
 }
 
 } // namespace tessaly
