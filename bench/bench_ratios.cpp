@@ -10,6 +10,7 @@
 //   TESSALY_BENCH_CONVERTED   securities the conversions take (at most 1000)
 //   TESSALY_BENCH_RUNS        runs per variant (5)
 //   TESSALY_BENCH_CLI         the tessaly-cli to measure (the one built with it), to compare builds
+//   TESSALY_BENCH_ONLY        only the jobs whose title holds this text (all)
 #include "benchjob.h"
 #include "benchlibrary.h"
 #include "enginejob.h"
@@ -43,6 +44,17 @@ std::filesystem::path MakeScratchFolder() {
     return pattern;
 }
 
+// Whether a job is measured: TESSALY_BENCH_ONLY picks the jobs whose title holds its text.
+bool Chosen(const Job& job) {
+    const char* only = std::getenv("TESSALY_BENCH_ONLY");
+    return only == nullptr || job.title.find(only) != std::string::npos;
+}
+
+void MeasureAndPrint(const Job& job, int runs) {
+    if (Chosen(job))
+        PrintJobRow(job, MeasureJob(job, runs));
+}
+
 } // namespace
 
 int main() {
@@ -66,9 +78,8 @@ int main() {
 
     PrintTableHeader();
     for (const Job& job : LibraryJobs(library, scratch, converted))
-        PrintJobRow(job, MeasureJob(job, runs));
-    const Job engine = EngineJob(scratch);
-    PrintJobRow(engine, MeasureJob(engine, runs));
+        MeasureAndPrint(job, runs);
+    MeasureAndPrint(EngineJob(scratch), runs);
 
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

@@ -76,6 +76,18 @@ bool AppendRescaledRecord(std::string& record, const Bar& bar) {
     return true;
 }
 
+// Sorts bars oldest first, keeping the order of bars of one date. Services send their bars in
+// order, mostly newest first; those are turned round rather than sorted.
+void SortByDate(std::vector<Bar>& bars) {
+    const auto newestFirst = [](const Bar& a, const Bar& b) { return a.date <= b.date; };
+    if (std::adjacent_find(bars.begin(), bars.end(), newestFirst) == bars.end())
+        std::reverse(bars.begin(), bars.end());
+    else if (!std::is_sorted(bars.begin(), bars.end(),
+                             [](const Bar& a, const Bar& b) { return a.date < b.date; }))
+        std::stable_sort(bars.begin(), bars.end(),
+                         [](const Bar& a, const Bar& b) { return a.date < b.date; });
+}
+
 } // namespace
 
 bool IsPositive(double value) {
@@ -95,17 +107,16 @@ int CleanBars(std::vector<Bar>& bars) {
     const auto size = bars.size();
     std::erase_if(bars, [](const Bar& bar) { return !IsUsableBar(bar); });
     const auto dropped = static_cast<int>(size - bars.size());
-    std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.date < b.date; });
+    SortByDate(bars);
     // Of the bars of one date the last one sent wins: a service corrects a day by sending it again.
-    std::vector<Bar> kept;
-    kept.reserve(bars.size());
-    for (Bar& bar : bars) {
-        if (!kept.empty() && kept.back().date == bar.date)
-            kept.back() = bar;
+    auto kept = bars.begin();
+    for (const Bar& bar : bars) {
+        if (kept != bars.begin() && std::prev(kept)->date == bar.date)
+            *std::prev(kept) = bar;
         else
-            kept.push_back(bar);
+            *kept++ = bar;
     }
-    bars = std::move(kept);
+    bars.erase(kept, bars.end());
     return dropped;
 }
 
