@@ -67,6 +67,8 @@ int main() {
     // tessaly-cli reads and writes its settings here, not in the user's.
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    // The window's cold start runs without a display.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::printf("Generating %d securities x %d daily records in %s ...\n", securities, records,
                 scratch.c_str());
     std::fflush(stdout);
