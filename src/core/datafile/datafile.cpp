@@ -49,6 +49,29 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The number of a date in the usual form, a day of one or two digits and a two-digit year, read
+// without the digits' text StoredDateToNumber builds for any other form; it gives the same number.
+// Sorting the securities list by a date reads every row's date again with each batch of rows.
+std::optional<DateNumber> PlainStoredDateToNumber(std::string_view text, std::chrono::year currentYear) {
+    const auto firstHyphen = text.find('-');
+    if (firstHyphen != 1 && firstHyphen != 2)
+        return std::nullopt;
+    const std::string_view day = text.substr(0, firstHyphen);
+    const std::string_view year = text.substr(text.size() - 2);
+    if (!std::ranges::all_of(day, IsDigit) || !IsDigit(year[0]) || !IsDigit(year[1]))
+        return std::nullopt;
+    const std::string_view monthName = MonthPart(text);
+    const auto found = std::ranges::find(kMonthsJanToNov, monthName);
+    const int month =
+        found == kMonthsJanToNov.end() ? 12 : static_cast<int>(found - kMonthsJanToNov.begin()) + 1;
+    const int twoDigits = (year[0] - '0') * 10 + (year[1] - '0');
+    const int century = twoDigits <= static_cast<int>(currentYear) % 100 ? 20 : 19;
+    int dayNumber = 0;
+    for (const char digit : day)
+        dayNumber = dayNumber * 10 + (digit - '0');
+    return century * 1000000 + twoDigits * 10000 + month * 100 + dayNumber;
+}
+
 } // namespace
 
 std::string_view FirstField(std::string_view line) {
@@ -210,6 +233,8 @@ DateNumber StoredDateToNumber(std::string_view text) {
 }
 
 DateNumber StoredDateToNumber(std::string_view text, std::chrono::year currentYear) {
+    if (const auto plain = PlainStoredDateToNumber(text, currentYear))
+        return *plain;
     const auto firstHyphen = text.find('-');
     if (text == "0" || firstHyphen == std::string_view::npos)
         return 0;

@@ -317,7 +317,13 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredDateCase{"1-Jan-20", 20200101}, StoredDateCase{"31-Dec-26", 20261231},
                     StoredDateCase{"30-Dec-27", 19271230}, StoredDateCase{"1-Jan-00", 20000101},
                     StoredDateCase{"31-Dec-99", 19991231}, StoredDateCase{"10-Dec-26", 20261210},
-                    StoredDateCase{"0", 0}, StoredDateCase{"Date", 0}, StoredDateCase{"", 0}));
+                    StoredDateCase{"0", 0}, StoredDateCase{"Date", 0}, StoredDateCase{"", 0},
+                    // Odd forms read by the same rule: the year is the text's last two characters,
+                    // the day all before the first hyphen, and the digits run to the first non-digit.
+                    StoredDateCase{"05-Jan-05", 20050105}, StoredDateCase{"12-Jan-2005", 20050112},
+                    StoredDateCase{"-Jan-05", 200501}, StoredDateCase{"123-Jan-05", 200501123},
+                    StoredDateCase{"5-Jan-0x", 190}, StoredDateCase{"x-Jan-05", 2005010},
+                    StoredDateCase{"5-", 195}, StoredDateCase{"5-Jan", 19}));
 
 TEST(StoredDateToNumberTest, CenturyFollowsTheClock) {
     ScopedClock clock{std::make_shared<FixedClock>(2019y / June / 1d)};
