@@ -10,7 +10,7 @@
 //   TESSALY_BENCH_CONVERTED   securities the conversions take (at most 1000)
 //   TESSALY_BENCH_RUNS        runs per variant (5)
 //   TESSALY_BENCH_CLI         the tessaly-cli to measure (the one built with it), to compare builds
-//   TESSALY_BENCH_ONLY        only the jobs whose title holds this text (all)
+//   TESSALY_BENCH_ONLY        only the jobs whose title holds one of these texts, comma-separated (all)
 #include "benchjob.h"
 #include "benchlibrary.h"
 #include "enginejob.h"
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <malloc.h>
@@ -44,10 +45,21 @@ std::filesystem::path MakeScratchFolder() {
     return pattern;
 }
 
-// Whether a job is measured: TESSALY_BENCH_ONLY picks the jobs whose title holds its text.
+// Whether a job is measured: TESSALY_BENCH_ONLY picks the jobs whose title holds one of its texts,
+// separated by commas.
 bool Chosen(const Job& job) {
     const char* only = std::getenv("TESSALY_BENCH_ONLY");
-    return only == nullptr || job.title.find(only) != std::string::npos;
+    if (only == nullptr)
+        return true;
+    std::string_view texts = only;
+    for (;;) {
+        const std::size_t comma = std::min(texts.find(','), texts.size());
+        if (job.title.find(texts.substr(0, comma)) != std::string::npos)
+            return true;
+        if (comma == texts.size())
+            return false;
+        texts.remove_prefix(comma + 1);
+    }
 }
 
 void MeasureAndPrint(const Job& job, int runs) {
