@@ -2,7 +2,6 @@
 #include "core/engine/barrecords.h"
 
 #include "core/base/fixedtext.h"
-#include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/textfile.h"
 

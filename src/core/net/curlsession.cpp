@@ -176,19 +176,19 @@ public:
 private:
     // The request's headers as curl takes them, freed with the request.
     struct CurlHeaderList {
-        CurlHeaderList(const CurlLibrary& curl,
+        CurlHeaderList(const CurlLibrary& library,
                        const std::vector<std::pair<std::string, std::string>>& headers)
-            : curl_(curl) {
+            : curl(library) {
             for (const auto& [name, value] : headers) {
                 std::string line = name;
                 line.append(": ").append(value);
-                list = curl_.slistAppend(list, line.c_str());
+                list = curl.slistAppend(list, line.c_str());
             }
         }
-        ~CurlHeaderList() { curl_.slistFreeAll(list); }
+        ~CurlHeaderList() { curl.slistFreeAll(list); }
         CurlHeaderList(const CurlHeaderList&) = delete;
         CurlHeaderList& operator=(const CurlHeaderList&) = delete;
-        const CurlLibrary& curl_;
+        const CurlLibrary& curl;
         curl_slist* list = nullptr;
     };
 
