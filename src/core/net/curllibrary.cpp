@@ -25,17 +25,17 @@ std::unique_ptr<CurlLibrary> Open() {
         return nullptr;
     auto curl = std::make_unique<CurlLibrary>();
     decltype(&::curl_global_init) globalInit = nullptr;
-    const bool resolved =
-        Resolve(library, "curl_global_init", globalInit) && Resolve(library, "curl_easy_init", curl->easyInit) &&
-        Resolve(library, "curl_easy_cleanup", curl->easyCleanup) &&
-        Resolve(library, "curl_easy_reset", curl->easyReset) &&
-        Resolve(library, "curl_easy_perform", curl->easyPerform) &&
-        Resolve(library, "curl_easy_setopt", curl->easySetopt) &&
-        Resolve(library, "curl_easy_getinfo", curl->easyGetinfo) &&
-        Resolve(library, "curl_easy_strerror", curl->easyStrerror) &&
-        Resolve(library, "curl_slist_append", curl->slistAppend) &&
-        Resolve(library, "curl_slist_free_all", curl->slistFreeAll) &&
-        Resolve(library, "curl_getdate", curl->getdate);
+    const bool resolved = Resolve(library, "curl_global_init", globalInit) &&
+                          Resolve(library, "curl_easy_init", curl->easyInit) &&
+                          Resolve(library, "curl_easy_cleanup", curl->easyCleanup) &&
+                          Resolve(library, "curl_easy_reset", curl->easyReset) &&
+                          Resolve(library, "curl_easy_perform", curl->easyPerform) &&
+                          Resolve(library, "curl_easy_setopt", curl->easySetopt) &&
+                          Resolve(library, "curl_easy_getinfo", curl->easyGetinfo) &&
+                          Resolve(library, "curl_easy_strerror", curl->easyStrerror) &&
+                          Resolve(library, "curl_slist_append", curl->slistAppend) &&
+                          Resolve(library, "curl_slist_free_all", curl->slistFreeAll) &&
+                          Resolve(library, "curl_getdate", curl->getdate);
     if (!resolved)
         return nullptr;
     globalInit(CURL_GLOBAL_DEFAULT);
