@@ -10,6 +10,7 @@
 //   TESSALY_BENCH_CONVERTED   securities the conversions take (at most 1000)
 //   TESSALY_BENCH_RUNS        runs per variant (5)
 //   TESSALY_BENCH_CLI         the tessaly-cli to measure (the one built with it), to compare builds
+//   TESSALY_BENCH_ONLY        only the jobs whose title holds one of these texts, comma-separated (all)
 #include "benchjob.h"
 #include "benchlibrary.h"
 #include "enginejob.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <malloc.h>
@@ -43,6 +45,28 @@ std::filesystem::path MakeScratchFolder() {
     return pattern;
 }
 
+// Whether a job is measured: TESSALY_BENCH_ONLY picks the jobs whose title holds one of its texts,
+// separated by commas.
+bool Chosen(const Job& job) {
+    const char* only = std::getenv("TESSALY_BENCH_ONLY");
+    if (only == nullptr)
+        return true;
+    std::string_view texts = only;
+    for (;;) {
+        const std::size_t comma = std::min(texts.find(','), texts.size());
+        if (job.title.find(texts.substr(0, comma)) != std::string::npos)
+            return true;
+        if (comma == texts.size())
+            return false;
+        texts.remove_prefix(comma + 1);
+    }
+}
+
+void MeasureAndPrint(const Job& job, int runs) {
+    if (Chosen(job))
+        PrintJobRow(job, MeasureJob(job, runs));
+}
+
 } // namespace
 
 int main() {
@@ -55,6 +79,8 @@ int main() {
     // tessaly-cli reads and writes its settings here, not in the user's.
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    // The window's cold start runs without a display.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::printf("Generating %d securities x %d daily records in %s ...\n", securities, records,
                 scratch.c_str());
     std::fflush(stdout);
@@ -66,9 +92,8 @@ int main() {
 
     PrintTableHeader();
     for (const Job& job : LibraryJobs(library, scratch, converted))
-        PrintJobRow(job, MeasureJob(job, runs));
-    const Job engine = EngineJob(scratch);
-    PrintJobRow(engine, MeasureJob(engine, runs));
+        MeasureAndPrint(job, runs);
+    MeasureAndPrint(EngineJob(scratch), runs);
 
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

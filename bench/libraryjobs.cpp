@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,27 @@ Variant CliCommand(
     return {std::move(prepare), [arguments] { return RunCommand(arguments); }};
 }
 
+#ifdef TESSALY_COLDSTART
+// The window started on the library, the folder it remembers, until its last row is listed; against
+// the row values' least I/O, since the window shows nothing before it has them. The settings the
+// window reads are written first, in the bench's own settings folder.
+Job ColdStartJob(const BenchLibrary& library, const Variant& headsAndTails, const std::string& count) {
+    const std::filesystem::path settings =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Norvane" / "Tessaly.conf";
+    const auto remember = [settings, folder = library.folder] {
+        std::filesystem::create_directories(settings.parent_path());
+        std::ofstream(settings, std::ios::trunc)
+            << "[CurrentOption]\nLastDirectory=" << folder.string() << "\n";
+    };
+    return {"Window cold start to all rows, " + count + " files",
+            headsAndTails,
+            std::nullopt,
+            {remember, [count] {
+                 return RunCommand({TESSALY_COLDSTART, count});
+             }}};
+}
+#endif
+
 // The file names are shared by the variants, not copied into each: every child starts from this
 // process's resident set, which counts in its peak.
 std::vector<Job> ListingJobs(const BenchLibrary& library) {
@@ -117,7 +139,7 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
     wc->insert(wc->end(), files->begin(), files->end());
     const std::filesystem::path empty = folder.parent_path() / "empty";
     std::filesystem::create_directories(empty);
-    return {
+    std::vector<Job> jobs = {
         {"tessaly-cli start-up (list of no files) vs true",
          {[] {}, [] { return RunCommand({"true"}); }},
          std::nullopt,
@@ -137,6 +159,10 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
          everyLine,
          CliCommand({"list", "--folder", folder.string()})},
     };
+#ifdef TESSALY_COLDSTART
+    jobs.push_back(ColdStartJob(library, headsAndTails, count));
+#endif
+    return jobs;
 }
 
 std::vector<Job> ConversionJobs(const BenchLibrary& library, const std::filesystem::path& scratch,

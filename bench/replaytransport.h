@@ -29,6 +29,17 @@ public:
                 line = lines[next++];
                 return true;
             }
+            // The whole body in one piece, as the real transport hands it over.
+            std::string ReadBody() override {
+                std::size_t size = 0;
+                for (std::size_t i = next; i < lines.size(); ++i)
+                    size += lines[i].size() + 1;
+                std::string body;
+                body.reserve(size);
+                for (; next < lines.size(); ++next)
+                    body.append(lines[next]).push_back('\n');
+                return body;
+            }
         };
         struct Session final : HttpSession {
             const std::vector<std::string>& lines;

@@ -19,9 +19,11 @@ indices, funds and currency pairs, one comma-separated file per security, brings
 date from a quote service, and converts it into plain-text layouts and MetaStock databases.
 The package holds the window (tessaly) and the command line for scripts (tessaly-cli).")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time rather than linked, so the package names them itself: libcurl with the first
+# request, and by Qt the SVG icon engine and image plugins.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")
 if(TESSALY_GUI)
-    # Loaded by Qt at run time rather than linked: the SVG icon engine and image plugins.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6svg6")
 endif()
 
 include(CPack)

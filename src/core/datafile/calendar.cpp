@@ -54,10 +54,26 @@ year_month_day YearsEarlier(year_month_day date, int count) {
 std::string StoredText(year_month_day date) {
     if (!date.ok())
         return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%u-%s-%02d", static_cast<unsigned>(date.day()),
-                  kMonthNames[static_cast<unsigned>(date.month()) - 1], static_cast<int>(date.year()) % 100);
-    return text;
+    const auto day = static_cast<unsigned>(date.day());
+    const int year = static_cast<int>(date.year()) % 100;
+    const char* month = kMonthNames[static_cast<unsigned>(date.month()) - 1];
+    if (year < 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%u-%s-%02d", day, month, year);
+        return text;
+    }
+    // Written by hand, as "%u-%s-%02d" would, since a download writes one per record.
+    char text[] = {static_cast<char>('0' + day / 10),
+                   static_cast<char>('0' + day % 10),
+                   '-',
+                   month[0],
+                   month[1],
+                   month[2],
+                   '-',
+                   static_cast<char>('0' + year / 10),
+                   static_cast<char>('0' + year % 10)};
+    const std::size_t skip = day < 10 ? 1 : 0;
+    return std::string(text + skip, sizeof text - skip);
 }
 
 std::string IsoText(year_month_day date) {

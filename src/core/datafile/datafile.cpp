@@ -49,6 +49,29 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The number of a date in the usual form, a day of one or two digits and a two-digit year, read
+// without the digits' text StoredDateToNumber builds for any other form; it gives the same number.
+// Sorting the securities list by a date reads every row's date again with each batch of rows.
+std::optional<DateNumber> PlainStoredDateToNumber(std::string_view text, std::chrono::year currentYear) {
+    const auto firstHyphen = text.find('-');
+    if (firstHyphen != 1 && firstHyphen != 2)
+        return std::nullopt;
+    const std::string_view day = text.substr(0, firstHyphen);
+    const std::string_view year = text.substr(text.size() - 2);
+    if (!std::ranges::all_of(day, IsDigit) || !IsDigit(year[0]) || !IsDigit(year[1]))
+        return std::nullopt;
+    const std::string_view monthName = MonthPart(text);
+    const auto found = std::ranges::find(kMonthsJanToNov, monthName);
+    const int month =
+        found == kMonthsJanToNov.end() ? 12 : static_cast<int>(found - kMonthsJanToNov.begin()) + 1;
+    const int twoDigits = (year[0] - '0') * 10 + (year[1] - '0');
+    const int century = twoDigits <= static_cast<int>(currentYear) % 100 ? 20 : 19;
+    int dayNumber = 0;
+    for (const char digit : day)
+        dayNumber = dayNumber * 10 + (digit - '0');
+    return century * 1000000 + twoDigits * 10000 + month * 100 + dayNumber;
+}
+
 } // namespace
 
 std::string_view FirstField(std::string_view line) {
@@ -210,6 +233,8 @@ DateNumber StoredDateToNumber(std::string_view text) {
 }
 
 DateNumber StoredDateToNumber(std::string_view text, std::chrono::year currentYear) {
+    if (const auto plain = PlainStoredDateToNumber(text, currentYear))
+        return *plain;
     const auto firstHyphen = text.find('-');
     if (text == "0" || firstHyphen == std::string_view::npos)
         return 0;
@@ -276,6 +301,22 @@ std::string IsoDateToStored(std::string_view text) {
     if (!day.empty() && day.front() == '0')
         day.remove_prefix(1);
     return std::string(day) + "-" + monthText + "-" + std::string(year);
+}
+
+std::optional<std::chrono::year_month_day> ReadIsoDateAsStored(std::string_view text,
+                                                               std::chrono::year currentYear) {
+    const auto number = [text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const bool plain = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+                       std::ranges::all_of(std::array{0, 1, 2, 3, 5, 6, 8, 9}, [text](int at) {
+                           return IsDigit(text[static_cast<std::size_t>(at)]);
+                       });
+    // Only a month of 01 to 12 takes its name in the stored form; any other goes the long way.
+    if (!plain || number(5) < 1 || number(5) > 12)
+        return ReadStoredDate(IsoDateToStored(text), currentYear);
+    const int twoDigits = number(2);
+    const int century = twoDigits <= static_cast<int>(currentYear) % 100 ? 2000 : 1900;
+    return std::chrono::year(century + twoDigits) / std::chrono::month(static_cast<unsigned>(number(5))) /
+           std::chrono::day(static_cast<unsigned>(number(8)));
 }
 
 } // namespace tessaly

@@ -75,6 +75,11 @@ std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text,
 bool IsIsoDate(std::string_view text);
 // 2005-01-05 gives 5-Jan-05.
 std::string IsoDateToStored(std::string_view text);
+// An ISO date as it reads once written in the stored form, ReadStoredDate(IsoDateToStored(text)), so
+// its year folds into the century as a stored year does; for readers of many dates, without the
+// stored text in between.
+std::optional<std::chrono::year_month_day> ReadIsoDateAsStored(std::string_view text,
+                                                               std::chrono::year currentYear);
 
 // The text before the first comma (the whole text when it has none).
 std::string_view FirstField(std::string_view line);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/barrecords.h"
 
-#include "core/base/numbers.h"
+#include "core/base/fixedtext.h"
 #include "core/datafile/calendar.h"
+#include "core/datafile/textfile.h"
 
 #include <algorithm>
 #include <array>
@@ -19,35 +20,81 @@ int DecimalsOf(std::string_view text) {
     return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
+// A number's text in a buffer of Size bytes; empty when it does not fit. The buffer lives on the
+// stack, so a record is written without a text of its own for each price.
+template <std::size_t Size>
+struct NumberText {
+    std::array<char, Size> buffer;
+    std::size_t size = 0;
+
+    std::string_view View() const { return {buffer.data(), size}; }
+
+protected:
+    void Take(std::to_chars_result result) {
+        size = result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - buffer.data()) : 0;
+    }
+};
+
+// The shortest text without an exponent.
+struct PlainText : NumberText<64> {
+    explicit PlainText(double value) {
+        Take(std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed));
+    }
+};
+
 // A price with a fixed number of decimals, as "%.*f" writes it.
-std::string FixedText(double value, int decimals) {
-    std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? std::string(buffer.data(), result.ptr) : std::string{};
+struct FixedText : NumberText<400> {
+    FixedText(double value, int decimals) {
+        Take(FixedChars(buffer.data(), buffer.data() + buffer.size(), value, decimals));
+    }
+};
+
+void AppendTail(std::string& record, const Bar& bar, std::string_view adjusted) {
+    char volume[24];
+    const auto end = std::to_chars(volume, volume + sizeof volume, bar.volume).ptr;
+    record += ',';
+    record.append(volume, end);
+    record += ',';
+    record += adjusted;
 }
 
-std::string JoinRecord(const Bar& bar, const std::array<std::string, 4>& prices,
-                       const std::string& adjusted) {
-    std::string record = StoredText(bar.date);
-    for (const std::string& price : prices)
-        record += "," + price;
-    record += "," + FormatInteger(bar.volume);
-    record += "," + adjusted;
-    return record;
+void AppendPrice(std::string& record, std::string_view price) {
+    record += ',';
+    record += price;
 }
 
-// The record of a bar rescaled to adjusted prices; nothing when the bar needs no rescaling.
-std::optional<std::string> RescaledRecord(const Bar& bar) {
+void AppendPlainRecord(std::string& record, const Bar& bar) {
+    record += StoredText(bar.date);
+    for (const double price : {bar.open, bar.high, bar.low, bar.close})
+        AppendPrice(record, PlainText(price).View());
+    AppendTail(record, bar, PlainText(bar.adjustedClose).View());
+}
+
+// The record of a bar rescaled to adjusted prices; false, with nothing appended, when the bar needs
+// no rescaling.
+bool AppendRescaledRecord(std::string& record, const Bar& bar) {
     if (!IsPositive(bar.adjustedClose) || bar.close == bar.adjustedClose)
-        return std::nullopt;
+        return false;
     const double factor = bar.adjustedClose / bar.close;
-    const std::string adjusted = PriceText(bar.adjustedClose);
-    const int decimals = std::max(2, DecimalsOf(adjusted));
-    return JoinRecord(bar,
-                      {FixedText(bar.open * factor, decimals), FixedText(bar.high * factor, decimals),
-                       FixedText(bar.low * factor, decimals), FixedText(bar.adjustedClose, decimals)},
-                      adjusted);
+    const PlainText adjusted(bar.adjustedClose);
+    const int decimals = std::max(2, DecimalsOf(adjusted.View()));
+    record += StoredText(bar.date);
+    for (const double price : {bar.open * factor, bar.high * factor, bar.low * factor, bar.adjustedClose})
+        AppendPrice(record, FixedText(price, decimals).View());
+    AppendTail(record, bar, adjusted.View());
+    return true;
+}
+
+// Sorts bars oldest first, keeping the order of bars of one date. Services send their bars in
+// order, mostly newest first; those are turned round rather than sorted.
+void SortByDate(std::vector<Bar>& bars) {
+    const auto newestFirst = [](const Bar& a, const Bar& b) { return a.date <= b.date; };
+    if (std::adjacent_find(bars.begin(), bars.end(), newestFirst) == bars.end())
+        std::reverse(bars.begin(), bars.end());
+    else if (!std::is_sorted(bars.begin(), bars.end(),
+                             [](const Bar& a, const Bar& b) { return a.date < b.date; }))
+        std::stable_sort(bars.begin(), bars.end(),
+                         [](const Bar& a, const Bar& b) { return a.date < b.date; });
 }
 
 } // namespace
@@ -62,45 +109,45 @@ bool IsUsableBar(const Bar& bar) {
 }
 
 std::string PriceText(double value) {
-    std::array<char, 64> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-    return result.ec == std::errc() ? std::string(buffer.data(), result.ptr) : std::string{};
+    return std::string(PlainText(value).View());
 }
 
 int CleanBars(std::vector<Bar>& bars) {
     const auto size = bars.size();
     std::erase_if(bars, [](const Bar& bar) { return !IsUsableBar(bar); });
     const auto dropped = static_cast<int>(size - bars.size());
-    std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.date < b.date; });
+    SortByDate(bars);
     // Of the bars of one date the last one sent wins: a service corrects a day by sending it again.
-    std::vector<Bar> kept;
-    kept.reserve(bars.size());
-    for (Bar& bar : bars) {
-        if (!kept.empty() && kept.back().date == bar.date)
-            kept.back() = bar;
+    auto kept = bars.begin();
+    for (const Bar& bar : bars) {
+        if (kept != bars.begin() && std::prev(kept)->date == bar.date)
+            *std::prev(kept) = bar;
         else
-            kept.push_back(bar);
+            *kept++ = bar;
     }
-    bars = std::move(kept);
+    bars.erase(kept, bars.end());
     return dropped;
 }
 
 std::string RecordOf(const Bar& bar) {
-    return JoinRecord(bar,
-                      {PriceText(bar.open), PriceText(bar.high), PriceText(bar.low), PriceText(bar.close)},
-                      PriceText(bar.adjustedClose));
+    std::string record;
+    AppendPlainRecord(record, bar);
+    return record;
 }
 
-BarRecords RecordsOfBars(const std::vector<Bar>& bars) {
-    BarRecords read;
-    read.records.reserve(bars.size());
+BarRecords AppendRecordsOfBars(std::string& block, const std::vector<Bar>& bars) {
+    BarRecords written;
+    // A record seldom takes more than 64 bytes; one reservation spares the block its regrowth.
+    block.reserve(block.size() + bars.size() * 64);
     for (const Bar& bar : bars) {
-        std::optional<std::string> rescaled = RescaledRecord(bar);
-        read.rescaled = read.rescaled || rescaled.has_value();
-        read.records.push_back(rescaled ? std::move(*rescaled) : RecordOf(bar));
+        block += TextFile::kLineBreak;
+        if (AppendRescaledRecord(block, bar))
+            written.rescaled = true;
+        else
+            AppendPlainRecord(block, bar);
+        ++written.count;
     }
-    return read;
+    return written;
 }
 
 } // namespace tessaly

@@ -27,13 +27,13 @@ int CleanBars(std::vector<Bar>& bars);
 struct BarRecords {
     // At least one record was rescaled to adjusted prices.
     bool rescaled = false;
-    // Oldest first, each without a line break.
-    std::vector<std::string> records;
+    int count = 0;
 };
 
-// The records of clean bars. A bar whose close and adjusted close differ is rescaled to adjusted
-// prices, with two decimals or as many as the adjusted close carries.
-BarRecords RecordsOfBars(const std::vector<Bar>& bars);
+// Appends the records of clean bars to block, each preceded by a line break, oldest first. A bar
+// whose close and adjusted close differ is rescaled to adjusted prices, with two decimals or as many
+// as the adjusted close carries.
+BarRecords AppendRecordsOfBars(std::string& block, const std::vector<Bar>& bars);
 
 // The record of one bar as it is, without rescaling.
 std::string RecordOf(const Bar& bar);

@@ -13,20 +13,10 @@ namespace tessaly {
 
 namespace {
 
-// The records as a block for the data file: each preceded by a line break.
-std::string JoinRecords(const std::vector<std::string>& records) {
-    std::string block;
-    for (const std::string& record : records) {
-        block += TextFile::kLineBreak;
-        block += record;
-    }
-    return block;
-}
-
 // An answer without records never takes the place of records already stored.
 bool WouldEraseStoredRecords(const std::filesystem::path& folder, std::string_view symbol, int mode,
-                             const std::vector<std::string>& records) {
-    if (mode != 2 || !records.empty())
+                             const std::vector<Bar>& bars) {
+    if (mode != 2 || !bars.empty())
         return false;
     const auto existing = ExistingSecurityFile(folder, symbol);
     return existing && HasRecords(*existing);
@@ -100,19 +90,19 @@ int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month
     std::erase_if(bars, [first](const Bar& bar) { return bar.date < first; });
     if (currency_)
         ShapeCurrencyBars(bars);
-    const BarRecords read = RecordsOfBars(bars);
-    if (read.rescaled)
-        adjustment_ = true;
-    if (WouldEraseStoredRecords(folder, symbol, mode, read.records))
+    if (WouldEraseStoredRecords(folder, symbol, mode, bars))
         return 0;
-    std::string block = JoinRecords(read.records);
+    std::string block;
     const auto existing = ExistingSecurityFile(folder, symbol);
     const bool chosenByUser = dialog_ != nullptr && dialog_->OverwriteAllRecords();
     if (mode == 2 && existing && !bars.empty() && !chosenByUser)
-        block.insert(0, StoredRecordsBefore(*existing, bars.front().date));
+        block = StoredRecordsBefore(*existing, bars.front().date);
+    const BarRecords written = AppendRecordsOfBars(block, bars);
+    if (written.rescaled)
+        adjustment_ = true;
     if (!WriteSecurityFile(symbol, block, mode))
         return 0;
-    int count = static_cast<int>(read.records.size());
+    int count = written.count;
 
     if (periodicity == Periodicity::Daily && !Stopping() && end > LastDateOf(folder, symbol))
         count += FetchRecentQuote(symbol);

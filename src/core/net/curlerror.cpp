@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/net/curlerror.h"
+#include "core/net/curllibrary.h"
 
 namespace tessaly {
 
 namespace {
+
+// curl's own words for a code; only the number when curl cannot be loaded.
+std::string CurlText(CURLcode code) {
+    const CurlLibrary* curl = LoadCurl();
+    return curl != nullptr ? curl->easyStrerror(code)
+                           : "curl error " + std::to_string(static_cast<int>(code));
+}
 
 struct Told {
     HttpErrorKind kind = HttpErrorKind::Other;
@@ -27,7 +35,7 @@ Told OldTextOf(CURLcode code) {
     case CURLE_HTTP2:
         return {HttpErrorKind::InvalidAnswer, "The server returned an invalid or unrecognized response"};
     default:
-        return {HttpErrorKind::Other, curl_easy_strerror(code)};
+        return {HttpErrorKind::Other, CurlText(code)};
     }
 }
 
@@ -108,7 +116,7 @@ std::string HostOf(std::string_view url) {
 HttpError ErrorOf(const CurlOutcome& outcome) {
     Told told = OldTextOf(outcome.code);
     const bool hasDetail = outcome.detail != nullptr && *outcome.detail != '\0';
-    const std::string curlText = hasDetail ? std::string(outcome.detail) : curl_easy_strerror(outcome.code);
+    const std::string curlText = hasDetail ? std::string(outcome.detail) : CurlText(outcome.code);
     if (hasDetail)
         told.text += std::string(" (") + outcome.detail + ")";
     auto [failure, words] = FailureOf(outcome, curlText);

@@ -2,6 +2,7 @@
 #include "core/net/curlsession.h"
 
 #include "core/net/curlerror.h"
+#include "core/net/curllibrary.h"
 
 #include <curl/curl.h>
 
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,11 +18,6 @@
 namespace tessaly {
 
 namespace {
-
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The body as it arrives: kept for the answer, or handed to the request's receiver.
 struct Body {
@@ -99,11 +94,11 @@ constexpr int kCancelCheckMs = 50;
 
 // Runs the transfer of `easy` on `multi`, which keeps its connections for the session's next
 // requests, and gives it up soon after `watch` says it is cancelled.
-CURLcode Perform(CURLM* multi, CURL* easy, const Watch& watch) {
-    curl_multi_add_handle(multi, easy);
+CURLcode Perform(const CurlLibrary& curl, CURLM* multi, CURL* easy, const Watch& watch) {
+    curl.multiAddHandle(multi, easy);
     CURLcode result = CURLE_OK;
     for (int running = 1; running != 0;) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl.multiPerform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
@@ -112,14 +107,14 @@ CURLcode Perform(CURLM* multi, CURL* easy, const Watch& watch) {
             break;
         }
         if (running != 0)
-            curl_multi_poll(multi, nullptr, 0, kCancelCheckMs, nullptr);
+            curl.multiPoll(multi, nullptr, 0, kCancelCheckMs, nullptr);
     }
     int queued = 0;
-    while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (const CURLMsg* message = curl.multiInfoRead(multi, &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy && result == CURLE_OK)
             result = message->data.result;
     }
-    curl_multi_remove_handle(multi, easy);
+    curl.multiRemoveHandle(multi, easy);
     return result;
 }
 
@@ -176,8 +171,9 @@ public:
     CurlSession(const CurlLimits& limits, std::string_view userAgent)
         : limits_(limits)
         , userAgent_(userAgent)
-        , handle_(curl_easy_init())
-        , multi_(curl_multi_init()) {}
+        , curl_(LoadCurl())
+        , handle_(curl_ != nullptr ? curl_->easyInit() : nullptr)
+        , multi_(curl_ != nullptr ? curl_->multiInit() : nullptr) {}
     ~CurlSession() override { Close(); }
     CurlSession(const CurlSession&) = delete;
     CurlSession& operator=(const CurlSession&) = delete;
@@ -187,33 +183,33 @@ public:
     std::unique_ptr<HttpAnswer> Open(const HttpRequest& request) override {
         if (handle_ == nullptr || multi_ == nullptr)
             throw HttpError(HttpErrorKind::Other, "The internet session could not be opened");
-        curl_easy_reset(handle_);
+        curl_->easyReset(handle_);
         Body body;
         body.limit = Tighter(request.maxBodyBytes, limits_.maxBodyBytes);
         body.receive = &request.receive;
         HeaderMap headers;
         const std::chrono::milliseconds timeLimit = Tighter(request.timeLimit, limits_.totalTimeout);
-        CurlHeaderList headerList(request.headers);
+        CurlHeaderList headerList(*curl_, request.headers);
         char detail[CURL_ERROR_SIZE] = {};
         SetCommonOptions(request.url, timeLimit);
-        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headerList.list);
-        curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, AppendBody);
-        curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, StoreHeader);
-        curl_easy_setopt(handle_, CURLOPT_HEADERDATA, &headers);
+        curl_->easySetopt(handle_, CURLOPT_HTTPHEADER, headerList.list);
+        curl_->easySetopt(handle_, CURLOPT_WRITEFUNCTION, AppendBody);
+        curl_->easySetopt(handle_, CURLOPT_WRITEDATA, &body);
+        curl_->easySetopt(handle_, CURLOPT_HEADERFUNCTION, StoreHeader);
+        curl_->easySetopt(handle_, CURLOPT_HEADERDATA, &headers);
         const Watch watch{&request.cancelled, &request.progress};
         if (request.cancelled || request.progress) {
-            curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, WatchTransfer);
-            curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &watch);
-            curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+            curl_->easySetopt(handle_, CURLOPT_XFERINFOFUNCTION, WatchTransfer);
+            curl_->easySetopt(handle_, CURLOPT_XFERINFODATA, &watch);
+            curl_->easySetopt(handle_, CURLOPT_NOPROGRESS, 0L);
         }
-        curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, detail);
+        curl_->easySetopt(handle_, CURLOPT_ERRORBUFFER, detail);
         const auto started = std::chrono::steady_clock::now();
-        CURLcode code = Perform(multi_, handle_, watch);
+        CURLcode code = Perform(*curl_, multi_, handle_, watch);
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
-        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
+        curl_->easySetopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
+        curl_->easySetopt(handle_, CURLOPT_HTTPHEADER, nullptr);
         if (body.tooLarge)
             throw TooLargeError(body.limit);
         if (body.refused)
@@ -221,51 +217,55 @@ public:
         if (code != CURLE_OK)
             throw ErrorOf(CurlOutcome{code, detail, request.url, timeLimit, elapsed});
         long status = 0;
-        curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+        curl_->easyGetinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
         return std::make_unique<BufferedAnswer>(static_cast<int>(status), std::move(body.text),
                                                 std::move(headers));
     }
 
     void Close() override {
         if (handle_ != nullptr)
-            curl_easy_cleanup(handle_);
+            curl_->easyCleanup(handle_);
         handle_ = nullptr;
         if (multi_ != nullptr)
-            curl_multi_cleanup(multi_);
+            curl_->multiCleanup(multi_);
         multi_ = nullptr;
     }
 
 private:
     // The request's headers as curl takes them, freed with the request.
     struct CurlHeaderList {
-        explicit CurlHeaderList(const std::vector<std::pair<std::string, std::string>>& headers) {
+        CurlHeaderList(const CurlLibrary& library,
+                       const std::vector<std::pair<std::string, std::string>>& headers)
+            : curl(library) {
             for (const auto& [name, value] : headers) {
                 std::string line = name;
                 line.append(": ").append(value);
-                list = curl_slist_append(list, line.c_str());
+                list = curl.slistAppend(list, line.c_str());
             }
         }
-        ~CurlHeaderList() { curl_slist_free_all(list); }
+        ~CurlHeaderList() { curl.slistFreeAll(list); }
         CurlHeaderList(const CurlHeaderList&) = delete;
         CurlHeaderList& operator=(const CurlHeaderList&) = delete;
+        const CurlLibrary& curl;
         curl_slist* list = nullptr;
     };
 
     void SetCommonOptions(const std::string& url, std::chrono::milliseconds timeLimit) {
-        curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle_, CURLOPT_USERAGENT, userAgent_.c_str());
-        curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(limits_.connectTimeout.count()));
-        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.stallTimeout.count()));
-        curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count()));
+        curl_->easySetopt(handle_, CURLOPT_URL, url.c_str());
+        curl_->easySetopt(handle_, CURLOPT_USERAGENT, userAgent_.c_str());
+        curl_->easySetopt(handle_, CURLOPT_NOSIGNAL, 1L);
+        curl_->easySetopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_->easySetopt(handle_, CURLOPT_MAXREDIRS, 10L);
+        curl_->easySetopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
+                          static_cast<long>(limits_.connectTimeout.count()));
+        curl_->easySetopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_->easySetopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.stallTimeout.count()));
+        curl_->easySetopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count()));
     }
 
     CurlLimits limits_;
     std::string userAgent_;
+    const CurlLibrary* curl_;
     CURL* handle_;
     CURLM* multi_;
 };
@@ -273,9 +273,7 @@ private:
 } // namespace
 
 CurlTransport::CurlTransport(CurlLimits limits)
-    : limits_(limits) {
-    InitialiseCurlOnce();
-}
+    : limits_(limits) {}
 
 std::unique_ptr<HttpSession> CurlTransport::OpenSession(std::string_view userAgent) {
     return std::make_unique<CurlSession>(limits_, userAgent);

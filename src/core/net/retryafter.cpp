@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/net/retryafter.h"
 
-#include <curl/curl.h>
+#include "core/net/curllibrary.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,7 +23,8 @@ std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value,
         return seconds >= 0 ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
     // curl reads the three date forms HTTP allows.
     const std::string text(value);
-    const time_t at = curl_getdate(text.c_str(), nullptr);
+    const CurlLibrary* curl = LoadCurl();
+    const time_t at = curl != nullptr ? curl->getdate(text.c_str(), nullptr) : -1;
     if (at == -1)
         return std::nullopt;
     const auto wait = std::chrono::system_clock::from_time_t(at) - now;

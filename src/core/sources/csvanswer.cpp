@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sources/csvanswer.h"
 
+#include "core/base/clock.h"
 #include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
@@ -8,6 +9,7 @@
 #include "core/sources/quotemonths.h"
 #include "core/sources/sourcefetch.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -29,6 +31,7 @@ SourceError BadLine(std::size_t number) {
 // The answer's lines without their line breaks; nullopt when the last line has no line break.
 std::optional<std::vector<std::string_view>> LinesOf(std::string_view body) {
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::ranges::count(body, '\n')));
     while (!body.empty()) {
         const auto end = body.find('\n');
         if (end == std::string_view::npos)
@@ -63,11 +66,21 @@ std::optional<std::int64_t> VolumeField(std::string_view text) {
     return static_cast<std::int64_t>(*value);
 }
 
-std::vector<std::string_view> FieldsOf(std::string_view line) {
-    std::vector<std::string_view> fields;
+// The fields of a line, the first kMost of them kept; `count` goes on past them, so a line of too
+// many fields shows as one. Kept on the stack: an answer has a line per bar.
+struct Fields {
+    static constexpr std::size_t kMost = 9;
+    std::array<std::string_view, kMost> at;
+    std::size_t count = 0;
+};
+
+Fields FieldsOf(std::string_view line) {
+    Fields fields;
     for (;;) {
         const auto comma = line.find(',');
-        fields.push_back(line.substr(0, comma));
+        if (fields.count < Fields::kMost)
+            fields.at[fields.count] = line.substr(0, comma);
+        ++fields.count;
         if (comma == std::string_view::npos)
             return fields;
         line.remove_prefix(comma + 1);
@@ -75,10 +88,10 @@ std::vector<std::string_view> FieldsOf(std::string_view line) {
 }
 
 // Open, high, low and close from four fields.
-std::optional<std::array<double, 4>> PricesOf(const std::vector<std::string_view>& fields, std::size_t from) {
+std::optional<std::array<double, 4>> PricesOf(const Fields& fields, std::size_t from) {
     std::array<double, 4> prices{};
     for (std::size_t i = 0; i < prices.size(); ++i) {
-        const auto value = NumberField(fields[from + i]);
+        const auto value = NumberField(fields.at[from + i]);
         if (!value)
             return std::nullopt;
         prices[i] = *value;
@@ -86,30 +99,30 @@ std::optional<std::array<double, 4>> PricesOf(const std::vector<std::string_view
     return prices;
 }
 
-std::optional<Bar> HistoryBar(std::string_view line) {
-    const auto fields = FieldsOf(line);
-    if (fields.size() != 6 && fields.size() != 7)
+std::optional<Bar> HistoryBar(std::string_view line, std::chrono::year currentYear) {
+    const Fields fields = FieldsOf(line);
+    if (fields.count != 6 && fields.count != 7)
         return std::nullopt;
-    const auto date = IsIsoDate(fields[0]) ? ReadStoredDate(IsoDateToStored(fields[0])) : std::nullopt;
+    const auto date = IsIsoDate(fields.at[0]) ? ReadIsoDateAsStored(fields.at[0], currentYear) : std::nullopt;
     const auto prices = PricesOf(fields, 1);
-    const auto volume = VolumeField(fields[5]);
-    const auto adjusted = fields.size() == 7 ? NumberField(fields[6]) : std::optional<double>(0);
+    const auto volume = VolumeField(fields.at[5]);
+    const auto adjusted = fields.count == 7 ? NumberField(fields.at[6]) : std::optional<double>(0);
     if (!date || !prices || !volume || !adjusted)
         return std::nullopt;
     const auto [open, high, low, close] = *prices;
-    return Bar{*date, open, high, low, close, fields.size() == 7 ? *adjusted : close, *volume};
+    return Bar{*date, open, high, low, close, fields.count == 7 ? *adjusted : close, *volume};
 }
 
 std::optional<Bar> CurrencyBar(std::string_view line) {
-    const auto fields = FieldsOf(line);
-    if (fields.size() != 8 && fields.size() != 9)
+    const Fields fields = FieldsOf(line);
+    if (fields.count != 8 && fields.count != 9)
         return std::nullopt;
-    const std::string_view digits = fields[2].substr(0, 8);
+    const std::string_view digits = fields.at[2].substr(0, 8);
     const bool allDigits =
         digits.size() == 8 && digits.find_first_not_of("0123456789") == std::string_view::npos;
     const auto date = allDigits ? ToCalendarDate(static_cast<DateNumber>(ReadInteger(digits))) : std::nullopt;
     const auto prices = PricesOf(fields, 4);
-    if (!date || !prices || (fields.size() == 9 && !NumberField(fields[8])))
+    if (!date || !prices || (fields.count == 9 && !NumberField(fields.at[8])))
         return std::nullopt;
     const auto [open, high, low, close] = *prices;
     return Bar{*date, open, high, low, close, close, 0};
@@ -207,6 +220,7 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
     if (!lines)
         return Bad("the last line is cut off");
     std::vector<Bar> bars;
+    bars.reserve(lines->size());
     bool read = false;
     for (std::size_t i = 0; i < lines->size(); ++i) {
         const std::string_view line = (*lines)[i];
@@ -224,7 +238,10 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
 } // namespace
 
 Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
-    return ReadBarLines(body, "Date,", HistoryBar);
+    // The clock is asked once per answer, not once per date.
+    const std::chrono::year currentYear = Clock::Instance().Today().year();
+    return ReadBarLines(body, "Date,",
+                        [currentYear](std::string_view line) { return HistoryBar(line, currentYear); });
 }
 
 Fetched<std::vector<Bar>> ReadCurrencyAnswer(std::string_view body) {

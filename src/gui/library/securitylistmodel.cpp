@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tessaly {
 
@@ -23,12 +24,13 @@ std::string_view SortText(const SecurityRow& row, int column) {
     }
 }
 
-// The places of `rows` in the order of `column`. Dates are read once each, not at every comparison:
-// the list is sorted again with each batch that arrives.
-std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Qt::SortOrder order) {
+// The places of `rows` in the order of `column`, the first `inOrder` of them in that order already:
+// the rest are sorted and merged in among them, which gives what a stable sort of all gives. Dates
+// are read once each, not at every comparison: the list is sorted again with each batch that arrives.
+std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Qt::SortOrder order,
+                             std::size_t inOrder) {
     std::vector<int> places(rows.size());
-    for (std::size_t i = 0; i < places.size(); ++i)
-        places[i] = static_cast<int>(i);
+    std::iota(places.begin(), places.end(), 0);
     const bool dates =
         column == SecurityListModel::FirstDateColumn || column == SecurityListModel::LastDateColumn;
     std::vector<DateNumber> days;
@@ -36,13 +38,16 @@ std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Q
         for (const SecurityRow& row : rows)
             days.push_back(StoredDateToNumber(column == SecurityListModel::FirstDateColumn ? row.firstDate
                                                                                            : row.lastDate));
-    std::stable_sort(places.begin(), places.end(), [&](int a, int b) {
+    const auto less = [&](int a, int b) {
         const auto left = static_cast<std::size_t>(order == Qt::AscendingOrder ? a : b);
         const auto right = static_cast<std::size_t>(order == Qt::AscendingOrder ? b : a);
         if (dates)
             return days[left] < days[right];
         return SortText(rows[left], column) < SortText(rows[right], column);
-    });
+    };
+    const auto added = places.begin() + static_cast<std::ptrdiff_t>(std::min(inOrder, places.size()));
+    std::stable_sort(added, places.end(), less);
+    std::inplace_merge(places.begin(), added, places.end(), less);
     return places;
 }
 
@@ -97,9 +102,12 @@ void SecurityListModel::sort(int column, Qt::SortOrder order) {
         return;
     sortColumn_ = column;
     sortOrder_ = order;
+    Reorder(SortedOrder(rows_, column, order, 0));
+}
+
+void SecurityListModel::Reorder(const std::vector<int>& places) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    const std::vector<int> places = SortedOrder(rows_, column, order);
     std::vector<SecurityRow> sorted;
     std::vector<int> newPlace(rows_.size());
     sorted.reserve(rows_.size());
@@ -116,6 +124,10 @@ void SecurityListModel::sort(int column, Qt::SortOrder order) {
 }
 
 void SecurityListModel::AddRows(std::vector<SecurityRow> rows) {
+    InsertRows(std::move(rows), true);
+}
+
+void SecurityListModel::InsertRows(std::vector<SecurityRow> rows, bool inOrder) {
     if (rows.empty())
         return;
     const int first = rowCount();
@@ -123,9 +135,10 @@ void SecurityListModel::AddRows(std::vector<SecurityRow> rows) {
     for (SecurityRow& row : rows)
         rows_.push_back(std::move(row));
     endInsertRows();
-    // A batch is sorted in among the rows; most rows are in place already, so this is quick.
+    // A batch is sorted and merged in among the rows when they are in order, as they are but after
+    // an update changed some of them.
     if (sortColumn_ >= 0)
-        sort(sortColumn_, sortOrder_);
+        Reorder(SortedOrder(rows_, sortColumn_, sortOrder_, inOrder ? static_cast<std::size_t>(first) : 0));
 }
 
 void SecurityListModel::UpdateRows(std::vector<SecurityRow> rows) {
@@ -142,7 +155,7 @@ void SecurityListModel::UpdateRows(std::vector<SecurityRow> rows) {
         Q_EMIT dataChanged(index(place, 0), index(place, ColumnCount - 1));
     }
     if (!added.empty())
-        AddRows(std::move(added));
+        InsertRows(std::move(added), !replaced);
     else if (replaced && sortColumn_ >= 0)
         sort(sortColumn_, sortOrder_);
 }

@@ -54,6 +54,11 @@ public:
     const SecurityRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
 private:
+    // Appends rows; when sorted, merges them in among rows already in order (`inOrder`) or sorts all.
+    void InsertRows(std::vector<SecurityRow> rows, bool inOrder);
+    // Puts the rows in the order of `places`, the old place of each row in its new order.
+    void Reorder(const std::vector<int>& places);
+
     std::vector<SecurityRow> rows_;
     std::set<std::string> cutFiles_;
     int sortColumn_ = -1;

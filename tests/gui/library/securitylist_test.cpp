@@ -273,6 +273,55 @@ private Q_SLOTS:
         QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"C"});
     }
 
+    // Rows arriving in batches are merged in among those in order; the result must be what one
+    // stable sort of them all gives, ties staying in the order the rows came in.
+    void RowsAddedInBatchesTakeTheOrderOfOneSort_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        for (const int column : {SecurityListModel::SymbolColumn, SecurityListModel::PeriodicityColumn,
+                                 SecurityListModel::FirstDateColumn, SecurityListModel::LastDateColumn,
+                                 SecurityListModel::TrendColumn}) {
+            QTest::addRow("column %d up", column) << column << false;
+            QTest::addRow("column %d down", column) << column << true;
+        }
+    }
+    void RowsAddedInBatchesTakeTheOrderOfOneSort() {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+        const char* const dates[] = {"5-Jan-05", "28-Feb-99", "5-Jan-05", "0", "1-Jan-20", "31-Dec-26"};
+        const char* const trends[] = {"+", "-", "=", "+", "", "-"};
+        std::vector<tessaly::SecurityRow> rows;
+        for (int i = 0; i < 24; ++i) {
+            tessaly::SecurityRow row;
+            row.symbol = "S" + std::to_string((i * 7) % 5);
+            row.fileName = "F" + std::to_string(i) + ".csv";
+            if (i % 3 != 0)
+                row.periodicity = i % 3 == 1 ? tessaly::Periodicity::Daily : tessaly::Periodicity::Weekly;
+            row.firstDate = dates[i % 6];
+            row.lastDate = dates[(i * 5) % 6];
+            row.trend = trends[(i * 2) % 6];
+            rows.push_back(row);
+        }
+        SecurityListModel batched;
+        QAbstractItemModelTester tester(&batched);
+        batched.sort(column, order);
+        for (std::size_t first = 0; first < rows.size(); first += 5)
+            batched.AddRows({rows.begin() + static_cast<std::ptrdiff_t>(first),
+                             rows.begin() + static_cast<std::ptrdiff_t>(std::min(first + 5, rows.size()))});
+        SecurityListModel whole;
+        whole.AddRows(rows);
+        whole.sort(column, order);
+        QCOMPARE(Column(batched, column), Column(whole, column));
+        QStringList batchedFiles;
+        QStringList wholeFiles;
+        for (int row = 0; row < whole.rowCount(); ++row) {
+            batchedFiles << QString::fromStdString(batched.Row(row).fileName);
+            wholeFiles << QString::fromStdString(whole.Row(row).fileName);
+        }
+        QCOMPARE(batchedFiles, wholeFiles);
+    }
+
     void AddRowSkipsMissingFile() {
         TempFolder folder;
         folder.Write("X.csv", File("5-Jan-05"));
