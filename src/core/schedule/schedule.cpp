@@ -10,7 +10,8 @@ namespace {
 
 // The number a run of one or two digits spells; nullopt for anything else.
 std::optional<int> TwoDigitNumber(std::string_view digits, bool exactlyTwo) {
-    if (digits.empty() || digits.size() > 2 || (exactlyTwo && digits.size() != 2))
+    if (digits.empty() || digits.size() > 2 || (exactlyTwo && digits.size() != 2) ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     int number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);

@@ -12,8 +12,10 @@ constexpr std::string_view kHeader =
     "# Written by Tessaly (Settings, or tessaly-cli schedule set); tessaly-cli schedule off removes it.\n";
 constexpr std::string_view kDownloadArguments[] = {"download", "--folder"};
 constexpr std::string_view kAllArgument = "--all";
-// The prefix that lets the next folder's update run when one fails; the download report says why.
-constexpr std::string_view kExecStart = "ExecStart=-";
+constexpr std::string_view kExecStart = "ExecStart=";
+// A download that leaves some symbols failed (1), or none updated (2), lets the next folder's run
+// go on; the download report says what went wrong.
+constexpr std::string_view kSuccessExitStatus = "SuccessExitStatus=1 2\n";
 
 bool IsPlainCharacter(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -202,7 +204,7 @@ std::string ScheduleTimerText(const Schedule& schedule) {
 
 std::string ScheduleServiceText(const Schedule& schedule, const std::filesystem::path& cli) {
     std::string text = std::string(kHeader) + "[Unit]\nDescription=Tessaly: update the library\n\n" +
-                       "[Service]\nType=oneshot\n";
+                       "[Service]\nType=oneshot\n" + std::string(kSuccessExitStatus);
     for (const std::filesystem::path& folder : schedule.folders) {
         text += std::string(kExecStart) + ExecStartProgram(cli.string());
         for (const std::string_view argument : kDownloadArguments)
