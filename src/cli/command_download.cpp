@@ -186,9 +186,9 @@ std::string JoinSymbols(const std::vector<std::string>& symbols) {
     return list;
 }
 
-// The symbols of the folder's data files that hold records of `periodicity`, or no records yet; a
-// file of another periodicity, or one whose single record cannot tell it, is left alone, since
-// asking for the run's periodicity would replace its history.
+// The symbols of the folder's data files whose periodicity, as the securities list shows it, is
+// `periodicity`, and of those with no records yet; a file of another periodicity is left alone,
+// since asking for the run's periodicity would replace its history.
 std::string FolderSymbols(const std::filesystem::path& folder, Periodicity periodicity) {
     std::vector<std::string> symbols;
     for (const std::string& name : ListSecurityFileNames(folder)) {

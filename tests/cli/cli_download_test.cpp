@@ -167,8 +167,8 @@ TEST_F(CliDownloadTest, FullDiskStopsTheRunAndKeepsEveryFileWhole) {
               "A\t0\tdisk full\tcsv\nB\t0\tnot reached\t\n");
 }
 
-// --all takes the folder's data files of the run's periodicity, and those whose records cannot tell
-// theirs yet; a weekly file is left alone by a daily run, which would replace its history.
+// --all takes the folder's data files of the run's periodicity, and those without records yet; a
+// weekly file is left alone by a daily run, which would replace its history.
 TEST_F(CliDownloadTest, AllTakesTheFolderDataFilesOfTheRunsPeriodicity) {
     server_.SetHistory("MSFT", {"2007-01-03,29.86,29.97,29.44,29.81,45774500,29.81"});
     server_.SetHistory("NEW", {"2007-01-03,5,5,5,5,5,5"});
@@ -186,7 +186,7 @@ TEST_F(CliDownloadTest, AllTakesTheFolderDataFilesOfTheRunsPeriodicity) {
     for (const std::string& request : server_.Requests())
         EXPECT_EQ(request.find("WEEK"), std::string::npos) << request;
 
-    // A monthly run finds nothing to do: NEW's single record cannot tell its periodicity.
+    // A monthly run finds nothing to do.
     const CliRun monthly = Run(Download("--period monthly --all"), true);
     EXPECT_EQ(monthly.status, 0);
     EXPECT_EQ(monthly.out, "tessaly-cli: no monthly data files in " + folder_.Path().string() + "\n");

@@ -56,7 +56,8 @@ ScheduleBox::ScheduleBox(QWidget* parent)
 }
 
 void ScheduleBox::SetLibraryFolder(const std::filesystem::path& folder) {
-    libraryFolder_ = folder;
+    // The window names a folder with a separator at its end; the units name it without.
+    libraryFolder_ = folder.has_filename() ? folder : folder.parent_path();
     ShowFolders();
 }
 
@@ -75,11 +76,12 @@ void ScheduleBox::ShowFolders() {
         QStringList folders;
         for (const std::filesystem::path& folder : installed_.units.schedule.folders)
             folders << FromPath(folder);
-        note_->setText(tr("Folders updated: %1").arg(folders.join(QStringLiteral(", "))));
+        note_->setText((folders.size() == 1 ? tr("Folder: %1") : tr("Folders: %1"))
+                           .arg(folders.join(QStringLiteral(", "))));
         return;
     }
     note_->setText(libraryFolder_.empty() ? tr("Open a library folder to update it on its own.")
-                                          : tr("Folder updated: %1").arg(FromPath(libraryFolder_)));
+                                          : tr("Folder: %1").arg(FromPath(libraryFolder_)));
 }
 
 bool ScheduleBox::Apply() {

@@ -97,7 +97,8 @@ private Q_SLOTS:
     void tickingTheBoxWritesAndEnablesTheUnitsForTheLibraryFolder() {
         const test::FakeSystemctl systemctl(true);
         UseSystemctl(systemctl);
-        const auto dialog = Open(library_.Path());
+        // The window names its folder with a separator at the end.
+        const auto dialog = Open(library_.Path() / "");
         QVERIFY(dialog);
         QCheckBox* enabled = Enabled(*dialog);
         QTimeEdit* time = Time(*dialog);
@@ -105,8 +106,7 @@ private Q_SLOTS:
         QVERIFY(!enabled->isChecked());
         QVERIFY(!time->isEnabled());
         QCOMPARE(time->time(), QTime(22, 30));
-        QCOMPARE(Note(*dialog)->text(),
-                 u"Folder updated: "_s + QString::fromStdString(library_.Path().string()));
+        QCOMPARE(Note(*dialog)->text(), u"Folder: "_s + QString::fromStdString(library_.Path().string()));
 
         QTest::mouseClick(enabled, Qt::LeftButton);
         QVERIFY(time->isEnabled());
@@ -136,8 +136,8 @@ private Q_SLOTS:
         QVERIFY(Enabled(*dialog)->isChecked());
         QCOMPARE(Time(*dialog)->time(), QTime(6, 45));
         QCOMPARE(Note(*dialog)->text(),
-                 u"Folders updated: %1, %2"_s.arg(QString::fromStdString(library_.Path().string()),
-                                                  QString::fromStdString(other.Path().string())));
+                 u"Folders: %1, %2"_s.arg(QString::fromStdString(library_.Path().string()),
+                                          QString::fromStdString(other.Path().string())));
         // Two clicks give the tick box the focus and leave it ticked.
         QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
         QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
