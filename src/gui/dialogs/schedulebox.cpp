@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/schedulebox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,15 @@ constexpr int kDefaultMinute = 30;
 
 QString FromPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// Runs a step that waits for systemctl, which a reload of the user manager can keep for a moment.
+template <typename Step>
+ScheduleOutcome Waiting(Step step) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ScheduleOutcome outcome = step();
+    QApplication::restoreOverrideCursor();
+    return outcome;
 }
 
 } // namespace
@@ -87,7 +97,8 @@ void ScheduleBox::ShowFolders() {
 bool ScheduleBox::Apply() {
     const bool on = installed_.state == ScheduleState::On;
     if (!enabled_->isChecked())
-        return !on || Report(UninstallSchedule(UserUnitFolder(), UserManager()), false);
+        return !on ||
+               Report(Waiting([] { return UninstallSchedule(UserUnitFolder(), UserManager()); }), false);
     if (on && installed_.units.schedule.timeOfDay == ChosenTime())
         return true;
     Schedule schedule{ChosenTime(), on ? installed_.units.schedule.folders
@@ -106,7 +117,8 @@ bool ScheduleBox::Apply() {
         ShowProblem(tr("The update runs tessaly-cli, which is neither beside Tessaly nor on PATH."));
         return false;
     }
-    return Report(InstallSchedule(schedule, *cli, UserUnitFolder(), UserManager()), true);
+    return Report(Waiting([&] { return InstallSchedule(schedule, *cli, UserUnitFolder(), UserManager()); }),
+                  true);
 }
 
 // A set that no user manager enabled says how to enable it; an off without one needs no word.
