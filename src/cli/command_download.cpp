@@ -12,6 +12,7 @@
 #include "core/engine/downloadreport.h"
 #include "core/engine/runreport.h"
 #include "core/net/curlsession.h"
+#include "core/schedule/scheduledreport.h"
 #include "core/sources/endpoints.h"
 #include "core/sources/sourcefactory.h"
 #include "core/sources/sourcesettings.h"
@@ -258,6 +259,8 @@ int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers
     if (result.end == RunEnd::NotStarted)
         return StopSignals::Flag() ? kExitInterrupted : kExitStopped;
     PrintReportRows(folders.ProgramFolder() / std::string(kReportFileName));
+    if (!NoteScheduledReport(folders.ProgramFolder()))
+        std::cerr << "tessaly-cli: cannot note the scheduled run's report for the window\n";
     return ExitStatus(result);
 }
 

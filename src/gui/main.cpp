@@ -2,11 +2,13 @@
 #include "core/base/version.h"
 #include "gui/dialogs/qtmessageboxes.h"
 #include "gui/mainwindow/commandlinefolder.h"
+#include "gui/mainwindow/downloadcommands.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "settings/qsettingsprofile.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -23,6 +25,8 @@ int main(int argc, char* argv[]) {
                               tessaly::CommandLineFolder(QApplication::arguments()));
     messages.SetParent(&frame);
     frame.show();
+    // A report the scheduled update left while the window was closed is shown once the window is up.
+    QTimer::singleShot(0, &frame, [&frame] { tessaly::OpenUnseenScheduledReport(&frame); });
     const int result = QApplication::exec();
     if (profile.IsReadable())
         profile.Sync();

@@ -186,6 +186,15 @@ TEST_F(CliDownloadTest, AllTakesTheFolderDataFilesOfTheRunsPeriodicity) {
     for (const std::string& request : server_.Requests())
         EXPECT_EQ(request.find("WEEK"), std::string::npos) << request;
 
+    // A run of the scheduled update leaves a note that the window has a report to show.
+    const std::filesystem::path note = home_.Path() / "data/Norvane/Tessaly/scheduled-report-unseen";
+    EXPECT_FALSE(std::filesystem::exists(note));
+    const CliRun scheduled = RunCli(TESSALY_CLI, Download("--from 2007-01-01 --to 2007-01-03 --all"), false,
+                                    "TESSALY_SCHEDULED_RUN=1 XDG_DATA_HOME='" + home_.Path().string() +
+                                        "/data' XDG_CONFIG_HOME='" + home_.Path().string() + "/config'");
+    EXPECT_NE(scheduled.out.find("\tMSFT\t"), std::string::npos) << scheduled.out;
+    EXPECT_TRUE(std::filesystem::exists(note));
+
     // A monthly run finds nothing to do.
     const CliRun monthly = Run(Download("--period monthly --all"), true);
     EXPECT_EQ(monthly.status, 0);

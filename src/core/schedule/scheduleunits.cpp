@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/scheduleunits.h"
 
+#include "core/schedule/scheduledreport.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -204,7 +206,8 @@ std::string ScheduleTimerText(const Schedule& schedule) {
 
 std::string ScheduleServiceText(const Schedule& schedule, const std::filesystem::path& cli) {
     std::string text = std::string(kHeader) + "[Unit]\nDescription=Tessaly: update the library\n\n" +
-                       "[Service]\nType=oneshot\n" + std::string(kSuccessExitStatus);
+                       "[Service]\nType=oneshot\nEnvironment=" + std::string(kScheduledRunVariable) + "=1\n" +
+                       std::string(kSuccessExitStatus);
     for (const std::filesystem::path& folder : schedule.folders) {
         text += std::string(kExecStart) + ExecStartProgram(cli.string());
         for (const std::string_view argument : kDownloadArguments)

@@ -13,7 +13,8 @@ namespace tessaly {
 
 // The systemd user units that run a Schedule: a timer that fires every weekday at its time (and at
 // the next start when the computer was off then) and the service it starts, which runs
-// `tessaly-cli download --folder DIR --all` for each folder in turn.
+// `tessaly-cli download --folder DIR --all` for each folder in turn, telling it through
+// kScheduledRunVariable that the timer started it.
 inline constexpr std::string_view kScheduleTimerName = "tessaly-update.timer";
 inline constexpr std::string_view kScheduleServiceName = "tessaly-update.service";
 

@@ -6,6 +6,7 @@
 #include "core/engine/downloadreport.h"
 #include "core/engine/securitieslist.h"
 #include "core/net/curlsession.h"
+#include "core/schedule/scheduledreport.h"
 #include "core/sources/endpoints.h"
 #include "core/sources/sourcefactory.h"
 #include "core/sources/sourcesettings.h"
@@ -74,6 +75,13 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
 void OpenLastDownloadReport(QWidget* parent) {
     DownloadReportDialog dialog(UserDataFolder() / std::string(kReportFileName), parent);
     dialog.exec();
+}
+
+bool OpenUnseenScheduledReport(QWidget* parent) {
+    if (!TakeScheduledReportNote(UserDataFolder()))
+        return false;
+    OpenLastDownloadReport(parent);
+    return true;
 }
 
 } // namespace tessaly

@@ -18,5 +18,8 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
                         MessageBoxes& messages);
 // View > Last Collection Report: the report of the last download run.
 void OpenLastDownloadReport(QWidget* parent);
+// At start: the last download report, when a run of the scheduled update wrote it and the window has
+// not shown it yet. Whether it was shown.
+bool OpenUnseenScheduledReport(QWidget* parent);
 
 } // namespace tessaly

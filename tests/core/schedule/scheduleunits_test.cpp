@@ -34,6 +34,7 @@ TEST(ScheduleUnits, ServiceRunsTheDownloadOfEachFolderInTurn) {
                   "\n"
                   "[Service]\n"
                   "Type=oneshot\n"
+                  "Environment=TESSALY_SCHEDULED_RUN=1\n"
                   "SuccessExitStatus=1 2\n"
                   "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library --all\n"
                   "ExecStart=/usr/bin/tessaly-cli download --folder /srv/quotes --all\n");

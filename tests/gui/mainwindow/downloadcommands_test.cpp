@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/folders.h"
 #include "core/datafile/datenumber.h"
+#include "core/schedule/scheduledreport.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
+#include "gui/mainwindow/downloadcommands.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "settings/qsettingsprofile.h"
 #include "support/fakequoteserver.h"
@@ -139,6 +141,23 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::Report)->trigger();
         QCOMPARE(again, rows);
         QVERIFY(messages.asked.empty());
+    }
+
+    // A report a scheduled run left is shown once at start, and only then.
+    void ScheduledRunsReportIsShownOnceAtStart() {
+        std::filesystem::create_directories(UserDataFolder());
+        test::WriteFile(UserDataFolder() / "report.txt", "MSFT,1\r\nXYZQ,-1\r\n");
+        QVERIFY(!OpenUnseenScheduledReport(nullptr));
+        test::WriteFile(UserDataFolder() / std::string(kScheduledReportNoteName), "");
+        QStringList rows;
+        WhenModalOpens<DownloadReportDialog>([&](DownloadReportDialog& report) {
+            rows = ReportRows(report);
+            report.accept();
+        });
+        QVERIFY(OpenUnseenScheduledReport(nullptr));
+        QCOMPARE(rows, (QStringList{u"XYZQ Invalid symbol"_s, u"MSFT Success"_s}));
+        QVERIFY(!std::filesystem::exists(UserDataFolder() / std::string(kScheduledReportNoteName)));
+        QVERIFY(!OpenUnseenScheduledReport(nullptr));
     }
 };
 
