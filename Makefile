@@ -54,7 +54,8 @@ format-check: deps
 # Each core folder and the folders it may include (its own and those below it).
 CORE_LAYERS := base:base datafile:datafile\|base net:net sources:sources\|net\|datafile\|base \
 	engine:engine\|sources\|net\|datafile\|base convert:convert\|datafile\|base \
-	metastock:metastock\|convert\|datafile\|base symbols:symbols\|sources\|net\|datafile\|base
+	metastock:metastock\|convert\|datafile\|base symbols:symbols\|sources\|net\|datafile\|base \
+	schedule:schedule\|datafile\|base
 
 layering-check:
 	@! git grep -nE '#include *[<"](Q|qt|gui/|cli/|settings/)' -- src/core || \

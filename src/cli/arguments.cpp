@@ -7,7 +7,15 @@ Arguments::Arguments(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)) {}
 
 std::optional<std::string> Arguments::TakeValue(std::string_view name) {
-    std::optional<std::string> value;
+    std::vector<std::string> values = TakeValues(name);
+    if (values.empty())
+        return std::nullopt;
+    // A repeated option counts with its last value.
+    return std::move(values.back());
+}
+
+std::vector<std::string> Arguments::TakeValues(std::string_view name) {
+    std::vector<std::string> values;
     for (std::size_t i = 0; i < arguments_.size();) {
         const std::string& argument = arguments_[i];
         if (argument == "--")
@@ -16,27 +24,20 @@ std::optional<std::string> Arguments::TakeValue(std::string_view name) {
             if (i + 1 >= arguments_.size()) {
                 error_ = "option " + std::string(name) + " needs a value";
                 arguments_.erase(arguments_.begin() + static_cast<std::ptrdiff_t>(i));
-                return std::nullopt;
+                return values;
             }
-            value = arguments_[i + 1];
+            values.push_back(arguments_[i + 1]);
             arguments_.erase(arguments_.begin() + static_cast<std::ptrdiff_t>(i),
                              arguments_.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             continue;
         }
         if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
-            value = argument.substr(name.size() + 1);
+            values.push_back(argument.substr(name.size() + 1));
             arguments_.erase(arguments_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         ++i;
     }
-    return value;
-}
-
-std::vector<std::string> Arguments::TakeValues(std::string_view name) {
-    std::vector<std::string> values;
-    while (auto value = TakeValue(name))
-        values.push_back(std::move(*value));
     return values;
 }
 

@@ -6,6 +6,7 @@
 #include "core/base/messageboxes.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/periodicity.h"
+#include "core/datafile/securityrow.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/downloadreport.h"
@@ -185,6 +186,19 @@ std::string JoinSymbols(const std::vector<std::string>& symbols) {
     return list;
 }
 
+// The symbols of the folder's data files whose periodicity, as the securities list shows it, is
+// `periodicity`, and of those with no records yet; a file of another periodicity is left alone,
+// since asking for the run's periodicity would replace its history.
+std::string FolderSymbols(const std::filesystem::path& folder, Periodicity periodicity) {
+    std::vector<std::string> symbols;
+    for (const std::string& name : ListSecurityFileNames(folder)) {
+        const auto row = ReadSecurityRow(folder / name);
+        if (row && (row->periodicity == periodicity || row->firstDate.empty()))
+            symbols.push_back(row->symbol);
+    }
+    return JoinSymbols(symbols);
+}
+
 // What the command asks the engine for.
 struct DownloadRun {
     std::string symbols;
@@ -282,6 +296,7 @@ int RunDownload(Arguments& arguments) {
     const std::string period = arguments.TakeValue("--period").value_or("daily");
     const bool overwrite = arguments.TakeFlag("--overwrite");
     const bool wait = arguments.TakeFlag("--wait");
+    const bool all = arguments.TakeFlag("--all");
     std::string choiceError;
     const ServerChoices choices = TakeServerChoices(arguments, choiceError);
     const auto symbols = arguments.TakeOperands();
@@ -289,7 +304,9 @@ int RunDownload(Arguments& arguments) {
         return UsageError(arguments.Error());
     if (!choiceError.empty())
         return UsageError(choiceError);
-    if (symbols.empty())
+    if (all && !symbols.empty())
+        return UsageError("download --all takes no SYMBOL");
+    if (symbols.empty() && !all)
         return UsageError("download takes at least one SYMBOL");
     const auto periodicity = ParsePeriodicityArgument(period);
     if (!periodicity)
@@ -306,7 +323,12 @@ int RunDownload(Arguments& arguments) {
         std::cerr << "tessaly-cli: " << folder << " is not a folder\n";
         return kExitFailure;
     }
-    const DownloadRun run{JoinSymbols(symbols), *start, *end, *periodicity, overwrite, wait};
+    const std::string list = all ? FolderSymbols(folder, *periodicity) : JoinSymbols(symbols);
+    if (list.empty()) {
+        std::cerr << "tessaly-cli: no " << period << " data files in " << folder << "\n";
+        return kExitOk;
+    }
+    const DownloadRun run{list, *start, *end, *periodicity, overwrite, wait};
     return DownloadAndReport(std::filesystem::absolute(folder, error), UserServers(choices), run);
 }
 

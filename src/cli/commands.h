@@ -30,6 +30,7 @@ int RunConvertAscii(Arguments& arguments);
 int RunOption(Arguments& arguments);
 int RunConvertMetaStock(Arguments& arguments);
 int RunMetaStock(Arguments& arguments);
+int RunSchedule(Arguments& arguments);
 
 // Names every skipped symbol with its reason on standard error; the exit status of a conversion.
 int ReportSkippedSymbols(const SkippedSymbols& skipped);

@@ -38,7 +38,8 @@ constexpr std::array kCommands = {
         "download",
         "download [--folder DIR] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--period daily|weekly|monthly]\n"
         "                       [--overwrite] [--source chart|tiingo|csv] [--fallback SOURCE|none] [--wait]\n"
-        "                       [--historical-host URL] [--quote-host URL] [--currency-host URL] SYMBOL...",
+        "                       [--historical-host URL] [--quote-host URL] [--currency-host URL]\n"
+        "                       SYMBOL... | --all",
         "Brings the data files of the symbols up to date from the quote source, as the download\n"
         "dialog does, and prints the report: records added, symbol and status, separated by tabs.\n"
         "\n"
@@ -52,6 +53,8 @@ constexpr std::array kCommands = {
         "  --fallback SOURCE    the source asked when the first one fails for a symbol, or none\n"
         "                       (default: the settings' Sources/FallbackSource)\n"
         "  --wait               waits for another run on the same folder to end instead of stopping\n"
+        "  --all                every data file of the folder that holds records of the run's\n"
+        "                       periodicity, instead of SYMBOL...\n"
         "  --historical-host URL, --quote-host URL, --currency-host URL\n"
         "                       the servers of this run instead of those of the settings\n"
         "\n"
@@ -107,6 +110,15 @@ constexpr std::array kCommands = {
         "Endpoints/MinRequestIntervalMs, Sources/Source, Sources/FallbackSource, Sources/TiingoToken,\n"
         "Sources/RequestTimeLimitSeconds or Sources/MaxAnswerMegabytes.\n",
         RunConfig},
+    Command{"schedule", "schedule set HH:MM --folder DIR [--folder DIR]...\nschedule show\nschedule off",
+            "Updates every data file of the library folders every weekday (Monday to Friday) at HH:MM,\n"
+            "through a systemd user timer and service (tessaly-update.timer and tessaly-update.service in\n"
+            "$XDG_CONFIG_HOME/systemd/user) that run this program's download --all for each folder.\n"
+            "set writes them and enables the timer when a user manager runs, show prints what is set,\n"
+            "off removes them. schedule ACTION --help tells more.\n"
+            "\n"
+            "Exit status: 0 all fine, 1 the user manager refused, 2 nothing could be done, 64 bad usage.\n",
+            RunSchedule},
 };
 
 // Prints a command's usage lines, each of them indented.

@@ -167,10 +167,36 @@ TEST_F(CliDownloadTest, FullDiskStopsTheRunAndKeepsEveryFileWhole) {
               "A\t0\tdisk full\tcsv\nB\t0\tnot reached\t\n");
 }
 
+// --all takes the folder's data files of the run's periodicity, and those without records yet; a
+// weekly file is left alone by a daily run, which would replace its history.
+TEST_F(CliDownloadTest, AllTakesTheFolderDataFilesOfTheRunsPeriodicity) {
+    server_.SetHistory("MSFT", {"2007-01-03,29.86,29.97,29.44,29.81,45774500,29.81"});
+    server_.SetHistory("NEW", {"2007-01-03,5,5,5,5,5,5"});
+    folder_.Write("MSFT.csv", std::string(kHeader) + "\r\n1-Jan-07,1,1,1,1,1,1\r\n2-Jan-07,1,1,1,1,1,1");
+    folder_.Write("NEW.csv", std::string(kHeader) + "\r\n");
+    const std::string weekly = std::string(kHeader) + "\r\n25-Dec-06,1,1,1,1,1,1\r\n1-Jan-07,1,1,1,1,1,1";
+    folder_.Write("WEEK.csv", weekly);
+    folder_.Write("notes.txt", "not a data file");
+    const CliRun run = Run(Download("--from 2007-01-01 --to 2007-01-03 --all"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\tMSFT\tSuccess\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\tNEW\tSuccess\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("WEEK"), std::string::npos) << run.out;
+    EXPECT_EQ(folder_.Read("WEEK.csv"), weekly);
+    for (const std::string& request : server_.Requests())
+        EXPECT_EQ(request.find("WEEK"), std::string::npos) << request;
+
+
+    // A monthly run finds nothing to do.
+    const CliRun monthly = Run(Download("--period monthly --all"), true);
+    EXPECT_EQ(monthly.status, 0);
+    EXPECT_EQ(monthly.out, "tessaly-cli: no monthly data files in " + folder_.Path().string() + "\n");
+}
+
 TEST_F(CliDownloadTest, BadUsageExitsWith64) {
-    for (const char* rest :
-         {"", "--period hourly MSFT", "--from 2007-02-30 MSFT", "--to 07-01-05 MSFT", "--colour MSFT",
-          "--from 2007-01-06 --to 2007-01-05 MSFT", "--source yahoo MSFT", "--fallback chart2 MSFT"}) {
+    for (const char* rest : {"", "--all MSFT", "--period hourly MSFT", "--from 2007-02-30 MSFT",
+                             "--to 07-01-05 MSFT", "--colour MSFT", "--from 2007-01-06 --to 2007-01-05 MSFT",
+                             "--source yahoo MSFT", "--fallback chart2 MSFT"}) {
         const CliRun run = Run(Download(rest), true);
         EXPECT_EQ(run.status, 64) << rest;
         EXPECT_NE(run.out.find("Usage: tessaly-cli"), std::string::npos) << rest;

@@ -81,7 +81,7 @@ TEST_P(CliCommandHelpTest, PrintsTheCommandsUsageAndDescription) {
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, CliCommandHelpTest,
                          ::testing::Values("list", "show", "download", "report", "convert-ascii", "option",
-                                           "convert-metastock", "metastock", "config"));
+                                           "convert-metastock", "metastock", "config", "schedule"));
 
 TEST(CliTest, HelpAfterTheEndOfOptionsIsAnOperand) {
     const CommandRun run = RunCli("show -- --help", true);

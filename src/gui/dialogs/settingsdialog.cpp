@@ -4,6 +4,7 @@
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
 #include "gui/dialogs/quotesourcebox.h"
+#include "gui/dialogs/schedulebox.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -81,6 +82,8 @@ SettingsDialog::SettingsDialog(Profile& profile, QWidget* parent)
     layout->addWidget(sources_);
     layout->addLayout(grid);
     layout->addWidget(testResult_);
+    schedule_ = new ScheduleBox;
+    layout->addWidget(schedule_);
     layout->addWidget(buttons);
     resize(620, sizeHint().height());
 }
@@ -123,7 +126,14 @@ void SettingsDialog::TestEndpoint(EndpointKind kind) {
     testResult_->setText(FromStd(answer));
 }
 
+void SettingsDialog::SetLibraryFolder(const std::filesystem::path& folder) {
+    schedule_->SetLibraryFolder(folder);
+}
+
 void SettingsDialog::accept() {
+    // The units come first: the dialog stays open, with nothing written, when they cannot be written.
+    if (!schedule_->Apply())
+        return;
     profile_.WriteString(kEndpointsSection, kHistoricalHostName, ToStd(historicalHost_));
     profile_.WriteString(kEndpointsSection, kQuoteHostName, ToStd(quoteHost_));
     profile_.WriteString(kEndpointsSection, kCurrencyHostName, ToStd(currencyHost_));

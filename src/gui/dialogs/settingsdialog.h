@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <filesystem>
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -14,10 +16,12 @@ class QSpinBox;
 namespace tessaly {
 
 class QuoteSourceBox;
+class ScheduleBox;
 
 // Tools > Settings: the quote source, its fallback and the Tiingo token, the base URLs of the quote
-// sources and of the maker's server, and the least time between two chart requests. OK writes them
-// to the Sources and Endpoints sections; Cancel changes nothing.
+// sources and of the maker's server, the least time between two chart requests, and the update
+// that runs on its own every weekday. OK writes them to the Sources and Endpoints sections and the
+// user's systemd units; Cancel changes nothing.
 class SettingsDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +30,8 @@ public:
     void accept() override;
     // Asks the source at one quote endpoint, as typed, for the test symbol and shows what came back.
     void TestEndpoint(EndpointKind kind);
+    // The folder the window shows, which a new scheduled update updates.
+    void SetLibraryFolder(const std::filesystem::path& folder);
 
 private:
     QLineEdit* AddHostRow(QGridLayout* grid, int row, const QString& label, const QString& name,
@@ -40,6 +46,7 @@ private:
     QSpinBox* interval_;
     QLineEdit* testSymbol_;
     QLabel* testResult_;
+    ScheduleBox* schedule_;
 };
 
 } // namespace tessaly

@@ -79,4 +79,5 @@ void OpenLastDownloadReport(QWidget* parent, Profile* profile) {
     ExecLastReport(parent, profile, UserDataFolder() / std::string(kReportFileName));
 }
 
+
 } // namespace tessaly

@@ -163,6 +163,7 @@ void MainWindow::BuildToolsMenu() {
                        tr("Set the servers Tessaly gets its quotes from")),
             &QAction::triggered, this, [this] {
                 SettingsDialog settings(profile_, this);
+                settings.SetLibraryFolder(list_->Folder());
                 settings.exec();
                 UpdateCommands();
             });

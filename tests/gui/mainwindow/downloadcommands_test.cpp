@@ -214,6 +214,7 @@ private Q_SLOTS:
         QVERIFY(given.isValid());
         QCOMPARE(reopened, given);
     }
+
 };
 
 QTEST_MAIN(DownloadCommandsTest)

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/schedule/scheduleunits.h"
+
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "# Written by Tessaly (Settings, or tessaly-cli schedule set); tessaly-cli schedule off removes it.\n";
+constexpr std::string_view kDownloadArguments[] = {"download", "--folder"};
+constexpr std::string_view kAllArgument = "--all";
+constexpr std::string_view kExecStart = "ExecStart=";
+// A download that leaves some symbols failed (1), or none updated (2), lets the next folder's run
+// go on; the download report says what went wrong.
+constexpr std::string_view kSuccessExitStatus = "SuccessExitStatus=1 2\n";
+
+bool IsPlainCharacter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/_.,+=:@-").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// systemd expands variables in the arguments but not in the program's path, where "$" is itself.
+void AppendQuoted(std::string& out, unsigned char c, bool variables) {
+    if (c == '$' && !variables) {
+        out += '$';
+        return;
+    }
+    switch (c) {
+    case '\\':
+        out += "\\\\";
+        return;
+    case '"':
+        out += "\\\"";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\t':
+        out += "\\t";
+        return;
+    case '%':
+        out += "%%";
+        return;
+    case '$':
+        out += "$$";
+        return;
+    default:
+        break;
+    }
+    if (c < 0x20 || c == 0x7f) {
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        out += escaped;
+    } else {
+        out += static_cast<char>(c);
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Reads one quoted character at `at` (after the backslash when there is one); false for an escape
+// ExecStartArgument does not write.
+bool ReadEscape(std::string_view line, std::size_t& at, std::string& word) {
+    const char c = at < line.size() ? line[at] : '\0';
+    if (c == '\\' || c == '"') {
+        word += c;
+    } else if (c == 'n' || c == 't') {
+        word += c == 'n' ? '\n' : '\t';
+    } else if (c == 'x' && at + 2 < line.size() && HexDigit(line[at + 1]) >= 0 &&
+               HexDigit(line[at + 2]) >= 0) {
+        word += static_cast<char>(HexDigit(line[at + 1]) * 16 + HexDigit(line[at + 2]));
+        at += 2;
+    } else {
+        return false;
+    }
+    ++at;
+    return true;
+}
+
+// Reads one word starting at `at`, which is no blank; false for anything ExecStartArgument does not write.
+bool ReadWord(std::string_view line, std::size_t& at, std::string& word, bool variables) {
+    const bool quoted = line[at] == '"';
+    at += quoted ? 1 : 0;
+    while (at < line.size()) {
+        const char c = line[at];
+        if (quoted && c == '"')
+            return ++at == line.size() || line[at] == ' ';
+        if (!quoted && c == ' ')
+            return true;
+        if (c == '%' || (c == '$' && variables)) {
+            if (at + 1 >= line.size() || line[at + 1] != c)
+                return false;
+            word += c;
+            at += 2;
+        } else if (c == '\\') {
+            ++at;
+            if (!quoted || !ReadEscape(line, at, word))
+                return false;
+        } else if (!quoted && c == '"') {
+            return false;
+        } else {
+            word += c;
+            ++at;
+        }
+    }
+    return !quoted;
+}
+
+// The value of the first line of `text` that starts with `key`, or nullopt.
+std::optional<std::string_view> LineValue(std::string_view text, std::string_view key) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        if (line.starts_with(key))
+            return line.substr(key.size());
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The folders and the program of the service's command lines, when every one of them is one this
+// program writes and they all run the same program.
+std::optional<ScheduleUnits> ReadCommandLines(std::string_view service) {
+    ScheduleUnits units;
+    std::size_t at = 0;
+    while ((at = service.find(std::string("\n") + std::string(kExecStart), at)) != std::string_view::npos) {
+        at += 1 + kExecStart.size();
+        const std::size_t end = std::min(service.find('\n', at), service.size());
+        const auto words = SplitExecStartArguments(service.substr(at, end - at));
+        if (!words || words->size() != 5 || (*words)[1] != kDownloadArguments[0] ||
+            (*words)[2] != kDownloadArguments[1] || (*words)[4] != kAllArgument)
+            return std::nullopt;
+        if (!units.cli.empty() && units.cli != (*words)[0])
+            return std::nullopt;
+        units.cli = (*words)[0];
+        units.schedule.folders.emplace_back((*words)[3]);
+    }
+    if (units.schedule.folders.empty())
+        return std::nullopt;
+    return units;
+}
+
+std::string ExecStartWord(std::string_view word, bool variables) {
+    bool plain = !word.empty();
+    for (const char c : word)
+        plain = plain && IsPlainCharacter(static_cast<unsigned char>(c));
+    if (plain)
+        return std::string(word);
+    std::string quoted = "\"";
+    for (const char c : word)
+        AppendQuoted(quoted, static_cast<unsigned char>(c), variables);
+    return quoted + "\"";
+}
+
+} // namespace
+
+std::string ExecStartProgram(std::string_view path) {
+    return ExecStartWord(path, false);
+}
+
+std::string ExecStartArgument(std::string_view argument) {
+    return ExecStartWord(argument, true);
+}
+
+bool IsRunnableProgramPath(std::string_view path) {
+    return !path.empty() && path.front() == '/' && std::none_of(path.begin(), path.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f || c == '"' || c == '\'' || c == '\\';
+    });
+}
+
+std::optional<std::vector<std::string>> SplitExecStartArguments(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        if (line[at] == ' ') {
+            ++at;
+            continue;
+        }
+        std::string word;
+        if (!ReadWord(line, at, word, !words.empty()))
+            return std::nullopt;
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::string ScheduleTimerText(const Schedule& schedule) {
+    const std::string time = TimeOfDayText(schedule.timeOfDay);
+    return std::string(kHeader) + "[Unit]\nDescription=Tessaly: update the library every weekday at " + time +
+           "\n\n[Timer]\nOnCalendar=" + std::string(kScheduleDays) + " " + time +
+           "\nPersistent=true\n\n[Install]\nWantedBy=timers.target\n";
+}
+
+std::string ScheduleServiceText(const Schedule& schedule, const std::filesystem::path& cli) {
+    std::string text = std::string(kHeader) + "[Unit]\nDescription=Tessaly: update the library\n\n" +
+                       "[Service]\nType=oneshot\n" +
+                       std::string(kSuccessExitStatus);
+    for (const std::filesystem::path& folder : schedule.folders) {
+        text += std::string(kExecStart) + ExecStartProgram(cli.string());
+        for (const std::string_view argument : kDownloadArguments)
+            text += " " + std::string(argument);
+        text += " " + ExecStartArgument(folder.string()) + " " + std::string(kAllArgument) + "\n";
+    }
+    return text;
+}
+
+std::optional<ScheduleUnits> ReadScheduleUnits(std::string_view timer, std::string_view service) {
+    const auto calendar = LineValue(timer, "OnCalendar=" + std::string(kScheduleDays) + " ");
+    const auto time = calendar ? ParseTimeOfDay(*calendar) : std::nullopt;
+    auto units = time ? ReadCommandLines(service) : std::nullopt;
+    if (!units)
+        return std::nullopt;
+    units->schedule.timeOfDay = *time;
+    if (ScheduleTimerText(units->schedule) != timer ||
+        ScheduleServiceText(units->schedule, units->cli) != service)
+        return std::nullopt;
+    return units;
+}
+
+} // namespace tessaly

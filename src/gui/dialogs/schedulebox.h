@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/schedule/schedulefiles.h"
+#include "core/schedule/schedulesetup.h"
+
+#include <QGroupBox>
+
+#include <filesystem>
+
+class QCheckBox;
+class QLabel;
+class QTimeEdit;
+
+namespace tessaly {
+
+// The part of the Settings dialog that turns the update that runs on its own every weekday on and
+// off and sets its time. It shows what the user's systemd units hold when the dialog opens and
+// changes them, through the same core code as `tessaly-cli schedule`, only when the user changed
+// the tick or the time. A new schedule updates the library folder the window shows; one already set
+// keeps its folders (the command line can set several), so changing the time drops none of them.
+class ScheduleBox final : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit ScheduleBox(QWidget* parent = nullptr);
+
+    // The folder a new schedule updates.
+    void SetLibraryFolder(const std::filesystem::path& folder);
+    // Writes or removes the units as the user left the box. False, with the reason shown in the box,
+    // when that could not be done; a user manager that could not be reached is told in a message box.
+    bool Apply();
+
+private:
+    std::chrono::minutes ChosenTime() const;
+    void ShowFolders();
+    bool Report(const ScheduleOutcome& outcome, bool set);
+    void ShowProblem(const QString& problem);
+
+    InstalledSchedule installed_;
+    std::filesystem::path libraryFolder_;
+    QCheckBox* enabled_;
+    QTimeEdit* time_;
+    QLabel* note_;
+};
+
+} // namespace tessaly

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/schedule/scheduleunits.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kHeader =
+    "# Written by Tessaly (Settings, or tessaly-cli schedule set); tessaly-cli schedule off removes it.\n";
+
+TEST(ScheduleUnits, TimerFiresEveryWeekdayAndCatchesUpAfterTheComputerWasOff) {
+    const Schedule schedule{22h + 30min, {"/home/ann/Library"}};
+    EXPECT_EQ(ScheduleTimerText(schedule),
+              std::string(kHeader) + "[Unit]\n"
+                                     "Description=Tessaly: update the library every weekday at 22:30\n"
+                                     "\n"
+                                     "[Timer]\n"
+                                     "OnCalendar=Mon..Fri 22:30\n"
+                                     "Persistent=true\n"
+                                     "\n"
+                                     "[Install]\n"
+                                     "WantedBy=timers.target\n");
+}
+
+TEST(ScheduleUnits, ServiceRunsTheDownloadOfEachFolderInTurn) {
+    const Schedule schedule{7h + 5min, {"/home/ann/Library", "/srv/quotes"}};
+    EXPECT_EQ(ScheduleServiceText(schedule, "/usr/bin/tessaly-cli"),
+              std::string(kHeader) +
+                  "[Unit]\n"
+                  "Description=Tessaly: update the library\n"
+                  "\n"
+                  "[Service]\n"
+                  "Type=oneshot\n"
+                  "SuccessExitStatus=1 2\n"
+                  "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library --all\n"
+                  "ExecStart=/usr/bin/tessaly-cli download --folder /srv/quotes --all\n");
+}
+
+struct FolderCase {
+    const char* folder;
+    const char* argument; // as the ExecStart= line holds it
+};
+
+class ExecStartFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+// Every folder name comes back from the unit files as it went in, whatever systemd would otherwise
+// split, expand or unescape in it.
+TEST_P(ExecStartFolderTest, QuotesTheFolderAndReadsItBack) {
+    const FolderCase& folder = GetParam();
+    EXPECT_EQ(ExecStartArgument(folder.folder), folder.argument);
+    const Schedule schedule{22h + 30min, {"/first", folder.folder}};
+    const std::string service = ScheduleServiceText(schedule, "/usr/bin/tessaly-cli");
+    EXPECT_NE(service.find(std::string(" --folder ") + folder.argument + " --all\n"), std::string::npos)
+        << service;
+    const auto units = ReadScheduleUnits(ScheduleTimerText(schedule), service);
+    ASSERT_TRUE(units) << service;
+    EXPECT_EQ(units->schedule, schedule);
+    EXPECT_EQ(units->cli, "/usr/bin/tessaly-cli");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ExecStartFolderTest,
+                         ::testing::Values(FolderCase{"/home/ann/Library-2.old", "/home/ann/Library-2.old"},
+                                           FolderCase{"/home/ann/My Library", "\"/home/ann/My Library\""},
+                                           FolderCase{"/data/100%", "\"/data/100%%\""},
+                                           FolderCase{"/data/%h", "\"/data/%%h\""},
+                                           FolderCase{"/data/$HOME", "\"/data/$$HOME\""},
+                                           FolderCase{"/data/${X}", "\"/data/$${X}\""},
+                                           FolderCase{"/data/\"q\" 'a'", "\"/data/\\\"q\\\" 'a'\""},
+                                           FolderCase{"/data/back\\slash\\", "\"/data/back\\\\slash\\\\\""},
+                                           FolderCase{"/data/Börse 株", "\"/data/Börse 株\""},
+                                           FolderCase{"/data/tab\there\nnew", "\"/data/tab\\there\\nnew\""},
+                                           FolderCase{"/data/bell\x07", "\"/data/bell\\x07\""},
+                                           FolderCase{";", "\";\""},
+                                           FolderCase{"/data/a;b", "\"/data/a;b\""}));
+
+// systemd expands specifiers in the program's path but no variables, so only "%" is doubled there.
+TEST(ScheduleUnits, ProgramPathDoublesPercentButNotDollar) {
+    EXPECT_EQ(ExecStartProgram("/usr/bin/tessaly-cli"), "/usr/bin/tessaly-cli");
+    EXPECT_EQ(ExecStartProgram("/opt/my tools/100%/$X/tessaly-cli"),
+              "\"/opt/my tools/100%%/$X/tessaly-cli\"");
+    const Schedule schedule{0min, {"/lib"}};
+    const auto units = ReadScheduleUnits(ScheduleTimerText(schedule),
+                                         ScheduleServiceText(schedule, "/opt/my tools/100%/$X/tessaly-cli"));
+    ASSERT_TRUE(units);
+    EXPECT_EQ(units->cli, "/opt/my tools/100%/$X/tessaly-cli");
+}
+
+TEST(ScheduleUnits, ProgramPathsSystemdRefusesAreTold) {
+    EXPECT_TRUE(IsRunnableProgramPath("/usr/bin/tessaly-cli"));
+    EXPECT_TRUE(IsRunnableProgramPath("/opt/my tools/100%/$X/Börse/tessaly-cli"));
+    for (const char* path :
+         {"", "tessaly-cli", "bin/tessaly-cli", "/opt/o'brien/tessaly-cli", "/opt/\"q\"/tessaly-cli",
+          "/opt/back\\slash/tessaly-cli", "/opt/new\nline/tessaly-cli"})
+        EXPECT_FALSE(IsRunnableProgramPath(path)) << path;
+}
+
+TEST(ScheduleUnits, SplitsOnlyWhatItWrites) {
+    EXPECT_EQ(SplitExecStartArguments("/bin/x a  \"b c\" \"\\x41\\t\""),
+              (std::vector<std::string>{"/bin/x", "a", "b c", "A\t"}));
+    for (const char* line : {"/bin/x %h", "/bin/x $HOME", "/bin/x a\\ b", "/bin/x \"open", "/bin/x \"a\"b",
+                             "/bin/x \"\\q\"", "/bin/x a\"b\""})
+        EXPECT_FALSE(SplitExecStartArguments(line)) << line;
+}
+
+struct EditCase {
+    const char* what;
+    bool timer; // the edit is made in the timer, else in the service
+    const char* from;
+    const char* to;
+};
+
+class ForeignUnitsTest : public ::testing::TestWithParam<EditCase> {};
+
+// Units changed by hand, or written by someone else under these names, are not read as a schedule.
+TEST_P(ForeignUnitsTest, AnyChangeMakesThemForeign) {
+    const EditCase& edit = GetParam();
+    const Schedule schedule{22h + 30min, {"/home/ann/Library", "/srv/quotes"}};
+    std::string timer = ScheduleTimerText(schedule);
+    std::string service = ScheduleServiceText(schedule, "/usr/bin/tessaly-cli");
+    ASSERT_TRUE(ReadScheduleUnits(timer, service));
+    std::string& text = edit.timer ? timer : service;
+    const std::size_t at = text.find(edit.from);
+    ASSERT_NE(at, std::string::npos) << edit.what;
+    text.replace(at, std::string_view(edit.from).size(), edit.to);
+    EXPECT_FALSE(ReadScheduleUnits(timer, service)) << edit.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ForeignUnitsTest,
+    ::testing::Values(EditCase{"other days", true, "Mon..Fri", "Sat"},
+                      EditCase{"time beside the description", true, "OnCalendar=Mon..Fri 22:30",
+                               "OnCalendar=Mon..Fri 22:31"},
+                      EditCase{"no catching up", true, "Persistent=true\n", ""},
+                      EditCase{"an added line", true, "[Install]\n", "[Install]\nAlias=x.timer\n"},
+                      EditCase{"no header", true, "# Written", "# Changed"},
+                      EditCase{"a symbol list", false, " --all\n", " IBM\n"},
+                      EditCase{"another command", false, "download --folder /srv", "list --folder /srv"},
+                      EditCase{"two programs", false, "=/usr/bin/tessaly-cli download --folder /srv",
+                               "=/usr/local/bin/tessaly-cli download --folder /srv"},
+                      EditCase{"a specifier", false, "/home/ann/Library", "%h/Library"},
+                      EditCase{"an environment", false, "Type=oneshot\n", "Type=oneshot\nEnvironment=A=1\n"},
+                      EditCase{"failures stop the run", false, "SuccessExitStatus=1 2\n", ""},
+                      EditCase{"Windows line ends", false, "Type=oneshot\n", "Type=oneshot\r\n"}));
+
+TEST(ScheduleUnits, ServiceWithoutCommandsIsForeign) {
+    const Schedule none{22h + 30min, {}};
+    EXPECT_FALSE(
+        ReadScheduleUnits(ScheduleTimerText(none), ScheduleServiceText(none, "/usr/bin/tessaly-cli")));
+    EXPECT_FALSE(ReadScheduleUnits("", ""));
+}
+
+} // namespace
+} // namespace tessaly

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The scheduled update in the Settings dialog, driven as a user would, against a fake systemctl.
+#include "core/base/memoryprofile.h"
+#include "core/schedule/schedulefiles.h"
+#include "core/schedule/schedulesetup.h"
+#include "gui/dialogs/settingsdialog.h"
+#include "support/fakesystemctl.h"
+#include "support/modaldialogs.h"
+#include "support/tempfolder.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tessaly {
+
+namespace {
+
+template <typename Widget>
+Widget* Named(const QDialog& dialog, const QString& accessibleName) {
+    for (Widget* widget : dialog.findChildren<Widget*>()) {
+        if (widget->accessibleName() == accessibleName)
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class SettingsScheduleTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A Settings dialog, shown, for the library folder `folder`.
+    std::unique_ptr<SettingsDialog> Open(const std::filesystem::path& folder) {
+        auto dialog = std::make_unique<SettingsDialog>(profile_);
+        dialog->SetLibraryFolder(folder);
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return nullptr;
+        return dialog;
+    }
+
+    // Turns the systemctl that the dialog runs into one that records its calls.
+    void UseSystemctl(const test::FakeSystemctl& systemctl) {
+        qputenv("TESSALY_SYSTEMCTL", QByteArray::fromStdString(systemctl.Program().string()));
+    }
+
+    static QCheckBox* Enabled(const QDialog& dialog) {
+        return Named<QCheckBox>(dialog, u"Update my library every weekday"_s);
+    }
+    static QTimeEdit* Time(const QDialog& dialog) {
+        return Named<QTimeEdit>(dialog, u"Time of the weekday update"_s);
+    }
+    static QLabel* Note(const QDialog& dialog) { return Named<QLabel>(dialog, u"Scheduled update state"_s); }
+
+    // Types a time as a user would: Tab from the tick box to the time, which selects its hours, then
+    // the digits, each part moving on to the next once full.
+    static void TypeTime(QCheckBox* enabled, QTimeEdit* edit, const QString& digits) {
+        QTest::keyClick(enabled, Qt::Key_Tab);
+        QVERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, digits);
+    }
+
+    static void ClickOk(QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    }
+
+    std::filesystem::path Timer() const { return UserUnitFolder() / kScheduleTimerName; }
+
+    MemoryProfile profile_;
+    test::TempFolder library_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The dialog finds tessaly-cli on PATH, as a program run from a build tree does.
+        const QByteArray cliFolder =
+            QByteArray::fromStdString(std::filesystem::path(TESSALY_CLI).parent_path().string());
+        qputenv("PATH", cliFolder + ":" + qgetenv("PATH"));
+    }
+
+    void cleanup() {
+        std::error_code error;
+        std::filesystem::remove_all(UserUnitFolder(), error);
+    }
+
+    void tickingTheBoxWritesAndEnablesTheUnitsForTheLibraryFolder() {
+        const test::FakeSystemctl systemctl(true);
+        UseSystemctl(systemctl);
+        // The window names its folder with a separator at the end.
+        const auto dialog = Open(library_.Path() / "");
+        QVERIFY(dialog);
+        QCheckBox* enabled = Enabled(*dialog);
+        QTimeEdit* time = Time(*dialog);
+        QVERIFY(enabled && time && Note(*dialog));
+        QVERIFY(!enabled->isChecked());
+        QVERIFY(!time->isEnabled());
+        QCOMPARE(time->time(), QTime(22, 30));
+        QCOMPARE(Note(*dialog)->text(), u"Folder: "_s + QString::fromStdString(library_.Path().string()));
+
+        QTest::mouseClick(enabled, Qt::LeftButton);
+        QVERIFY(time->isEnabled());
+        TypeTime(enabled, time, u"0715"_s);
+        QCOMPARE(time->time(), QTime(7, 15));
+        ClickOk(*dialog);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const InstalledSchedule installed = ReadInstalledSchedule(UserUnitFolder());
+        QCOMPARE(int(installed.state), int(ScheduleState::On));
+        QCOMPARE(installed.units.schedule, (Schedule{7h + 15min, {library_.Path()}}));
+        QCOMPARE(installed.units.cli, std::filesystem::path(TESSALY_CLI));
+        QCOMPARE(systemctl.Calls(),
+                 (std::vector<std::string>{"--user show-environment", "--user daemon-reload",
+                                           "--user enable --now tessaly-update.timer"}));
+    }
+
+    // A schedule set from the command line over two folders is shown, and a new time keeps both.
+    void aScheduleAlreadySetIsShownAndANewTimeKeepsItsFolders() {
+        test::TempFolder other;
+        const test::FakeSystemctl systemctl(true);
+        UseSystemctl(systemctl);
+        const Schedule set{6h + 45min, {library_.Path(), other.Path()}};
+        QVERIFY(InstallSchedule(set, TESSALY_CLI, UserUnitFolder(), UserManager(systemctl.Program().string()))
+                    .done);
+        const auto dialog = Open("/somewhere/else");
+        QVERIFY(dialog);
+        QVERIFY(Enabled(*dialog)->isChecked());
+        QCOMPARE(Time(*dialog)->time(), QTime(6, 45));
+        QCOMPARE(Note(*dialog)->text(),
+                 u"Folders: %1, %2"_s.arg(QString::fromStdString(library_.Path().string()),
+                                          QString::fromStdString(other.Path().string())));
+        // Two clicks give the tick box the focus and leave it ticked.
+        QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
+        QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
+        TypeTime(Enabled(*dialog), Time(*dialog), u"2105"_s);
+        ClickOk(*dialog);
+        QCOMPARE(ReadInstalledSchedule(UserUnitFolder()).units.schedule, (Schedule{21h + 5min, set.folders}));
+    }
+
+    void untickingTheBoxTurnsTheUpdateOff() {
+        const test::FakeSystemctl systemctl(true);
+        UseSystemctl(systemctl);
+        QVERIFY(InstallSchedule({22h, {library_.Path()}}, TESSALY_CLI, UserUnitFolder(),
+                                UserManager(systemctl.Program().string()))
+                    .done);
+        const auto dialog = Open(library_.Path());
+        QVERIFY(dialog);
+        QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
+        QVERIFY(!Time(*dialog)->isEnabled());
+        ClickOk(*dialog);
+        QVERIFY(!std::filesystem::exists(Timer()));
+        QVERIFY(!std::filesystem::exists(UserUnitFolder() / kScheduleServiceName));
+        QCOMPARE(systemctl.Calls().at(4), "--user disable --now tessaly-update.timer");
+    }
+
+    // OK with neither the tick nor the time changed runs nothing; Cancel writes nothing.
+    void unchangedOrCancelledTouchesNothing() {
+        const test::FakeSystemctl systemctl(true);
+        UseSystemctl(systemctl);
+        auto dialog = Open(library_.Path());
+        QVERIFY(dialog);
+        ClickOk(*dialog);
+        QVERIFY(!std::filesystem::exists(UserUnitFolder()));
+        dialog = Open(library_.Path());
+        QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        QVERIFY(!std::filesystem::exists(UserUnitFolder()));
+        QVERIFY(systemctl.Calls().empty());
+    }
+
+    // Without a user manager the units are written and a message box says how to enable them.
+    void withoutAUserManagerAMessageSaysHowToEnableTheTimer() {
+        const test::FakeSystemctl systemctl(false);
+        UseSystemctl(systemctl);
+        const auto dialog = Open(library_.Path());
+        QVERIFY(dialog);
+        QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
+        QString told;
+        bool opened = false;
+        test::WhenModalOpens<QMessageBox>(
+            [&told](QMessageBox& box) {
+                told = box.text();
+                QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+            },
+            &opened);
+        ClickOk(*dialog);
+        QVERIFY(opened);
+        QVERIFY2(told.contains(u"systemctl --user enable --now tessaly-update.timer"_s), qPrintable(told));
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY(std::filesystem::exists(Timer()));
+    }
+
+    // A library folder that is gone keeps the dialog open with the reason, and nothing is written.
+    void aMissingFolderKeepsTheDialogOpenAndSaysWhy() {
+        const test::FakeSystemctl systemctl(true);
+        UseSystemctl(systemctl);
+        const auto dialog = Open(library_ / "gone");
+        QVERIFY(dialog);
+        QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
+        ClickOk(*dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(Note(*dialog)->text(),
+                 QString::fromStdString((library_ / "gone").string()) + u" is not a folder"_s);
+        QVERIFY(!std::filesystem::exists(UserUnitFolder()));
+        QVERIFY(systemctl.Calls().empty());
+    }
+
+    // Units this program did not write are named, and left alone unless the box is ticked.
+    void foreignUnitsAreNamedAndLeftAlone() {
+        const test::FakeSystemctl systemctl(true);
+        UseSystemctl(systemctl);
+        std::filesystem::create_directories(UserUnitFolder());
+        test::WriteFile(Timer(), "[Timer]\nOnCalendar=daily\n");
+        const auto dialog = Open(library_.Path());
+        QVERIFY(dialog);
+        QVERIFY(!Enabled(*dialog)->isChecked());
+        QVERIFY(Note(*dialog)->text().startsWith(u"tessaly-update.timer in "_s));
+        QVERIFY(
+            Note(*dialog)->text().endsWith(u" was not written by Tessaly; ticking the box replaces it."_s));
+        ClickOk(*dialog);
+        QCOMPARE(test::ReadFile(Timer()), "[Timer]\nOnCalendar=daily\n");
+        QVERIFY(systemctl.Calls().empty());
+    }
+};
+
+} // namespace tessaly
+
+QTEST_MAIN(tessaly::SettingsScheduleTest)
+#include "settingsschedule_test.moc"
