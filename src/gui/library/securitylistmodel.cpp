@@ -3,8 +3,11 @@
 
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
+#include "gui/library/securitytransfer.h"
 
+#include <QFile>
 #include <QIcon>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -113,6 +116,36 @@ void SecurityListModel::sort(int column, Qt::SortOrder order) {
         after.append(this->index(newPlace[static_cast<std::size_t>(index.row())], index.column()));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+Qt::ItemFlags SecurityListModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
+QStringList SecurityListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list"), QString::fromLatin1(kTransferMimeType)};
+}
+
+QMimeData* SecurityListModel::mimeData(const QModelIndexList& indexes) const {
+    std::set<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid())
+            rows.insert(index.row());
+    std::vector<std::filesystem::path> files;
+    QList<QUrl> urls;
+    for (int row : rows) {
+        files.push_back(folder_ / Row(row).fileName);
+        urls.append(QUrl::fromLocalFile(QFile::decodeName(files.back().c_str())));
+    }
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    mime->setData(QString::fromLatin1(kTransferMimeType), TransferText(true, files).toUtf8());
+    return mime;
+}
+
+Qt::DropActions SecurityListModel::supportedDragActions() const {
+    return Qt::CopyAction | Qt::MoveAction;
 }
 
 void SecurityListModel::AddRows(std::vector<SecurityRow> rows) {
