@@ -68,6 +68,9 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
         static const QIcon cut(QStringLiteral(":/icons/security-cut.svg"));
         return cutFiles_.contains(row.fileName) ? cut : normal;
     }
+    // Symbols are shown in capitals; the file's own name tells MSFT.csv from msft.csv.
+    if (role == Qt::ToolTipRole && index.column() == SymbolColumn)
+        return QFile::decodeName(row.fileName.c_str());
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

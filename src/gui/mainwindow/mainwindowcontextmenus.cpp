@@ -5,8 +5,22 @@
 #include "gui/mainwindow/mainwindow.h"
 
 #include <QMenu>
+#include <QStatusBar>
 
 namespace tessaly {
+
+namespace {
+
+// A context menu has no menu bar above it to take its items' prompts, and a submenu's own item
+// sends its prompt to the menu it came from: the status bar is told here, and emptied as the menu
+// closes.
+void ShowPromptsIn(QMenu& menu, QStatusBar& statusBar) {
+    QObject::connect(&menu, &QMenu::hovered, &statusBar,
+                     [&statusBar](const QAction* action) { statusBar.showMessage(action->statusTip()); });
+    QObject::connect(&menu, &QMenu::aboutToHide, &statusBar, &QStatusBar::clearMessage);
+}
+
+} // namespace
 
 // The records of one security have no commands of their own: the list's menu is not offered there.
 void MainWindow::ShowListContextMenu(const QPoint& position) {
@@ -25,6 +39,7 @@ void MainWindow::ShowListContextMenu(const QPoint& position) {
     menu.addAction(Action(Command::ConvertToAscii));
     menu.addAction(Action(Command::ConvertToMetastock));
     menu.addMenu(webDataMenu_);
+    ShowPromptsIn(menu, *statusBar());
     menu.exec(list_->mapToGlobal(position));
 }
 
@@ -38,6 +53,7 @@ void MainWindow::ShowTreeContextMenu(const QPoint& position) {
     menu.addAction(Action(Command::Paste));
     menu.addSeparator();
     menu.addAction(Action(Command::Refresh));
+    ShowPromptsIn(menu, *statusBar());
     menu.exec(tree_->viewport()->mapToGlobal(position));
 }
 

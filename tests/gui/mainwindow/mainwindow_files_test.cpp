@@ -267,6 +267,7 @@ private Q_SLOTS:
         const int lower = static_cast<int>(window.FileNames().indexOf(u"msft.csv"_s));
         const int upper = static_cast<int>(window.FileNames().indexOf(u"MSFT.csv"_s));
         QVERIFY(lower >= 0 && upper >= 0);
+        QCOMPARE(window.List().Model().index(lower, 0).data(Qt::ToolTipRole).toString(), u"msft.csv"_s);
         window.ClickRow(lower);
         QTest::keyClick(window.Report(), Qt::Key_Return);
         QCOMPARE(window.List().DataModel().rowCount(), 1);
