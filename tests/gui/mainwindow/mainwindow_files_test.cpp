@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
@@ -369,6 +370,32 @@ private Q_SLOTS:
                 QTRY_COMPARE(frame.statusBar()->currentMessage(), u"Insert Clipboard contents"_s);
             });
         QVERIFY(treeMenu);
+    }
+
+    // Every menu leaves room between an item's label and its shortcut, and no label carries a
+    // shortcut's text of its own.
+    void MenuShortcutsKeepClearOfTheirLabels() {
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        for (QAction* top : window.frame->menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            menu->popup(window.frame->mapToGlobal(QPoint(0, 0)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            const QFontMetrics metrics(menu->font());
+            for (QAction* action : menu->actions()) {
+                QVERIFY2(!action->text().contains(u'\t'), qPrintable(action->text()));
+                if (action->shortcut().isEmpty())
+                    continue;
+                const int label = metrics.horizontalAdvance(QString(action->text()).remove(u'&'));
+                const int shortcut =
+                    metrics.horizontalAdvance(action->shortcut().toString(QKeySequence::NativeText));
+                // The label starts 30 pixels into the item, the shortcut ends 12 before its end.
+                QVERIFY2(30 + label + metrics.averageCharWidth() <=
+                             menu->actionGeometry(action).width() - 12 - shortcut,
+                         qPrintable(action->text()));
+            }
+            menu->hide();
+        }
     }
 
 private:
