@@ -28,6 +28,7 @@ void MainWindow::ShowListContextMenu(const QPoint& position) {
         return;
     UpdateCommands();
     QMenu menu(this);
+    menu.setAccessibleName(tr("Security commands"));
     menu.addAction(Action(Command::Open));
     menu.addAction(Action(Command::Properties));
     menu.addSeparator();
@@ -49,6 +50,7 @@ void MainWindow::ShowTreeContextMenu(const QPoint& position) {
         return;
     UpdateCommands();
     QMenu menu(this);
+    menu.setAccessibleName(tr("Folder commands"));
     menu.addMenu(newMenu_);
     menu.addAction(Action(Command::Paste));
     menu.addSeparator();

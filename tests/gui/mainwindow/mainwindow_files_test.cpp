@@ -305,24 +305,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lineStart");
         QTest::addColumn<QString>("lineEnd");
         QTest::addColumn<bool>("lastLineEnded");
-        QTest::newRow("paths") << QString() << u"\n"_s << true;
-        QTest::newRow("last line unended") << QString() << u"\n"_s << false;
-        QTest::newRow("CR LF") << QString() << u"\r\n"_s << true;
-        QTest::newRow("file URLs") << u"file://"_s << u"\n"_s << false;
+        QTest::addColumn<bool>("asUrls");
+        QTest::newRow("paths") << QString() << u"\n"_s << true << false;
+        QTest::newRow("last line unended") << QString() << u"\n"_s << false << false;
+        QTest::newRow("CR LF") << QString() << u"\r\n"_s << true << false;
+        QTest::newRow("file URLs") << u"file://"_s << u"\n"_s << false << false;
+        QTest::newRow("URL list only") << QString() << QString() << false << true;
     }
     void PastedPathListKeepsEveryLine() {
         QFETCH(QString, lineStart);
         QFETCH(QString, lineEnd);
         QFETCH(bool, lastLineEnded);
+        QFETCH(bool, asUrls);
         QString text;
-        for (const char* name : {"X1.csv", "X2.csv", "X3.csv"})
-            text += lineStart + Path(outside_.Write(name, File("5-Jan-05"))) + lineEnd;
+        QList<QUrl> urls;
+        for (const char* name : {"X1.csv", "X2.csv", "X3.csv"}) {
+            const QString path = Path(outside_.Write(name, File("5-Jan-05")));
+            text += lineStart + path + lineEnd;
+            urls.append(QUrl::fromLocalFile(path));
+        }
         if (!lastLineEnded)
             text.chop(lineEnd.size());
         ShownWindow window(data_.Path());
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 2);
-        QApplication::clipboard()->setText(text);
+        auto* clipboard = new QMimeData;
+        if (asUrls)
+            clipboard->setUrls(urls);
+        else
+            clipboard->setText(text);
+        QApplication::clipboard()->setMimeData(clipboard);
         window.ClickRow(0);
         QTest::keyClick(window.Report(), Qt::Key_V, Qt::ControlModifier);
         for (const char* name : {"X1.csv", "X2.csv", "X3.csv"}) {
@@ -343,6 +355,7 @@ private Q_SLOTS:
         window.ClickRow(0);
         const bool listMenu =
             InContextMenu(window.Report()->viewport(), window.RowPoint(0), [&](QMenu& menu) {
+                QVERIFY(!menu.accessibleName().isEmpty());
                 QVERIFY(menu.actions().contains(remove));
                 QVERIFY(menu.actions().contains(frame.Action(MainWindow::Command::Copy)));
                 QMenu* webData = nullptr;
@@ -354,9 +367,21 @@ private Q_SLOTS:
                 QVERIFY(webData->actions().contains(frame.Action(MainWindow::Command::Fundamentals)));
                 QTest::mouseMove(&menu, menu.actionGeometry(remove).center());
                 QTRY_COMPARE(frame.statusBar()->currentMessage(), u"Delete selected security"_s);
+                // A submenu's item has no prompt: the last one does not stay.
+                QTest::mouseMove(&menu, menu.actionGeometry(webData->menuAction()).center());
+                QTRY_COMPARE(frame.statusBar()->currentMessage(), QString());
+                QTest::mouseMove(&menu, menu.actionGeometry(remove).center());
+                QTRY_COMPARE(frame.statusBar()->currentMessage(), u"Delete selected security"_s);
             });
         QVERIFY(listMenu);
+        QCOMPARE(frame.statusBar()->currentMessage(), QString());
         QVERIFY(std::filesystem::exists(data_ / "AA.csv"));
+
+        // The records of one security have no commands of their own: no menu of the list there.
+        QTest::keyClick(window.Report(), Qt::Key_Return);
+        QTreeView* records = window.List().DataView();
+        QVERIFY(records->isVisible());
+        QVERIFY(!InContextMenu(records->viewport(), QPoint(20, 20), [](QMenu&) {}));
 
         // A right-click on a folder makes it current; its menu pastes there.
         FolderTreeView& tree = frame.Tree();
@@ -364,6 +389,7 @@ private Q_SLOTS:
         const bool treeMenu =
             InContextMenu(tree.viewport(), window.FolderPoint(data_ / "sub"), [&](QMenu& menu) {
                 QCOMPARE(tree.CurrentFolder(), Folder(data_ / "sub"));
+                QVERIFY(!menu.accessibleName().isEmpty());
                 QVERIFY(menu.actions().contains(paste));
                 QVERIFY(menu.actions().contains(frame.Action(MainWindow::Command::Refresh)));
                 QTest::mouseMove(&menu, menu.actionGeometry(paste).center());
