@@ -135,6 +135,7 @@ bool FolderTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int
     return parent.isValid() && HoldsSecurityFiles(data);
 }
 
+// The view takes the drop itself: a copy may ask questions, which the window asks once the drop is over.
 bool FolderTreeModel::dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) {
     return false;
 }
