@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/foldertreemodel.h"
 
+#include "gui/library/securitytransfer.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -118,6 +120,24 @@ bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const {
 void FolderTreeModel::fetchMore(const QModelIndex& parent) {
     if (QStandardItem* item = itemFromIndex(parent); item && canFetchMore(parent))
         ReadSubfolders(item);
+}
+
+QStringList FolderTreeModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+Qt::DropActions FolderTreeModel::supportedDropActions() const {
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+bool FolderTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                      const QModelIndex& parent) const {
+    return parent.isValid() && HoldsSecurityFiles(data);
+}
+
+// The view takes the drop itself: a copy may ask questions, which the window asks once the drop is over.
+bool FolderTreeModel::dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) {
+    return false;
 }
 
 } // namespace tessaly

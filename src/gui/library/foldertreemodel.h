@@ -44,6 +44,14 @@ public:
     // A folder not read yet may have subfolders: it shows an expand button, which reads them.
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
+
+    // Data files are dropped on a folder as URLs; the tree's view copies or moves them there.
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
     void fetchMore(const QModelIndex& parent) override;
 
 private:

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/foldertreeview.h"
 
-#include "core/datafile/atomicfile.h"
-#include "core/datafile/securityfiles.h"
 #include "gui/library/securitylistview.h"
+#include "gui/library/securitytransfer.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -65,6 +65,10 @@ FolderTreeView::FolderTreeView(const std::vector<VolumeRoot>& volumes, QWidget* 
     setExpandsOnDoubleClick(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Files are dropped on a folder, never between two.
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDragDropOverwriteMode(true);
+    setDropIndicatorShown(true);
     RefreshVolumes(volumes);
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { model_.SetImage(model_.itemFromIndex(index), true); });
@@ -274,7 +278,8 @@ QModelIndex FolderTreeView::IndexOfFolder(const QString& folder) const {
 
 void FolderTreeView::mousePressEvent(QMouseEvent* event) {
     QTreeView::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
+    // A right-click makes its folder current too, so its context menu's commands act on that folder.
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid())
@@ -319,70 +324,79 @@ void FolderTreeView::focusOutEvent(QFocusEvent* event) {
     Q_EMIT FocusChanged(false);
 }
 
-namespace {
-
-bool CopyWhole(const std::filesystem::path& source, const std::filesystem::path& target) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return false;
-    return AtomicFile::WriteWhole(target, content.str());
+Qt::DropAction FolderTreeView::DropActionFor(const QDropEvent* event) const {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || !HoldsSecurityFiles(event->mimeData()))
+        return Qt::IgnoreAction;
+    const std::filesystem::path folder = QFile::encodeName(FolderTreeModel::PathOf(index)).toStdString();
+    const std::vector<std::filesystem::path> files = SecurityFilesOf(event->mimeData()->urls());
+    std::error_code error;
+    const bool elsewhere = std::any_of(files.begin(), files.end(), [&](const std::filesystem::path& file) {
+        return !std::filesystem::equivalent(file.parent_path(), folder, error);
+    });
+    if (!elsewhere)
+        return Qt::IgnoreAction;
+    const bool fromList = event->mimeData()->hasFormat(QString::fromLatin1(kTransferMimeType));
+    const bool move = fromList && (event->possibleActions() & Qt::MoveAction) &&
+                      !(event->modifiers() & Qt::ControlModifier);
+    return move ? Qt::MoveAction : Qt::CopyAction;
 }
 
-} // namespace
+void FolderTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeView::dragMoveEvent(event);
+    const Qt::DropAction action = DropActionFor(event);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void FolderTreeView::dropEvent(QDropEvent* event) {
+    const Qt::DropAction action = DropActionFor(event);
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    Q_EMIT SecuritiesDropped(SecurityFilesOf(event->mimeData()->urls()),
+                             QFile::encodeName(FolderTreeModel::PathOf(index)).toStdString(),
+                             action == Qt::MoveAction);
+}
 
 void FolderTreeView::PasteSecurities(SecurityListView& list, MessageBoxes& messages) {
     QClipboard* clipboard = QApplication::clipboard();
     const QMimeData* mime = clipboard->mimeData();
-    if (!mime || !mime->hasText() || current_.isEmpty())
+    if (!mime || current_.isEmpty())
         return;
     const QString text = mime->text();
-    // Only whole lines count; a last line without its line feed is not part of the transfer text.
-    QStringList lines = text.split(QLatin1Char('\n'));
-    lines.removeLast();
-    if (lines.isEmpty())
+    PastedText pasted = ReadPastedText(text);
+    // A file manager's copy may come as URLs alone.
+    if (pasted.lines.isEmpty() && mime->hasUrls())
+        for (const QUrl& url : mime->urls())
+            pasted.lines.append(url.toString());
+    if (pasted.lines.isEmpty())
         return;
     // A cut is honoured only when the text is this program's own, so no foreign text can move files.
-    const bool cut = lines.front() == QLatin1String("1") &&
+    const bool cut = pasted.header == QLatin1String("1") &&
                      mime->data(QString::fromLatin1(kTransferMimeType)) == text.toUtf8();
-    const std::filesystem::path folder = current_.toStdString();
+    std::vector<std::filesystem::path> sources;
+    for (const QString& line : pasted.lines)
+        sources.push_back(PastedLinePath(line));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool cancelled = false;
-    qsizetype done = 1;
-    for (; done < lines.size(); ++done) {
-        const std::filesystem::path source = lines[done].toStdString();
-        const std::string fileName = source.filename().string();
-        std::error_code error;
-        if (!IsSecurityFileName(fileName) || !std::filesystem::is_regular_file(source, error))
-            continue;
-        const std::filesystem::path target = folder / fileName;
-        if (std::filesystem::exists(target, error)) {
-            if (std::filesystem::equivalent(source, target, error))
-                continue;
-            const MessageAnswer answer =
-                messages.Show("File " + fileName + " already exists. Do you want to overwrite it?", "",
-                              MessageButtons::YesNoCancel, MessageIcon::Question);
-            if (answer == MessageAnswer::Cancel) {
-                cancelled = true;
-                break;
-            }
-            if (answer == MessageAnswer::No)
-                continue;
-        }
-        if (!CopyWhole(source, target))
-            continue;
-        if (cut)
-            std::filesystem::remove(source, error);
-        list.RemoveSecurityRows(SymbolFromFileName(fileName));
-        list.AddSecurityRow(fileName, folder);
-    }
-    if (cancelled) {
+    const std::size_t done =
+        TransferSecurities(sources, QFile::encodeName(current_).toStdString(), cut, list, messages);
+    if (done < sources.size()) {
         // The lines already dealt with come off the clipboard; the rest can still be pasted.
-        QStringList rest{lines.front()};
-        rest += lines.mid(done);
+        QStringList rest = pasted.lines.mid(static_cast<qsizetype>(done));
+        if (!pasted.header.isEmpty())
+            rest.prepend(pasted.header);
         const QString remaining = rest.join(QLatin1Char('\n')) + QLatin1Char('\n');
         auto* data = new QMimeData;
         data->setText(remaining);

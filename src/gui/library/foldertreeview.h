@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <filesystem>
 #include <string>
-
 #include <vector>
 
 namespace tessaly {
@@ -74,6 +74,9 @@ Q_SIGNALS:
     void FolderRefused(const QString& folder);
     // The keyboard focus came or went.
     void FocusChanged(bool hasFocus);
+    // Data files were dropped on the folder `folder`, to be moved there or, with `move` false, copied.
+    void SecuritiesDropped(const std::vector<std::filesystem::path>& files,
+                           const std::filesystem::path& folder, bool move);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -84,12 +87,18 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     // The folder made current before the tree was laid out is scrolled into view once it is shown.
     void showEvent(QShowEvent* event) override;
+    // Rows of the list dropped on a folder are moved there, or copied with Ctrl held, as file managers
+    // do; data files from elsewhere are always copied.
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ShowItem(const QModelIndex& index);
     // Scrolls `index` into view with the start of its name inside the pane.
     void ScrollToItem(const QModelIndex& index);
     bool MakeCurrent(const QModelIndex& index);
+    // What a drop at the event's place would do; IgnoreAction when it would do nothing.
+    Qt::DropAction DropActionFor(const QDropEvent* event) const;
     // The roots as the mount table has them now, with the library folders added since.
     std::vector<VolumeRoot> FollowedRoots() const;
 

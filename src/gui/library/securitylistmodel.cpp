@@ -3,8 +3,11 @@
 
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
+#include "gui/library/securitytransfer.h"
 
+#include <QFile>
 #include <QIcon>
+#include <QMimeData>
 
 #include <algorithm>
 #include <numeric>
@@ -70,6 +73,9 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
         static const QIcon cut(QStringLiteral(":/icons/security-cut.svg"));
         return cutFiles_.contains(row.fileName) ? cut : normal;
     }
+    // Symbols are shown in capitals; the file's own name tells MSFT.csv from msft.csv.
+    if (role == Qt::ToolTipRole && index.column() == SymbolColumn)
+        return QFile::decodeName(row.fileName.c_str());
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -121,6 +127,36 @@ void SecurityListModel::Reorder(const std::vector<int>& places) {
         after.append(this->index(newPlace[static_cast<std::size_t>(index.row())], index.column()));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+Qt::ItemFlags SecurityListModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
+QStringList SecurityListModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list"), QString::fromLatin1(kTransferMimeType)};
+}
+
+QMimeData* SecurityListModel::mimeData(const QModelIndexList& indexes) const {
+    std::set<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid())
+            rows.insert(index.row());
+    std::vector<std::filesystem::path> files;
+    QList<QUrl> urls;
+    for (int row : rows) {
+        files.push_back(folder_ / Row(row).fileName);
+        urls.append(QUrl::fromLocalFile(QFile::decodeName(files.back().c_str())));
+    }
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    mime->setData(QString::fromLatin1(kTransferMimeType), TransferText(true, files).toUtf8());
+    return mime;
+}
+
+Qt::DropActions SecurityListModel::supportedDragActions() const {
+    return Qt::CopyAction | Qt::MoveAction;
 }
 
 void SecurityListModel::AddRows(std::vector<SecurityRow> rows) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,14 @@ public:
     // Text columns sort by text, the date columns by the dates they stand for ("0" first). The
     // order is kept: rows added later take their places in it.
     void sort(int column, Qt::SortOrder order) override;
+    // A row is dragged as the URL of its file, beside the program's own format that marks the data
+    // as coming from the list; a drop decides whether the files are copied or moved.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    // The folder whose files the rows are, for the URLs of a drag.
+    void SetFolder(const std::filesystem::path& folder) { folder_ = folder; }
     // The column the rows are sorted by; -1 while they are in the order they came in.
     int SortColumn() const { return sortColumn_; }
     Qt::SortOrder SortOrder() const { return sortOrder_; }
@@ -61,6 +70,7 @@ private:
 
     std::vector<SecurityRow> rows_;
     std::set<std::string> cutFiles_;
+    std::filesystem::path folder_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/securitylistview.h"
 
+#include "gui/library/trash.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -24,6 +27,25 @@ std::vector<int> SelectedRows(const QItemSelectionModel* selection) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+// Moves `file` to the desktop's trash or, where it has none, deletes it for good once the user
+// agrees. False when the file stays; `kept` then names it with the reason, unless the user kept it.
+bool DiscardFile(const std::filesystem::path& file, MessageBoxes& messages, std::string& kept) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return true;
+    const std::optional<std::string> reason = MoveFileToTrash(file);
+    if (!reason)
+        return true;
+    if (messages.Show("The file " + file.string() + " cannot be moved to the trash: " + *reason +
+                          "\nDo you want to delete it for good?",
+                      "", MessageButtons::YesNo, MessageIcon::Warning) != MessageAnswer::Yes)
+        return false;
+    if (std::filesystem::remove(file, error) || !std::filesystem::exists(file))
+        return true;
+    kept += "\n" + file.string() + ": " + error.message();
+    return false;
 }
 
 } // namespace
@@ -53,8 +75,14 @@ SecurityListView::SecurityListView(QWidget* parent)
 
     connect(report_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
     connect(icons_, &QAbstractItemView::doubleClicked, this, [this] { ShowSecurityData(); });
-    report_->installEventFilter(this);
-    icons_->installEventFilter(this);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
+        view->installEventFilter(this);
+        // Rows are dragged out as their files' URLs, to a tree folder or a file manager.
+        view->setDragEnabled(true);
+        view->setDragDropMode(QAbstractItemView::DragDrop);
+        view->viewport()->installEventFilter(this);
+    }
 
     connect(&model_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { FilterRows(first, last); });
@@ -106,6 +134,8 @@ void SecurityListView::SetUpIconView() {
     icons_->setSelectionModel(selection_);
     icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     icons_->setResizeMode(QListView::Adjust);
+    // The icons keep their places: a drag takes files elsewhere, it does not arrange the icons.
+    icons_->setMovement(QListView::Static);
 }
 
 // The data of one security: its records over its chart.
@@ -245,6 +275,7 @@ void SecurityListView::ShowFolder(const std::filesystem::path& folder) {
         SwitchDisplayMode();
     model_.Clear();
     folder_ = folder;
+    model_.SetFolder(folder);
     refreshPending_ = false;
     std::vector<std::string> names = ListSecurityFileNames(folder);
     TakeFileTimes(names);
@@ -347,6 +378,10 @@ void SecurityListView::FilterRows(int first, int last) {
 }
 
 bool SecurityListView::eventFilter(QObject* watched, QEvent* event) {
+    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                      event->type() == QEvent::Drop;
+    if (drag && (watched == report_->viewport() || watched == icons_->viewport()))
+        return TakeDrop(static_cast<QDropEvent*>(event));
     if ((watched == report_ || watched == icons_) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && HasSelection()) {
@@ -355,6 +390,34 @@ bool SecurityListView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QStackedWidget::eventFilter(watched, event);
+}
+
+// Rows dropped back on the list they came from are in their folder already and are not taken.
+bool SecurityListView::TakeDrop(QDropEvent* event) {
+    std::vector<std::filesystem::path> files;
+    if (!dataMode_ && !folder_.empty() && HoldsSecurityFiles(event->mimeData()))
+        files = SecurityFilesOf(event->mimeData()->urls());
+    std::error_code error;
+    const bool fromElsewhere =
+        std::any_of(files.begin(), files.end(), [&](const std::filesystem::path& file) {
+            return !std::filesystem::equivalent(file.parent_path(), folder_, error);
+        });
+    if (!fromElsewhere) {
+        event->ignore();
+        return true;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (event->type() == QEvent::Drop)
+        Q_EMIT SecuritiesDropped(files, folder_, false);
+    return true;
+}
+
+void SecurityListView::PutSecurityRow(const std::string& fileName) {
+    if (auto row = ReadSecurityRow(folder_ / fileName))
+        model_.UpdateRows({std::move(*row)});
+    else
+        model_.RemoveFileRow(fileName);
 }
 
 void SecurityListView::AddSecurityRow(const std::string& fileName, const std::filesystem::path& folder) {
@@ -381,12 +444,8 @@ void SecurityListView::DeleteSelectedSecurities(MessageBoxes& messages) {
     std::string kept;
     for (int row : rows) {
         const std::string& fileName = model_.Row(row).fileName;
-        std::error_code error;
-        if (std::filesystem::remove(folder_ / fileName, error) ||
-            !std::filesystem::exists(folder_ / fileName))
+        if (DiscardFile(folder_ / fileName, messages, kept))
             deleted.push_back(fileName);
-        else
-            kept += "\n" + (folder_ / fileName).string();
     }
     for (const std::string& fileName : deleted)
         model_.RemoveFileRow(fileName);
@@ -399,12 +458,13 @@ void SecurityListView::CopySelectedSecurities(bool cut) {
     const std::vector<int> rows = SelectedRows(selection_);
     if (rows.empty())
         return;
-    std::string text = cut ? "1\n" : "0\n";
+    std::vector<std::filesystem::path> files;
     for (int row : rows)
-        text += (folder_ / model_.Row(row).fileName).string() + "\n";
+        files.push_back(folder_ / model_.Row(row).fileName);
+    const QString text = TransferText(cut, files);
     auto* data = new QMimeData;
-    data->setText(QString::fromStdString(text));
-    data->setData(QString::fromLatin1(kTransferMimeType), QByteArray::fromStdString(text));
+    data->setText(text);
+    data->setData(QString::fromLatin1(kTransferMimeType), text.toUtf8());
     QApplication::clipboard()->setMimeData(data);
     model_.MarkCut(cut ? rows : std::vector<int>{});
 }

@@ -7,6 +7,7 @@
 #include "gui/library/pricechart.h"
 #include "gui/library/securitydatamodel.h"
 #include "gui/library/securitylistmodel.h"
+#include "gui/library/securitytransfer.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -25,9 +26,6 @@
 #include <vector>
 
 namespace tessaly {
-
-// The clipboard format Copy and Cut put beside the text, so a cut is honoured only when it is ours.
-inline constexpr const char* kTransferMimeType = "application/x-tessaly-securities";
 
 // The securities list, the right pane of the main window. A folder's rows are read by worker threads
 // and added in batches as they arrive, so the window answers while a large folder is listed.
@@ -76,8 +74,13 @@ public:
     // Adds the row of one data file of `folder` (nothing when it cannot be read).
     void AddSecurityRow(const std::string& fileName, const std::filesystem::path& folder);
     void RemoveSecurityRows(std::string_view symbol);
-    // Asks once, then deletes the file of every selected row; a file that cannot be deleted keeps
-    // its row and is named in a message.
+    // Reads the row of the file named exactly `fileName` in the folder shown anew: it takes the place
+    // of that file's row, or is added; a file that cannot be read loses its row.
+    void PutSecurityRow(const std::string& fileName);
+    void RemoveFileRow(const std::string& fileName) { model_.RemoveFileRow(fileName); }
+    // Asks once, then moves the file of every selected row to the desktop's trash, so a mistaken
+    // delete can be undone from the file manager. A file the trash does not take is deleted for good
+    // only when the user agrees to it; a file that stays keeps its row and is named with the reason.
     void DeleteSelectedSecurities(MessageBoxes& messages);
     // Puts "0" (copy) or "1" (cut) and the full path of each selected row's file on the clipboard,
     // each line ended by a line feed, beside the program's own format that marks the text as ours.
@@ -98,9 +101,13 @@ public:
 Q_SIGNALS:
     void ListingFinished();
     void DisplayModeChanged();
+    // Data files from elsewhere were dropped on the list, to be copied into the folder shown.
+    void SecuritiesDropped(const std::vector<std::filesystem::path>& files,
+                           const std::filesystem::path& folder, bool move);
 
 protected:
-    // Enter on the list opens the selected security, as a double-click does.
+    // Enter on the list opens the selected security, as a double-click does; data files dragged over
+    // the list from elsewhere are taken in.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -109,6 +116,8 @@ private:
     void SetUpIconView();
     void SetUpDataView();
     void SortByColumn(int column);
+    // Accepts a drag that brings data files of another folder, and on the drop hands them over.
+    bool TakeDrop(QDropEvent* event);
     // Reads the rows of `names` on the workers; `update` puts them in place of the rows they replace.
     void StartReading(std::vector<std::string> names, bool update);
     void AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last, bool update);

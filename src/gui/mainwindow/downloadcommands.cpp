@@ -28,9 +28,15 @@ public:
     explicit ListRows(SecurityListView& list)
         : list_(list) {}
 
-    void RemoveSecurityRows(std::string_view symbol) override { list_.RemoveSecurityRows(symbol); }
+    // Only the row of the file written is read anew: a file of the same symbol in other case
+    // (msft.csv beside MSFT.csv) is another security and keeps its row.
+    void RemoveSecurityRows(std::string_view) override {}
     void AddSecurityRow(std::string_view fileName, const std::filesystem::path& folder) override {
-        list_.AddSecurityRow(std::string(fileName), folder);
+        std::error_code error;
+        if (std::filesystem::equivalent(folder, list_.Folder(), error))
+            list_.PutSecurityRow(std::string(fileName));
+        else
+            list_.AddSecurityRow(std::string(fileName), folder);
     }
 
 private:

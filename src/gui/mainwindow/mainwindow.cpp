@@ -19,6 +19,7 @@
 #include "gui/help/helpfile.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
+#include "gui/library/securitytransfer.h"
 #include "gui/library/symbolfilterbox.h"
 #include "gui/mainwindow/keyindicators.h"
 #include "gui/mainwindow/webdatapages.h"
@@ -149,8 +150,12 @@ void MainWindow::ConnectCommandUpdates() {
 void MainWindow::ConnectPanes() {
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowListContextMenu);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowTreeContextMenu);
     connect(tree_, &FolderTreeView::FolderSelected, this, &MainWindow::OnFolderSelected);
     connect(tree_, &FolderTreeView::FocusChanged, this, &MainWindow::UpdateCommands);
+    connect(tree_, &FolderTreeView::SecuritiesDropped, this, &MainWindow::DropSecurities);
+    connect(list_, &SecurityListView::SecuritiesDropped, this, &MainWindow::DropSecurities);
     connect(tree_, &FolderTreeView::FolderRefused, this, [this](const QString& folder) {
         messages_.Show("The folder " + folder.toStdString() + " cannot be opened.", "", MessageButtons::Ok,
                        MessageIcon::Warning);
@@ -176,6 +181,15 @@ MainWindow::~MainWindow() {
              tree_, list_, filterBox_, &list_->Model(), list_->selectionModel(), QApplication::clipboard()})
         disconnect(sender, nullptr, this, nullptr);
     RemoveMenuHook();
+}
+
+// The files are taken once the drop is over: a question asked inside it would keep the program the
+// files came from waiting.
+void MainWindow::DropSecurities(const std::vector<std::filesystem::path>& files,
+                                const std::filesystem::path& folder, bool move) {
+    QMetaObject::invokeMethod(
+        this, [this, files, folder, move] { TransferSecurities(files, folder, move, *list_, messages_); },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::OnFolderSelected(const QString& folder) {
@@ -228,7 +242,8 @@ void MainWindow::UpdateCommands() {
     Action(Command::Download)->setEnabled(listRule);
     const QMimeData* clipboard = QApplication::clipboard()->mimeData();
     Action(Command::Paste)
-        ->setEnabled(!dataMode && clipboard && clipboard->hasText() && !clipboard->text().isEmpty());
+        ->setEnabled(!dataMode && clipboard &&
+                     ((clipboard->hasText() && !clipboard->text().isEmpty()) || clipboard->hasUrls()));
     Action(Command::SelectAll)->setEnabled(hasRows);
     Action(Command::NewSecurity)->setEnabled(true);
     Action(Command::NewFolder)->setEnabled(tree_->HasFocus());
@@ -300,27 +315,6 @@ void MainWindow::OpenWebPage(bool charts) {
     const QString symbol = QString::fromStdString(SymbolFromFileName(fileName));
     const QString base = QString::fromStdString(WebPagesBase(LoadEndpoints(profile_)));
     QDesktopServices::openUrl(charts ? ChartsPageUrl(symbol, base) : FundamentalsPageUrl(symbol, base));
-}
-
-void MainWindow::ShowListContextMenu(const QPoint& position) {
-    if (!list_->HasSelection())
-        return;
-    UpdateCommands();
-    QMenu menu(this);
-    menu.addAction(Action(Command::Open));
-    menu.addAction(Action(Command::Properties));
-    menu.addSeparator();
-    menu.addAction(Action(Command::Delete));
-    menu.addAction(Action(Command::Copy));
-    menu.addAction(Action(Command::Cut));
-    menu.addSeparator();
-    menu.addAction(Action(Command::Download));
-    menu.addAction(Action(Command::ConvertToAscii));
-    menu.addAction(Action(Command::ConvertToMetastock));
-    QMenu* webData = menu.addMenu(tr("Web Data"));
-    webData->addAction(Action(Command::Charts));
-    webData->addAction(Action(Command::Fundamentals));
-    menu.exec(list_->mapToGlobal(position));
 }
 
 void MainWindow::ConvertToAscii() {

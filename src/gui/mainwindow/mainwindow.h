@@ -9,7 +9,9 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <map>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -89,6 +91,9 @@ protected:
 
 private:
     void OnFolderSelected(const QString& folder);
+    // Copies or moves data files dropped on the tree or the list, asking as Paste does.
+    void DropSecurities(const std::vector<std::filesystem::path>& files, const std::filesystem::path& folder,
+                        bool move);
     // The title names the folder shown and, in the data display, the security.
     void UpdateTitle();
     void OpenWebPage(bool charts);
@@ -100,7 +105,10 @@ private:
     // The update commands need an update server: without one they are off, and their prompt says
     // where to set it.
     void UpdateServerCommands();
+    // The context menus show the menu bar's own commands and submenus, so labels, keys and prompts
+    // are the same wherever a command is offered.
     void ShowListContextMenu(const QPoint& position);
+    void ShowTreeContextMenu(const QPoint& position);
     void ConvertToAscii();
     void ConvertToMetastock();
     void OpenMetaStockFolder();
@@ -140,6 +148,9 @@ private:
     std::map<Command, QAction*> actions_;
     // The View menu, where the toolbar's own show-or-hide command goes.
     QMenu* viewMenu_ = nullptr;
+    // File > New and Tools > Web data, which the context menus show as they are.
+    QMenu* newMenu_ = nullptr;
+    QMenu* webDataMenu_ = nullptr;
     HelpFile help_;
 };
 

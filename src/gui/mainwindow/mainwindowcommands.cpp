@@ -34,8 +34,11 @@ QMenu* MainWindow::CommandMenu(QMenu* menu) {
     return menu;
 }
 
+// The window owns every command, so a command's prompt reaches the status bar from whichever menu
+// shows it, a context menu included.
 QAction* MainWindow::AddCommand(QMenu* menu, Command command, const QString& text, const QString& prompt) {
-    QAction* action = menu->addAction(text);
+    auto* action = new QAction(text, this);
+    menu->addAction(action);
     action->setStatusTip(prompt);
     action->setShortcutContext(Qt::WindowShortcut);
     actions_[command] = action;
@@ -45,6 +48,7 @@ QAction* MainWindow::AddCommand(QMenu* menu, Command command, const QString& tex
 void MainWindow::BuildFileMenu() {
     QMenu* file = CommandMenu(menuBar()->addMenu(tr("&File")));
     QMenu* fileNew = CommandMenu(file->addMenu(tr("&New")));
+    newMenu_ = fileNew;
     QAction* newSecurity =
         AddCommand(fileNew, Command::NewSecurity, tr("&Security"), tr("Create a new security"));
     newSecurity->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -136,6 +140,7 @@ void MainWindow::BuildToolsMenu() {
             OpenDownloadDialog(this, *list_, profile_, writeSettings_, messages_);
     });
     QMenu* webData = CommandMenu(tools->addMenu(tr("&Web data")));
+    webDataMenu_ = webData;
     connect(AddCommand(webData, Command::Charts, tr("Charts"), QString()), &QAction::triggered, this,
             [this] { OpenWebPage(true); });
     connect(AddCommand(webData, Command::Fundamentals, tr("Fundamentals"),

@@ -29,6 +29,8 @@ constexpr char kLookMenuProperty[] = "tessalyMenuLook";
 constexpr int kLabelLeft = 30;
 constexpr int kStripWidth = 22;
 constexpr int kShortcutInset = 12;
+// The least room between a label and its shortcut, in average character widths.
+constexpr int kShortcutGap = 2;
 constexpr int kMenuFrameWidth = 3;
 constexpr int kMenuBarShadow = 4;
 constexpr int kImageSize = 16;
@@ -93,14 +95,21 @@ std::uint32_t PopupItemData(const QMenu& menu) {
     const QFontMetrics boldMetrics(bold);
     int widestLabel = 0;
     int widestShortcut = 0;
+    // The widest label and shortcut side by side, as one item shows them.
+    int widestPair = 0;
     for (const QAction* action : menu.actions()) {
         if (action->isSeparator() || !action->isVisible())
             continue;
         const QFontMetrics& used = action == menu.defaultAction() ? boldMetrics : metrics;
-        widestLabel =
-            std::max(widestLabel, used.horizontalAdvance(WithoutFirstAmpersand(LabelOf(action->text()))));
-        widestShortcut = std::max(widestShortcut, used.horizontalAdvance(ShortcutText(*action)));
+        const int label = used.horizontalAdvance(WithoutFirstAmpersand(LabelOf(action->text())));
+        const int shortcut = used.horizontalAdvance(ShortcutText(*action));
+        widestLabel = std::max(widestLabel, label);
+        widestShortcut = std::max(widestShortcut, shortcut);
+        if (shortcut > 0)
+            widestPair = std::max(widestPair, label + kShortcutGap * metrics.averageCharWidth() + shortcut);
     }
+    // Label and shortcut columns meet exactly; an item holding the widest of both keeps a gap.
+    widestLabel = std::max(widestLabel, widestPair - widestShortcut);
     return PackPopupItemData(MenuMetricsFor(metrics.height()).itemHeight, widestShortcut, widestLabel);
 }
 

@@ -215,6 +215,43 @@ private Q_SLOTS:
         QCOMPARE(reopened, given);
     }
 
+    // A download refreshes the row of the file it wrote; msft.csv beside MSFT.csv is another
+    // security and keeps its row.
+    void DownloadKeepsTheRowOfAFileDifferingInCase() {
+        FakeQuoteServer server;
+        QVERIFY(server.Start());
+        server.LoadBuiltInFixtures(TodayDateNumber());
+        TempFolder data;
+        const std::string old = "Date,Open,High,Low,Close,Volume,Adj. Close*\n4-Jan-07,1,1,1,1,1,1\n";
+        data.Write("MSFT.csv", old);
+        data.Write("msft.csv", old);
+        TempFolder settings;
+        QSettingsProfile profile(QString::fromStdString((settings / "Tessaly.conf").string()));
+        profile.WriteString("CurrentOption", "LastDirectory", data.Path().string() + "/");
+        for (const char* host : {"HistoricalHost", "QuoteHost", "CurrencyHost"})
+            profile.WriteString("Endpoints", host, server.BaseUrl());
+        test::ScriptedMessageBoxes messages;
+        MainWindow frame(profile, messages, true);
+        QTRY_COMPARE(frame.List().Model().rowCount(), 2);
+        const int upper = frame.List().Model().RowOfFile("MSFT.csv");
+        frame.List().selectionModel()->select(frame.List().Model().index(upper, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        int rowsAfter = 0;
+        WhenModalOpens<DownloadDialog>(
+            [](DownloadDialog& dialog) { QTest::mouseClick(dialog.GetQuotesButton(), Qt::LeftButton); });
+        WhenModalOpens<DownloadReportDialog>(
+            [&](DownloadReportDialog& report) {
+                rowsAfter = frame.List().Model().rowCount();
+                report.accept();
+            },
+            nullptr, 3000);
+        frame.Action(MainWindow::Command::Download)->trigger();
+        QCOMPARE(rowsAfter, 2);
+        const int lower = frame.List().Model().RowOfFile("msft.csv");
+        QVERIFY(lower >= 0);
+        QCOMPARE(frame.List().Model().Row(lower).lastDate, std::string("4-Jan-07"));
+        QVERIFY(frame.List().Model().Row(frame.List().Model().RowOfFile("MSFT.csv")).lastDate != "4-Jan-07");
+    }
 };
 
 QTEST_MAIN(DownloadCommandsTest)

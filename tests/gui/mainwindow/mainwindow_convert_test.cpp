@@ -163,7 +163,7 @@ private Q_SLOTS:
         const qsizetype at = items.indexOf(u"&Convert to ASCII"_s);
         QVERIFY2(at > 0, qPrintable(items.join(u'|')));
         QCOMPARE(items.value(at + 1), u"Convert to &Metastock"_s);
-        QCOMPARE(items.value(at + 2), u"Web Data"_s);
+        QCOMPARE(items.value(at + 2), u"&Web data"_s);
     }
 
     // The dialogs open with the selected symbols in list order, each after a blank, and the

@@ -1,0 +1,434 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The securities list as a desktop user handles files: the trash, drag and drop, file names that
+// differ only in case, pasted path lists and the context menus.
+#include "gui/library/foldertreeview.h"
+#include "gui/library/securitylistview.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "settings/qsettingsprofile.h"
+#include "support/foldertext.h"
+#include "support/scriptedmessageboxes.h"
+#include "support/tempfolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+using namespace tessaly;
+using tessaly::test::Folder;
+using tessaly::test::ScriptedMessageBoxes;
+using tessaly::test::TempFolder;
+
+namespace {
+
+std::string File(const std::string& date) {
+    return "Date,Open,High,Low,Close,Volume\n" + date + ",1,2,0.5,1.5,100\n";
+}
+
+QString Path(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// A shown main window on settings of its own, opened on `folder`, its list sorted by symbol.
+struct ShownWindow {
+    explicit ShownWindow(const std::filesystem::path& folder)
+        : profile(Path(settings / "Tessaly.conf")) {
+        profile.WriteString("CurrentOption", "LastDirectory", Folder(folder).toStdString());
+        profile.WriteInt("SecurityList", "SortColumn", 0);
+        frame = std::make_unique<MainWindow>(profile, messages, true);
+        frame->resize(900, 500);
+        frame->show();
+    }
+    SecurityListView& List() { return frame->List(); }
+    QTreeView* Report() { return qobject_cast<QTreeView*>(frame->List().currentWidget()); }
+    QPoint RowPoint(int row) { return Report()->visualRect(Report()->model()->index(row, 0)).center(); }
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(Report()->viewport(), Qt::LeftButton, modifiers, RowPoint(row));
+    }
+    QPoint FolderPoint(const std::filesystem::path& folder) {
+        return frame->Tree().visualRect(frame->Tree().IndexOfFolder(Folder(folder))).center();
+    }
+    QStringList FileNames() {
+        QStringList names;
+        for (int row = 0; row < List().Model().rowCount(); ++row)
+            names << QString::fromStdString(List().Model().Row(row).fileName);
+        return names;
+    }
+
+    TempFolder settings;
+    QSettingsProfile profile;
+    ScriptedMessageBoxes messages{MessageAnswer::Ok};
+    std::unique_ptr<MainWindow> frame;
+};
+
+// Drags `mime` over `target` at `point` and drops it there, as the window system does; returns the
+// action the target took, IgnoreAction when it refused the drag or the drop.
+Qt::DropAction DragAndDrop(QWidget* target, const QPoint& point, const QMimeData& mime,
+                           Qt::KeyboardModifiers modifiers = {}) {
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, actions, &mime, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDragMoveEvent move(point, actions, &mime, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return Qt::IgnoreAction;
+    QDropEvent drop(point, actions, &mime, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// Right-clicks `widget` at `point` and runs `inMenu` on the context menu it opens, then closes the
+// menu with Escape. Returns whether a menu opened.
+bool InContextMenu(QWidget* widget, const QPoint& point, const std::function<void(QMenu&)>& inMenu) {
+    bool opened = false;
+    QTimer whileOpen;
+    whileOpen.setSingleShot(true);
+    QObject::connect(&whileOpen, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        opened = true;
+        inMenu(*menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QTest::mouseClick(widget, Qt::RightButton, {}, point);
+    whileOpen.start(0);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, point, widget->mapToGlobal(point));
+    QApplication::sendEvent(widget, &request);
+    return opened;
+}
+
+} // namespace
+
+class MainWindowFilesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        // The desktop's trash is the one under the data home.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Path(dataHome_.Path())));
+        data_.Write("AA.csv", File("5-Jan-05"));
+        data_.Write("BB.csv", File("6-Jan-05"));
+        std::filesystem::create_directory(data_ / "sub");
+    }
+
+    void cleanup() {
+        for (const TempFolder* folder : {&data_, &outside_, &dataHome_})
+            for (const auto& entry : std::filesystem::directory_iterator(folder->Path()))
+                std::filesystem::remove_all(entry.path());
+        QApplication::clipboard()->clear();
+    }
+
+    // The Delete key on a selected row asks, then moves its file to the trash, whence the file
+    // manager can bring it back.
+    void DeleteKeyMovesTheFileToTheTrash() {
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 2);
+        window.ClickRow(0);
+        window.messages.answers = {MessageAnswer::Ok};
+        QTest::keyClick(window.Report(), Qt::Key_Delete);
+        QCOMPARE(window.messages.asked,
+                 std::vector<std::string>{"Are you sure you want to delete selected securities?"});
+        QVERIFY(!std::filesystem::exists(data_ / "AA.csv"));
+        QCOMPARE(tessaly::test::ReadFile(dataHome_ / "Trash/files/AA.csv"), File("5-Jan-05"));
+        QVERIFY(std::filesystem::exists(dataHome_ / "Trash/info/AA.csv.trashinfo"));
+        QCOMPARE(window.FileNames(), QStringList{u"BB.csv"_s});
+    }
+
+    // Where the trash cannot take a file the user is told why and asked before it is deleted for
+    // good; No keeps the file and its row.
+    void WithoutATrashTheUserDecides() {
+        tessaly::test::WriteFile(dataHome_ / "Trash", "not a folder");
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 2);
+        window.ClickRow(0);
+        window.messages.answers = {MessageAnswer::Ok, MessageAnswer::No};
+        QTest::keyClick(window.Report(), Qt::Key_Delete);
+        QCOMPARE(window.messages.asked.size(), std::size_t{2});
+        const std::string& question = window.messages.asked[1];
+        QVERIFY(question.starts_with("The file " + (data_ / "AA.csv").string() +
+                                     " cannot be moved to the trash: "));
+        QVERIFY(question.ends_with("\nDo you want to delete it for good?"));
+        QVERIFY(std::filesystem::exists(data_ / "AA.csv"));
+        QVERIFY(!std::filesystem::exists(data_ / "files"));
+        QVERIFY(!std::filesystem::exists(data_ / "info"));
+        QCOMPARE(window.List().Model().rowCount(), 2);
+
+        window.messages.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+        QTest::keyClick(window.Report(), Qt::Key_Delete);
+        QVERIFY(!std::filesystem::exists(data_ / "AA.csv"));
+        QCOMPARE(window.FileNames(), QStringList{u"BB.csv"_s});
+        QCOMPARE(window.messages.asked.size(), std::size_t{4});
+    }
+
+    // Data files dropped from a file manager are copied in, whatever the keys held; other files
+    // are left out.
+    void DropFromAFileManager_data() {
+        QTest::addColumn<bool>("onTree");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("on a row of the list") << false << Qt::KeyboardModifiers();
+        QTest::newRow("on a folder of the tree") << true << Qt::KeyboardModifiers();
+        QTest::newRow("on a folder with Shift") << true << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+    void DropFromAFileManager() {
+        QFETCH(bool, onTree);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        outside_.Write("NEW.csv", File("7-Jan-05"));
+        outside_.Write("notes.txt", "x");
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 2);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(Path(outside_ / "NEW.csv")),
+                      QUrl::fromLocalFile(Path(outside_ / "notes.txt"))});
+        const std::filesystem::path into = onTree ? data_ / "sub" : data_.Path();
+        QWidget* target = onTree ? window.frame->Tree().viewport() : window.Report()->viewport();
+        const QPoint point = onTree ? window.FolderPoint(data_ / "sub") : window.RowPoint(1);
+        QCOMPARE(DragAndDrop(target, point, mime, modifiers), Qt::CopyAction);
+        QTRY_VERIFY(std::filesystem::exists(into / "NEW.csv"));
+        QCOMPARE(tessaly::test::ReadFile(into / "NEW.csv"), File("7-Jan-05"));
+        QVERIFY(std::filesystem::exists(outside_ / "NEW.csv"));
+        QVERIFY(!std::filesystem::exists(into / "notes.txt"));
+        QCOMPARE(window.List().Model().rowCount(), onTree ? 2 : 3);
+
+        // Rows dropped back on their own list, or files on their own folder, are refused.
+        QMimeData own;
+        own.setUrls({QUrl::fromLocalFile(Path(data_ / "AA.csv"))});
+        QCOMPARE(DragAndDrop(window.Report()->viewport(), window.RowPoint(0), own), Qt::IgnoreAction);
+        QCOMPARE(DragAndDrop(window.frame->Tree().viewport(), window.FolderPoint(data_.Path()), own),
+                 Qt::IgnoreAction);
+    }
+
+    // Selected rows are dragged as their files' URLs; dropped on a folder of the tree they move
+    // there, or are copied with Ctrl held, and a file already there is replaced only after the same
+    // question Paste asks.
+    void DragRowsToAFolder_data() {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("move") << Qt::KeyboardModifiers() << true;
+        QTest::newRow("copy with Ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    }
+    void DragRowsToAFolder() {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, moved);
+        data_.Write("sub/BB.csv", "old");
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 2);
+        window.ClickRow(0);
+        window.ClickRow(1, Qt::ShiftModifier);
+        QTreeView* report = window.Report();
+        std::unique_ptr<QMimeData> mime(
+            report->model()->mimeData(report->selectionModel()->selectedIndexes()));
+        QCOMPARE(mime->urls(), (QList<QUrl>{QUrl::fromLocalFile(Path(data_ / "AA.csv")),
+                                            QUrl::fromLocalFile(Path(data_ / "BB.csv"))}));
+        QVERIFY(report->dragEnabled());
+
+        window.messages.answers = {MessageAnswer::Yes};
+        const Qt::DropAction action =
+            DragAndDrop(window.frame->Tree().viewport(), window.FolderPoint(data_ / "sub"), *mime, modifiers);
+        QCOMPARE(action, moved ? Qt::MoveAction : Qt::CopyAction);
+        QTRY_COMPARE(window.messages.asked.size(), std::size_t{1});
+        QCOMPARE(window.messages.asked[0],
+                 std::string("File BB.csv already exists. Do you want to overwrite it?"));
+        QCOMPARE(data_.Read("sub/AA.csv"), File("5-Jan-05"));
+        QCOMPARE(data_.Read("sub/BB.csv"), File("6-Jan-05"));
+        QCOMPARE(std::filesystem::exists(data_ / "AA.csv"), !moved);
+        QCOMPARE(std::filesystem::exists(data_ / "BB.csv"), !moved);
+        QCOMPARE(window.List().Model().rowCount(), moved ? 0 : 2);
+    }
+
+    // MSFT.csv and msft.csv are two securities: each has its row, and open, copy, paste and delete
+    // act on the exact file.
+    void FileNamesDifferingInCaseAreTwoRows() {
+        data_.Write("MSFT.csv", File("3-Jan-05") + "4-Jan-05,1,2,0.5,1.5,100\n");
+        data_.Write("msft.csv", File("5-Jan-05"));
+        data_.Write("sub/MSFT.csv", File("1-Jan-05"));
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 4);
+        const int lower = static_cast<int>(window.FileNames().indexOf(u"msft.csv"_s));
+        const int upper = static_cast<int>(window.FileNames().indexOf(u"MSFT.csv"_s));
+        QVERIFY(lower >= 0 && upper >= 0);
+        QCOMPARE(window.List().Model().index(lower, 0).data(Qt::ToolTipRole).toString(), u"msft.csv"_s);
+        window.ClickRow(lower);
+        QTest::keyClick(window.Report(), Qt::Key_Return);
+        QCOMPARE(window.List().DataModel().rowCount(), 1);
+        window.List().SwitchDisplayMode();
+        window.ClickRow(upper);
+        QTest::keyClick(window.Report(), Qt::Key_Return);
+        QCOMPARE(window.List().DataModel().rowCount(), 2);
+        window.List().SwitchDisplayMode();
+
+        window.ClickRow(lower);
+        QTest::keyClick(window.Report(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"0\n"_s + Path(data_ / "msft.csv") + u"\n"_s);
+        QTest::mouseClick(window.frame->Tree().viewport(), Qt::LeftButton, {},
+                          window.FolderPoint(data_ / "sub"));
+        QTRY_COMPARE(window.FileNames(), QStringList{u"MSFT.csv"_s});
+        QTest::keyClick(window.Report(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(window.messages.asked.empty());
+        QCOMPARE(data_.Read("sub/MSFT.csv"), File("1-Jan-05"));
+        QCOMPARE(data_.Read("sub/msft.csv"), File("5-Jan-05"));
+        QCOMPARE(window.List().Model().rowCount(), 2);
+
+        const int subLower = static_cast<int>(window.FileNames().indexOf(u"msft.csv"_s));
+        window.ClickRow(subLower);
+        window.messages.answers = {MessageAnswer::Ok};
+        QTest::keyClick(window.Report(), Qt::Key_Delete);
+        QVERIFY(!std::filesystem::exists(data_ / "sub/msft.csv"));
+        QVERIFY(std::filesystem::exists(data_ / "sub/MSFT.csv"));
+        QCOMPARE(window.FileNames(), QStringList{u"MSFT.csv"_s});
+    }
+
+    // A list of paths as a file manager or a terminal puts it on the clipboard keeps every line,
+    // however its lines end; such a list is always copied, never moved.
+    void PastedPathListKeepsEveryLine_data() {
+        QTest::addColumn<QString>("lineStart");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<bool>("lastLineEnded");
+        QTest::addColumn<bool>("asUrls");
+        QTest::newRow("paths") << QString() << u"\n"_s << true << false;
+        QTest::newRow("last line unended") << QString() << u"\n"_s << false << false;
+        QTest::newRow("CR LF") << QString() << u"\r\n"_s << true << false;
+        QTest::newRow("file URLs") << u"file://"_s << u"\n"_s << false << false;
+        QTest::newRow("URL list only") << QString() << QString() << false << true;
+    }
+    void PastedPathListKeepsEveryLine() {
+        QFETCH(QString, lineStart);
+        QFETCH(QString, lineEnd);
+        QFETCH(bool, lastLineEnded);
+        QFETCH(bool, asUrls);
+        QString text;
+        QList<QUrl> urls;
+        for (const char* name : {"X1.csv", "X2.csv", "X3.csv"}) {
+            const QString path = Path(outside_.Write(name, File("5-Jan-05")));
+            text += lineStart + path + lineEnd;
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        if (!lastLineEnded)
+            text.chop(lineEnd.size());
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 2);
+        auto* clipboard = new QMimeData;
+        if (asUrls)
+            clipboard->setUrls(urls);
+        else
+            clipboard->setText(text);
+        QApplication::clipboard()->setMimeData(clipboard);
+        window.ClickRow(0);
+        QTest::keyClick(window.Report(), Qt::Key_V, Qt::ControlModifier);
+        for (const char* name : {"X1.csv", "X2.csv", "X3.csv"}) {
+            QVERIFY(std::filesystem::exists(data_ / name));
+            QVERIFY(std::filesystem::exists(outside_ / name));
+        }
+        QCOMPARE(window.List().Model().rowCount(), 5);
+    }
+
+    // The context menus hold the menu bar's own commands and submenus: the same labels and keys, and
+    // the same prompt in the status bar while an item is highlighted.
+    void ContextMenusOfferTheMenuBarsCommands() {
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 2);
+        MainWindow& frame = *window.frame;
+        QAction* remove = frame.Action(MainWindow::Command::Delete);
+        window.ClickRow(0);
+        const bool listMenu =
+            InContextMenu(window.Report()->viewport(), window.RowPoint(0), [&](QMenu& menu) {
+                QVERIFY(!menu.accessibleName().isEmpty());
+                QVERIFY(menu.actions().contains(remove));
+                QVERIFY(menu.actions().contains(frame.Action(MainWindow::Command::Copy)));
+                QMenu* webData = nullptr;
+                for (QAction* action : menu.actions())
+                    if (action->menu())
+                        webData = action->menu();
+                QVERIFY(webData);
+                QCOMPARE(webData->title(), u"&Web data"_s);
+                QVERIFY(webData->actions().contains(frame.Action(MainWindow::Command::Fundamentals)));
+                QTest::mouseMove(&menu, menu.actionGeometry(remove).center());
+                QTRY_COMPARE(frame.statusBar()->currentMessage(), u"Delete selected security"_s);
+                // A submenu's item has no prompt: the last one does not stay.
+                QTest::mouseMove(&menu, menu.actionGeometry(webData->menuAction()).center());
+                QTRY_COMPARE(frame.statusBar()->currentMessage(), QString());
+                QTest::mouseMove(&menu, menu.actionGeometry(remove).center());
+                QTRY_COMPARE(frame.statusBar()->currentMessage(), u"Delete selected security"_s);
+            });
+        QVERIFY(listMenu);
+        QCOMPARE(frame.statusBar()->currentMessage(), QString());
+        QVERIFY(std::filesystem::exists(data_ / "AA.csv"));
+
+        // The records of one security have no commands of their own: no menu of the list there.
+        QTest::keyClick(window.Report(), Qt::Key_Return);
+        QTreeView* records = window.List().DataView();
+        QVERIFY(records->isVisible());
+        QVERIFY(!InContextMenu(records->viewport(), QPoint(20, 20), [](QMenu&) {}));
+
+        // A right-click on a folder makes it current; its menu pastes there.
+        FolderTreeView& tree = frame.Tree();
+        QAction* paste = frame.Action(MainWindow::Command::Paste);
+        const bool treeMenu =
+            InContextMenu(tree.viewport(), window.FolderPoint(data_ / "sub"), [&](QMenu& menu) {
+                QCOMPARE(tree.CurrentFolder(), Folder(data_ / "sub"));
+                QVERIFY(!menu.accessibleName().isEmpty());
+                QVERIFY(menu.actions().contains(paste));
+                QVERIFY(menu.actions().contains(frame.Action(MainWindow::Command::Refresh)));
+                QTest::mouseMove(&menu, menu.actionGeometry(paste).center());
+                QTRY_COMPARE(frame.statusBar()->currentMessage(), u"Insert Clipboard contents"_s);
+            });
+        QVERIFY(treeMenu);
+    }
+
+    // Every menu leaves room between an item's label and its shortcut, and no label carries a
+    // shortcut's text of its own.
+    void MenuShortcutsKeepClearOfTheirLabels() {
+        ShownWindow window(data_.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        for (QAction* top : window.frame->menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            menu->popup(window.frame->mapToGlobal(QPoint(0, 0)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            const QFontMetrics metrics(menu->font());
+            for (QAction* action : menu->actions()) {
+                QVERIFY2(!action->text().contains(u'\t'), qPrintable(action->text()));
+                if (action->shortcut().isEmpty())
+                    continue;
+                const int label = metrics.horizontalAdvance(QString(action->text()).remove(u'&'));
+                const int shortcut =
+                    metrics.horizontalAdvance(action->shortcut().toString(QKeySequence::NativeText));
+                // The label starts 30 pixels into the item, the shortcut ends 12 before its end.
+                QVERIFY2(30 + label + metrics.averageCharWidth() <=
+                             menu->actionGeometry(action).width() - 12 - shortcut,
+                         qPrintable(action->text()));
+            }
+            menu->hide();
+        }
+    }
+
+private:
+    TempFolder data_;
+    TempFolder outside_;
+    TempFolder dataHome_;
+};
+
+QTEST_MAIN(MainWindowFilesTest)
+#include "mainwindow_files_test.moc"
