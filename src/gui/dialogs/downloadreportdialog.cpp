@@ -3,6 +3,7 @@
 
 #include "core/engine/downloadreport.h"
 #include "core/engine/sorttextitems.h"
+#include "gui/help/helptopic.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -30,6 +31,7 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     : QDialog(parent)
     , list_(new QTreeWidget(this)) {
     setWindowTitle(tr("Last Download Report"));
+    SetHelpTopic(this, QStringLiteral("report.htm"));
     list_->setColumnCount(kColumnCount);
     list_->setHeaderLabels({tr("Records"), tr("Symbol"), tr("Status")});
     list_->setRootIsDecorated(false);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/newfolderdialog.h"
 
+#include "gui/help/helptopic.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -18,6 +20,7 @@ NewFolderDialog::NewFolderDialog(QWidget* parent, BrowserContext context)
     , nameEdit_(new QLineEdit(this))
     , parentEdit_(new QLineEdit(this)) {
     setWindowTitle(QStringLiteral("Add New Folder"));
+    SetHelpTopic(this, QStringLiteral("addsecurity.htm"));
     nameEdit_->setObjectName(QStringLiteral("nameEdit"));
     parentEdit_->setObjectName(QStringLiteral("parentEdit"));
     parentEdit_->setReadOnly(true);

@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(ascii.OutputEdit().text(), answer);
         QCOMPARE(metastock.OutputEdit().text(), answer);
         QCOMPARE(titles, std::vector<QString>(4, u"Select a directory for converted files."_s));
-        QCOMPARE(Button(metastock, u"Browse"_s)->text(), u"Browes..."_s);
+        QCOMPARE(Button(metastock, u"Browse"_s)->text(), u"Browse..."_s);
     }
 
     // Options works on a copy: Cancel changes nothing, Accept replaces the program's option and
