@@ -54,6 +54,7 @@ HelpViewer::HelpViewer(QWidget* parent)
 }
 
 void HelpViewer::ShowPage(const QUrl& page) {
+    page_ = page;
     QUrl file = page;
     file.setFragment(QString());
     // The contents page lies beside every page of the help.
