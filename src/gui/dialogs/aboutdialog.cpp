@@ -27,6 +27,9 @@ AboutDialog::AboutDialog(QWidget* parent, const QString& makerAddress)
     maker->setObjectName(QStringLiteral("makerLink"));
     maker->SetLinkAddress(makerAddress.isEmpty() ? QString::fromLatin1(kMakerSite) : makerAddress);
     maker->setAccessibleName(tr("Norvane Software web site"));
+    // The palette's link colours stay readable on a dark palette as on a light one.
+    maker->SetLinkColour(palette().color(QPalette::Link));
+    maker->SetVisitedColour(palette().color(QPalette::LinkVisited));
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -9,6 +9,7 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/webdatapages.h"
 #include "settings/qsettingsprofile.h"
+#include "support/accessiblenames.h"
 #include "support/foldertext.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
@@ -401,6 +402,8 @@ private Q_SLOTS:
         QCOMPARE(link->toolTip(), QString::fromLatin1(kMakerSite));
         QVERIFY(link->text().contains(u"Norvane"_s));
         QVERIFY(link->font().underline());
+        QCOMPARE(link->LinkColour(), about.palette().color(QPalette::Link));
+        QCOMPARE(test::UnnamedControls(about).join(u", "_s), QString());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
