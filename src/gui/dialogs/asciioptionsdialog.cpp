@@ -73,6 +73,7 @@ AsciiOptionsDialog::AsciiOptionsDialog(const ConversionOption& option, Profile& 
     QGroupBox* outputGroup = BuildOutputGroup();
     headers_->setObjectName(QStringLiteral("Headers"));
     headersLine_->setObjectName(QStringLiteral("HeadersLine"));
+    headersLine_->setAccessibleName(tr("Header line"));
     connect(headers_, &QCheckBox::clicked, this, &AsciiOptionsDialog::OnHeadersClicked);
     QVBoxLayout* buttons = BuildButtons();
 

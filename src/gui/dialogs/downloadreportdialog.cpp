@@ -32,6 +32,7 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     , list_(new QTreeWidget(this)) {
     setWindowTitle(tr("Last Download Report"));
     SetHelpTopic(this, QStringLiteral("report.htm"));
+    list_->setAccessibleName(tr("Symbols of the last download"));
     list_->setColumnCount(kColumnCount);
     list_->setHeaderLabels({tr("Records"), tr("Symbol"), tr("Status")});
     list_->setRootIsDecorated(false);

@@ -18,6 +18,7 @@ LoadOptionDialog::LoadOptionDialog(const Profile& profile, QWidget* parent)
     setWindowTitle(tr("Preset Conversion Options"));
     SetHelpTopic(this, QStringLiteral("convertopt.htm"));
     list_->setObjectName(QStringLiteral("Presets"));
+    list_->setAccessibleName(tr("Preset conversion options"));
 
     QStringList names;
     for (const std::string& name : EnumPresetOptions(profile_))

@@ -82,6 +82,7 @@ void SymbolListsDialog::SetUpChoiceBoxes() {
 // Two columns, Name and Symbol, sorted by a click on their header; several rows can be selected.
 void SymbolListsDialog::SetUpList() {
     list_->setObjectName(QStringLiteral("symbolList"));
+    list_->setAccessibleName(tr("Securities of the list"));
     list_->setColumnCount(2);
     list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Symbol")});
     list_->setColumnWidth(0, kNameWidth);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/downloadreportdialog.h"
+#include "support/accessiblenames.h"
 #include "support/tempfolder.h"
 
 #include <QDialogButtonBox>
@@ -63,6 +64,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.List()->topLevelItemCount(), 0);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
         const auto buttons = dialog.findChildren<QPushButton*>();
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons.front()->text(), u"Close"_s);
