@@ -23,6 +23,9 @@ NewFolderDialog::NewFolderDialog(QWidget* parent, BrowserContext context)
     SetHelpTopic(this, QStringLiteral("addsecurity.htm"));
     nameEdit_->setObjectName(QStringLiteral("nameEdit"));
     parentEdit_->setObjectName(QStringLiteral("parentEdit"));
+    // The group boxes title the two fields on screen; a screen reader needs the names on the fields.
+    nameEdit_->setAccessibleName(QStringLiteral("New directory"));
+    parentEdit_->setAccessibleName(QStringLiteral("Parent directory"));
     parentEdit_->setReadOnly(true);
     parentEdit_->setText(context_.panes.CurrentFolder());
     parentEdit_->setMinimumWidth(320);

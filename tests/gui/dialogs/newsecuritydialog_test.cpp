@@ -312,6 +312,7 @@ private Q_SLOTS:
         QVERIFY(dialog.ParentEdit()->isReadOnly());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
         dialog.NameEdit()->setText(u"Stocks"_s);
         QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/newfolderdialog.png")));
         dialog.Add();
