@@ -3,6 +3,7 @@
 #include "gui/dialogs/qtmessageboxes.h"
 #include "gui/mainwindow/commandlinefolder.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/style/placeholdercolour.h"
 #include "settings/qsettingsprofile.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     // The name of the installed desktop entry, by which the desktop matches windows to it.
     QApplication::setDesktopFileName(QStringLiteral("com.norvane.tessaly"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessaly.svg")));
+    tessaly::MendPlaceholderColour();
 
     tessaly::QSettingsProfile profile;
     tessaly::QtMessageBoxes messages;

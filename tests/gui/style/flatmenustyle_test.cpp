@@ -2,6 +2,7 @@
 #include "core/base/memoryprofile.h"
 #include "gui/style/drawing.h"
 #include "gui/style/flatmenustyle.h"
+#include "gui/style/placeholdercolour.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -280,6 +281,40 @@ private Q_SLOTS:
                                   QPoint(right, bottom / 2), QPoint(right / 2, bottom)})
             QCOMPARE(image.pixelColor(edge), mid);
         QCOMPARE(image.pixelColor(1, bottom / 2), ToQColor(AdjustColor(open.style->ButtonFace(), 75, 0)));
+    }
+
+    // A palette whose placeholder colour vanishes into its fields gets the text colour at half
+    // strength; a readable one is left as it is.
+    void PlaceholderTextReadsOnTheField_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("placeholder");
+        QTest::addColumn<bool>("mended");
+        QTest::newRow("dark, light palette's grey")
+            << QColor(27, 30, 32) << QColor(239, 240, 241) << QColor(0, 0, 0, 128) << true;
+        QTest::newRow("dark, readable")
+            << QColor(27, 30, 32) << QColor(239, 240, 241) << QColor(161, 169, 177) << false;
+        QTest::newRow("light, Qt's own")
+            << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(0, 0, 0, 128) << false;
+        QTest::newRow("light, white on white")
+            << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(250, 250, 250) << true;
+    }
+    void PlaceholderTextReadsOnTheField() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QFETCH(QColor, placeholder);
+        QFETCH(bool, mended);
+        QPalette palette;
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::PlaceholderText, placeholder);
+        const QPalette result = WithReadablePlaceholder(palette);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            QColor expected = text;
+            expected.setAlpha(128);
+            QCOMPARE(result.color(group, QPalette::PlaceholderText), mended ? expected : placeholder);
+        }
+        QCOMPARE(result.color(QPalette::Disabled, QPalette::PlaceholderText), placeholder);
     }
 
     void DefaultItemIsMeasuredAndDrawnInBold() {
