@@ -3,7 +3,6 @@
 
 #include "gui/help/helpfile.h"
 
-#include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -30,23 +29,6 @@ QString HelpTopicOf(const QWidget* widget) {
 void ShowHelpOf(const HelpFile& help, QWidget* widget) {
     const QString topic = HelpTopicOf(widget);
     help.ShowTopic(widget, topic.isEmpty() ? QString::fromLatin1(HelpFile::kContentsTopic) : topic);
-}
-
-HelpKey::HelpKey(const HelpFile& help, QObject* parent)
-    : QObject(parent)
-    , help_(help) {}
-
-bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
-    // A key press goes to the focus widget first, so the first widget seen here is the one the user
-    // works in; its parents would see the same press again if it were passed on.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-            ShowHelpOf(help_, static_cast<QWidget*>(watched));
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace tessaly

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 class QWidget;
@@ -17,19 +16,5 @@ void SetHelpTopic(QWidget* widget, const QString& topic);
 QString HelpTopicOf(const QWidget* widget);
 // Shows the help page of `widget` (see HelpTopicOf), the contents when it has none.
 void ShowHelpOf(const HelpFile& help, QWidget* widget);
-
-// Opens the help page of the widget that has the keyboard focus when F1 is pressed, in any window
-// of the program, modal dialogs included. The main window installs one for the whole application.
-class HelpKey final : public QObject {
-    Q_OBJECT
-public:
-    explicit HelpKey(const HelpFile& help, QObject* parent = nullptr);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    const HelpFile& help_;
-};
 
 } // namespace tessaly

@@ -6,6 +6,7 @@
 #include "gui/dialogs/securitypropertiesdialog.h"
 #include "gui/dialogs/settingsdialog.h"
 #include "gui/dialogs/updatecheckdialog.h"
+#include "gui/help/helpkey.h"
 #include "gui/help/helptopic.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"

@@ -5,7 +5,7 @@
 #include "core/sources/sourcesettings.h"
 #include "gui/dialogs/settingsdialog.h"
 #include "gui/help/helpfile.h"
-#include "gui/help/helptopic.h"
+#include "gui/help/helpkey.h"
 #include "gui/help/helpviewer.h"
 #include "support/accessiblenames.h"
 #include "support/fakequoteserver.h"
