@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # `make package`: a Debian package of the installed tree (programs in /usr/bin, shipped files in
-# /usr/share/tessaly). Its dependencies are the Debian packages of the shared libraries the programs
+# /usr/share/tessaly, the copyright and changelog in /usr/share/doc/tessaly, the man pages). Its dependencies are the Debian packages of the shared libraries the programs
 # link, found by dpkg-shlibdeps, and those of what Qt loads at run time.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaly)
 set(CPACK_PACKAGE_VENDOR "Norvane Software")
-set(CPACK_PACKAGE_CONTACT "Norvane Software")
+# The maintainer, as the changelog (data/changelog) names it.
+set(CPACK_PACKAGE_CONTACT "Norvane Software <packages@norvane.com>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

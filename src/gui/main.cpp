@@ -6,6 +6,7 @@
 #include "gui/mainwindow/commandlinefolder.h"
 #include "gui/mainwindow/lastreport.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/style/placeholdercolour.h"
 #include "settings/qsettingsprofile.h"
 
 #include <QApplication>
@@ -18,8 +19,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(QString::fromUtf8(tessaly::kVersionText.data()));
     // The name of the installed desktop entry, by which the desktop matches windows to it.
-    QApplication::setDesktopFileName(QStringLiteral("com.norvane.Tessaly"));
+    QApplication::setDesktopFileName(QStringLiteral("com.norvane.tessaly"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessaly.svg")));
+    tessaly::MendPlaceholderColour();
 
     tessaly::QSettingsProfile profile;
     tessaly::QtMessageBoxes messages;

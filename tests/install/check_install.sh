@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree into a temporary prefix and checks what a user gets there: the programs,
-# the shipped files, the man page, and for the window its desktop entry, icons and metainfo. The
-# installed tessaly-cli must run from elsewhere and find its shipped files.
+# the shipped files, the man pages, the package's copyright and changelog, and for the window its
+# desktop entry, icons and metainfo. The installed tessaly-cli must run from elsewhere and find its
+# shipped files.
 #   check_install.sh CMAKE BUILD_DIR SOURCE_DIR VERSION GUI(ON|OFF)
 set -uo pipefail
 cmake=$1 build=$2 source=$3 version=$4 gui=$5
-app_id=com.norvane.Tessaly
+app_id=com.norvane.tessaly
 icon_sizes=(16 22 24 32 48 64 128 256)
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-install.XXXXXX")
@@ -76,31 +77,73 @@ if [[ -x "$prefix/bin/tessaly-cli" ]]; then
     [[ -z "$err" ]] || fail "tessaly-cli --version: $err"
 fi
 
-# The man page: compressed, of this version, free of formatting warnings, and naming every command
-# the program's own usage lists.
-man_page=share/man/man1/tessaly-cli.1.gz
-expect_file "$man_page"
-if [[ -f "$prefix/$man_page" ]]; then
-    if ! gzip -t "$prefix/$man_page" 2>/dev/null; then
-        fail "$man_page is not gzip data"
-    else
-        page=$(gzip -dc "$prefix/$man_page")
-        grep -q "^\.TH TESSALY-CLI 1 .*\"Tessaly $version\"" <<<"$page" || fail "$man_page has no title line of version $version"
-        if have groff; then
-            warnings=$(groff -t -man -ww -z <<<"$page" 2>&1)
-            [[ -z "$warnings" ]] || fail "$man_page: $warnings"
-        fi
-        commands=$("$prefix/bin/tessaly-cli" --help 2>/dev/null | sed -n 's/^  tessaly-cli \([a-z][a-z-]*\).*/\1/p' | sort -u)
-        [[ -n "$commands" ]] || fail "tessaly-cli --help lists no command"
-        for command in $commands; do
-            grep -Eq "^(\\\\fB|\.BI? \"?)$command([^a-z-]|$)" <<<"$page" || fail "$man_page does not describe '$command'"
-        done
+# A file compressed as Debian packages ship them: gzip -9n, without the original name or a time
+# stamp in the header, so the same content always gives the same bytes.
+expect_reproducible_gzip() {
+    local file=$prefix/$1 header
+    gzip -t "$file" 2>/dev/null || {
+        fail "$1 is not gzip data"
+        return 1
+    }
+    read -r -a header < <(od -An -tu1 -N10 "$file")
+    ((header[3] & 8)) && fail "$1 keeps the original file name (gzip without -n)"
+    ((header[4] | header[5] | header[6] | header[7])) && fail "$1 keeps a time stamp (gzip without -n)"
+    [[ ${header[8]} -eq 2 ]] || fail "$1 is not compressed with -9"
+    return 0
+}
+
+# The package's documents: the machine-readable copyright of the license the sources name, and the
+# changelog of this version in Debian's format.
+doc=share/doc/tessaly
+expect_copy "$source/data/copyright" "$doc/copyright"
+if [[ -f "$prefix/$doc/copyright" ]]; then
+    head -n1 "$prefix/$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "$doc/copyright is not in the machine-readable format"
+    grep -qx 'Files: \*' "$prefix/$doc/copyright" || fail "$doc/copyright has no stanza for every file"
+    grep -qx 'License: GPL-3.0-or-later' "$prefix/$doc/copyright" || fail "$doc/copyright does not name GPL-3.0-or-later"
+    grep -Eq '^Copyright: [0-9]{4}' "$prefix/$doc/copyright" || fail "$doc/copyright names no holder"
+fi
+expect_file "$doc/changelog.gz"
+if [[ -f "$prefix/$doc/changelog.gz" ]] && expect_reproducible_gzip "$doc/changelog.gz"; then
+    cmp -s <(gzip -dc "$prefix/$doc/changelog.gz") "$source/data/changelog" || fail "$doc/changelog.gz differs from data/changelog"
+    head -n1 <(gzip -dc "$prefix/$doc/changelog.gz") | grep -Eq "^tessaly \($version\) [a-z-]+; urgency=[a-z]+$" ||
+        fail "$doc/changelog.gz does not start with version $version"
+    if have dpkg-parsechangelog; then
+        gzip -dc "$prefix/$doc/changelog.gz" >"$prefix.log"
+        parsed=$(dpkg-parsechangelog -l "$prefix.log" -S Version 2>&1)
+        [[ "$parsed" == "$version" ]] || fail "dpkg-parsechangelog $doc/changelog.gz: $parsed"
     fi
+fi
+
+# The man pages: compressed, of this version and free of formatting warnings; the one of tessaly-cli
+# names every command the program's own usage lists.
+# check_man_page PAGE TITLE
+check_man_page() {
+    local page
+    expect_file "$1"
+    [[ -f "$prefix/$1" ]] || return 1
+    expect_reproducible_gzip "$1" || return 1
+    page=$(gzip -dc "$prefix/$1")
+    grep -q "^\.TH $2 1 .*\"Tessaly $version\"" <<<"$page" || fail "$1 has no title line of version $version"
+    if have groff; then
+        warnings=$(groff -t -man -ww -z <<<"$page" 2>&1)
+        [[ -z "$warnings" ]] || fail "$1: $warnings"
+    fi
+}
+man_page=share/man/man1/tessaly-cli.1.gz
+if check_man_page "$man_page" TESSALY-CLI; then
+    page=$(gzip -dc "$prefix/$man_page")
+    commands=$("$prefix/bin/tessaly-cli" --help 2>/dev/null | sed -n 's/^  tessaly-cli \([a-z][a-z-]*\).*/\1/p' | sort -u)
+    [[ -n "$commands" ]] || fail "tessaly-cli --help lists no command"
+    for command in $commands; do
+        grep -Eq "^(\\\\fB|\.BI? \"?)$command([^a-z-]|$)" <<<"$page" || fail "$man_page does not describe '$command'"
+    done
 fi
 
 # The window and its place on the desktop.
 if [[ "$gui" == ON ]]; then
     expect_program bin/tessaly
+    check_man_page share/man/man1/tessaly.1.gz TESSALY
     # Started from another folder with a home of its own, the window comes up and stays until ended.
     # Qt's painting log tells when the main window has been drawn, so the check ends as soon as the
     # window is up instead of after a fixed while.
@@ -147,6 +190,8 @@ if [[ "$gui" == ON ]]; then
             grep -Eq '^Categories=(.*;)?Finance;(.*;)?Office;' "$prefix/$desktop" ||
             fail "$desktop is not in the Office and Finance categories"
         grep -qx "Icon=$app_id" "$prefix/$desktop" || fail "$desktop does not name the installed icon"
+        # A file manager hands the folder or file to open in place of %f.
+        grep -qx 'Exec=tessaly %f' "$prefix/$desktop" || fail "$desktop does not start tessaly with the file opened"
         exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$prefix/$desktop")
         [[ -x "$prefix/bin/$exec_program" ]] || fail "$desktop starts '$exec_program', which is not installed"
         if have desktop-file-validate; then
@@ -158,6 +203,8 @@ if [[ "$gui" == ON ]]; then
     expect_file "$metainfo"
     if [[ -f "$prefix/$metainfo" ]]; then
         grep -q "<id>$app_id</id>" "$prefix/$metainfo" || fail "$metainfo: the id is not $app_id"
+        component_id=$(grep -o -m1 '<id>[^<]*</id>' "$prefix/$metainfo")
+        [[ "$component_id" == "${component_id,,}" ]] || fail "$metainfo: the id $component_id is not in lower case"
         grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$prefix/$metainfo" ||
             fail "$metainfo does not name the desktop entry"
         grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$prefix/$metainfo" ||
@@ -177,7 +224,8 @@ fi
 # Nothing else: no libraries, headers or build files of the tree's own.
 while IFS= read -r -d '' file; do
     case "${file#"$prefix/"}" in
-    bin/tessaly | bin/tessaly-cli | share/tessaly/* | share/man/man1/tessaly-cli.1.gz) ;;
+    bin/tessaly | bin/tessaly-cli | share/tessaly/* | share/man/man1/tessaly-cli.1.gz | share/man/man1/tessaly.1.gz) ;;
+    share/doc/tessaly/copyright | share/doc/tessaly/changelog.gz) ;;
     "share/applications/$app_id.desktop" | "share/metainfo/$app_id.metainfo.xml") ;;
     "share/icons/hicolor/"*"/apps/$app_id".png | "share/icons/hicolor/scalable/apps/$app_id.svg") ;;
     *) fail "installed but not meant to be: ${file#"$prefix/"}" ;;

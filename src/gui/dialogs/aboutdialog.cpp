@@ -18,13 +18,18 @@ AboutDialog::AboutDialog(QWidget* parent, const QString& makerAddress)
     setWindowTitle(tr("About Tessaly"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/icons/tessaly.svg")).pixmap(32, 32));
-    auto* name =
-        new QLabel(QStringLiteral("Tessaly,  version ") + QString::fromUtf8(kVersionText.data()), this);
+    icon->setAccessibleName(tr("Tessaly icon"));
+    auto* name = new QLabel(tr("Tessaly, version %1").arg(QString::fromUtf8(kVersionText.data())), this);
     name->setObjectName(QStringLiteral("versionText"));
+    auto* copyright = new QLabel(QString::fromUtf8(kCopyrightText), this);
+    copyright->setObjectName(QStringLiteral("copyrightText"));
     auto* maker = new HyperLink(tr("Norvane Software, makers of Tessaly"), this);
     maker->setObjectName(QStringLiteral("makerLink"));
     maker->SetLinkAddress(makerAddress.isEmpty() ? QString::fromLatin1(kMakerSite) : makerAddress);
-    maker->SetUnderlined(false);
+    maker->setAccessibleName(tr("Norvane Software web site"));
+    // The palette's link colours stay readable on a dark palette as on a light one.
+    maker->SetLinkColour(palette().color(QPalette::Link));
+    maker->SetVisitedColour(palette().color(QPalette::LinkVisited));
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -33,7 +38,8 @@ AboutDialog::AboutDialog(QWidget* parent, const QString& makerAddress)
     layout->addWidget(icon, 0, 0, Qt::AlignTop);
     layout->addWidget(name, 0, 1);
     layout->addWidget(ok, 0, 2, Qt::AlignTop);
-    layout->addWidget(maker, 1, 1, Qt::AlignLeft | Qt::AlignBottom);
+    layout->addWidget(copyright, 1, 1);
+    layout->addWidget(maker, 2, 1, Qt::AlignLeft | Qt::AlignBottom);
     layout->setColumnStretch(1, 1);
 }
 

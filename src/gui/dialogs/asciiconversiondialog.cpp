@@ -4,6 +4,7 @@
 #include "core/convert/asciiconverter.h"
 #include "gui/dialogs/asciioptionsdialog.h"
 #include "gui/dialogs/conversiondialogparts.h"
+#include "gui/help/helptopic.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -25,6 +26,7 @@ AsciiConversionDialog::AsciiConversionDialog(const QString& symbols, const std::
     , symbols_(new QLineEdit(symbols))
     , output_(new QLineEdit(QString::fromStdString(dataFolder.string()))) {
     setWindowTitle(tr("Convert to ASCII"));
+    SetHelpTopic(this, QStringLiteral("convertopt.htm"));
     symbols_->setObjectName(QStringLiteral("Symbols"));
     output_->setObjectName(QStringLiteral("OutputDirectory"));
 

@@ -3,6 +3,7 @@
 
 #include "gui/dialogs/loadoptiondialog.h"
 #include "gui/dialogs/saveoptiondialog.h"
+#include "gui/help/helptopic.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -64,6 +65,7 @@ AsciiOptionsDialog::AsciiOptionsDialog(const ConversionOption& option, Profile& 
     , headers_(new QCheckBox(tr("Include headers")))
     , headersLine_(new QLineEdit) {
     setWindowTitle(tr("Conversion Options"));
+    SetHelpTopic(this, QStringLiteral("convertopt.htm"));
 
     QGroupBox* fieldsGroup = BuildFieldsGroup();
     QGroupBox* datesGroup = BuildDateFormatsGroup();
@@ -71,6 +73,7 @@ AsciiOptionsDialog::AsciiOptionsDialog(const ConversionOption& option, Profile& 
     QGroupBox* outputGroup = BuildOutputGroup();
     headers_->setObjectName(QStringLiteral("Headers"));
     headersLine_->setObjectName(QStringLiteral("HeadersLine"));
+    headersLine_->setAccessibleName(tr("Header line"));
     connect(headers_, &QCheckBox::clicked, this, &AsciiOptionsDialog::OnHeadersClicked);
     QVBoxLayout* buttons = BuildButtons();
 
@@ -180,7 +183,7 @@ QVBoxLayout* AsciiOptionsDialog::BuildButtons() {
     addButton(tr("Default"), "Default", &AsciiOptionsDialog::SetDefault);
     addButton(tr("Accept"), "Accept", &AsciiOptionsDialog::accept)->setDefault(true);
     addButton(tr("Cancel"), "Cancel", &AsciiOptionsDialog::reject);
-    addButton(tr("Help"), "Help", [this] { help_.ShowTopic(this, QStringLiteral("convertopt.htm")); });
+    addButton(tr("Help"), "Help", [this] { ShowHelpOf(help_, this); });
     buttons->addStretch();
     return buttons;
 }

@@ -39,7 +39,7 @@ void Play(const std::string& file, bool useFile) {
     // Declared before the context goes, which may still call back for a sound it cancels.
     Finished state;
     ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Tessaly", CA_PROP_APPLICATION_ID,
-                            "com.norvane.Tessaly", nullptr);
+                            "com.norvane.tessaly", nullptr);
     ca_proplist* properties = nullptr;
     if (ca_proplist_create(&properties) == CA_SUCCESS) {
         if (useFile)

@@ -10,6 +10,7 @@
 #include "gui/dialogs/downloadreportdialog.h"
 #include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
+#include "gui/help/helptopic.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -224,6 +225,7 @@ QDate DownloadDialog::EndDate() const {
 
 void DownloadDialog::BuildLayout(const HelpFile& help) {
     setWindowTitle(tr("Download Historical Quotes"));
+    SetHelpTopic(this, QStringLiteral("downloaddlg.htm"));
     QGroupBox* info = BuildSecurityInfo();
     QGroupBox* progressBox = BuildProgressBox();
     overwriteBox_ = new QCheckBox(tr("Overwrite all records"), this);
@@ -319,8 +321,7 @@ QHBoxLayout* DownloadDialog::BuildButtons(const HelpFile& help) {
     getQuotes_->setDefault(true);
     cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setAutoDefault(false);
-    connect(help_, &QPushButton::clicked, this,
-            [this, help] { help.ShowTopic(this, QStringLiteral("downloaddlg.htm")); });
+    connect(help_, &QPushButton::clicked, this, [this, help] { ShowHelpOf(help, this); });
     connect(getQuotes_, &QPushButton::clicked, this, &DownloadDialog::GetQuotes);
     connect(cancel_, &QPushButton::clicked, this, &DownloadDialog::reject);
     auto* buttons = new QHBoxLayout;

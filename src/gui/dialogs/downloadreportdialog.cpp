@@ -4,6 +4,7 @@
 #include "core/base/profile.h"
 #include "core/engine/reportdetails.h"
 #include "core/engine/sorttextitems.h"
+#include "gui/help/helptopic.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -91,6 +92,7 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     , summary_(new QLabel(this))
     , list_(new QTreeWidget(this)) {
     setWindowTitle(tr("Last Download Report"));
+    SetHelpTopic(this, QStringLiteral("report.htm"));
     summary_->setAccessibleName(tr("Summary"));
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     list_->setAccessibleName(tr("Securities of the last download"));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/loadoptiondialog.h"
 
+#include "gui/help/helptopic.h"
+
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -14,7 +16,9 @@ LoadOptionDialog::LoadOptionDialog(const Profile& profile, QWidget* parent)
     , profile_(profile)
     , list_(new QListWidget) {
     setWindowTitle(tr("Preset Conversion Options"));
+    SetHelpTopic(this, QStringLiteral("convertopt.htm"));
     list_->setObjectName(QStringLiteral("Presets"));
+    list_->setAccessibleName(tr("Preset conversion options"));
 
     QStringList names;
     for (const std::string& name : EnumPresetOptions(profile_))

@@ -4,6 +4,7 @@
 #include "core/metastock/metastockconversion.h"
 #include "gui/dialogs/conversiondialogparts.h"
 #include "gui/dialogs/metastockfolderdialog.h"
+#include "gui/help/helptopic.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -23,6 +24,7 @@ MetaStockConversionDialog::MetaStockConversionDialog(const QString& symbols,
     , output_(new QLineEdit(QString::fromStdString(dataFolder.string())))
     , generateNames_(new QCheckBox(tr("Generate names automatically"))) {
     setWindowTitle(tr("Convert to Metastock"));
+    SetHelpTopic(this, QStringLiteral("metastock.htm"));
     symbols_->setObjectName(QStringLiteral("Symbols"));
     output_->setObjectName(QStringLiteral("OutputDirectory"));
     generateNames_->setObjectName(QStringLiteral("GenerateNames"));
@@ -30,7 +32,7 @@ MetaStockConversionDialog::MetaStockConversionDialog(const QString& symbols,
 
     auto* symbolsLabel = new QLabel(tr("Security symbol(s)"));
     auto* outputLabel = new QLabel(tr("Output directory"));
-    auto* browse = new QPushButton(tr("Browes..."));
+    auto* browse = new QPushButton(tr("Browse..."));
     browse->setObjectName(QStringLiteral("Browse"));
     browse->setAutoDefault(false);
     auto* convert = new QPushButton(tr("Convert"));

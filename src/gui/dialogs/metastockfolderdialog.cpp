@@ -2,6 +2,7 @@
 #include "gui/dialogs/metastockfolderdialog.h"
 
 #include "gui/dialogs/metastockfoldermodel.h"
+#include "gui/help/helptopic.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -69,6 +70,7 @@ MetaStockFolderDialog::MetaStockFolderDialog(MessageBoxes& messages, QWidget* pa
     , to_(MakeDateEdit(QStringLiteral("To"), tr("Last date of the records to delete")))
     , findName_(Named(new QLineEdit, QStringLiteral("FindName"), tr("Name to find"))) {
     setWindowTitle(tr("MetaStock Folder"));
+    SetHelpTopic(this, QStringLiteral("metastock.htm#folder"));
     sorted_->setSourceModel(model_);
     sorted_->setSortRole(MetaStockFolderModel::kSortRole);
     table_->setModel(sorted_);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/newfolderdialog.h"
 
+#include "gui/help/helptopic.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -18,8 +20,12 @@ NewFolderDialog::NewFolderDialog(QWidget* parent, BrowserContext context)
     , nameEdit_(new QLineEdit(this))
     , parentEdit_(new QLineEdit(this)) {
     setWindowTitle(QStringLiteral("Add New Folder"));
+    SetHelpTopic(this, QStringLiteral("addsecurity.htm"));
     nameEdit_->setObjectName(QStringLiteral("nameEdit"));
     parentEdit_->setObjectName(QStringLiteral("parentEdit"));
+    // The group boxes title the two fields on screen; a screen reader needs the names on the fields.
+    nameEdit_->setAccessibleName(QStringLiteral("New directory"));
+    parentEdit_->setAccessibleName(QStringLiteral("Parent directory"));
     parentEdit_->setReadOnly(true);
     parentEdit_->setText(context_.panes.CurrentFolder());
     parentEdit_->setMinimumWidth(320);

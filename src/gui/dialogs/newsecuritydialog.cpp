@@ -5,6 +5,7 @@
 #include "core/datafile/securityfiles.h"
 #include "gui/dialogs/progresswindow.h"
 #include "gui/dialogs/symbollistsdialog.h"
+#include "gui/help/helptopic.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -92,6 +93,7 @@ NewSecurityDialog::NewSecurityDialog(QWidget* parent, BrowserContext context)
     , symbolsEdit_(new QLineEdit(this))
     , folderEdit_(new QLineEdit(this)) {
     setWindowTitle(QStringLiteral("Add New Security"));
+    SetHelpTopic(this, QStringLiteral("addsecurity.htm"));
     if (!context_.pickFolder)
         context_.pickFolder = DefaultPickFolder;
     symbolsEdit_->setObjectName(QStringLiteral("symbolsEdit"));

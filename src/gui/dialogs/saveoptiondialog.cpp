@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/saveoptiondialog.h"
 
+#include "gui/help/helptopic.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -16,6 +18,7 @@ SaveOptionDialog::SaveOptionDialog(Profile& profile, const ConversionOption& opt
     , messages_(messages)
     , name_(new QLineEdit(QStringLiteral("MyOption"))) {
     setWindowTitle(tr("Custom Conversion Option"));
+    SetHelpTopic(this, QStringLiteral("convertopt.htm"));
     name_->setObjectName(QStringLiteral("Name"));
     name_->selectAll();
 

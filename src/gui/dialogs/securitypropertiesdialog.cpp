@@ -4,6 +4,7 @@
 #include "core/datafile/periodicity.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
+#include "gui/help/helptopic.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -18,6 +19,7 @@ SecurityPropertiesDialog::SecurityPropertiesDialog(QWidget* parent, const std::f
                                                    const std::string& fileName)
     : QDialog(parent) {
     setWindowTitle(tr("Security Properties"));
+    SetHelpTopic(this, QStringLiteral("folders.htm"));
     lines_ = {QStringLiteral("Symbol:"),    QStringLiteral("First Date:"),
               QStringLiteral("Last Date:"), QStringLiteral("Periodicity:"),
               QStringLiteral("Records:"),   QStringLiteral("Format:\t\tCSV")};

@@ -5,6 +5,7 @@
 #include "core/sources/endpoints.h"
 #include "gui/dialogs/quotesourcebox.h"
 #include "gui/dialogs/schedulebox.h"
+#include "gui/help/helptopic.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -29,10 +30,11 @@ std::string ToStd(const QLineEdit* edit) {
 
 } // namespace
 
-SettingsDialog::SettingsDialog(Profile& profile, QWidget* parent)
+SettingsDialog::SettingsDialog(Profile& profile, const HelpFile& help, QWidget* parent)
     : QDialog(parent)
     , profile_(profile) {
     setWindowTitle(tr("Settings"));
+    SetHelpTopic(this, QStringLiteral("settings.htm"));
     const Endpoints endpoints = LoadEndpoints(profile_);
     sources_ = new QuoteSourceBox(profile_, endpoints);
 
@@ -73,10 +75,13 @@ SettingsDialog::SettingsDialog(Profile& profile, QWidget* parent)
     testResult_->setWordWrap(true);
     testResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     testResult_->setMinimumHeight(testResult_->fontMetrics().height() * 3);
+    testResult_->setAccessibleName(tr("Test result"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this, &help] { ShowHelpOf(help, this); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sources_);
@@ -100,6 +105,7 @@ QLineEdit* SettingsDialog::AddHostRow(QGridLayout* grid, int row, const QString&
     if (testKind) {
         auto* test = new QPushButton(tr("Test"));
         test->setObjectName(name + QStringLiteral("Test"));
+        test->setAccessibleName(tr("Test %1").arg(QString(label).remove(QLatin1Char('&')).chopped(1)));
         const EndpointKind kind = *testKind;
         connect(test, &QPushButton::clicked, this, [this, kind] { TestEndpoint(kind); });
         grid->addWidget(test, row, 2);

@@ -15,17 +15,18 @@ class QSpinBox;
 
 namespace tessaly {
 
+class HelpFile;
 class QuoteSourceBox;
 class ScheduleBox;
 
 // Tools > Settings: the quote source, its fallback and the Tiingo token, the base URLs of the quote
 // sources and of the maker's server, the least time between two chart requests, and the update
 // that runs on its own every weekday. OK writes them to the Sources and Endpoints sections and the
-// user's systemd units; Cancel changes nothing.
+// user's systemd units; Cancel changes nothing; Help shows its help page.
 class SettingsDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit SettingsDialog(Profile& profile, QWidget* parent = nullptr);
+    SettingsDialog(Profile& profile, const HelpFile& help, QWidget* parent = nullptr);
 
     void accept() override;
     // Asks the source at one quote endpoint, as typed, for the test symbol and shows what came back.

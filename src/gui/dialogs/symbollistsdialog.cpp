@@ -2,6 +2,7 @@
 #include "gui/dialogs/symbollistsdialog.h"
 
 #include "gui/help/helpfile.h"
+#include "gui/help/helptopic.h"
 #include "gui/library/symbolfilterbox.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ SymbolListsDialog::SymbolListsDialog(QWidget* parent, SymbolDatabase database, M
     , list_(new QTreeWidget(this))
     , search_(new SymbolFilterBox(this)) {
     setWindowTitle(QStringLiteral("Listed Securities Dialog"));
+    SetHelpTopic(this, QStringLiteral("lists.htm"));
     SetUpChoiceBoxes();
     SetUpList();
     QVBoxLayout* buttons = BuildButtons();
@@ -80,6 +82,7 @@ void SymbolListsDialog::SetUpChoiceBoxes() {
 // Two columns, Name and Symbol, sorted by a click on their header; several rows can be selected.
 void SymbolListsDialog::SetUpList() {
     list_->setObjectName(QStringLiteral("symbolList"));
+    list_->setAccessibleName(tr("Securities of the list"));
     list_->setColumnCount(2);
     list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Symbol")});
     list_->setColumnWidth(0, kNameWidth);
@@ -108,8 +111,7 @@ QVBoxLayout* SymbolListsDialog::BuildButtons() {
     connect(cancel, &QPushButton::clicked, this, &SymbolListsDialog::reject);
     connect(selectAll, &QPushButton::clicked, this, &SymbolListsDialog::SelectAll);
     connect(deselectAll, &QPushButton::clicked, this, &SymbolListsDialog::DeselectAll);
-    connect(helpButton, &QPushButton::clicked, this,
-            [this] { help_.ShowTopic(this, QStringLiteral("lists.htm")); });
+    connect(helpButton, &QPushButton::clicked, this, [this] { ShowHelpOf(help_, this); });
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {ok, cancel, selectAll, deselectAll, helpButton})

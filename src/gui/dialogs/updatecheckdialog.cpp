@@ -3,6 +3,7 @@
 
 #include "core/base/version.h"
 #include "gui/dialogs/hyperlink.h"
+#include "gui/help/helptopic.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -40,6 +41,7 @@ UpdateCheckDialog::UpdateCheckDialog(std::string makerHost, MessageBoxes& messag
     , details_(new QPushButton(tr("Details ..."), this))
     , download_(new QPushButton(tr("Download"), this)) {
     setWindowTitle(tr("Tessaly Updates"));
+    SetHelpTopic(this, QStringLiteral("updates.htm"));
     setObjectName(QStringLiteral("updatesDialog"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QIcon(QStringLiteral(":/icons/tessaly.svg")).pixmap(32, 32));

@@ -2,6 +2,7 @@
 #include "gui/help/helpviewer.h"
 
 #include "gui/help/helpfile.h"
+#include "gui/help/helptopic.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -18,6 +19,8 @@ HelpViewer::HelpViewer(QWidget* parent)
     , browser_(new QTextBrowser(this)) {
     setWindowTitle(tr("Tessaly Help"));
     setObjectName(QStringLiteral("helpViewer"));
+    SetHelpTopic(this, QString::fromLatin1(HelpFile::kContentsTopic));
+    browser_->setAccessibleName(tr("Help page"));
     browser_->setOpenLinks(false);
     connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         if (link.isLocalFile() || link.isRelative())
@@ -51,6 +54,7 @@ HelpViewer::HelpViewer(QWidget* parent)
 }
 
 void HelpViewer::ShowPage(const QUrl& page) {
+    page_ = page;
     QUrl file = page;
     file.setFragment(QString());
     // The contents page lies beside every page of the help.

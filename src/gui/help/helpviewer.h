@@ -17,11 +17,14 @@ public:
     explicit HelpViewer(QWidget* parent = nullptr);
 
     void ShowPage(const QUrl& page);
+    // The page last asked for by ShowPage, shown or missing.
+    const QUrl& Page() const { return page_; }
     QTextBrowser& Browser() { return *browser_; }
 
 private:
     QTextBrowser* browser_;
     QUrl contents_;
+    QUrl page_;
 };
 
 } // namespace tessaly

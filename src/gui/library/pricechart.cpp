@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/pricechart.h"
 
+#include "gui/help/helptopic.h"
 #include "gui/library/chartticks.h"
 
 #include <QAbstractItemModel>
@@ -76,6 +77,7 @@ struct PriceChart::Scale {
 PriceChart::PriceChart(QWidget* parent)
     : QWidget(parent)
     , lineButton_(new QToolButton(this)) {
+    SetHelpTopic(this, QStringLiteral("chart.htm"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

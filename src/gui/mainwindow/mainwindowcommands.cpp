@@ -7,6 +7,8 @@
 #include "gui/dialogs/securitypropertiesdialog.h"
 #include "gui/dialogs/settingsdialog.h"
 #include "gui/dialogs/updatecheckdialog.h"
+#include "gui/help/helpkey.h"
+#include "gui/help/helptopic.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/commandicons.h"
@@ -15,6 +17,7 @@
 #include "gui/style/extendedtoolbar.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -65,9 +68,10 @@ void MainWindow::BuildFileMenu() {
         dialog.exec();
     });
     file->addSeparator();
-    connect(
-        AddCommand(file, Command::Exit, tr("E&xit"), tr("Quit the application; prompts to save documents")),
-        &QAction::triggered, this, &MainWindow::Exit);
+    QAction* exit =
+        AddCommand(file, Command::Exit, tr("E&xit"), tr("Quit the application; prompts to save documents"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &MainWindow::Exit);
 }
 
 void MainWindow::BuildEditMenu() {
@@ -167,7 +171,7 @@ void MainWindow::BuildToolsMenu() {
     connect(AddCommand(tools, Command::Settings, tr("&Settings..."),
                        tr("Set the servers Tessaly gets its quotes from")),
             &QAction::triggered, this, [this] {
-                SettingsDialog settings(profile_, this);
+                SettingsDialog settings(profile_, help_, this);
                 settings.SetLibraryFolder(list_->Folder());
                 settings.exec();
                 UpdateCommands();
@@ -186,6 +190,9 @@ void MainWindow::CheckForProductUpdates() {
 }
 
 void MainWindow::BuildHelpMenu() {
+    // F1 opens the page of the window, dialog or pane the user works in; this window's is its own.
+    SetHelpTopic(this, QStringLiteral("mainwindow.htm"));
+    QApplication::instance()->installEventFilter(new HelpKey(help_, this));
     QMenu* help = CommandMenu(menuBar()->addMenu(tr("&Help")));
     connect(AddCommand(help, Command::Contents, tr("&Contents"), tr("Show help files")), &QAction::triggered,
             this, [this] { help_.ShowTopic(this, QString::fromLatin1(HelpFile::kContentsTopic)); });

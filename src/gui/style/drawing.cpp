@@ -156,15 +156,16 @@ ColorRef DarkenColor(ColorRef color, int factor) {
                         BlueOf(color) * factor / 100);
 }
 
-MenuColors MenuColorsFrom(ColorRef buttonFace, ColorRef highlight) {
+MenuColors MenuColorsFrom(ColorRef buttonFace, ColorRef highlight, bool darkPalette) {
+    const int way = darkPalette ? -1 : 1;
     MenuColors colors;
-    colors.background = AdjustColor(buttonFace, 75, 0);
-    colors.strip = AdjustColor(buttonFace, 20, 0);
-    colors.selection = AdjustColor(highlight, 70, -57);
-    colors.checkSelected = AdjustColor(highlight, 50, -50);
-    colors.disabledSelection = AdjustColor(buttonFace, 73, 0);
-    colors.separator = AdjustColor(buttonFace, -18, 0);
-    colors.disabledBullet = AdjustColor(buttonFace, -27, 0);
+    colors.background = AdjustColor(buttonFace, way * 75, 0);
+    colors.strip = AdjustColor(buttonFace, way * 20, 0);
+    colors.selection = AdjustColor(highlight, way * 70, -57);
+    colors.checkSelected = AdjustColor(highlight, way * 50, -50);
+    colors.disabledSelection = AdjustColor(buttonFace, way * 73, 0);
+    colors.separator = AdjustColor(buttonFace, way * -18, 0);
+    colors.disabledBullet = AdjustColor(buttonFace, way * -27, 0);
     return colors;
 }
 

@@ -74,6 +74,9 @@ std::vector<ShadowPixel> OpenItemShadowPixels(int width, int height);
 ColorRef DarkenColor(ColorRef color, int factor);
 
 // The named colours of the menus, derived from the button-face colour B and the highlight colour H.
+// On a dark palette every lightness moves the other way (toward black where a light palette moves
+// toward white), so the background stays on the far side of the button face from the text and
+// disabled text sits between the background and the enabled text on either palette.
 struct MenuColors {
     ColorRef background = 0;        // menu background, inner border lines
     ColorRef strip = 0;             // image strip without gradient, open menu-bar item, joining line
@@ -84,6 +87,6 @@ struct MenuColors {
     ColorRef disabledBullet = 0;    // disabled radio bullet
 };
 
-MenuColors MenuColorsFrom(ColorRef buttonFace, ColorRef highlight);
+MenuColors MenuColorsFrom(ColorRef buttonFace, ColorRef highlight, bool darkPalette = false);
 
 } // namespace tessaly

@@ -134,9 +134,10 @@ QStyle* PlainStyle(const QString& name) {
 
 } // namespace
 
-FlatMenuStyle::FlatMenuStyle(const Profile& profile, QStyle* base)
+FlatMenuStyle::FlatMenuStyle(const Profile& profile, QStyle* base, bool shadows)
     : QProxyStyle(base ? base : PlainStyle(StyleName(QApplication::style())))
-    , settings_(ReadMenuSettings(profile, ButtonFace())) {}
+    , settings_(ReadMenuSettings(profile, ButtonFace()))
+    , shadows_(shadows && DrawsMenuShadow()) {}
 
 const MenuSettings& FlatMenuStyle::Settings() const {
     return settings_;
@@ -151,7 +152,20 @@ ColorRef FlatMenuStyle::Highlight() const {
 }
 
 MenuColors FlatMenuStyle::Colors() const {
-    return MenuColorsFrom(ButtonFace(), Highlight());
+    return Colors(QApplication::palette());
+}
+
+// The menu's colours are those of an active window's palette: a disabled item's palette holds greyed
+// colours that would make it look like another palette.
+MenuColors FlatMenuStyle::Colors(const QPalette& palette) const {
+    return MenuColorsFrom(FromQColor(palette.color(QPalette::Active, QPalette::Button)),
+                          FromQColor(palette.color(QPalette::Active, QPalette::Highlight)),
+                          IsDarkPalette(palette));
+}
+
+bool IsDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Active, QPalette::WindowText).lightness() >
+           palette.color(QPalette::Active, QPalette::Window).lightness();
 }
 
 bool FlatMenuStyle::UsesLook(const QWidget* widget) const {
@@ -174,7 +188,7 @@ void FlatMenuStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     if (auto* menu = qobject_cast<QMenu*>(widget); menu && OwnerHasLook(menu)) {
         menu->setProperty(kLookMenuProperty, true);
-        if (DrawsMenuShadow()) {
+        if (shadows_) {
             // The shadow strips are drawn over whatever lies behind the menu.
             menu->setAttribute(Qt::WA_TranslucentBackground);
             menu->setContentsMargins(0, 0, kMenuShadowSize, kMenuShadowSize);
@@ -189,7 +203,7 @@ void FlatMenuStyle::unpolish(QWidget* widget) {
     if (auto* menu = qobject_cast<QMenu*>(widget); menu && UsesLook(menu)) {
         menu->setProperty(kLookMenuProperty, QVariant());
         menu->removeEventFilter(this);
-        if (DrawsMenuShadow()) {
+        if (shadows_) {
             menu->setContentsMargins(0, 0, 0, 0);
             menu->setAttribute(Qt::WA_TranslucentBackground, false);
         }
@@ -279,7 +293,7 @@ void FlatMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     if (element == PE_FrameMenu && menu)
         return; // drawn with the panel, which knows where the shadow goes
     if (element == PE_PanelMenuBar) {
-        painter->fillRect(option->rect, ToQColor(ButtonFace()));
+        painter->fillRect(option->rect, option->palette.color(QPalette::Button));
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -310,7 +324,7 @@ void FlatMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
         }
         break;
     case CE_MenuBarEmptyArea:
-        painter->fillRect(option->rect, ToQColor(ButtonFace()));
+        painter->fillRect(option->rect, option->palette.color(QPalette::Button));
         return;
     default:
         break;
@@ -321,9 +335,9 @@ void FlatMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
 void FlatMenuStyle::DrawMenuFrame(const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const {
     const QRect all = option->rect;
-    const int shadow = DrawsMenuShadow() ? kMenuShadowSize : 0;
+    const int shadow = shadows_ ? kMenuShadowSize : 0;
     const QRect frame(all.left(), all.top(), all.width() - shadow, all.height() - shadow);
-    const MenuColors colors = Colors();
+    const MenuColors colors = Colors(option->palette);
     painter->save();
     if (shadow > 0) {
         // Each shadow pixel darkens what lies behind the menu to factor percent: black with the
@@ -337,7 +351,9 @@ void FlatMenuStyle::DrawMenuFrame(const QStyleOption* option, QPainter* painter,
         }
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    FrameRect(painter, frame, option->palette.color(QPalette::Shadow));
+    // Without a shadow the menu's edge is a plain line that stands out from both the menu and what
+    // lies behind it on either palette.
+    FrameRect(painter, frame, option->palette.color(shadow > 0 ? QPalette::Shadow : QPalette::Mid));
     FrameRect(painter, frame.adjusted(1, 1, -1, -1), ToQColor(colors.background));
     FrameRect(painter, frame.adjusted(2, 2, -2, -2), ToQColor(colors.background));
     painter->fillRect(frame.adjusted(3, 3, -3, -3), ToQColor(colors.background));
@@ -358,6 +374,8 @@ struct PopupItem {
     bool checked;
     MenuColors colors;
     const MenuSettings& settings;
+    // Where the gradient of a selected item starts.
+    ColorRef selectionStart;
     // A screen of more than 256 colours, where the gradients are drawn.
     bool deep;
     QColor highlight;
@@ -372,7 +390,7 @@ void FillPopupBackground(QPainter* painter, const PopupItem& item, bool separato
     const MenuSettings& settings = item.settings;
     if (item.selected && !separator) {
         if (settings.showGradient && settings.showGradientSel && item.deep) {
-            FillBands(painter, r, item.disabled ? colors.disabledSelection : settings.gradientStart,
+            FillBands(painter, r, item.disabled ? colors.disabledSelection : item.selectionStart,
                       settings.gradientEnd);
         } else {
             painter->fillRect(r, ToQColor(item.disabled ? colors.disabledSelection : colors.selection));
@@ -477,18 +495,26 @@ void FlatMenuStyle::DrawPopupItem(const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const {
     const auto* menuItem = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     const bool disabled = (menuItem->state & State_Enabled) == 0;
-    const MenuColors colors = Colors();
+    const QPalette& palette = menuItem->palette;
+    const MenuColors colors = Colors(palette);
+    const bool dark = IsDarkPalette(palette);
+    MenuSettings settings = Settings();
+    if (dark) {
+        // The stored gradient colours are made for light menus; a dark palette shades its own.
+        settings.gradientStart = colors.strip;
+        settings.gradientEnd = colors.background;
+    }
     const PopupItem item{*menuItem,
                          menuItem->rect,
                          (menuItem->state & State_Selected) != 0,
                          disabled,
                          menuItem->checkType != QStyleOptionMenuItem::NotCheckable && menuItem->checked,
                          colors,
-                         Settings(),
+                         settings,
+                         dark ? colors.selection : settings.gradientStart,
                          painter->device()->depth() > 8,
-                         ToQColor(Highlight()),
-                         disabled ? ToQColor(colors.separator)
-                                  : menuItem->palette.color(QPalette::WindowText)};
+                         palette.color(QPalette::Active, QPalette::Highlight),
+                         disabled ? ToQColor(colors.separator) : palette.color(QPalette::WindowText)};
     const bool separator = menuItem->menuItemType == QStyleOptionMenuItem::Separator;
     const bool radio = menuItem->checkType == QStyleOptionMenuItem::Exclusive;
 
@@ -523,8 +549,9 @@ void FlatMenuStyle::DrawMenuBarItem(const QStyleOption* option, QPainter* painte
     const bool hot = (item->state & State_Selected) != 0;
     const bool disabled = (item->state & State_Enabled) == 0;
     const bool inactive = widget && !widget->isActiveWindow();
-    const MenuColors colors = Colors();
-    const ColorRef buttonFace = ButtonFace();
+    const QPalette& palette = item->palette;
+    const MenuColors colors = Colors(palette);
+    const ColorRef buttonFace = FromQColor(palette.color(QPalette::Active, QPalette::Button));
     const QRect inner(r.left(), r.top(), std::max(0, r.width() - kMenuBarShadow), r.height());
     const QRect strip(inner.right() + 1, r.top(), r.width() - inner.width(), r.height());
 
@@ -539,14 +566,17 @@ void FlatMenuStyle::DrawMenuBarItem(const QStyleOption* option, QPainter* painte
         }
     } else if (hot && !inactive) {
         painter->fillRect(inner, ToQColor(disabled ? colors.disabledSelection : colors.selection));
-        FrameRect(painter, inner, ToQColor(Highlight()));
+        FrameRect(painter, inner, palette.color(QPalette::Active, QPalette::Highlight));
         painter->fillRect(strip, ToQColor(buttonFace));
     } else {
         painter->fillRect(r, ToQColor(buttonFace));
     }
-    const QColor text = inactive   ? item->palette.color(QPalette::Dark)
-                        : disabled ? ToQColor(colors.separator)
-                                   : item->palette.color(QPalette::WindowText);
+    // An inactive window's menu titles are dimmed: in the Dark colour on a light palette, in the
+    // disabled colour on a dark one, where Dark would vanish into the bar.
+    const bool dark = IsDarkPalette(palette);
+    const QColor text = inactive && !dark      ? palette.color(QPalette::Dark)
+                        : inactive || disabled ? ToQColor(colors.separator)
+                                               : palette.color(QPalette::WindowText);
     painter->setPen(text);
     painter->setFont(item->font);
     const int mnemonic =

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "gui/style/compositor.h"
 #include "gui/style/drawing.h"
 #include "gui/style/flatmenu.h"
 
@@ -17,16 +18,22 @@ class Profile;
 // Draws the menu bar, its drop-down menus and context menus of windows that carry the menu look
 // the program's flat way: a shaded image strip, framed highlight boxes, a three-line border and a
 // soft shadow. Other widgets, and menus of windows without the look, are drawn by the base style.
-// The settings are read from the profile once, when the style is made, and kept.
+// The settings are read from the profile once, when the style is made, and kept. Every colour comes
+// from the palette of the widget drawn, light or dark. The shadow is drawn only where the desktop
+// composes (`shadows`); elsewhere a menu has a one-pixel border instead.
 class FlatMenuStyle final : public QProxyStyle {
     Q_OBJECT
 public:
-    explicit FlatMenuStyle(const Profile& profile, QStyle* base = nullptr);
+    explicit FlatMenuStyle(const Profile& profile, QStyle* base = nullptr,
+                           bool shadows = DesktopComposites());
 
     const MenuSettings& Settings() const;
+    // The colours of the application's palette, or of `palette`.
     MenuColors Colors() const;
+    MenuColors Colors(const QPalette& palette) const;
     ColorRef ButtonFace() const;
     ColorRef Highlight() const;
+    bool DrawsShadows() const { return shadows_; }
 
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;
@@ -55,7 +62,11 @@ private:
     bool OnMenuKey(QMenu* menu, const QString& text);
 
     MenuSettings settings_;
+    bool shadows_;
 };
+
+// Whether `palette` is a dark one: its text lighter than its window.
+bool IsDarkPalette(const QPalette& palette);
 
 // The packed data of a popup menu's items, measured with the menu's font: the item height and the
 // menu's widest shortcut and label (the default item's in bold).

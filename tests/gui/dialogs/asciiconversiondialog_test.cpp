@@ -7,6 +7,7 @@
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/metastockfoldermodel.h"
+#include "support/accessiblenames.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
 
@@ -90,7 +91,8 @@ private Q_SLOTS:
         QCOMPARE(ascii.OutputEdit().text(), answer);
         QCOMPARE(metastock.OutputEdit().text(), answer);
         QCOMPARE(titles, std::vector<QString>(4, u"Select a directory for converted files."_s));
-        QCOMPARE(Button(metastock, u"Browse"_s)->text(), u"Browes..."_s);
+        QCOMPARE(Button(metastock, u"Browse"_s)->text(), u"Browse..."_s);
+        QCOMPARE(test::UnnamedControls(metastock).join(u", "_s), QString());
     }
 
     // Options works on a copy: Cancel changes nothing, Accept replaces the program's option and

@@ -5,6 +5,7 @@
 #include "gui/dialogs/loadoptiondialog.h"
 #include "gui/dialogs/saveoptiondialog.h"
 #include "gui/help/helpviewer.h"
+#include "support/accessiblenames.h"
 #include "support/tempfolder.h"
 
 #include <QCheckBox>
@@ -122,6 +123,7 @@ private Q_SLOTS:
         QVERIFY(HeaderText(dialog).startsWith(u"<TICKER>,"_s));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
         SaveScreenshot(dialog, u"conversion-options.png"_s);
 
         // Off again: the name box locks, Symbol is free and keeps its tick.
@@ -243,6 +245,7 @@ private Q_SLOTS:
         QCOMPARE(presets.List().currentRow(), 0);
         presets.show();
         QVERIFY(QTest::qWaitForWindowExposed(&presets));
+        QCOMPARE(test::UnnamedControls(presets).join(u", "_s), QString());
         SaveScreenshot(presets, u"preset-conversion-options.png"_s);
         presets.List().setCurrentRow(3);
         presets.accept();

@@ -10,6 +10,7 @@
 #include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
 #include "gui/help/helpviewer.h"
+#include "support/accessiblenames.h"
 #include "support/fakequoteserver.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
@@ -185,6 +186,7 @@ private Q_SLOTS:
         auto dialog = harness.Open({"MSFT"});
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(test::UnnamedControls(*dialog).join(u", "_s), QString());
         const auto help = dialog->findChildren<QPushButton*>();
         const auto button = std::find_if(help.begin(), help.end(),
                                          [](const QPushButton* b) { return b->text() == u"Help"_s; });

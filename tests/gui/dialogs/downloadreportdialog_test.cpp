@@ -2,6 +2,7 @@
 #include "core/base/memoryprofile.h"
 #include "core/engine/runreport.h"
 #include "gui/dialogs/downloadreportdialog.h"
+#include "support/accessiblenames.h"
 #include "support/tempfolder.h"
 
 #include <QDialogButtonBox>
@@ -103,6 +104,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.Summary()->text(), u"0 updated, 0 no new data, 0 invalid symbols, 0 failed"_s);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
         QPushButton* close = CloseButton(dialog);
         QVERIFY(close != nullptr);
         QCOMPARE(close->text(), u"Close"_s);

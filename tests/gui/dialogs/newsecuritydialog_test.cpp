@@ -7,6 +7,7 @@
 #include "gui/help/helpfile.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
+#include "support/accessiblenames.h"
 #include "support/foldertext.h"
 #include "support/modaldialogs.h"
 #include "support/scriptedmessageboxes.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
         dialog.SymbolsEdit()->setText(u"ibm msft "_s);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
         QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/newsecuritydialog.png")));
         dialog.Add();
@@ -310,6 +312,7 @@ private Q_SLOTS:
         QVERIFY(dialog.ParentEdit()->isReadOnly());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
         dialog.NameEdit()->setText(u"Stocks"_s);
         QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/newfolderdialog.png")));
         dialog.Add();

@@ -4,6 +4,10 @@
 #include "core/sources/endpoints.h"
 #include "core/sources/sourcesettings.h"
 #include "gui/dialogs/settingsdialog.h"
+#include "gui/help/helpfile.h"
+#include "gui/help/helpkey.h"
+#include "gui/help/helpviewer.h"
+#include "support/accessiblenames.h"
 #include "support/fakequoteserver.h"
 
 #include <QCheckBox>
@@ -16,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +41,27 @@ void ClickOk(QDialog& dialog) {
     QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
+const HelpFile& ShippedHelp() {
+    static const HelpFile help(TESSALY_HELP_DIR);
+    return help;
+}
+
+// The help page shown now, or empty when no help viewer is open.
+QString ShownHelpPage() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* viewer = qobject_cast<HelpViewer*>(window); viewer && viewer->isVisible())
+            return viewer->Browser().source().fileName();
+    }
+    return {};
+}
+
+void CloseHelp() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<HelpViewer*>(window))
+            window->close();
+    }
+}
+
 void PressKey(QWidget* widget, Qt::Key key, int times) {
     for (int i = 0; i < times; ++i)
         QTest::keyClick(widget, key);
@@ -49,7 +75,7 @@ class SettingsDialogTest : public QObject {
 private Q_SLOTS:
     void showsTheEndpointsAndWritesThemOnOk() {
         MemoryProfile profile;
-        SettingsDialog dialog(profile);
+        SettingsDialog dialog(profile, ShippedHelp());
         auto* historical = dialog.findChild<QLineEdit*>(u"HistoricalHost"_s);
         QCOMPARE(historical->text().toStdString(), DefaultEndpoints().historicalHost);
         QCOMPARE(dialog.findChild<QSpinBox*>(u"MinRequestIntervalMs"_s)->value(), 500);
@@ -69,7 +95,7 @@ private Q_SLOTS:
     void cancelChangesNothing() {
         MemoryProfile profile;
         profile.WriteString(kEndpointsSection, kQuoteHostName, "http://mine/");
-        SettingsDialog dialog(profile);
+        SettingsDialog dialog(profile, ShippedHelp());
         dialog.findChild<QLineEdit*>(u"QuoteHost"_s)->setText(u"http://other/"_s);
         dialog.reject();
         QCOMPARE(profile.GetString(kEndpointsSection, kQuoteHostName, ""), "http://mine/");
@@ -79,7 +105,7 @@ private Q_SLOTS:
     // ticked; OK writes them to the Sources section.
     void sourcesAndTokenAreEnteredAndWrittenOnOk() {
         MemoryProfile profile;
-        SettingsDialog dialog(profile);
+        SettingsDialog dialog(profile, ShippedHelp());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* source = Named<QComboBox>(dialog, u"Quote source"_s);
@@ -115,7 +141,7 @@ private Q_SLOTS:
         profile.WriteString(kSourcesSection, kSourceName, "tiingo");
         profile.WriteString(kSourcesSection, kFallbackSourceName, "chart");
         profile.WriteString(kSourcesSection, kTiingoTokenName, "abc");
-        SettingsDialog dialog(profile);
+        SettingsDialog dialog(profile, ShippedHelp());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* source = Named<QComboBox>(dialog, u"Quote source"_s);
@@ -141,7 +167,7 @@ private Q_SLOTS:
     void anUnchangedChoiceIsNotWritten() {
         MemoryProfile profile;
         profile.WriteString(kEndpointsSection, kHistoricalHostName, "http://127.0.0.1:9/");
-        SettingsDialog dialog(profile);
+        SettingsDialog dialog(profile, ShippedHelp());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(Named<QComboBox>(dialog, u"Quote source"_s)->currentText(), u"CSV service"_s);
@@ -150,12 +176,38 @@ private Q_SLOTS:
             QVERIFY2(!profile.HasValue(kSourcesSection, name), name.data());
     }
 
+    // The Help button and F1 anywhere in the dialog open the page about the settings; every control
+    // has a name a screen reader can say.
+    void helpButtonAndF1ShowTheSettingsPage() {
+        MemoryProfile profile;
+        SettingsDialog dialog(profile, ShippedHelp());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
+        QPushButton* help = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help);
+        QVERIFY(help);
+        QVERIFY(help->text().contains(u"Help"_s));
+        QTest::mouseClick(help, Qt::LeftButton);
+        QCOMPARE(ShownHelpPage(), u"settings.htm"_s);
+        CloseHelp();
+        QCOMPARE(ShownHelpPage(), QString());
+
+        // The main window installs the F1 key for the program; here the test does.
+        HelpKey key(ShippedHelp());
+        QApplication::instance()->installEventFilter(&key);
+        auto* symbol = dialog.findChild<QLineEdit*>(u"TestSymbol"_s);
+        QTest::keyClick(symbol, Qt::Key_F1);
+        QCOMPARE(ShownHelpPage(), u"settings.htm"_s);
+        QCOMPARE(symbol->text(), u"MSFT"_s);
+        CloseHelp();
+    }
+
     void testButtonsShowWhatTheSourceGaveOrTheError() {
         test::FakeQuoteServer server;
         QVERIFY(server.Start());
         server.LoadBuiltInFixtures(TodayDateNumber());
         MemoryProfile profile;
-        SettingsDialog dialog(profile);
+        SettingsDialog dialog(profile, ShippedHelp());
         const QString base = QString::fromStdString(server.BaseUrl());
         for (const char* name : {"HistoricalHost", "QuoteHost", "CurrencyHost"})
             dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(base);

@@ -2,6 +2,7 @@
 #include "gui/dialogs/symbollistsdialog.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/symbolfilterbox.h"
+#include "support/accessiblenames.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/symbolfixture.h"
 #include "support/tempfolder.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
         dialog.resize(480, 420);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
         Choose(dialog, 3, 0);
         dialog.List()->topLevelItem(1)->setSelected(true);
         dialog.List()->topLevelItem(3)->setSelected(true);

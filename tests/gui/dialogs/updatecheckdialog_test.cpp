@@ -2,6 +2,7 @@
 #include "gui/dialogs/updatecheckdialog.h"
 
 #include "core/net/curlsession.h"
+#include "support/accessiblenames.h"
 #include "support/fakemakerserver.h"
 #include "support/scriptedmessageboxes.h"
 
@@ -153,6 +154,7 @@ private Q_SLOTS:
         QSignalSpy finished(&dialog, &UpdateCheckDialog::CheckFinished);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
         // The dialog is up and painting while the first request is still unanswered.
         QVERIFY(dialog.IsBusy());
         QVERIFY(dialog.findChild<QProgressBar*>()->isVisible());

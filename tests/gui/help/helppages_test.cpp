@@ -32,12 +32,12 @@ QStringList Pages() {
     return QDir(kSourceHelp).entryList({u"*.htm"_s}, QDir::Files, QDir::Name);
 }
 
-// The help topics the program's sources name: topics written with the help prefix, and those
-// handed to ShowTopic directly.
+// The help topics the program's sources name: topics written with the help prefix, those handed to
+// ShowTopic directly and those given to windows and panes for F1 and their Help buttons.
 QSet<QString> TopicsNamedInTheSources() {
     QSet<QString> topics;
     const QRegularExpression prefixed(u"\"::/([A-Za-z0-9_]+\\.htm)(#\\w+)?\""_s);
-    const QRegularExpression shown(u"ShowTopic\\([^;]*\"([A-Za-z0-9_]+\\.htm)(#\\w+)?\""_s);
+    const QRegularExpression shown(u"(?:ShowTopic|SetHelpTopic)\\([^;]*\"([A-Za-z0-9_]+\\.htm)(#\\w+)?\""_s);
     QDirIterator files(QStringLiteral(TESSALY_SOURCE_DIR "/src"), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {

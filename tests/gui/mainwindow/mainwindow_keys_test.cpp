@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/help/helpviewer.h"
 #include "gui/library/foldertreeview.h"
+#include "gui/library/pricechart.h"
 #include "gui/library/securitylistview.h"
 #include "gui/library/symbolfilterbox.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -48,6 +50,22 @@ struct ShownWindow {
     ScriptedMessageBoxes messages{MessageAnswer::Yes};
     std::unique_ptr<MainWindow> frame;
 };
+
+// The page the help viewer was last asked to show, or empty while no viewer is open.
+QString ShownHelpPage() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* viewer = qobject_cast<HelpViewer*>(window); viewer && viewer->isVisible())
+            return viewer->Page().fileName();
+    }
+    return {};
+}
+
+void CloseHelp() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<HelpViewer*>(window))
+            window->close();
+    }
+}
 
 QStringList Symbols(SecurityListView& list) {
     QStringList symbols;
@@ -121,6 +139,49 @@ private Q_SLOTS:
         window.List().SwitchDisplayMode();
         QCOMPARE(window.frame->windowTitle(), folderTitle);
         QVERIFY(window.frame->FilterBox().isVisible());
+    }
+
+    // F1 opens the help page of the pane in use: the main window's for the tree and the list, the
+    // chart's once the chart of an open security has the keyboard.
+    void F1OpensTheHelpOfThePaneInUse() {
+        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 3);
+        QTest::keyClick(&window.frame->Tree(), Qt::Key_F1);
+        QCOMPARE(ShownHelpPage(), u"mainwindow.htm"_s);
+        CloseHelp();
+
+        QTreeView* report = window.Report();
+        QTest::mouseClick(report->viewport(), Qt::LeftButton, {},
+                          report->visualRect(report->model()->index(0, 0)).center());
+        QTest::keyClick(report, Qt::Key_F1);
+        QCOMPARE(ShownHelpPage(), u"mainwindow.htm"_s);
+        CloseHelp();
+        QTest::keyClick(report, Qt::Key_Return);
+        QVERIFY(window.List().IsDataDisplayMode());
+        auto* chart = window.frame->findChild<PriceChart*>();
+        QVERIFY(chart && chart->isVisible());
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->PlotRect().center());
+        QTRY_VERIFY(chart->hasFocus());
+        QTest::keyClick(chart, Qt::Key_F1);
+        QCOMPARE(ShownHelpPage(), u"chart.htm"_s);
+        CloseHelp();
+    }
+
+    // Ctrl+Q asks the question of File > Exit: No keeps the window, Yes closes it.
+    void CtrlQExitsAfterTheQuestion() {
+        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QCOMPARE(window.frame->Action(MainWindow::Command::Exit)->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Q));
+        window.messages.answers = {MessageAnswer::No};
+        QTest::keyClick(window.frame.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(window.messages.asked.size(), std::size_t{1});
+        QCOMPARE(window.messages.asked.back(), "Are you sure you want to exit Tessaly?");
+        QVERIFY(window.frame->isVisible());
+        QTest::keyClick(window.frame.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(window.messages.asked.size(), std::size_t{2});
+        QVERIFY(!window.frame->isVisible());
     }
 
     // The order of the list is kept at a confirmed exit and the next window lists in it.

@@ -9,6 +9,7 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/webdatapages.h"
 #include "settings/qsettingsprofile.h"
+#include "support/accessiblenames.h"
 #include "support/foldertext.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
@@ -392,13 +393,17 @@ private Q_SLOTS:
     void AboutBoxTexts() {
         AboutDialog about;
         QCOMPARE(about.windowTitle(), u"About Tessaly"_s);
-        QCOMPARE(about.findChild<QLabel*>(u"versionText"_s)->text(), u"Tessaly,  version 1.07.600"_s);
+        QCOMPARE(about.findChild<QLabel*>(u"versionText"_s)->text(), u"Tessaly, version 1.07.600"_s);
+        QCOMPARE(about.findChild<QLabel*>(u"copyrightText"_s)->text(),
+                 u"Copyright \u00a9 2026 Norvane Software"_s);
         auto* link = about.findChild<HyperLink*>(u"makerLink"_s);
         QVERIFY(link);
         QCOMPARE(link->LinkAddress(), QString::fromLatin1(kMakerSite));
         QCOMPARE(link->toolTip(), QString::fromLatin1(kMakerSite));
         QVERIFY(link->text().contains(u"Norvane"_s));
-        QVERIFY(!link->font().underline());
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->LinkColour(), about.palette().color(QPalette::Link));
+        QCOMPARE(test::UnnamedControls(about).join(u", "_s), QString());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));

@@ -154,4 +154,38 @@ TEST(MenuColorsTest, DerivedFromButtonFaceAndHighlight) {
     EXPECT_EQ(colors.disabledBullet, MakeColorRef(140, 140, 140));
 }
 
+TEST(MenuColorsTest, ADarkPaletteMovesEveryLightnessTheOtherWay) {
+    const MenuColors colors = MenuColorsFrom(0x404040, MakeColorRef(10, 36, 106), true);
+    // 64 * 25 / 100 = 16; 64 * 80 / 100 = 51; 64 + 191 * 18 / 100 = 98; 64 * 27 / 100 = 17;
+    // 64 + 191 * 27 / 100 = 115.
+    EXPECT_EQ(colors.background, 0x101010u);
+    EXPECT_EQ(colors.strip, 0x333333u);
+    EXPECT_EQ(colors.separator, 0x626262u);
+    EXPECT_EQ(colors.disabledSelection, 0x111111u);
+    EXPECT_EQ(colors.disabledBullet, 0x737373u);
+}
+
+// Whatever the button face, the menu background lies on the far side of it from the text, and the
+// disabled text between the two: lighter than the text on a light palette, darker on a dark one.
+class MenuColorsOrderTest : public ::testing::TestWithParam<std::pair<ColorRef, bool>> {};
+
+TEST_P(MenuColorsOrderTest, DisabledTextLiesBetweenTextAndBackground) {
+    const auto [face, dark] = GetParam();
+    const MenuColors colors = MenuColorsFrom(face, MakeColorRef(61, 174, 233), dark);
+    const int way = dark ? -1 : 1;
+    const int faceLightness = RgbToHls(face).lightness;
+    EXPECT_GT(way * RgbToHls(colors.background).lightness, way * RgbToHls(colors.strip).lightness);
+    EXPECT_GE(way * RgbToHls(colors.strip).lightness, way * faceLightness);
+    EXPECT_LT(way * RgbToHls(colors.separator).lightness, way * faceLightness);
+    EXPECT_GT(way * RgbToHls(colors.selection).lightness, way * RgbToHls(colors.separator).lightness);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, MenuColorsOrderTest,
+                         ::testing::Values(std::pair{MakeColorRef(240, 240, 240), false},
+                                           std::pair{MakeColorRef(212, 208, 200), false},
+                                           std::pair{MakeColorRef(239, 240, 241), false},
+                                           std::pair{MakeColorRef(53, 53, 53), true},
+                                           std::pair{MakeColorRef(49, 54, 59), true},
+                                           std::pair{MakeColorRef(30, 30, 46), true}));
+
 } // namespace

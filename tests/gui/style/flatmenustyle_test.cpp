@@ -2,6 +2,7 @@
 #include "core/base/memoryprofile.h"
 #include "gui/style/drawing.h"
 #include "gui/style/flatmenustyle.h"
+#include "gui/style/placeholdercolour.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace tessaly;
@@ -38,8 +40,8 @@ QIcon SolidIcon(const QColor& color) {
 
 // A menu with the look, opened at a fixed place, and its picture.
 struct OpenMenu {
-    explicit OpenMenu(const Profile& profile)
-        : style(std::make_unique<FlatMenuStyle>(profile))
+    explicit OpenMenu(const Profile& profile, bool shadows = true)
+        : style(std::make_unique<FlatMenuStyle>(profile, nullptr, shadows))
         , menu(&owner) {
         EnableMenuLook(&owner);
         menu.setStyle(style.get());
@@ -58,6 +60,37 @@ struct OpenMenu {
     QWidget owner;
     QMenu menu;
 };
+
+// A palette of a desktop theme: window, text, button and highlight colours for every group, with
+// the greyed text of disabled widgets between the text and the window.
+QPalette ThemePalette(const QColor& window, const QColor& text, const QColor& button,
+                      const QColor& highlight) {
+    QPalette palette(button, window);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Base, window);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::Mid, QColor::fromHsl(0, 0, (window.lightness() + text.lightness()) / 2));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Mid));
+    return palette;
+}
+
+// The pixel of `area` farthest in lightness from `background`: a stroke of the text drawn there.
+QColor Ink(const QImage& image, const QRect& area, const QColor& background) {
+    QColor ink = background;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - background.lightness()) >
+                std::abs(ink.lightness() - background.lightness()))
+                ink = pixel;
+        }
+    }
+    return ink;
+}
 
 QString Artifact(const QString& name) {
     QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
@@ -163,6 +196,125 @@ private Q_SLOTS:
                                     QPoint(0, height - 1), QPoint(3, height - 1)})
             QCOMPARE(image.pixelColor(corner).alpha(), 0);
         QVERIFY(image.save(Artifact(QStringLiteral("menu-shadow.png"))));
+    }
+
+    // Background, enabled and disabled text come from the menu's palette: on a light palette the
+    // enabled text is darker than the disabled, on a dark one lighter, and both stand out from the
+    // background.
+    void ItemsTakeTheirColoursFromThePalette_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("showGradient");
+        const QColor blue(61, 174, 233);
+        QTest::newRow("light") << ThemePalette(QColor(239, 240, 241), QColor(35, 38, 41),
+                                               QColor(239, 240, 241), blue)
+                               << false << 1;
+        QTest::newRow("light, no gradient")
+            << ThemePalette(QColor(239, 240, 241), QColor(35, 38, 41), QColor(239, 240, 241), blue) << false
+            << 0;
+        QTest::newRow("dark") << ThemePalette(QColor(49, 54, 59), QColor(239, 240, 241), QColor(49, 54, 59),
+                                              blue)
+                              << true << 1;
+        QTest::newRow("dark, no gradient")
+            << ThemePalette(QColor(42, 46, 50), QColor(252, 252, 252), QColor(49, 54, 59), blue) << true << 0;
+        QTest::newRow("dark from one colour") << QPalette(QColor(53, 53, 53)) << true << 1;
+    }
+    void ItemsTakeTheirColoursFromThePalette() {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, dark);
+        QFETCH(int, showGradient);
+        MemoryProfile profile;
+        profile.WriteInt("MenuXP", "ShowGradient", showGradient);
+        OpenMenu open(profile);
+        open.menu.setPalette(palette);
+        QAction* enabled = open.menu.addAction(QStringLiteral("&Enabled item"));
+        QAction* disabled = open.menu.addAction(QStringLiteral("&Disabled item"));
+        disabled->setEnabled(false);
+        const QImage image = open.Show();
+        QVERIFY(image.save(Artifact(
+            QStringLiteral("menu-palette-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())))));
+        QCOMPARE(IsDarkPalette(palette), dark);
+
+        const QRect on = open.menu.actionGeometry(enabled);
+        const QRect off = open.menu.actionGeometry(disabled);
+        const MenuColors colors = open.style->Colors(palette);
+        const QColor background = image.pixelColor(on.right() - 2, on.center().y());
+        if (showGradient == 0)
+            QCOMPARE(background, ToQColor(colors.background));
+        else if (dark)
+            QCOMPARE(background, ToQColor(colors.background));
+        QCOMPARE(image.pixelColor(off.right() - 2, off.center().y()), background);
+        const QRect enabledText(on.left() + 30, on.top(), on.width() - 40, on.height());
+        const QRect disabledText(off.left() + 30, off.top(), off.width() - 40, off.height());
+        const QColor ink = Ink(image, enabledText, background);
+        const QColor greyed = Ink(image, disabledText, background);
+        QCOMPARE(ink, palette.color(QPalette::Active, QPalette::WindowText));
+        QCOMPARE(greyed, ToQColor(colors.separator));
+        if (dark) {
+            QVERIFY(background.lightness() < 128);
+            QVERIFY(ink.lightness() > greyed.lightness());
+            QVERIFY(greyed.lightness() > background.lightness() + 30);
+        } else {
+            QVERIFY(background.lightness() >= 128);
+            QVERIFY(ink.lightness() < greyed.lightness());
+            QVERIFY(greyed.lightness() < background.lightness() - 30);
+        }
+    }
+
+    // Where the desktop does not compose, the menu has no shadow strips (they would show black) and
+    // is framed by one line of the palette's Mid colour, every pixel opaque.
+    void WithoutACompositorAMenuHasABorderAndNoShadow() {
+        MemoryProfile profile;
+        OpenMenu open(profile, false);
+        QVERIFY(!open.style->DrawsShadows());
+        open.menu.addAction(QStringLiteral("&Properties of the security"));
+        const QImage image = open.Show();
+        QVERIFY(image.save(Artifact(QStringLiteral("menu-no-compositor.png"))));
+        QVERIFY(!open.menu.testAttribute(Qt::WA_TranslucentBackground));
+        const int label =
+            QFontMetrics(open.menu.font()).horizontalAdvance(QStringLiteral("Properties of the security"));
+        QCOMPARE(image.width(), label + 42 + 2 * 3);
+        const QColor mid = Role(QPalette::Mid);
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        for (const QPoint edge : {QPoint(0, 0), QPoint(right, 0), QPoint(right, bottom), QPoint(0, bottom),
+                                  QPoint(right, bottom / 2), QPoint(right / 2, bottom)})
+            QCOMPARE(image.pixelColor(edge), mid);
+        QCOMPARE(image.pixelColor(1, bottom / 2), ToQColor(AdjustColor(open.style->ButtonFace(), 75, 0)));
+    }
+
+    // A palette whose placeholder colour vanishes into its fields gets the text colour at half
+    // strength; a readable one is left as it is.
+    void PlaceholderTextReadsOnTheField_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("placeholder");
+        QTest::addColumn<bool>("mended");
+        QTest::newRow("dark, light palette's grey")
+            << QColor(27, 30, 32) << QColor(239, 240, 241) << QColor(0, 0, 0, 128) << true;
+        QTest::newRow("dark, readable")
+            << QColor(27, 30, 32) << QColor(239, 240, 241) << QColor(161, 169, 177) << false;
+        QTest::newRow("light, Qt's own")
+            << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(0, 0, 0, 128) << false;
+        QTest::newRow("light, white on white")
+            << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(250, 250, 250) << true;
+    }
+    void PlaceholderTextReadsOnTheField() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QFETCH(QColor, placeholder);
+        QFETCH(bool, mended);
+        QPalette palette;
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::PlaceholderText, placeholder);
+        const QPalette result = WithReadablePlaceholder(palette);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            QColor expected = text;
+            expected.setAlpha(128);
+            QCOMPARE(result.color(group, QPalette::PlaceholderText), mended ? expected : placeholder);
+        }
+        QCOMPARE(result.color(QPalette::Disabled, QPalette::PlaceholderText), placeholder);
     }
 
     void DefaultItemIsMeasuredAndDrawnInBold() {
