@@ -4,6 +4,7 @@
 #include "core/schedule/schedulefiles.h"
 #include "core/schedule/schedulesetup.h"
 #include "gui/dialogs/settingsdialog.h"
+#include "gui/help/helpfile.h"
 #include "support/fakesystemctl.h"
 #include "support/modaldialogs.h"
 #include "support/tempfolder.h"
@@ -42,7 +43,7 @@ class SettingsScheduleTest : public QObject {
 private:
     // A Settings dialog, shown, for the library folder `folder`.
     std::unique_ptr<SettingsDialog> Open(const std::filesystem::path& folder) {
-        auto dialog = std::make_unique<SettingsDialog>(profile_);
+        auto dialog = std::make_unique<SettingsDialog>(profile_, help_);
         dialog->SetLibraryFolder(folder);
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get()))
@@ -79,6 +80,7 @@ private:
     std::filesystem::path Timer() const { return UserUnitFolder() / kScheduleTimerName; }
 
     MemoryProfile profile_;
+    const HelpFile help_{std::filesystem::path()};
     test::TempFolder library_;
 
 private Q_SLOTS:
