@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 namespace tessaly {
 
@@ -117,18 +118,16 @@ bool FarEnoughApart(const std::vector<double>& values, double gap) {
     return true;
 }
 
-// 1, 2 and 5 times each power of ten (`mantissas` 3), each power of ten (1), or every `stride`th
-// power of ten, inside [low, high].
-PriceTicks DecadeTicks(double low, double high, int mantissas, int stride) {
-    static constexpr std::array<double, 3> kMantissas = {1, 2, 5};
+// Each of `mantissas` times every `stride`th power of ten, inside [low, high].
+PriceTicks DecadeTicks(double low, double high, std::span<const double> mantissas, int stride) {
     PriceTicks ticks;
     const int firstPower = static_cast<int>(std::floor(std::log10(low)));
     const int lastPower = static_cast<int>(std::ceil(std::log10(high)));
     for (int power = firstPower; power <= lastPower; ++power) {
         if (((power % stride) + stride) % stride != 0)
             continue;
-        for (int m = 0; m < mantissas; ++m) {
-            const double value = kMantissas[static_cast<std::size_t>(m)] * std::pow(10.0, power);
+        for (double mantissa : mantissas) {
+            const double value = mantissa * std::pow(10.0, power);
             if (value >= low * (1 - 1e-9) && value <= high * (1 + 1e-9)) {
                 ticks.values.push_back(value);
                 ticks.decimals = std::max(ticks.decimals, DecimalsOf(value));
@@ -175,10 +174,16 @@ PriceTicks ChooseLogPriceTicks(double low, double high, int maxCount) {
         if (ticks.values.size() > best.values.size() && FarEnoughApart(ticks.values, gap))
             best = std::move(ticks);
     };
-    consider(DecadeTicks(low, high, 3, 1));
-    consider(DecadeTicks(low, high, 1, 1));
+    static constexpr double kOne[] = {1};
+    static constexpr double kRound[] = {1, 2, 5};
+    static constexpr double kFiner[] = {1, 2, 3, 5};
+    static constexpr double kEvery[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    consider(DecadeTicks(low, high, kRound, 1));
+    consider(DecadeTicks(low, high, kFiner, 1));
+    consider(DecadeTicks(low, high, kEvery, 1));
+    consider(DecadeTicks(low, high, kOne, 1));
     for (int stride : {2, 5, 10, 20, 50, 100})
-        consider(DecadeTicks(low, high, 1, stride));
+        consider(DecadeTicks(low, high, kOne, stride));
     for (int count = maxCount; count >= 1; --count)
         consider(ChoosePriceTicks(low, high, count));
     return best;

@@ -22,8 +22,9 @@ struct PriceTicks {
 // a power of ten; none for an empty or non-finite interval.
 PriceTicks ChoosePriceTicks(double low, double high, int maxCount);
 // Round values inside [low, high] for a logarithmic axis, no closer to each other on that axis than
-// a `maxCount`th of it: 1, 2 and 5 times powers of ten, every tenfold, or every few tenfolds over a
-// wide range, the evenly spaced values of ChoosePriceTicks over a narrow one. None unless
+// a `maxCount`th of it: 1, 2 and 5 (or 1, 2, 3 and 5, or 1 to 9) times powers of ten, every tenfold,
+// or every few tenfolds over a wide range, the evenly spaced values of ChoosePriceTicks over a
+// narrow one. None unless
 // 0 < low < high.
 PriceTicks ChooseLogPriceTicks(double low, double high, int maxCount);
 // Round volumes above 0 up to `high`, labelled shortly ("500K", "1.5M", "2B").

@@ -250,10 +250,17 @@ void PriceChart::PaintAverages(QPainter& painter, const ChartScale& scale) const
     const std::size_t lengths[] = {ChartSeries::kShortAverage, ChartSeries::kLongAverage};
     for (std::size_t k = 0; k < 2; ++k) {
         const std::vector<double>& values = *lines[k].first;
+        // An average is smooth: one point a pixel column draws it whole.
         QPolygonF points;
-        for (std::size_t i = scale.first; i < scale.last; ++i)
-            if (std::isfinite(values[i]))
-                points << QPointF(scale.X(static_cast<double>(i)), scale.Y(values[i]));
+        long column = std::numeric_limits<long>::min();
+        for (std::size_t i = scale.first; i < scale.last; ++i) {
+            const double x = scale.X(static_cast<double>(i));
+            const long next = std::lround(std::floor(x));
+            if (std::isfinite(values[i]) && (next != column || i + 1 == scale.last)) {
+                points << QPointF(x, scale.Y(values[i]));
+                column = next;
+            }
+        }
         painter.setPen(QPen(lines[k].second, 1.5));
         painter.drawPolyline(points);
         const QString legend = QStringLiteral("MA %1").arg(lengths[k]);

@@ -215,8 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LogCase{1, 1000, 10, {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"}},
                     LogCase{1, 1000, 4, {"1", "10", "100", "1000"}}, LogCase{0.01, 1e6, 3, {"1", "100000"}},
                     LogCase{0.05, 0.5, 5, {"0.05", "0.1", "0.2", "0.5"}},
-                    LogCase{40, 60, 4, {"40", "50", "60"}}, LogCase{0, 10, 4, {}}, LogCase{-1, 10, 4, {}},
-                    LogCase{5, 5, 4, {}}, LogCase{1, 10, 0, {}}));
+                    LogCase{40, 60, 4, {"40", "50", "60"}}, LogCase{17, 120, 7, {"20", "30", "50", "100"}},
+                    LogCase{1.5, 9.5, 16, {"2", "3", "4", "5", "6", "7", "8", "9"}}, LogCase{0, 10, 4, {}},
+                    LogCase{-1, 10, 4, {}}, LogCase{5, 5, 4, {}}, LogCase{1, 10, 0, {}}));
 
 TEST(VolumeTicksTest, AbbreviatesThousandsMillionsAndBillions) {
     EXPECT_EQ(tessaly::ChooseVolumeTicks(2.4e6, 3).labels, (std::vector<std::string>{"1M", "2M"}));

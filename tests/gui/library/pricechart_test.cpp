@@ -135,10 +135,10 @@ std::string GrowingHistory(int days, double growth) {
     return text;
 }
 
-// Whether `value` is 1, 2 or 5 times a power of ten.
+// Whether `value` is a whole number from 1 to 9 times a power of ten.
 bool IsRoundOnALogAxis(double value) {
     const double mantissa = value / std::pow(10.0, std::floor(std::log10(value) + 1e-9));
-    return std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9;
+    return std::abs(mantissa - std::round(mantissa)) < 1e-9;
 }
 
 // The list showing one security's records, the way a double-click leaves it.
