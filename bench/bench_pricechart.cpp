@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The price chart of the data display with 50 years of daily data (12,500 records): reading the
 // file into the records' table, building the chart's bars, and the first paint of the chart at a
-// usual pane size, fitted (close line) and zoomed in (candlesticks).
+// usual pane size, fitted (close line, also with the moving averages on a log scale) and zoomed in
+// (candlesticks).
 #include "core/base/numbers.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
@@ -92,7 +93,10 @@ void Repaint(benchmark::State& state) {
     QImage image(1200, 500, QImage::Format_ARGB32_Premultiplied);
     chart.resize(image.size());
     chart.SetRecords(model);
-    if (state.range(0) != 0) {
+    // Arg 2: the whole series with both moving averages on a log scale.
+    chart.SetAveragesShown(state.range(0) == 2);
+    chart.SetLogScale(state.range(0) == 2);
+    if (state.range(0) == 1) {
         // A hundred-odd bars: candlesticks.
         const double factor = 120.0 / kRecords;
         QWheelEvent wheel(QPointF(600, 250), QPointF(600, 250), QPoint(),
@@ -104,9 +108,10 @@ void Repaint(benchmark::State& state) {
         Paint(chart, image);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.SetLabel(chart.DrawsCandles() ? "candles" : "close line");
+    state.SetLabel(std::string(chart.DrawsCandles() ? "candles" : "close line") +
+                   (chart.AveragesShown() ? ", averages, log scale" : ""));
 }
-BENCHMARK(Repaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Repaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

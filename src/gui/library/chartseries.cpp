@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tessaly {
 
@@ -63,6 +64,11 @@ std::optional<std::chrono::year_month_day> ParseIsoDate(std::string_view text) {
     return CheckedDate(ToInt(year), ToInt(month), ToInt(day));
 }
 
+// An open, high or low the record does not give: an empty field, or 0, which no traded price is.
+bool IsMissingPrice(std::string_view text) {
+    return TrimBlanks(text).empty() || ParseChartNumber(text) == 0.0;
+}
+
 int DaysSinceEpoch(std::chrono::year_month_day date) {
     return static_cast<int>(std::chrono::sys_days(date).time_since_epoch().count());
 }
@@ -88,6 +94,21 @@ std::optional<double> ParseChartNumber(std::string_view text) {
     return value;
 }
 
+std::vector<double> MovingAverage(std::span<const PriceBar> bars, std::size_t length) {
+    std::vector<double> averages(bars.size(), std::numeric_limits<double>::quiet_NaN());
+    if (length == 0)
+        return averages;
+    double sum = 0;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        sum += bars[i].close;
+        if (i >= length)
+            sum -= bars[i - length].close;
+        if (i + 1 >= length)
+            averages[i] = sum / static_cast<double>(length);
+    }
+    return averages;
+}
+
 bool ChartSeries::AddRecord(int row, std::span<const std::string_view> fields) {
     PriceBar bar;
     bar.row = row;
@@ -98,7 +119,8 @@ bool ChartSeries::AddRecord(int row, std::span<const std::string_view> fields) {
         usable = date.has_value();
         bar.date = date.value_or(bar.date);
     }
-    for (std::size_t i = 1; usable && i < kChartFields; ++i) {
+    const bool closeOnly = usable && std::all_of(fields.begin() + 1, fields.begin() + 4, IsMissingPrice);
+    for (std::size_t i = closeOnly ? 4 : 1; usable && i < kChartFields; ++i) {
         const auto value = ParseChartNumber(fields[i]);
         // Beyond any real price or volume, and far enough from overflow to scale safely.
         usable = value.has_value() && std::fabs(*value) <= kLargestValue;
@@ -110,11 +132,13 @@ bool ChartSeries::AddRecord(int row, std::span<const std::string_view> fields) {
         return false;
     }
     bar.day = DaysSinceEpoch(bar.date);
-    bar.open = values[0];
-    bar.high = values[1];
-    bar.low = values[2];
     bar.close = values[3];
+    bar.hasRange = !closeOnly;
+    bar.open = closeOnly ? bar.close : values[0];
+    bar.high = closeOnly ? bar.close : values[1];
+    bar.low = closeOnly ? bar.close : values[2];
     bar.volume = values[4];
+    closeOnly_ += closeOnly ? 1 : 0;
     bars_.push_back(bar);
     return true;
 }
@@ -142,12 +166,17 @@ void ChartSeries::Finish() {
         std::nth_element(gaps.begin(), middle, gaps.end());
         spacing_ = std::max(1, *middle);
     }
+    shortAverage_ = MovingAverage(bars_, kShortAverage);
+    longAverage_ = MovingAverage(bars_, kLongAverage);
 }
 
 void ChartSeries::Clear() {
     bars_.clear();
     indexOfRow_.clear();
+    shortAverage_.clear();
+    longAverage_.clear();
     skipped_ = 0;
+    closeOnly_ = 0;
     spacing_ = 1;
 }
 
@@ -190,6 +219,8 @@ std::string ShortNumber(double value) {
 }
 
 std::string CrosshairText(const PriceBar& bar) {
+    if (!bar.hasRange)
+        return StoredText(bar.date) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
     return StoredText(bar.date) + "  O " + ShortNumber(bar.open) + "  H " + ShortNumber(bar.high) + "  L " +
            ShortNumber(bar.low) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
 }

@@ -21,6 +21,9 @@ struct PriceBar {
     double low = 0;
     double close = 0;
     double volume = 0;
+    // False for a record that gives only the close (open, high and low empty or 0): the bar is
+    // drawn on the close line only, with open, high and low set to the close.
+    bool hasRange = true;
     // The record's row in the data display, so a bar and its row find each other.
     int row = 0;
 };
@@ -31,14 +34,23 @@ std::optional<std::chrono::year_month_day> ParseChartDate(std::string_view text)
 // A whole field that is a finite decimal number (blanks around it allowed); nullopt otherwise.
 std::optional<double> ParseChartNumber(std::string_view text);
 
+// The simple moving average of the close over `length` bars, one value a bar; NaN for the bars
+// before the first full `length` bars.
+std::vector<double> MovingAverage(std::span<const PriceBar> bars, std::size_t length);
+
 // The bars of one security, oldest first. A record the chart cannot use (too few fields, a field
 // that is not a number, a date that does not parse) is left out and counted, never drawn as 0.
 class ChartSeries {
 public:
+    // The lengths, in bars, of the two moving averages the chart offers.
+    static constexpr std::size_t kShortAverage = 50;
+    static constexpr std::size_t kLongAverage = 200;
+
     // Adds the record shown in `row`, given by its fields (date, open, high, low, close, volume).
     // False when the record was left out.
     bool AddRecord(int row, std::span<const std::string_view> fields);
-    // Puts the bars in date order; call once after the last AddRecord.
+    // Puts the bars in date order and works out the moving averages; call once after the last
+    // AddRecord.
     void Finish();
     void Clear();
 
@@ -55,11 +67,19 @@ public:
     std::pair<std::size_t, std::size_t> BarsBetween(double firstDay, double lastDay) const;
     // The usual number of days from one bar to the next (1 for daily data, 7 for weekly...).
     int TypicalSpacing() const { return spacing_; }
+    // False when some bar has only its close, so the series can be drawn only as the close line.
+    bool HasRanges() const { return closeOnly_ == 0; }
+    // The kShortAverage- and kLongAverage-bar moving averages, one value a bar (see MovingAverage).
+    const std::vector<double>& ShortAverage() const { return shortAverage_; }
+    const std::vector<double>& LongAverage() const { return longAverage_; }
 
 private:
     std::vector<PriceBar> bars_;
     std::vector<std::size_t> indexOfRow_;
+    std::vector<double> shortAverage_;
+    std::vector<double> longAverage_;
     int skipped_ = 0;
+    int closeOnly_ = 0;
     int spacing_ = 1;
 };
 

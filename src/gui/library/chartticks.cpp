@@ -3,10 +3,12 @@
 
 #include "core/datafile/calendar.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 namespace tessaly {
 
@@ -46,10 +48,6 @@ std::chrono::year_month_day CalendarOf(long day) {
     return std::chrono::year_month_day(std::chrono::sys_days(std::chrono::days(day)));
 }
 
-long DayOf(std::chrono::year_month_day date) {
-    return std::chrono::sys_days(date).time_since_epoch().count();
-}
-
 std::string DayLabel(long day) {
     return StoredText(CalendarOf(day));
 }
@@ -65,6 +63,81 @@ long FloorDiv(long a, long b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// The finest step that leaves at most `maxCount` ticks over `bars` bars spanning `calendarDays`.
+Step ChooseStep(double calendarDays, double bars, int maxCount) {
+    for (const Step& candidate : kSteps) {
+        const double ticks =
+            candidate.unit == Unit::Day ? bars / candidate.count : calendarDays / candidate.days;
+        if (ticks <= maxCount)
+            return candidate;
+    }
+    return kSteps.back();
+}
+
+// The number of the week, month, year... of `step` that holds `day`; a tick goes where it changes.
+long PeriodOf(const Step& step, long day) {
+    const auto date = CalendarOf(day);
+    switch (step.unit) {
+    case Unit::Day:
+        return day;
+    case Unit::Week:
+        return FloorDiv(FloorDiv(day - kFirstMonday, 7), step.count);
+    case Unit::Month:
+        return FloorDiv(static_cast<long>(static_cast<int>(date.year())) * 12 +
+                            static_cast<long>(static_cast<unsigned>(date.month())) - 1,
+                        step.count);
+    case Unit::Year:
+        return FloorDiv(static_cast<int>(date.year()), step.count);
+    }
+    return day;
+}
+
+std::string LabelOf(const Step& step, long day) {
+    switch (step.unit) {
+    case Unit::Day:
+    case Unit::Week:
+        return DayLabel(day);
+    case Unit::Month:
+        return MonthLabel(CalendarOf(day));
+    case Unit::Year:
+        return std::to_string(static_cast<int>(CalendarOf(day).year()));
+    }
+    return DayLabel(day);
+}
+
+// Decimals that write a value of 1, 2 or 5 times a power of ten exactly.
+int DecimalsOf(double value) {
+    return std::max(0, static_cast<int>(-std::floor(std::log10(value) + 1e-9)));
+}
+
+// Whether neighbouring `values` lie at least `gap` apart on a log10 axis.
+bool FarEnoughApart(const std::vector<double>& values, double gap) {
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (std::log10(values[i] / values[i - 1]) < gap * (1 - 1e-9))
+            return false;
+    return true;
+}
+
+// Each of `mantissas` times every `stride`th power of ten, inside [low, high].
+PriceTicks DecadeTicks(double low, double high, std::span<const double> mantissas, int stride) {
+    PriceTicks ticks;
+    const int firstPower = static_cast<int>(std::floor(std::log10(low)));
+    const int lastPower = static_cast<int>(std::ceil(std::log10(high)));
+    for (int power = firstPower; power <= lastPower; ++power) {
+        if (((power % stride) + stride) % stride != 0)
+            continue;
+        for (double mantissa : mantissas) {
+            const double value = mantissa * std::pow(10.0, power);
+            if (value >= low * (1 - 1e-9) && value <= high * (1 + 1e-9)) {
+                ticks.values.push_back(value);
+                ticks.decimals = std::max(ticks.decimals, DecimalsOf(value));
+                ticks.labels.push_back(FormatTick(value, DecimalsOf(value)));
+            }
+        }
+    }
+    return ticks;
+}
+
 } // namespace
 
 PriceTicks ChoosePriceTicks(double low, double high, int maxCount) {
@@ -76,17 +149,68 @@ PriceTicks ChoosePriceTicks(double low, double high, int maxCount) {
     // The tolerance keeps 0.2 / 0.1 a step of 2, not 5.
     const double norm = raw / magnitude * (1 - 1e-9);
     const double step = (norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 5 ? 5 : 10) * magnitude;
-    ticks.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    ticks.decimals = DecimalsOf(step);
     // Counted, not stepped by adding: near 1e16 adding 1 to a double changes nothing.
     const double first = std::ceil(low / step - 1e-9);
     for (int k = 0; k <= maxCount + 1; ++k) {
         const double value = (first + k) * step;
         if (value > high + step * 1e-9)
             break;
-        if (ticks.values.empty() || value > ticks.values.back())
+        if (ticks.values.empty() || value > ticks.values.back()) {
             ticks.values.push_back(value);
+            ticks.labels.push_back(FormatTick(value, ticks.decimals));
+        }
     }
     return ticks;
+}
+
+PriceTicks ChooseLogPriceTicks(double low, double high, int maxCount) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !(low > 0) || high <= low || maxCount < 1)
+        return {};
+    const double gap = std::log10(high / low) / maxCount;
+    // The most ticks that keep their distance; on a tie the powers of ten win.
+    PriceTicks best;
+    const auto consider = [&](PriceTicks ticks) {
+        if (ticks.values.size() > best.values.size() && FarEnoughApart(ticks.values, gap))
+            best = std::move(ticks);
+    };
+    static constexpr double kOne[] = {1};
+    static constexpr double kRound[] = {1, 2, 5};
+    static constexpr double kFiner[] = {1, 2, 3, 5};
+    static constexpr double kEvery[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    consider(DecadeTicks(low, high, kRound, 1));
+    consider(DecadeTicks(low, high, kFiner, 1));
+    consider(DecadeTicks(low, high, kEvery, 1));
+    consider(DecadeTicks(low, high, kOne, 1));
+    for (int stride : {2, 5, 10, 20, 50, 100})
+        consider(DecadeTicks(low, high, kOne, stride));
+    for (int count = maxCount; count >= 1; --count)
+        consider(ChoosePriceTicks(low, high, count));
+    return best;
+}
+
+PriceTicks ChooseVolumeTicks(double high, int maxCount) {
+    PriceTicks ticks = ChoosePriceTicks(0, high, maxCount);
+    ticks.labels.clear();
+    std::erase_if(ticks.values, [](double value) { return value <= 0; });
+    for (double value : ticks.values)
+        ticks.labels.push_back(FormatVolume(value));
+    return ticks;
+}
+
+std::string FormatVolume(double value) {
+    static constexpr std::array<std::pair<double, const char*>, 3> kUnits = {
+        {{1e9, "B"}, {1e6, "M"}, {1e3, "K"}}};
+    for (const auto& [size, suffix] : kUnits) {
+        if (std::abs(value) >= size) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.4g%s", value / size, suffix);
+            return text;
+        }
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
 }
 
 std::string FormatTick(double value, int decimals) {
@@ -99,54 +223,25 @@ std::string FormatTick(double value, int decimals) {
     return result;
 }
 
-std::vector<DateTick> ChooseDateTicks(DayRange range, int maxCount) {
+std::vector<DateTick> ChooseDateTicks(std::span<const PriceBar> bars, std::size_t first, std::size_t last,
+                                      int maxCount) {
     std::vector<DateTick> ticks;
-    if (maxCount < 1 || !(range.Span() > 0) || !std::isfinite(range.first) || !std::isfinite(range.last))
+    last = std::min(last, bars.size());
+    if (maxCount < 1 || first >= last)
         return ticks;
-    Step step = kSteps.back();
-    for (const Step& candidate : kSteps) {
-        if (range.Span() / candidate.days <= maxCount) {
-            step = candidate;
-            break;
+    const Step step =
+        ChooseStep(bars[last - 1].day - bars[first].day + 1.0, static_cast<double>(last - first), maxCount);
+    for (std::size_t i = first; i < last; ++i) {
+        const long day = bars[i].day;
+        if (step.unit == Unit::Day) {
+            if (i % static_cast<std::size_t>(step.count) == 0)
+                ticks.push_back({i, DayLabel(day)});
+            continue;
         }
-    }
-    const long first = static_cast<long>(std::ceil(range.first));
-    const long last = static_cast<long>(std::floor(range.last));
-    if (first > last)
-        return ticks;
-    switch (step.unit) {
-    case Unit::Day:
-    case Unit::Week: {
-        const long stride = step.unit == Unit::Day ? step.count : 7L * step.count;
-        const long origin = step.unit == Unit::Day ? 0 : kFirstMonday;
-        for (long day = origin + FloorDiv(first - origin + stride - 1, stride) * stride; day <= last;
-             day += stride)
-            ticks.push_back({static_cast<double>(day), DayLabel(day)});
-        break;
-    }
-    case Unit::Month: {
-        const auto start = CalendarOf(first);
-        auto month = std::chrono::year_month(start.year(), start.month());
-        for (;; month += std::chrono::months(1)) {
-            const long day = DayOf(month / std::chrono::day(1));
-            if (day > last)
-                break;
-            if (day >= first && (static_cast<unsigned>(month.month()) - 1) % step.count == 0)
-                ticks.push_back({static_cast<double>(day), MonthLabel(month / std::chrono::day(1))});
-        }
-        break;
-    }
-    case Unit::Year: {
-        const int firstYear = static_cast<int>(CalendarOf(first).year());
-        for (int year = firstYear;; ++year) {
-            const long day = DayOf(std::chrono::year(year) / std::chrono::January / 1);
-            if (day > last)
-                break;
-            if (day >= first && ((year % step.count) + step.count) % step.count == 0)
-                ticks.push_back({static_cast<double>(day), std::to_string(year)});
-        }
-        break;
-    }
+        // The first bar of a period; the very first bar only when it opens its period.
+        const long before = i > 0 ? bars[i - 1].day : day - 1;
+        if (PeriodOf(step, before) != PeriodOf(step, day))
+            ticks.push_back({i, LabelOf(step, day)});
     }
     return ticks;
 }

@@ -11,42 +11,37 @@ constexpr double kMinimumBars = 10;
 } // namespace
 
 void ChartViewport::SetSeries(const ChartSeries& series) {
-    spacing_ = series.TypicalSpacing();
-    minimumSpan_ = kMinimumBars * spacing_;
-    if (series.Empty()) {
-        fit_ = {0, minimumSpan_};
-    } else {
-        // Half a bar of room on either side keeps the first and last candles whole.
-        fit_ = {series.Bars().front().day - spacing_ / 2, series.Bars().back().day + spacing_ / 2};
-        if (fit_.Span() < minimumSpan_) {
-            const double middle = (fit_.first + fit_.last) / 2;
-            fit_ = {middle - minimumSpan_ / 2, middle + minimumSpan_ / 2};
-        }
+    minimumSpan_ = kMinimumBars;
+    // Half a bar of room on either side keeps the first and last candles whole.
+    fit_ = {-0.5, static_cast<double>(series.Size()) - 0.5};
+    if (fit_.Span() < minimumSpan_) {
+        const double middle = (fit_.first + fit_.last) / 2;
+        fit_ = {middle - minimumSpan_ / 2, middle + minimumSpan_ / 2};
     }
     range_ = fit_;
 }
 
-void ChartViewport::Zoom(double factor, double anchorDay) {
+void ChartViewport::Zoom(double factor, double anchor) {
     if (!(factor > 0))
         return;
     const double span = std::clamp(range_.Span() * factor, minimumSpan_, fit_.Span());
-    const double share = range_.Span() > 0 ? (anchorDay - range_.first) / range_.Span() : 0.5;
-    range_.first = anchorDay - share * span;
+    const double share = range_.Span() > 0 ? (anchor - range_.first) / range_.Span() : 0.5;
+    range_.first = anchor - share * span;
     range_.last = range_.first + span;
     Clamp();
 }
 
-void ChartViewport::Pan(double days) {
-    range_.first += days;
-    range_.last += days;
+void ChartViewport::Pan(double bars) {
+    range_.first += bars;
+    range_.last += bars;
     Clamp();
 }
 
-void ChartViewport::Reveal(double day) {
-    if (day - spacing_ < range_.first)
-        Pan(day - spacing_ - range_.first);
-    else if (day + spacing_ > range_.last)
-        Pan(day + spacing_ - range_.last);
+void ChartViewport::Reveal(double bar) {
+    if (bar - 1 < range_.first)
+        Pan(bar - 1 - range_.first);
+    else if (bar + 1 > range_.last)
+        Pan(bar + 1 - range_.last);
 }
 
 void ChartViewport::Clamp() {
@@ -58,11 +53,11 @@ void ChartViewport::Clamp() {
     range_.last = range_.first + span;
 }
 
-double ChartViewport::DayToX(double day, double width) const {
-    return (day - range_.first) / range_.Span() * width;
+double ChartViewport::BarToX(double bar, double width) const {
+    return (bar - range_.first) / range_.Span() * width;
 }
 
-double ChartViewport::XToDay(double x, double width) const {
+double ChartViewport::XToBar(double x, double width) const {
     return width > 0 ? range_.first + x / width * range_.Span() : range_.first;
 }
 

@@ -2,14 +2,17 @@
 #include "gui/library/pricechart.h"
 
 #include "gui/help/helptopic.h"
-#include "gui/library/chartticks.h"
-
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QImageWriter>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QSaveFile>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -28,8 +31,6 @@ constexpr int kColumns = 6;
 constexpr double kMinimumCandleWidth = 3;
 // A wheel notch shows this share of the previous range.
 constexpr double kZoomPerNotch = 0.8;
-// More missing bars than this in a row break the close line.
-constexpr int kGapBars = 7;
 // The volume histogram's share of the plot's height.
 constexpr double kVolumeShare = 0.22;
 
@@ -37,58 +38,41 @@ QString ToQString(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool IsDark(const QPalette& palette) {
-    return palette.color(QPalette::Base).lightness() < 128;
-}
-
-QColor Faded(QColor color, int alpha) {
-    color.setAlpha(alpha);
-    return color;
-}
-
 } // namespace
-
-// Where prices and volumes of the visible bars go on the screen.
-struct PriceChart::Scale {
-    QRectF plot;
-    QRectF pricePane;
-    QRectF volumePane;
-    std::size_t first = 0;
-    std::size_t last = 0;
-    double lowPrice = 0;
-    double highPrice = 1;
-    double highVolume = 0;
-    double pixelsPerDay = 1;
-    double rangeFirst = 0;
-
-    double X(double day) const { return plot.left() + (day - rangeFirst) * pixelsPerDay; }
-    double Y(double price) const {
-        return pricePane.bottom() - (price - lowPrice) / (highPrice - lowPrice) * pricePane.height();
-    }
-    double Price(double y) const {
-        return lowPrice + (pricePane.bottom() - y) / pricePane.height() * (highPrice - lowPrice);
-    }
-    double VolumeTop(double volume) const {
-        return highVolume > 0 ? volumePane.bottom() - volume / highVolume * volumePane.height()
-                              : volumePane.bottom();
-    }
-};
 
 PriceChart::PriceChart(QWidget* parent)
     : QWidget(parent)
-    , lineButton_(new QToolButton(this)) {
+    , lineButton_(AddButton(QStringLiteral("Close line"), {}, true))
+    , logButton_(AddButton(QStringLiteral("Log scale"),
+                           QStringLiteral("Draw the prices on a logarithmic scale"), true))
+    , averagesButton_(AddButton(QStringLiteral("Averages"),
+                                QStringLiteral("Draw the 50- and 200-day moving averages of the close"),
+                                true))
+    , saveButton_(AddButton(QStringLiteral("Save as PNG..."), QStringLiteral("Save the chart as a PNG image"),
+                            false)) {
     SetHelpTopic(this, QStringLiteral("chart.htm"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setBackgroundRole(QPalette::Base);
-    lineButton_->setText(QStringLiteral("Close line"));
-    lineButton_->setToolTip(QStringLiteral("Draw the closing prices as a line instead of candlesticks"));
-    lineButton_->setCheckable(true);
-    lineButton_->setAutoRaise(true);
-    lineButton_->setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Price chart"));
     connect(lineButton_, &QToolButton::toggled, this, &PriceChart::SetLineMode);
+    connect(logButton_, &QToolButton::toggled, this, &PriceChart::SetLogScale);
+    connect(averagesButton_, &QToolButton::toggled, this, &PriceChart::SetAveragesShown);
+    connect(saveButton_, &QToolButton::clicked, this, &PriceChart::SaveAsPng);
     viewport_.SetSeries(series_);
+    Changed();
+}
+
+QToolButton* PriceChart::AddButton(const QString& text, const QString& toolTip, bool checkable) {
+    auto* button = new QToolButton(this);
+    button->setText(text);
+    button->setAccessibleName(text);
+    button->setToolTip(toolTip);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
 }
 
 void PriceChart::SetRecords(const QAbstractItemModel& model) {
@@ -110,7 +94,7 @@ void PriceChart::SetSeries(ChartSeries series) {
     series_ = std::move(series);
     viewport_.SetSeries(series_);
     markedRow_ = -1;
-    update();
+    Changed();
 }
 
 void PriceChart::Clear() {
@@ -119,30 +103,63 @@ void PriceChart::Clear() {
 
 void PriceChart::FitAll() {
     viewport_.Fit();
-    update();
+    Changed();
 }
 
 void PriceChart::SetLineMode(bool line) {
     lineMode_ = line;
-    if (lineButton_->isChecked() != line)
-        lineButton_->setChecked(line);
+    Changed();
+}
+
+void PriceChart::SetLogScale(bool logarithmic) {
+    logScale_ = logarithmic;
+    Changed();
+}
+
+void PriceChart::SetAveragesShown(bool shown) {
+    averagesShown_ = shown;
+    Changed();
+}
+
+// The Close line box shows whether a line is drawn. When the chart cannot draw candlesticks it is
+// ticked and disabled, and its tip says why.
+void PriceChart::Changed() {
+    const QSignalBlocker blockLine(lineButton_);
+    lineButton_->setChecked(!DrawsCandles());
+    lineButton_->setEnabled(!LineForced());
+    lineButton_->setToolTip(LineToolTip());
+    const QSignalBlocker blockLog(logButton_);
+    logButton_->setChecked(logScale_);
+    const QSignalBlocker blockAverages(averagesButton_);
+    averagesButton_->setChecked(averagesShown_);
     update();
 }
 
+QString PriceChart::LineToolTip() const {
+    if (!series_.HasRanges())
+        return QStringLiteral("These records give only the close, so they are drawn as a line");
+    if (LineForced())
+        return QStringLiteral("The bars are too dense for candlesticks: zoom in to see them");
+    return QStringLiteral("Draw the closing prices as a line instead of candlesticks");
+}
+
 double PriceChart::BarWidth() const {
-    const double width = PlotRect().width();
-    return width / viewport_.Range().Span() * series_.TypicalSpacing() * 0.7;
+    return PlotRect().width() / viewport_.Range().Span() * 0.7;
 }
 
 bool PriceChart::DrawsCandles() const {
-    return !lineMode_ && BarWidth() >= kMinimumCandleWidth;
+    return !lineMode_ && !LineForced();
+}
+
+bool PriceChart::LineForced() const {
+    return !series_.HasRanges() || BarWidth() < kMinimumCandleWidth;
 }
 
 void PriceChart::MarkRow(int row) {
     const auto index = series_.IndexOfRow(row);
     markedRow_ = index ? row : -1;
     if (index)
-        viewport_.Reveal(series_.Bars()[*index].day);
+        viewport_.Reveal(static_cast<double>(*index));
     update();
 }
 
@@ -159,12 +176,12 @@ std::optional<std::size_t> PriceChart::BarAt(QPoint position) const {
     const QRect plot = PlotRect();
     if (!plot.contains(position) || series_.Empty())
         return std::nullopt;
-    const auto index = series_.NearestBar(viewport_.XToDay(position.x() - plot.left(), plot.width()));
-    if (!index)
-        return std::nullopt;
-    // Only a bar within reach of the pointer counts, so a gap in the data shows no bar.
+    const double bar = viewport_.XToBar(position.x() - plot.left(), plot.width());
+    const auto index =
+        static_cast<std::size_t>(std::clamp(std::lround(bar), 0L, static_cast<long>(series_.Size()) - 1));
+    // Only a bar within reach of the pointer counts.
     const double reach = std::max(BarWidth() / 2 + 2, 4.0);
-    if (std::abs(PointOfBar(*index).x() - position.x()) > reach)
+    if (std::abs(PointOfBar(index).x() - position.x()) > reach)
         return std::nullopt;
     return index;
 }
@@ -173,7 +190,7 @@ QPoint PriceChart::PointOfBar(std::size_t index) const {
     const QRect plot = PlotRect();
     if (index >= series_.Size())
         return {};
-    const double x = plot.left() + viewport_.DayToX(series_.Bars()[index].day, plot.width());
+    const double x = plot.left() + viewport_.BarToX(static_cast<double>(index), plot.width());
     return QPoint(static_cast<int>(std::lround(x)), plot.center().y());
 }
 
@@ -194,259 +211,133 @@ QString PriceChart::NoteText() const {
                         : QStringLiteral("%1 records not drawn").arg(skipped);
 }
 
-PriceChart::Scale PriceChart::MakeScale() const {
-    Scale scale;
+ChartScale PriceChart::MakeScale() const {
+    ChartScale scale;
     scale.plot = PlotRect();
     const double volumeHeight = std::floor(scale.plot.height() * kVolumeShare);
     scale.pricePane = scale.plot.adjusted(0, 4, 0, -volumeHeight - 6);
     scale.volumePane =
         QRectF(scale.plot.left(), scale.plot.bottom() - volumeHeight, scale.plot.width(), volumeHeight);
-    const DayRange range = viewport_.Range();
+    const BarRange range = viewport_.Range();
     scale.rangeFirst = range.first;
-    scale.pixelsPerDay = scale.plot.width() / range.Span();
+    scale.pixelsPerBar = scale.plot.width() / range.Span();
     // One bar beyond each edge, so lines run on to the border.
-    const double margin = series_.TypicalSpacing();
-    std::tie(scale.first, scale.last) = series_.BarsBetween(range.first - margin, range.last + margin);
+    const auto count = static_cast<double>(series_.Size());
+    scale.first = static_cast<std::size_t>(std::clamp(std::floor(range.first) - 1, 0.0, count));
+    scale.last = static_cast<std::size_t>(std::clamp(std::ceil(range.last) + 2, 0.0, count));
+    FitPrices(scale);
+    return scale;
+}
+
+// The price axis spans the visible bars (and averages, when shown) with a little room above and
+// below; a log axis only when every visible price is above 0.
+void PriceChart::FitPrices(ChartScale& scale) const {
+    const BarRange range = viewport_.Range();
     const bool candles = DrawsCandles();
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
+    const auto take = [&](double value) {
+        if (std::isfinite(value)) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    };
     for (std::size_t i = scale.first; i < scale.last; ++i) {
-        const PriceBar& bar = series_.Bars()[i];
-        if (bar.day < range.first || bar.day > range.last)
+        const auto position = static_cast<double>(i);
+        if (position < range.first || position > range.last)
             continue;
-        low = std::min({low, candles ? std::min({bar.low, bar.open, bar.close}) : bar.close});
-        high = std::max({high, candles ? std::max({bar.high, bar.open, bar.close}) : bar.close});
+        const PriceBar& bar = series_.Bars()[i];
+        take(candles ? std::min({bar.low, bar.open, bar.close}) : bar.close);
+        take(candles ? std::max({bar.high, bar.open, bar.close}) : bar.close);
+        if (averagesShown_) {
+            take(series_.ShortAverage()[i]);
+            take(series_.LongAverage()[i]);
+        }
         scale.highVolume = std::max(scale.highVolume, bar.volume);
     }
     if (!(low <= high)) {
         low = 0;
         high = 1;
     }
+    scale.logarithmic = logScale_ && low > 0;
+    if (scale.logarithmic) {
+        const double pad = high > low ? std::pow(high / low, 0.04) : 1.05;
+        scale.lowPrice = low / pad;
+        scale.highPrice = high * pad;
+        return;
+    }
     const double pad = high > low ? (high - low) * 0.04 : std::max(std::abs(high) * 0.05, 0.5);
     scale.lowPrice = low - pad;
     scale.highPrice = high + pad;
-    return scale;
 }
 
-void PriceChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QPalette& colours = palette();
-    painter.fillRect(rect(), colours.color(QPalette::Base));
-    painter.setFont(font());
-    const Scale scale = MakeScale();
-    if (series_.Empty()) {
-        painter.setPen(colours.color(QPalette::PlaceholderText));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No records to draw"));
-    } else {
-        PaintGrid(painter, scale);
-        painter.save();
-        painter.setClipRect(scale.plot);
-        PaintVolumes(painter, scale);
-        PaintPrices(painter, scale);
-        painter.restore();
-        PaintCrosshair(painter, scale);
-    }
-    PaintHeader(painter);
+PriceTicks PriceChart::PriceAxis(const ChartScale& scale) const {
+    const int rows = std::max(1, static_cast<int>(scale.pricePane.height() / (fontMetrics().height() * 2.5)));
+    return scale.logarithmic ? ChooseLogPriceTicks(scale.lowPrice, scale.highPrice, rows)
+                             : ChoosePriceTicks(scale.lowPrice, scale.highPrice, rows);
 }
 
-void PriceChart::PaintGrid(QPainter& painter, const Scale& scale) const {
-    const QPalette& colours = palette();
-    const QColor text = colours.color(QPalette::Text);
-    const QColor grid = Faded(text, 40);
-    const QFontMetrics metrics = fontMetrics();
-    const int rows = std::max(1, static_cast<int>(scale.pricePane.height() / (metrics.height() * 2.5)));
-    const PriceTicks prices = ChoosePriceTicks(scale.lowPrice, scale.highPrice, rows);
-    for (double value : prices.values) {
-        const double y = std::round(scale.Y(value)) + 0.5;
-        painter.setPen(grid);
-        painter.drawLine(QPointF(scale.plot.left(), y), QPointF(scale.plot.right(), y));
-        painter.setPen(text);
-        painter.drawText(QPointF(scale.plot.right() + 6, y + metrics.ascent() / 2.0 - 1),
-                         ToQString(FormatTick(value, prices.decimals)));
-    }
+PriceTicks PriceChart::VolumeAxis(const ChartScale& scale) const {
+    const int rows = static_cast<int>(scale.volumePane.height() / (fontMetrics().height() * 1.5));
+    return rows > 0 && scale.highVolume > 0 ? ChooseVolumeTicks(scale.highVolume, rows) : PriceTicks();
+}
+
+std::vector<DateTick> PriceChart::DateAxis(const ChartScale& scale) const {
     const int columns =
         std::max(1, static_cast<int>(scale.plot.width() /
-                                     (metrics.horizontalAdvance(QStringLiteral("28-Dec-04")) + 24)));
-    double lastRight = -std::numeric_limits<double>::infinity();
-    for (const DateTick& tick : ChooseDateTicks(viewport_.Range(), columns)) {
-        const double x = std::round(scale.X(tick.day)) + 0.5;
-        painter.setPen(grid);
-        painter.drawLine(QPointF(x, scale.plot.top()), QPointF(x, scale.plot.bottom()));
-        const QString label = ToQString(tick.label);
-        const double labelWidth = metrics.horizontalAdvance(label);
-        const double left =
-            std::clamp(x - labelWidth / 2, scale.plot.left(), scale.plot.right() - labelWidth);
-        if (left < lastRight + 6)
-            continue;
-        lastRight = left + labelWidth;
-        painter.setPen(text);
-        painter.drawText(QPointF(left, scale.plot.bottom() + metrics.ascent() + 4), label);
-    }
-    painter.setPen(Faded(text, 90));
-    painter.drawRect(scale.plot.adjusted(0, 0, -1, -1));
+                                     (fontMetrics().horizontalAdvance(QStringLiteral("28-Dec-04")) + 24)));
+    const BarRange range = viewport_.Range();
+    const auto count = static_cast<double>(series_.Size());
+    const auto first = static_cast<std::size_t>(std::clamp(std::ceil(range.first), 0.0, count));
+    const auto last = static_cast<std::size_t>(std::clamp(std::floor(range.last) + 1, 0.0, count));
+    return ChooseDateTicks(series_.Bars(), first, last, columns);
 }
 
-void PriceChart::PaintVolumes(QPainter& painter, const Scale& scale) const {
-    if (scale.highVolume <= 0)
+PriceTicks PriceChart::PriceAxisTicks() const {
+    return PriceAxis(MakeScale());
+}
+
+PriceTicks PriceChart::VolumeAxisTicks() const {
+    return VolumeAxis(MakeScale());
+}
+
+std::vector<DateTick> PriceChart::DateAxisTicks() const {
+    return DateAxis(MakeScale());
+}
+
+double PriceChart::YOfPrice(double price) const {
+    return MakeScale().Y(price);
+}
+
+void PriceChart::SaveAsPng() {
+    QFileDialog dialog(this, QStringLiteral("Save Chart as PNG"), QDir::homePath(),
+                       QStringLiteral("PNG images (*.png)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QColor colour = Faded(palette().color(QPalette::Text), 70);
-    const double width = BarWidth();
-    if (width >= 2) {
-        for (std::size_t i = scale.first; i < scale.last; ++i) {
-            const PriceBar& bar = series_.Bars()[i];
-            const double x = scale.X(bar.day);
-            const double top = scale.VolumeTop(bar.volume);
-            painter.fillRect(QRectF(x - width / 2, top, width, scale.volumePane.bottom() - top), colour);
-        }
-        return;
-    }
-    // Dense bars: the highest volume of each pixel column.
-    const int columns = static_cast<int>(scale.plot.width()) + 1;
-    std::vector<double> highest(static_cast<std::size_t>(columns), 0.0);
-    for (std::size_t i = scale.first; i < scale.last; ++i) {
-        const int column = static_cast<int>(scale.X(series_.Bars()[i].day) - scale.plot.left());
-        if (column >= 0 && column < columns)
-            highest[static_cast<std::size_t>(column)] =
-                std::max(highest[static_cast<std::size_t>(column)], series_.Bars()[i].volume);
-    }
-    for (int column = 0; column < columns; ++column) {
-        const double volume = highest[static_cast<std::size_t>(column)];
-        if (volume <= 0)
-            continue;
-        const double top = scale.VolumeTop(volume);
-        painter.fillRect(QRectF(scale.plot.left() + column, top, 1, scale.volumePane.bottom() - top), colour);
-    }
+    const QString error = SaveImage(dialog.selectedFiles().front());
+    if (!error.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Save as PNG"), error);
 }
 
-void PriceChart::PaintPrices(QPainter& painter, const Scale& scale) const {
-    PaintMarkedBand(painter, scale);
-    if (scale.first >= scale.last)
-        return;
-    if (DrawsCandles())
-        PaintCandles(painter, scale);
-    else
-        PaintCloseLine(painter, scale);
-}
-
-// A faded band behind the bar of the record selected in the table.
-void PriceChart::PaintMarkedBand(QPainter& painter, const Scale& scale) const {
-    const auto marked = series_.IndexOfRow(markedRow_);
-    if (!marked)
-        return;
-    const double x = scale.X(series_.Bars()[*marked].day);
-    const double band = std::max(BarWidth() + 4, 5.0);
-    painter.fillRect(QRectF(x - band / 2, scale.plot.top(), band, scale.plot.height()),
-                     Faded(palette().color(QPalette::Highlight), 70));
-}
-
-void PriceChart::PaintCandles(QPainter& painter, const Scale& scale) const {
-    const bool dark = IsDark(palette());
-    const QColor up = dark ? QColor(72, 199, 116) : QColor(18, 130, 60);
-    const QColor down = dark ? QColor(240, 98, 96) : QColor(198, 40, 40);
-    const double width = BarWidth();
-    for (std::size_t i = scale.first; i < scale.last; ++i) {
-        const PriceBar& bar = series_.Bars()[i];
-        const QColor& colour = bar.close >= bar.open ? up : down;
-        const double x = std::round(scale.X(bar.day)) + 0.5;
-        const double highY = scale.Y(std::max({bar.high, bar.open, bar.close}));
-        const double lowY = scale.Y(std::min({bar.low, bar.open, bar.close}));
-        painter.setPen(QPen(colour, 1));
-        painter.drawLine(QPointF(x, highY), QPointF(x, lowY));
-        const double top = scale.Y(std::max(bar.open, bar.close));
-        const double bottom = scale.Y(std::min(bar.open, bar.close));
-        painter.fillRect(QRectF(x - width / 2, top, width, std::max(1.0, bottom - top)), colour);
+QString PriceChart::SaveImage(const QString& path) {
+    const QImage image = grab().toImage();
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else {
+        QImageWriter writer(&file, "png");
+        if (!writer.write(image))
+            reason = writer.errorString();
+        else if (!file.commit())
+            reason = file.errorString();
     }
-}
-
-// The close line. Where several bars share a pixel column only its first, lowest, highest and last
-// close are drawn, which keeps every spike. The line breaks where more than a week's worth of bars
-// is missing, so a hole in the history shows as one.
-void PriceChart::PaintCloseLine(QPainter& painter, const Scale& scale) const {
-    painter.setRenderHint(QPainter::Antialiasing, scale.last - scale.first < 4000);
-    painter.setPen(QPen(palette().color(QPalette::Text), 1.2));
-    const int gap = kGapBars * series_.TypicalSpacing();
-    QPolygonF points;
-    std::size_t i = scale.first;
-    while (i < scale.last) {
-        if (i > scale.first && series_.Bars()[i].day - series_.Bars()[i - 1].day > gap) {
-            painter.drawPolyline(points);
-            points.clear();
-        }
-        const double x = scale.X(series_.Bars()[i].day);
-        const long column = std::lround(std::floor(x));
-        std::size_t end = i + 1;
-        std::size_t lowest = i;
-        std::size_t highest = i;
-        while (end < scale.last && std::lround(std::floor(scale.X(series_.Bars()[end].day))) == column) {
-            if (series_.Bars()[end].close < series_.Bars()[lowest].close)
-                lowest = end;
-            if (series_.Bars()[end].close > series_.Bars()[highest].close)
-                highest = end;
-            ++end;
-        }
-        const auto add = [&](std::size_t index) {
-            points << QPointF(scale.X(series_.Bars()[index].day), scale.Y(series_.Bars()[index].close));
-        };
-        add(i);
-        if (end - i > 1) {
-            add(std::min(lowest, highest));
-            add(std::max(lowest, highest));
-            add(end - 1);
-        }
-        i = end;
-    }
-    painter.drawPolyline(points);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-}
-
-void PriceChart::PaintCrosshair(QPainter& painter, const Scale& scale) const {
-    if (!mouse_ || !scale.plot.contains(*mouse_))
-        return;
-    const QPalette& colours = palette();
-    const QColor line = Faded(colours.color(QPalette::Text), 130);
-    painter.setPen(QPen(line, 1, Qt::DashLine));
-    double x = mouse_->x() + 0.5;
-    if (const auto index = BarAt(*mouse_))
-        x = std::round(scale.X(series_.Bars()[*index].day)) + 0.5;
-    painter.drawLine(QPointF(x, scale.plot.top()), QPointF(x, scale.plot.bottom()));
-    const double y = mouse_->y() + 0.5;
-    painter.drawLine(QPointF(scale.plot.left(), y), QPointF(scale.plot.right(), y));
-    if (!scale.pricePane.contains(*mouse_))
-        return;
-    // The price at the pointer, on the price axis.
-    const QFontMetrics metrics = fontMetrics();
-    const PriceTicks ticks = ChoosePriceTicks(scale.lowPrice, scale.highPrice, 20);
-    const QString price = ToQString(FormatTick(scale.Price(y), ticks.decimals + 1));
-    const QRectF box(scale.plot.right() + 1, y - metrics.height() / 2.0 - 1,
-                     metrics.horizontalAdvance(price) + 10, metrics.height() + 2);
-    painter.fillRect(box, colours.color(QPalette::Highlight));
-    painter.setPen(colours.color(QPalette::HighlightedText));
-    painter.drawText(box, Qt::AlignCenter, price);
-}
-
-void PriceChart::PaintHeader(QPainter& painter) const {
-    const QPalette& colours = palette();
-    const QFontMetrics metrics = fontMetrics();
-    const int baseline = (PlotRect().top() - metrics.height()) / 2 + metrics.ascent();
-    const QString note = NoteText();
-    int right = lineButton_->geometry().left() - 8;
-    if (!note.isEmpty()) {
-        const int noteWidth = metrics.horizontalAdvance(note);
-        painter.setPen(colours.color(QPalette::Text));
-        painter.drawText(QPoint(right - noteWidth, baseline), note);
-        right -= noteWidth + 12;
-    }
-    // Away from the plot the header keeps showing the marked record.
-    QString crosshair = CrosshairText();
-    const auto marked = series_.IndexOfRow(markedRow_);
-    if (crosshair.isEmpty() && marked)
-        crosshair = ToQString(tessaly::CrosshairText(series_.Bars()[*marked]));
-    if (!crosshair.isEmpty()) {
-        painter.setPen(colours.color(QPalette::Text));
-        painter.drawText(
-            QPoint(PlotRect().left(), baseline),
-            metrics.elidedText(crosshair, Qt::ElideRight, std::max(0, right - PlotRect().left())));
-    }
+    if (reason.isEmpty())
+        return {};
+    return QStringLiteral("The chart could not be saved as %1: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 void PriceChart::mousePressEvent(QMouseEvent* event) {
@@ -468,8 +359,8 @@ void PriceChart::mouseMoveEvent(QMouseEvent* event) {
             dragging_ = true;
         if (dragging_) {
             // Dragging to the right brings earlier dates into view.
-            const double days = -dx * pressRange_.Span() / PlotRect().width();
-            viewport_.Pan(pressRange_.first + days - viewport_.Range().first);
+            const double bars = -dx * pressRange_.Span() / PlotRect().width();
+            viewport_.Pan(pressRange_.first + bars - viewport_.Range().first);
             setCursor(Qt::ClosedHandCursor);
         }
     }
@@ -507,13 +398,13 @@ void PriceChart::wheelEvent(QWheelEvent* event) {
     }
     const QRect plot = PlotRect();
     const double x = std::clamp(event->position().x() - plot.left(), 0.0, static_cast<double>(plot.width()));
-    viewport_.Zoom(std::pow(kZoomPerNotch, notches), viewport_.XToDay(x, plot.width()));
+    viewport_.Zoom(std::pow(kZoomPerNotch, notches), viewport_.XToBar(x, plot.width()));
     event->accept();
-    update();
+    Changed();
 }
 
 void PriceChart::keyPressEvent(QKeyEvent* event) {
-    const DayRange range = viewport_.Range();
+    const BarRange range = viewport_.Range();
     const double middle = (range.first + range.last) / 2;
     switch (event->key()) {
     case Qt::Key_Plus:
@@ -536,7 +427,7 @@ void PriceChart::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    update();
+    Changed();
 }
 
 void PriceChart::leaveEvent(QEvent* event) {
@@ -547,24 +438,41 @@ void PriceChart::leaveEvent(QEvent* event) {
 
 void PriceChart::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* line = menu.addAction(QStringLiteral("Close &line"));
-    line->setCheckable(true);
-    line->setChecked(lineMode_);
-    connect(line, &QAction::toggled, this, &PriceChart::SetLineMode);
+    const auto addToggle = [&](const QString& text, QToolButton* button) {
+        QAction* action = menu.addAction(text);
+        action->setCheckable(true);
+        action->setChecked(button->isChecked());
+        action->setEnabled(button->isEnabled());
+        action->setStatusTip(button->toolTip());
+        connect(action, &QAction::toggled, button, &QToolButton::setChecked);
+    };
+    addToggle(QStringLiteral("Close &line"), lineButton_);
+    addToggle(QStringLiteral("Lo&g scale"), logButton_);
+    addToggle(QStringLiteral("&Averages"), averagesButton_);
     QAction* fit = menu.addAction(QStringLiteral("&Fit all"));
     fit->setEnabled(!viewport_.IsFitted());
     connect(fit, &QAction::triggered, this, &PriceChart::FitAll);
+    menu.addSeparator();
+    QAction* save = menu.addAction(QStringLiteral("&Save as PNG..."));
+    save->setStatusTip(saveButton_->toolTip());
+    connect(save, &QAction::triggered, this, &PriceChart::SaveAsPng);
     menu.exec(event->globalPos());
 }
 
 void PriceChart::resizeEvent(QResizeEvent* event) {
-    PlaceButton();
+    PlaceButtons();
     QWidget::resizeEvent(event);
+    Changed();
 }
 
-void PriceChart::PlaceButton() {
-    const QSize size = lineButton_->sizeHint();
-    lineButton_->setGeometry(width() - size.width() - 2, 1, size.width(), size.height());
+// The controls sit in a row at the right of the header.
+void PriceChart::PlaceButtons() {
+    int right = width() - 2;
+    for (QToolButton* button : {saveButton_, averagesButton_, logButton_, lineButton_}) {
+        const QSize size = button->sizeHint();
+        button->setGeometry(right - size.width(), 1, size.width(), size.height());
+        right -= size.width() + 2;
+    }
 }
 
 } // namespace tessaly

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +121,68 @@ TEST(ChartSeriesTest, TellsTheUsualSpacing) {
     EXPECT_EQ(SeriesOf({"3-Jan-05,1,1,1,1,0", "10-Jan-05,1,1,1,1,0", "17-Jan-05,1,1,1,1,0"}).TypicalSpacing(),
               7);
     EXPECT_EQ(SeriesOf({"3-Jan-05,1,1,1,1,0"}).TypicalSpacing(), 1);
+}
+
+// Records that give only the close (open, high and low empty or 0) are drawn on the close line;
+// one missing just some of them is still left out.
+TEST(ChartSeriesTest, KeepsCloseOnlyRecordsAndSaysSo) {
+    const ChartSeries series = SeriesOf({
+        "3-Jan-05,,,,11,1000,11",
+        "4-Jan-05,0,0,0,12.5,500,12.5",
+        "5-Jan-05,,2,1,1.5,100,1.5",
+        "6-Jan-05, , ,,,100,1.5",
+    });
+    ASSERT_EQ(series.Size(), 2U);
+    EXPECT_EQ(series.SkippedCount(), 2);
+    EXPECT_FALSE(series.HasRanges());
+    for (const tessaly::PriceBar& bar : series.Bars()) {
+        EXPECT_FALSE(bar.hasRange);
+        EXPECT_EQ(bar.open, bar.close);
+        EXPECT_EQ(bar.high, bar.close);
+        EXPECT_EQ(bar.low, bar.close);
+    }
+    EXPECT_EQ(tessaly::CrosshairText(series.Bars()[1]), "4-Jan-05  C 12.5  V 500");
+    EXPECT_TRUE(SeriesOf({"3-Jan-05,1,2,0.5,1.5,100,1.5"}).HasRanges());
+    EXPECT_TRUE(ChartSeries().HasRanges());
+}
+
+TEST(MovingAverageTest, MatchesAHandComputedTable) {
+    std::vector<tessaly::PriceBar> bars(6);
+    const double closes[] = {1, 2, 3, 4, 5, 10};
+    for (std::size_t i = 0; i < bars.size(); ++i)
+        bars[i].close = closes[i];
+    const auto three = tessaly::MovingAverage(bars, 3);
+    ASSERT_EQ(three.size(), 6U);
+    EXPECT_TRUE(std::isnan(three[0]));
+    EXPECT_TRUE(std::isnan(three[1]));
+    EXPECT_DOUBLE_EQ(three[2], 2);
+    EXPECT_DOUBLE_EQ(three[3], 3);
+    EXPECT_DOUBLE_EQ(three[4], 4);
+    EXPECT_DOUBLE_EQ(three[5], 19.0 / 3);
+    const auto one = tessaly::MovingAverage(bars, 1);
+    for (std::size_t i = 0; i < bars.size(); ++i)
+        EXPECT_DOUBLE_EQ(one[i], closes[i]);
+    for (std::size_t length : {0U, 7U})
+        for (double value : tessaly::MovingAverage(bars, length))
+            EXPECT_TRUE(std::isnan(value)) << length;
+}
+
+// The series works out its 50- and 200-bar averages once, in date order.
+TEST(MovingAverageTest, SeriesHoldsItsFiftyAndTwoHundredBarAverages) {
+    std::vector<std::string> lines;
+    DateNumber date = 20050103;
+    for (int i = 0; i < 250; ++i, date = tessaly::NextDay(date))
+        lines.push_back(tessaly::DateNumberToStored(date) + ",1,1,1," + std::to_string(i + 1) + ",0");
+    std::reverse(lines.begin(), lines.end());
+    const ChartSeries series = SeriesOf(lines);
+    ASSERT_EQ(series.ShortAverage().size(), 250U);
+    ASSERT_EQ(series.LongAverage().size(), 250U);
+    EXPECT_TRUE(std::isnan(series.ShortAverage()[48]));
+    EXPECT_DOUBLE_EQ(series.ShortAverage()[49], 25.5);
+    EXPECT_DOUBLE_EQ(series.ShortAverage()[249], 225.5);
+    EXPECT_TRUE(std::isnan(series.LongAverage()[198]));
+    EXPECT_DOUBLE_EQ(series.LongAverage()[199], 100.5);
+    EXPECT_DOUBLE_EQ(series.LongAverage()[249], 150.5);
 }
 
 TEST(ChartSeriesTest, CrosshairTextShowsTheRecordsValues) {

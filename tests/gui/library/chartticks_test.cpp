@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 using tessaly::ChooseDateTicks;
+using tessaly::ChooseLogPriceTicks;
 using tessaly::ChoosePriceTicks;
-using tessaly::DayRange;
+using tessaly::PriceBar;
 
 namespace {
 
@@ -24,6 +26,37 @@ std::vector<std::string> Labels(const std::vector<tessaly::DateTick>& ticks) {
     for (const auto& tick : ticks)
         labels.push_back(tick.label);
     return labels;
+}
+
+PriceBar BarOn(double day) {
+    PriceBar bar;
+    bar.day = static_cast<int>(day);
+    bar.date = std::chrono::year_month_day(std::chrono::sys_days(std::chrono::days(bar.day)));
+    return bar;
+}
+
+// A bar on every calendar day of [first, last], as a market open all week would have.
+std::vector<PriceBar> EveryDay(double first, double last) {
+    std::vector<PriceBar> bars;
+    for (double day = first; day <= last; ++day)
+        bars.push_back(BarOn(day));
+    return bars;
+}
+
+// A bar on every weekday of [first, last] but the `closed` days.
+std::vector<PriceBar> TradingDays(double first, double last, const std::vector<double>& closed = {}) {
+    std::vector<PriceBar> bars;
+    for (double day = first; day <= last; ++day) {
+        const std::chrono::weekday weekday(std::chrono::sys_days(std::chrono::days(static_cast<int>(day))));
+        if (weekday != std::chrono::Saturday && weekday != std::chrono::Sunday &&
+            std::find(closed.begin(), closed.end(), day) == closed.end())
+            bars.push_back(BarOn(day));
+    }
+    return bars;
+}
+
+std::vector<std::string> AllDateLabels(const std::vector<PriceBar>& bars, int maxCount) {
+    return Labels(ChooseDateTicks(bars, 0, bars.size(), maxCount));
 }
 
 struct PriceCase {
@@ -46,6 +79,9 @@ TEST_P(PriceTicksTest, ChoosesRoundSteps) {
     for (std::size_t i = 0; i < ticks.values.size(); ++i)
         EXPECT_NEAR(ticks.values[i], GetParam().expected[i], 1e-9);
     EXPECT_EQ(ticks.decimals, GetParam().decimals);
+    ASSERT_EQ(ticks.labels.size(), ticks.values.size());
+    for (std::size_t i = 0; i < ticks.values.size(); ++i)
+        EXPECT_EQ(ticks.labels[i], tessaly::FormatTick(ticks.values[i], ticks.decimals));
     EXPECT_LE(static_cast<int>(ticks.values.size()), GetParam().maxCount + 1);
 }
 
@@ -73,7 +109,8 @@ TEST(PriceTicksTest, FormatsWithTheStepsDecimals) {
 
 struct DateCase {
     const char* name;
-    DayRange range;
+    // The calendar days that hold a bar each.
+    std::pair<double, double> range;
     int maxCount;
     std::vector<std::string> expected;
 };
@@ -85,7 +122,8 @@ void PrintTo(const DateCase& c, std::ostream* out) {
 class DateTicksTest : public testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTicksTest, AlignsToTheCalendar) {
-    EXPECT_EQ(Labels(ChooseDateTicks(GetParam().range, GetParam().maxCount)), GetParam().expected);
+    EXPECT_EQ(AllDateLabels(EveryDay(GetParam().range.first, GetParam().range.second), GetParam().maxCount),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,16 +145,92 @@ INSTANTIATE_TEST_SUITE_P(
             "Quarters", {Day(2004, 12, 1), Day(2005, 12, 31)}, 5, {"Jan-05", "Apr-05", "Jul-05", "Oct-05"}},
         DateCase{"Years", {Day(2001, 6, 1), Day(2005, 6, 1)}, 6, {"2002", "2003", "2004", "2005"}},
         DateCase{"Decades", {Day(1976, 3, 1), Day(2026, 1, 1)}, 6, {"1980", "1990", "2000", "2010", "2020"}},
-        DateCase{"Nothing", {Day(2005, 1, 3), Day(2005, 1, 3)}, 6, {}},
+        DateCase{"NoBars", {Day(2005, 1, 3), Day(2005, 1, 2)}, 6, {}},
         DateCase{"NoRoom", {Day(2005, 1, 3), Day(2006, 1, 3)}, 0, {}}),
     [](const testing::TestParamInfo<DateCase>& info) { return info.param.name; });
 
 TEST(DateTicksTest, NeverExceedsAboutTheCountAskedFor) {
     for (int maxCount : {1, 3, 8, 15})
-        for (double span : {3.0, 40.0, 400.0, 4000.0, 18000.0}) {
-            const auto ticks = ChooseDateTicks({Day(1980, 2, 10), Day(1980, 2, 10) + span}, maxCount);
-            EXPECT_LE(static_cast<int>(ticks.size()), maxCount + 1) << maxCount << " " << span;
-        }
+        for (double span : {3.0, 40.0, 400.0, 4000.0, 18000.0})
+            for (const auto& bars : {EveryDay(Day(1980, 2, 10), Day(1980, 2, 10) + span),
+                                     TradingDays(Day(1980, 2, 10), Day(1980, 2, 10) + span)}) {
+                const auto ticks = ChooseDateTicks(bars, 0, bars.size(), maxCount);
+                EXPECT_LE(static_cast<int>(ticks.size()), maxCount + 1) << maxCount << " " << span;
+            }
+}
+
+// Among trading days a period's tick stands at its first bar, whatever day of the week or month
+// that is, and counts only the bars in the range asked for.
+TEST(DateTicksTest, FallOnTheFirstTradingDayOfAPeriod) {
+    // 1-Jan-05 is a Saturday; 17-Jan-05 a holiday Monday.
+    const auto bars = TradingDays(Day(2004, 11, 15), Day(2005, 4, 15), {Day(2005, 1, 17)});
+    EXPECT_EQ(AllDateLabels(bars, 6),
+              (std::vector<std::string>{"Dec-04", "Jan-05", "Feb-05", "Mar-05", "Apr-05"}));
+    const auto months = ChooseDateTicks(bars, 0, bars.size(), 6);
+    ASSERT_EQ(months.size(), 5U);
+    EXPECT_EQ(bars[months[1].bar].date, std::chrono::year(2005) / 1 / 3);
+    EXPECT_EQ(bars[months[3].bar].date, std::chrono::year(2005) / 3 / 1);
+
+    const auto january = TradingDays(Day(2005, 1, 1), Day(2005, 1, 31), {Day(2005, 1, 17)});
+    EXPECT_EQ(AllDateLabels(january, 6),
+              (std::vector<std::string>{"3-Jan-05", "10-Jan-05", "18-Jan-05", "24-Jan-05", "31-Jan-05"}));
+    // Every other bar, counted from the series' first so panning does not move the ticks.
+    const auto first = static_cast<std::size_t>(
+        std::find_if(january.begin(), january.end(),
+                     [](const PriceBar& bar) { return bar.date == std::chrono::year(2005) / 1 / 6; }) -
+        january.begin());
+    const auto ticks = ChooseDateTicks(january, first, first + 6, 3);
+    ASSERT_EQ(ticks.size(), 3U);
+    for (const auto& tick : ticks)
+        EXPECT_EQ(tick.bar % 2, 0U) << tick.label;
+    EXPECT_TRUE(ChooseDateTicks(january, 5, 5, 3).empty());
+    EXPECT_TRUE(ChooseDateTicks(january, 0, 1000, 0).empty());
+}
+
+struct LogCase {
+    double low;
+    double high;
+    int maxCount;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const LogCase& c, std::ostream* out) {
+    *out << c.low << " to " << c.high << " in " << c.maxCount;
+}
+
+class LogPriceTicksTest : public testing::TestWithParam<LogCase> {};
+
+TEST_P(LogPriceTicksTest, ChoosesRoundValuesSpreadOnTheLogAxis) {
+    const auto ticks = ChooseLogPriceTicks(GetParam().low, GetParam().high, GetParam().maxCount);
+    EXPECT_EQ(ticks.labels, GetParam().expected);
+    ASSERT_EQ(ticks.values.size(), ticks.labels.size());
+    for (double value : ticks.values) {
+        EXPECT_GE(value, GetParam().low);
+        EXPECT_LE(value, GetParam().high);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogPriceTicksTest,
+    testing::Values(LogCase{1, 1000, 10, {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"}},
+                    LogCase{1, 1000, 4, {"1", "10", "100", "1000"}}, LogCase{0.01, 1e6, 3, {"1", "100000"}},
+                    LogCase{0.05, 0.5, 5, {"0.05", "0.1", "0.2", "0.5"}},
+                    LogCase{40, 60, 4, {"40", "50", "60"}},
+                    LogCase{64, 93, 7, {"65", "70", "75", "80", "85", "90"}},
+                    LogCase{17, 120, 7, {"20", "30", "50", "100"}},
+                    LogCase{1.5, 9.5, 16, {"2", "3", "4", "5", "6", "7", "8", "9"}}, LogCase{0, 10, 4, {}},
+                    LogCase{-1, 10, 4, {}}, LogCase{5, 5, 4, {}}, LogCase{1, 10, 0, {}}));
+
+TEST(VolumeTicksTest, AbbreviatesThousandsMillionsAndBillions) {
+    EXPECT_EQ(tessaly::ChooseVolumeTicks(2.4e6, 3).labels, (std::vector<std::string>{"1M", "2M"}));
+    EXPECT_EQ(tessaly::ChooseVolumeTicks(1500, 2).labels, (std::vector<std::string>{"1K"}));
+    EXPECT_TRUE(tessaly::ChooseVolumeTicks(0, 3).values.empty());
+    EXPECT_EQ(tessaly::FormatVolume(750), "750");
+    EXPECT_EQ(tessaly::FormatVolume(0), "0");
+    EXPECT_EQ(tessaly::FormatVolume(12500), "12.5K");
+    EXPECT_EQ(tessaly::FormatVolume(250000), "250K");
+    EXPECT_EQ(tessaly::FormatVolume(3e6), "3M");
+    EXPECT_EQ(tessaly::FormatVolume(1.2e9), "1.2B");
 }
 
 } // namespace

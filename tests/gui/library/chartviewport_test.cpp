@@ -6,9 +6,9 @@
 
 #include <string>
 
+using tessaly::BarRange;
 using tessaly::ChartSeries;
 using tessaly::ChartViewport;
-using tessaly::DayRange;
 
 namespace {
 
@@ -31,9 +31,9 @@ TEST(ChartViewportTest, FitsTheSeriesWithHalfABarEachSide) {
     const ChartSeries series = Daily(100);
     ChartViewport viewport;
     viewport.SetSeries(series);
-    const DayRange range = viewport.Range();
-    EXPECT_DOUBLE_EQ(range.first, series.Bars().front().day - 0.5);
-    EXPECT_DOUBLE_EQ(range.last, series.Bars().back().day + 0.5);
+    const BarRange range = viewport.Range();
+    EXPECT_DOUBLE_EQ(range.first, -0.5);
+    EXPECT_DOUBLE_EQ(range.last, 99.5);
     EXPECT_TRUE(viewport.IsFitted());
 }
 
@@ -41,7 +41,7 @@ TEST(ChartViewportTest, ShortOrEmptySeriesGetTheNarrowestView) {
     ChartViewport viewport;
     viewport.SetSeries(Daily(1));
     EXPECT_DOUBLE_EQ(viewport.Range().Span(), viewport.MinimumSpan());
-    EXPECT_DOUBLE_EQ((viewport.Range().first + viewport.Range().last) / 2, Daily(1).Bars()[0].day);
+    EXPECT_DOUBLE_EQ((viewport.Range().first + viewport.Range().last) / 2, 0);
     viewport.SetSeries(ChartSeries());
     EXPECT_GT(viewport.Range().Span(), 0);
 }
@@ -63,10 +63,10 @@ TEST_P(ChartZoomTest, KeepsTheAnchorAndTheLimits) {
     const ChartSeries series = Daily(1000);
     ChartViewport viewport;
     viewport.SetSeries(series);
-    const DayRange fit = viewport.Range();
+    const BarRange fit = viewport.Range();
     const double anchor = fit.first + GetParam().anchorShare * fit.Span();
     viewport.Zoom(GetParam().factor, anchor);
-    const DayRange range = viewport.Range();
+    const BarRange range = viewport.Range();
     EXPECT_NEAR(range.Span(), std::max(GetParam().expectedSpanShare * fit.Span(), viewport.MinimumSpan()),
                 1e-6);
     EXPECT_GE(range.first, fit.first - 1e-9);
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChartZoomTest,
 TEST(ChartViewportTest, PanStaysInsideTheSeriesAndFitRestores) {
     ChartViewport viewport;
     viewport.SetSeries(Daily(500));
-    const DayRange fit = viewport.Range();
+    const BarRange fit = viewport.Range();
     viewport.Pan(100); // nothing to pan while everything is shown
     EXPECT_EQ(viewport.Range(), fit);
     viewport.Zoom(0.1, fit.first);
@@ -110,22 +110,22 @@ TEST(ChartViewportTest, RevealBringsADayIntoView) {
     ChartViewport viewport;
     viewport.SetSeries(series);
     viewport.Zoom(0.1, viewport.Range().first);
-    const double late = series.Bars()[400].day;
+    const double late = 400;
     viewport.Reveal(late);
     EXPECT_LE(viewport.Range().first, late);
     EXPECT_GE(viewport.Range().last, late + 1);
-    const DayRange shown = viewport.Range();
+    const BarRange shown = viewport.Range();
     viewport.Reveal(late - 5); // already visible: nothing moves
     EXPECT_EQ(viewport.Range(), shown);
 }
 
-TEST(ChartViewportTest, MapsDaysToPixelsAndBack) {
+TEST(ChartViewportTest, MapsBarsToPixelsAndBack) {
     ChartViewport viewport;
     viewport.SetSeries(Daily(100));
-    const DayRange range = viewport.Range();
-    EXPECT_DOUBLE_EQ(viewport.DayToX(range.first, 800), 0);
-    EXPECT_DOUBLE_EQ(viewport.DayToX(range.last, 800), 800);
-    EXPECT_NEAR(viewport.XToDay(viewport.DayToX(range.first + 17.25, 800), 800), range.first + 17.25, 1e-9);
+    const BarRange range = viewport.Range();
+    EXPECT_DOUBLE_EQ(viewport.BarToX(range.first, 800), 0);
+    EXPECT_DOUBLE_EQ(viewport.BarToX(range.last, 800), 800);
+    EXPECT_NEAR(viewport.XToBar(viewport.BarToX(range.first + 17.25, 800), 800), range.first + 17.25, 1e-9);
 }
 
 } // namespace

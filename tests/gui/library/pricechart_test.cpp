@@ -4,10 +4,15 @@
 #include "core/datafile/datenumber.h"
 #include "gui/library/pricechart.h"
 #include "gui/library/securitylistview.h"
+#include "support/modaldialogs.h"
 #include "support/tempfolder.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStyleFactory>
@@ -98,6 +103,42 @@ QPalette DarkPalette() {
     palette.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
     palette.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
     return palette;
+}
+
+QToolButton* ButtonOf(PriceChart* chart, const QString& name) {
+    for (QToolButton* button : chart->findChildren<QToolButton*>())
+        if (button->accessibleName() == name)
+            return button;
+    return nullptr;
+}
+
+void ClickButton(QToolButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Daily bars of `days` weekdays from 3-Jan-05 whose close grows `growth` times a day from 1, with
+// open, high and low around it.
+std::string GrowingHistory(int days, double growth) {
+    std::string text(tessaly::kSecurityFileHeader);
+    tessaly::DateNumber date = 20050103;
+    double close = 1;
+    for (int written = 0; written < days; date = tessaly::NextDay(date)) {
+        if (tessaly::IsWeekend(date))
+            continue;
+        const std::string closeText = tessaly::FormatPrice(close);
+        text += "\n" + tessaly::DateNumberToStored(date) + "," + tessaly::FormatPrice(close * 0.99) + "," +
+                tessaly::FormatPrice(close * 1.01) + "," + tessaly::FormatPrice(close * 0.98) + "," +
+                closeText + "," + std::to_string(1000 + written * 1000) + "," + closeText;
+        close *= growth;
+        ++written;
+    }
+    return text;
+}
+
+// Whether `value` is a whole number from 1 to 9 times a power of ten.
+bool IsRoundOnALogAxis(double value) {
+    const double mantissa = value / std::pow(10.0, std::floor(std::log10(value) + 1e-9));
+    return std::abs(mantissa - std::round(mantissa)) < 1e-9;
 }
 
 // The list showing one security's records, the way a double-click leaves it.
@@ -214,16 +255,16 @@ private Q_SLOTS:
     void WheelZoomsDragPansDoubleClickFits() {
         DataDisplay display(RealShapedHistory(3));
         PriceChart* chart = display.Chart();
-        const tessaly::DayRange fit = chart->VisibleRange();
+        const tessaly::BarRange fit = chart->VisibleRange();
         QVERIFY(chart->IsFitted());
         const QRect plot = chart->PlotRect();
         const QPoint middle = plot.center();
         SendWheel(chart, middle, 120);
-        const tessaly::DayRange zoomed = chart->VisibleRange();
+        const tessaly::BarRange zoomed = chart->VisibleRange();
         QVERIFY(std::abs(zoomed.Span() - fit.Span() * 0.8) < 1e-6);
         SendWheel(chart, middle, 120 * 10);
         QVERIFY(chart->VisibleRange().Span() < zoomed.Span() * 0.2);
-        const tessaly::DayRange narrow = chart->VisibleRange();
+        const tessaly::BarRange narrow = chart->VisibleRange();
         // Dragging to the right shows earlier dates.
         SendMouse(chart, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
         SendMouse(chart, QEvent::MouseMove, middle + QPoint(plot.width() / 4, 0), Qt::NoButton,
@@ -250,12 +291,12 @@ private Q_SLOTS:
         QVERIFY(!chart->DrawsCandles());
         SendWheel(chart, chart->PlotRect().center(), 120 * 15);
         QVERIFY(chart->DrawsCandles());
-        auto* button = chart->findChild<QToolButton*>();
+        QToolButton* button = ButtonOf(chart, u"Close line"_s);
         QVERIFY(button);
-        button->click();
+        ClickButton(button);
         QVERIFY(chart->IsLineMode());
         QVERIFY(!chart->DrawsCandles());
-        button->click();
+        ClickButton(button);
         QVERIFY(chart->DrawsCandles());
     }
 
@@ -272,6 +313,191 @@ private Q_SLOTS:
         const QImage image = dark.Chart()->grab().toImage();
         QCOMPARE(image.pixelColor(1, dark.Chart()->PlotRect().center().y()), QColor(30, 30, 30));
         SaveScreenshot(dark.view.get(), u"pricechart-dark.png"_s);
+    }
+
+    // Bars are spaced by trading day: Monday's candle is one step after Friday's, as Tuesday's is
+    // after Monday's, and the date axis still marks the Monday that starts a week.
+    void WeekendsAndHolidaysLeaveNoGap() {
+        DataDisplay display(std::string(tessaly::kSecurityFileHeader) +
+                            "\n6-Jan-05,10,12,9,11,1000,11\n7-Jan-05,11,11.5,10,10.25,800,10.25"
+                            "\n10-Jan-05,10.25,13,10,12.75,1500,12.75\n11-Jan-05,12.75,13,12,12.5,900,12.5"
+                            "\n13-Jan-05,12.5,12.5,11,11.5,700,11.5\n");
+        PriceChart* chart = display.Chart();
+        const int step = chart->PointOfBar(1).x() - chart->PointOfBar(0).x(); // Thursday to Friday
+        QVERIFY(step > 10);
+        for (std::size_t bar = 2; bar < 5; ++bar)
+            QVERIFY(std::abs(chart->PointOfBar(bar).x() - chart->PointOfBar(bar - 1).x() - step) <= 1);
+        // The pointer half a step after Friday finds no bar: nothing is drawn for the weekend.
+        QCOMPARE(chart->CrosshairTextAt(chart->PointOfBar(1) + QPoint(step / 2, 0)), QString());
+        QStringList labels;
+        for (const tessaly::DateTick& tick : chart->DateAxisTicks())
+            labels << QString::fromStdString(tick.label);
+        QCOMPARE(labels,
+                 (QStringList{u"6-Jan-05"_s, u"7-Jan-05"_s, u"10-Jan-05"_s, u"11-Jan-05"_s, u"13-Jan-05"_s}));
+    }
+
+    // Clicking Log scale puts the prices on a logarithmic axis: round 1-2-5 ticks, and each tenfold
+    // the same height; clicking again brings the evenly spaced ticks back.
+    void LogScaleButtonChangesThePriceAxis() {
+        DataDisplay display(GrowingHistory(700, 1.01), {1000, 700}); // 1 to about 1000
+        PriceChart* chart = display.Chart();
+        QToolButton* button = ButtonOf(chart, u"Log scale"_s);
+        QVERIFY(button);
+        const auto evenlySpaced = [](const std::vector<double>& values) {
+            for (std::size_t i = 2; i < values.size(); ++i)
+                if (std::abs((values[i] - values[i - 1]) - (values[1] - values[0])) > 1e-9)
+                    return false;
+            return values.size() >= 2;
+        };
+        QVERIFY(evenlySpaced(chart->PriceAxisTicks().values));
+        ClickButton(button);
+        QVERIFY(chart->IsLogScale());
+        QVERIFY(button->isChecked());
+        const tessaly::PriceTicks ticks = chart->PriceAxisTicks();
+        QVERIFY(ticks.values.size() >= 4);
+        QVERIFY(!evenlySpaced(ticks.values));
+        for (double value : ticks.values)
+            QVERIFY2(IsRoundOnALogAxis(value), std::to_string(value).c_str());
+        const double decade = chart->YOfPrice(10) - chart->YOfPrice(100);
+        QVERIFY(decade > 50);
+        QVERIFY(std::abs(chart->YOfPrice(1) - chart->YOfPrice(10) - decade) < 0.5);
+        QVERIFY(std::abs(chart->YOfPrice(100) - chart->YOfPrice(1000) - decade) < 0.5);
+        SaveScreenshot(chart, u"pricechart-log.png"_s);
+        ClickButton(button);
+        QVERIFY(!chart->IsLogScale());
+        QVERIFY(evenlySpaced(chart->PriceAxisTicks().values));
+    }
+
+    // A price of 0 has no place on a log axis: the view stays linear and still draws.
+    void LogScaleKeepsALinearAxisForPricesAtZero() {
+        DataDisplay display(std::string(tessaly::kSecurityFileHeader) +
+                            "\n3-Jan-05,1,2,0,1.5,100,1.5\n4-Jan-05,1.5,3,1,2.5,100,2.5\n");
+        PriceChart* chart = display.Chart();
+        ClickButton(ButtonOf(chart, u"Log scale"_s));
+        QVERIFY(chart->IsLogScale());
+        const std::vector<double> values = chart->PriceAxisTicks().values;
+        QVERIFY(values.size() >= 2);
+        QCOMPARE(values.front(), 0.0);
+        QVERIFY(!chart->grab().toImage().isNull());
+    }
+
+    // The volume pane has a scale of its own, with thousands and millions abbreviated.
+    void VolumePaneHasItsOwnScale() {
+        DataDisplay display(GrowingHistory(700, 1.001), {1000, 700}); // volumes up to 700,000
+        const tessaly::PriceTicks volumes = display.Chart()->VolumeAxisTicks();
+        QVERIFY(!volumes.values.empty());
+        for (std::size_t i = 0; i < volumes.values.size(); ++i) {
+            QVERIFY(volumes.values[i] > 0 && volumes.values[i] <= 700000);
+            QVERIFY2(QString::fromStdString(volumes.labels[i]).endsWith(u'K'), volumes.labels[i].c_str());
+        }
+    }
+
+    // Clicking Averages draws the 50- and 200-bar averages of the close in their own colours.
+    void AveragesButtonDrawsTheMovingAverages() {
+        DataDisplay display(GrowingHistory(400, 1.003), {1000, 700});
+        PriceChart* chart = display.Chart();
+        const tessaly::ChartSeries& series = chart->Series();
+        QVERIFY(std::isnan(series.ShortAverage()[48]));
+        double sum = 0;
+        for (std::size_t i = 350; i < 400; ++i)
+            sum += series.Bars()[i].close;
+        QVERIFY(std::abs(series.ShortAverage()[399] - sum / 50) < 1e-9);
+        const auto averageDrawnAt = [&](std::size_t bar, double value) {
+            const QImage image = chart->grab().toImage();
+            const QPoint centre(chart->PointOfBar(bar).x(),
+                                static_cast<int>(std::lround(chart->YOfPrice(value))));
+            for (int dy = -2; dy <= 2; ++dy) {
+                const QColor colour = image.pixelColor(centre + QPoint(0, dy));
+                if (colour.red() > 150 && colour.blue() < 90)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!averageDrawnAt(300, series.ShortAverage()[300]));
+        QToolButton* button = ButtonOf(chart, u"Averages"_s);
+        ClickButton(button);
+        QVERIFY(chart->AveragesShown());
+        QVERIFY(button->isChecked());
+        QVERIFY(averageDrawnAt(300, series.ShortAverage()[300]));
+        SaveScreenshot(chart, u"pricechart-averages.png"_s);
+        ClickButton(button);
+        QVERIFY(!chart->AveragesShown());
+    }
+
+    // The Close line box is ticked whenever a line is drawn; when candles cannot be drawn it cannot
+    // be unticked, and its tip says why.
+    void CloseLineBoxShowsWhatIsDrawn_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("candles") << QString::fromStdString(kFixture) << false << true << u"instead of"_s;
+        QTest::newRow("close only") << QString::fromStdString(
+                                           std::string(tessaly::kSecurityFileHeader) +
+                                           "\n3-Jan-05,,,,11,1000,11\n4-Jan-05,,,,12,900,12\n")
+                                    << true << false << u"only the close"_s;
+        QTest::newRow("dense") << QString::fromStdString(RealShapedHistory(8)) << true << false
+                               << u"zoom in"_s;
+    }
+
+    void CloseLineBoxShowsWhatIsDrawn() {
+        QFETCH(QString, content);
+        QFETCH(bool, ticked);
+        QFETCH(bool, enabled);
+        QFETCH(QString, tip);
+        DataDisplay display(content.toStdString());
+        PriceChart* chart = display.Chart();
+        QToolButton* box = ButtonOf(chart, u"Close line"_s);
+        QCOMPARE(box->isChecked(), ticked);
+        QCOMPARE(box->isEnabled(), enabled);
+        QCOMPARE(chart->DrawsCandles(), !ticked);
+        QVERIFY2(box->toolTip().contains(tip), qPrintable(box->toolTip()));
+        ClickButton(box);
+        QCOMPARE(box->isChecked(), !enabled || !ticked);
+        QCOMPARE(chart->DrawsCandles(), false);
+    }
+
+    // Save as PNG asks for a name and writes the chart as shown; a file that cannot be written is
+    // named in a message with the reason.
+    void SaveAsPngWritesTheChart_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("written") << u"chart.png"_s << QString();
+        QTest::newRow("missing folder") << u"missing/chart.png"_s << u"No such file or directory"_s;
+    }
+
+    void SaveAsPngWritesTheChart() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        DataDisplay display(RealShapedHistory(3));
+        PriceChart* chart = display.Chart();
+        const QString path = QString::fromStdString(display.folder.Path().string()) + u'/' + name;
+        bool asked = false;
+        QString shown;
+        tessaly::test::WhenModalOpens<QFileDialog>(
+            [&](QFileDialog& dialog) {
+                // Chosen without typing, so the name's completion list cannot take the Return key.
+                dialog.selectFile(path);
+                auto* edit = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+                QVERIFY(edit);
+                if (!message.isEmpty())
+                    tessaly::test::WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+                        shown = box.text();
+                        box.accept();
+                    });
+                QTest::keyClick(edit, Qt::Key_Return);
+            },
+            &asked);
+        ClickButton(ButtonOf(chart, u"Save as PNG..."_s));
+        QVERIFY(asked);
+        if (!message.isEmpty()) {
+            QVERIFY2(shown.contains(path) && shown.contains(message), qPrintable(shown));
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        const QImage image(path);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), chart->size() * chart->devicePixelRatio());
     }
 };
 
