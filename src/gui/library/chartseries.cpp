@@ -187,28 +187,6 @@ std::optional<std::size_t> ChartSeries::IndexOfRow(int row) const {
     return indexOfRow_[static_cast<std::size_t>(row)];
 }
 
-std::optional<std::size_t> ChartSeries::NearestBar(double day) const {
-    if (bars_.empty())
-        return std::nullopt;
-    const auto after = std::lower_bound(bars_.begin(), bars_.end(), day,
-                                        [](const PriceBar& bar, double d) { return bar.day < d; });
-    if (after == bars_.begin())
-        return 0;
-    if (after == bars_.end())
-        return bars_.size() - 1;
-    const auto before = after - 1;
-    const auto index = static_cast<std::size_t>(after - bars_.begin());
-    return day - before->day <= after->day - day ? index - 1 : index;
-}
-
-std::pair<std::size_t, std::size_t> ChartSeries::BarsBetween(double firstDay, double lastDay) const {
-    const auto first = std::lower_bound(bars_.begin(), bars_.end(), firstDay,
-                                        [](const PriceBar& bar, double d) { return bar.day < d; });
-    const auto last = std::upper_bound(first, bars_.end(), lastDay,
-                                       [](double d, const PriceBar& bar) { return d < bar.day; });
-    return {static_cast<std::size_t>(first - bars_.begin()), static_cast<std::size_t>(last - bars_.begin())};
-}
-
 std::string ShortNumber(double value) {
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return FormatInteger(static_cast<std::int64_t>(value));

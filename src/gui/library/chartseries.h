@@ -61,10 +61,6 @@ public:
 
     // The index of the bar of data display row `row`; nullopt when that row was left out.
     std::optional<std::size_t> IndexOfRow(int row) const;
-    // The index of the bar nearest to `day`; nullopt for an empty series.
-    std::optional<std::size_t> NearestBar(double day) const;
-    // The bars whose day lies in [firstDay, lastDay], as a half-open index range.
-    std::pair<std::size_t, std::size_t> BarsBetween(double firstDay, double lastDay) const;
     // The usual number of days from one bar to the next (1 for daily data, 7 for weekly...).
     int TypicalSpacing() const { return spacing_; }
     // False when some bar has only its close, so the series can be drawn only as the close line.

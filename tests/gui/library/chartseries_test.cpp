@@ -99,20 +99,6 @@ TEST(ChartSeriesTest, OrdersBarsByDateAndKeepsTheirRows) {
     EXPECT_EQ(series.IndexOfRow(0), 2U);
 }
 
-TEST(ChartSeriesTest, FindsNearestBarsAndRanges) {
-    // Monday, Tuesday, then the next Monday.
-    const ChartSeries series = SeriesOf({"3-Jan-05,1,1,1,1,0", "4-Jan-05,1,1,1,1,0", "10-Jan-05,1,1,1,1,0"});
-    const int monday = series.Bars()[0].day;
-    EXPECT_EQ(series.NearestBar(monday - 100), 0U);
-    EXPECT_EQ(series.NearestBar(monday + 1.4), 1U);
-    EXPECT_EQ(series.NearestBar(monday + 4), 1U);
-    EXPECT_EQ(series.NearestBar(monday + 4.6), 2U);
-    EXPECT_EQ(series.NearestBar(monday + 100), 2U);
-    EXPECT_EQ(series.BarsBetween(monday + 0.5, monday + 7), (std::pair<std::size_t, std::size_t>{1, 3}));
-    EXPECT_EQ(series.BarsBetween(monday + 2, monday + 6), (std::pair<std::size_t, std::size_t>{2, 2}));
-    EXPECT_FALSE(ChartSeries().NearestBar(0).has_value());
-}
-
 TEST(ChartSeriesTest, TellsTheUsualSpacing) {
     EXPECT_EQ(
         SeriesOf({"3-Jan-05,1,1,1,1,0", "4-Jan-05,1,1,1,1,0", "5-Jan-05,1,1,1,1,0", "10-Jan-05,1,1,1,1,0"})
