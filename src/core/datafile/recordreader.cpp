@@ -123,6 +123,20 @@ bool IsStoredDate(std::string_view text) {
     return date && date->ok();
 }
 
+DateNumber StoredDateNumber(std::string_view storedDate, std::chrono::year currentYear) {
+    const std::size_t hyphen = storedDate.size() - 7;
+    int day = 0;
+    for (std::size_t i = 0; i < hyphen; ++i)
+        day = day * 10 + (storedDate[i] - '0');
+    const std::string_view month = storedDate.substr(hyphen + 1, 3);
+    int monthNumber = 1;
+    while (monthNumber < 12 && kMonthNames[static_cast<std::size_t>(monthNumber - 1)] != month)
+        ++monthNumber;
+    const int year = (storedDate[hyphen + 5] - '0') * 10 + (storedDate[hyphen + 6] - '0');
+    const int century = year <= static_cast<int>(currentYear) % 100 ? 2000 : 1900;
+    return (century + year) * 10000 + monthNumber * 100 + day;
+}
+
 bool IsRecordNumber(std::string_view text) {
     if (IsPlainDecimal(text))
         return true;
@@ -145,14 +159,16 @@ bool IsReadableRecord(const RecordLine& record) {
 RecordReader::RecordReader(TextFile& file)
     : file_(file) {
     file_.Rewind();
-    file_.ReadLine(line_); // the column header
+    std::string_view header;
+    file_.NextLine(header);
 }
 
 bool RecordReader::Next(RecordLine& record) {
-    while (file_.ReadLine(line_)) {
-        if (IsBlankLine(line_))
+    std::string_view line;
+    while (file_.NextLine(line)) {
+        if (IsBlankLine(line))
             continue;
-        record = SplitRecordLine(line_);
+        record = SplitRecordLine(line);
         if (IsReadableRecord(record))
             return true;
         ++unreadable_;

@@ -144,7 +144,7 @@ bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8
     return ::close(fd) == 0 && ok;
 }
 
-int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
+int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots) {
     if (slots.size() < kDataRecordSize || slots.size() % kDataRecordSize != 0 ||
         slots.size() / kDataRecordSize > kMaxDataSlots)
         return EINVAL;
@@ -152,6 +152,12 @@ int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return S_ISLNK(existing.st_mode) ? ELOOP : EINVAL;
+    return 0;
+}
+
+int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
+    if (const int error = PrepareDataFile(path, slots); error != 0)
+        return error;
     const std::filesystem::path temporary =
         path.parent_path() / ("." + path.filename().string() + ".new-" + std::to_string(::getpid()));
     ::unlink(temporary.c_str());

@@ -156,6 +156,11 @@ bool MetaLib::Put(MasterFile& file, std::size_t offset, const std::uint8_t* data
 }
 
 bool MetaLib::Replace(MasterFile& file, std::vector<std::uint8_t> bytes) {
+    if (batch_) {
+        file.bytes = std::move(bytes);
+        file.waiting = true;
+        return true;
+    }
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string error;
     if (!AtomicFile::WriteWhole(file.path, content, &error)) {
@@ -374,7 +379,7 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Perio
     std::vector<std::uint8_t> slots((records.size() + 1) * kDataRecordSize, 0);
     for (std::size_t i = 0; i < records.size(); ++i)
         EncodeRecord(ValuesOf(records[i]), slots.data() + (i + 1) * kDataRecordSize);
-    if (const int error = ReplaceDataFile(path, std::move(slots)); error != 0)
+    if (const int error = WriteDataFile(path, std::move(slots)); error != 0)
         return Fail(path.filename().string() + ": " + ErrorReason(error));
     if (dataFile)
         *dataFile = path;

@@ -11,37 +11,21 @@ namespace tessaly {
 
 namespace {
 
-// The text after the sixth comma; nullopt when the line has no sixth comma.
-std::optional<std::string_view> AfterSixthComma(std::string_view line) {
-    std::size_t position = 0;
-    for (int comma = 0; comma < 6; ++comma) {
-        position = line.find(',', position);
-        if (position == std::string_view::npos)
-            return std::nullopt;
-        ++position;
-    }
-    return line.substr(position);
-}
-
-} // namespace
-
-std::optional<DataRecord> ConvertRecordLine(std::string_view line) {
-    const auto date = ReadStoredDate(Field(line, 0));
-    if (!date || !date->ok())
-        return std::nullopt;
+// The record of a line's fields whose date reads as `date`; see ConvertRecordLine.
+std::optional<DataRecord> ConvertFields(const RecordLine& line, DateNumber date) {
+    const auto& fields = line.fields;
     for (std::size_t field = 1; field <= 5; ++field)
-        if (!StartsWithNumber(Field(line, field)))
+        if (!StartsWithNumber(fields[field]))
             return std::nullopt;
     DataRecord record;
-    record.date = metastock::ShortDate(StoredDateToNumber(Field(line, 0)));
-    record.open = static_cast<float>(ReadDecimal(Field(line, 1)));
-    record.high = static_cast<float>(ReadDecimal(Field(line, 2)));
-    record.low = static_cast<float>(ReadDecimal(Field(line, 3)));
-    record.close = static_cast<float>(ReadDecimal(Field(line, 4)));
-    record.volume = static_cast<float>(ReadDecimal(Field(line, 5)) * 0.01);
+    record.date = metastock::ShortDate(date);
+    record.open = static_cast<float>(ReadDecimal(fields[1]));
+    record.high = static_cast<float>(ReadDecimal(fields[2]));
+    record.low = static_cast<float>(ReadDecimal(fields[3]));
+    record.close = static_cast<float>(ReadDecimal(fields[4]));
+    record.volume = static_cast<float>(ReadDecimal(fields[5]) * 0.01);
     // A line without an adjusted close keeps its prices as read.
-    const auto adjustedText = AfterSixthComma(line);
-    const float adjusted = adjustedText ? static_cast<float>(ReadDecimal(*adjustedText)) : record.close;
+    const float adjusted = line.count > 6 ? static_cast<float>(ReadDecimal(fields[6])) : record.close;
     if (adjusted != record.close) {
         if (record.close != 0.0f) {
             const float ratio = adjusted / record.close;
@@ -54,6 +38,19 @@ std::optional<DataRecord> ConvertRecordLine(std::string_view line) {
     return record;
 }
 
+} // namespace
+
+std::optional<DataRecord> ConvertRecordLine(std::string_view line) {
+    const auto date = ReadStoredDate(Field(line, 0));
+    if (!date || !date->ok())
+        return std::nullopt;
+    return ConvertFields(SplitRecordLine(line), StoredDateToNumber(Field(line, 0)));
+}
+
+std::optional<DataRecord> ConvertRecord(const RecordLine& record, std::chrono::year currentYear) {
+    return ConvertFields(record, StoredDateNumber(record.fields[0], currentYear));
+}
+
 SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
                                   const std::filesystem::path& dataFolder,
                                   const std::filesystem::path& outputFolder, MessageBoxes& messages) {
@@ -62,6 +59,8 @@ SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
     for (const std::string& symbol : symbols)
         if (auto reason = run.Convert(symbol, dataFolder))
             skipped.push_back({symbol, std::move(*reason)});
+    for (SkippedSymbol& failed : run.Finish())
+        skipped.push_back(std::move(failed));
     return skipped;
 }
 

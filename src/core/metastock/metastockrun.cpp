@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/metastock/metastockrun.h"
 
+#include "core/base/clock.h"
 #include "core/base/trim.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
@@ -41,8 +42,9 @@ bool ReadRecords(const std::filesystem::path& path, std::vector<DataRecord>& rec
         return false;
     RecordReader reader(file);
     RecordLine line;
+    const std::chrono::year currentYear = Clock::Instance().Today().year();
     while (reader.Next(line)) {
-        if (auto record = ConvertRecordLine(line.text))
+        if (auto record = ConvertRecord(line, currentYear))
             records.push_back(*record);
         else
             ++unreadable;
@@ -138,7 +140,25 @@ std::optional<std::string> MetaStockRun::Open() {
                    "); tessaly-cli metastock check tells more";
     if (library_.SyncMasterWithEmaster() != 0)
         return cannotOpen + library_.LastError();
+    library_.BeginBatch();
     return std::nullopt;
+}
+
+SkippedSymbols MetaStockRun::Finish() {
+    SkippedSymbols failed;
+    const std::vector<std::string> failures = library_.CommitBatch();
+    for (const std::string& failure : failures) {
+        const auto waiting = waiting_.find(failure.substr(0, failure.find(':')));
+        if (waiting != waiting_.end())
+            failed.push_back({waiting->second, WriteFailure(waiting->second) + ": " + failure});
+    }
+    // A master file that failed leaves every security of the run unlisted or with its old dates.
+    if (!failures.empty() && failed.empty()) {
+        for (const auto& [file, symbol] : waiting_)
+            failed.push_back({symbol, WriteFailure(symbol) + ": " + failures.front()});
+    }
+    waiting_.clear();
+    return failed;
 }
 
 std::optional<std::string> MetaStockRun::ReadSource(const std::filesystem::path& source,
@@ -188,9 +208,12 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
     if (!listed) {
         if (library_.AddSecurityWithRecords(symbol, symbol, kPeriodicity, records) != 0)
             return "cannot add to MetaStock folder " + folder_.string() + ": " + library_.LastError();
-        return std::nullopt;
+    } else if (auto reason = Update(symbol, *listed, records)) {
+        return reason;
     }
-    return Update(symbol, *listed, records);
+    if (const auto added = library_.LookupSecurity(symbol))
+        waiting_[added->fileName] = symbol;
+    return std::nullopt;
 }
 
 std::optional<std::string> MetaStockRun::Update(std::string_view symbol, const MetaStockSecurity& listed,
