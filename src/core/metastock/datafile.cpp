@@ -6,6 +6,7 @@
 #include "core/metastock/mbf.h"
 #include "core/metastock/metastockdates.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -109,6 +110,20 @@ bool DataFile::ReadAll(std::vector<DataRecord>& records) const {
         return false;
     records.reserve(slots - 1);
     for (std::size_t i = 0; i + 1 < slots; ++i)
+        records.push_back(DecodeRecord(bytes.data() + i * kDataRecordSize));
+    return true;
+}
+
+bool DataFile::ReadLast(std::size_t count, std::vector<DataRecord>& records) const {
+    records.clear();
+    const std::size_t slots = Slots();
+    if (slots == 0)
+        return false;
+    count = std::min(count, slots - 1);
+    std::vector<std::uint8_t> bytes(count * kDataRecordSize);
+    if (!bytes.empty() && !ReadBytes((slots - count) * kDataRecordSize, bytes.data(), bytes.size()))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
         records.push_back(DecodeRecord(bytes.data() + i * kDataRecordSize));
     return true;
 }

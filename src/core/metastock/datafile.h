@@ -64,6 +64,8 @@ public:
     std::size_t Slots() const;
     bool Read(std::size_t slot, DataRecord& record) const;
     bool ReadAll(std::vector<DataRecord>& records) const;
+    // The last `count` records (fewer when the file holds fewer), in one read.
+    bool ReadLast(std::size_t count, std::vector<DataRecord>& records) const;
     // The bytes of every whole slot, the header's included.
     bool ReadSlots(std::vector<std::uint8_t>& bytes) const;
 

@@ -192,6 +192,15 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
             return CollisionReason(earlier->second.first, symbol);
         return std::nullopt; // the same data file named twice
     }
+    // Once the folder is open, a security that holds its source's history already costs the two
+    // files' ends, not a reading of the whole source.
+    if (opened_ && !*opened_) {
+        const auto listed = library_.LookupSecurity(symbol);
+        if (listed && IsSameSecurity(*listed, symbol, *source) && IsUpToDate(*listed, *source)) {
+            converted_[key] = {std::string(symbol), *source};
+            return std::nullopt;
+        }
+    }
     std::vector<DataRecord> records;
     if (auto reason = ReadSource(*source, records))
         return reason;

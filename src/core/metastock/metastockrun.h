@@ -42,6 +42,9 @@ private:
     std::optional<std::string> Update(std::string_view symbol, const MetaStockSecurity& listed,
                                       const std::vector<DataRecord>& records);
     std::optional<std::string> RefreshDates(std::string_view symbol, const std::vector<DataRecord>& records);
+    // Whether the listed security already holds the history of `source`, told from the ends of
+    // both files alone; see metastockuptodate.cpp.
+    bool IsUpToDate(const MetaStockSecurity& listed, const std::filesystem::path& source) const;
 
     std::filesystem::path folder_;
     MetaLib library_;
