@@ -4,6 +4,7 @@
 #include "core/base/trim.h"
 #include "core/datafile/datafile.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -57,6 +58,49 @@ bool IsPlainDecimal(std::string_view text) {
             return false;
     }
     return digits;
+}
+
+// A line of the shape nearly every record has, read in one pass: a stored date, then five or six
+// plain decimals. False for a line of any other shape, which the general reading then judges; a
+// line this accepts is split as SplitRecordLine splits it and is a readable record.
+bool SplitPlainRecord(std::string_view line, RecordLine& record) {
+    constexpr std::size_t kLongestDate = 10;
+    constexpr std::ptrdiff_t kLongestNumber = 32;
+    const char* const end = line.data() + line.size();
+    const auto* comma =
+        static_cast<const char*>(std::memchr(line.data(), ',', std::min(line.size(), kLongestDate)));
+    if (comma == nullptr)
+        return false;
+    record.text = line;
+    record.count = 0;
+    record.fields[record.count++] =
+        std::string_view(line.data(), static_cast<std::size_t>(comma - line.data()));
+    const char* p = comma + 1;
+    for (;;) {
+        const char* const start = p;
+        if (p < end && *p == '-')
+            ++p;
+        bool digits = false;
+        bool point = false;
+        for (; p < end; ++p) {
+            if (IsDigit(*p))
+                digits = true;
+            else if (*p == '.' && !point)
+                point = true;
+            else
+                break;
+        }
+        if (!digits || p - start > kLongestNumber || record.count == record.fields.size())
+            return false;
+        record.fields[record.count++] = std::string_view(start, static_cast<std::size_t>(p - start));
+        if (p == end)
+            break;
+        if (*p++ != ',')
+            return false;
+    }
+    if (record.count < record.fields.size())
+        record.fields.back() = {};
+    return record.count >= 6 && IsStoredDate(record.fields[0]);
 }
 
 bool IsBlankLine(std::string_view line) {
@@ -166,6 +210,8 @@ RecordReader::RecordReader(TextFile& file)
 bool RecordReader::Next(RecordLine& record) {
     std::string_view line;
     while (file_.NextLine(line)) {
+        if (SplitPlainRecord(line, record))
+            return true;
         if (IsBlankLine(line))
             continue;
         record = SplitRecordLine(line);
