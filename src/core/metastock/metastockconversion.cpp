@@ -7,25 +7,73 @@
 #include "core/metastock/metastockdates.h"
 #include "core/metastock/metastockrun.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 namespace tessaly {
 
 namespace {
 
+// The value of a plain decimal of at most 15 digits (-12.50), as nearly every field holds; nullopt
+// for any other text. Its digits and the power of ten are exact doubles, so the one division rounds
+// exactly as ReadDecimal's reading does.
+std::optional<double> PlainDecimalValue(std::string_view text) {
+    constexpr std::array<double, 16> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMostDigits = 15;
+    const bool negative = !text.empty() && text.front() == '-';
+    std::uint64_t digitsValue = 0;
+    int digits = 0;
+    int fractionDigits = -1; // -1 before the point
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > kMostDigits)
+                return std::nullopt;
+            digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(c - '0');
+            fractionDigits += fractionDigits >= 0 ? 1 : 0;
+        } else if (c == '.' && fractionDigits < 0) {
+            fractionDigits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double value = static_cast<double>(digitsValue) /
+                         kPowersOfTen[static_cast<std::size_t>(std::max(fractionDigits, 0))];
+    return negative ? -value : value;
+}
+
+// ReadDecimal's value of a field, and whether the field starts with a number at all.
+std::optional<double> FieldValue(std::string_view field) {
+    if (const auto value = PlainDecimalValue(field))
+        return value;
+    if (!StartsWithNumber(field))
+        return std::nullopt;
+    return ReadDecimal(field);
+}
+
 // The record of a line's fields whose date reads as `date`; see ConvertRecordLine.
 std::optional<DataRecord> ConvertFields(const RecordLine& line, DateNumber date) {
-    const auto& fields = line.fields;
-    for (std::size_t field = 1; field <= 5; ++field)
-        if (!StartsWithNumber(fields[field]))
+    std::array<double, 5> values{};
+    for (std::size_t field = 1; field <= values.size(); ++field) {
+        const auto value = FieldValue(line.fields[field]);
+        if (!value)
             return std::nullopt;
+        values[field - 1] = *value;
+    }
     DataRecord record;
     record.date = metastock::ShortDate(date);
-    record.open = static_cast<float>(ReadDecimal(fields[1]));
-    record.high = static_cast<float>(ReadDecimal(fields[2]));
-    record.low = static_cast<float>(ReadDecimal(fields[3]));
-    record.close = static_cast<float>(ReadDecimal(fields[4]));
-    record.volume = static_cast<float>(ReadDecimal(fields[5]) * 0.01);
+    record.open = static_cast<float>(values[0]);
+    record.high = static_cast<float>(values[1]);
+    record.low = static_cast<float>(values[2]);
+    record.close = static_cast<float>(values[3]);
+    record.volume = static_cast<float>(values[4] * 0.01);
     // A line without an adjusted close keeps its prices as read.
-    const float adjusted = line.count > 6 ? static_cast<float>(ReadDecimal(fields[6])) : record.close;
+    const float adjusted =
+        line.count > 6 ? static_cast<float>(FieldValue(line.fields[6]).value_or(0.0)) : record.close;
     if (adjusted != record.close) {
         if (record.close != 0.0f) {
             const float ratio = adjusted / record.close;
