@@ -67,18 +67,6 @@ std::filesystem::path WaitingName(std::filesystem::path target) {
     return error ? target : name;
 }
 
-// Whether the folder takes a name in capitals for the same name in small letters, found with a
-// temporary file; false for a folder where no file can be created.
-bool IgnoresCase(const std::filesystem::path& folder) {
-    AtomicFile probe(folder / "case");
-    if (!probe.IsOpen())
-        return false;
-    std::string otherCase = probe.Temporary().filename().string();
-    for (char& c : otherCase)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return FileIdentity(probe.Temporary()) == FileIdentity(folder / otherCase);
-}
-
 } // namespace
 
 std::string_view SeparatorText(int separator) {
@@ -155,7 +143,7 @@ AsciiConverter::AsciiConverter(std::filesystem::path inputFolder, std::filesyste
     , option_(std::move(option))
     , separator_(SeparatorText(option_.Separator))
     , outputIsInputFolder_(SameFile(inputFolder_, outputFolder_))
-    , outputIgnoresCase_(!option_.Single && IgnoresCase(outputFolder_)) {}
+    , outputIgnoresCase_(!option_.Single && FolderIgnoresCase(outputFolder_)) {}
 
 AsciiConverter::~AsciiConverter() = default;
 

@@ -3,6 +3,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/trim.h"
+#include "core/datafile/durablebatch.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
@@ -100,7 +101,8 @@ bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataR
     return false;
 }
 
-// Removes the temporary files a killed run left behind (".F3.DAT.new-PID", ".MASTER.tmp-XXXXXXXX");
+// Removes the temporary files a killed run left behind (".F3.DAT.new-PID", ".MASTER.tmp-XXXXXXXX",
+// ".case.tmp-XXXXXXXX" of the probe for a folder that ignores case);
 // called with the folder locked, so no other run is writing them.
 void RemoveLeftovers(const std::filesystem::path& folder) {
     std::error_code error;
@@ -111,7 +113,7 @@ void RemoveLeftovers(const std::filesystem::path& folder) {
             continue;
         const std::string_view base = std::string_view(name).substr(1, mark - 1);
         if (metastock::DataFileNumber(base) || EqualsIgnoringCase(base, "MASTER") ||
-            EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER"))
+            EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER") || base == "case")
             std::filesystem::remove(entry.path(), error);
     }
 }
@@ -140,7 +142,9 @@ std::optional<std::string> MetaStockRun::Open() {
                    "); tessaly-cli metastock check tells more";
     if (library_.SyncMasterWithEmaster() != 0)
         return cannotOpen + library_.LastError();
-    library_.BeginBatch();
+    // In a folder that ignores case every file is put in place at once, as the ASCII outputs are.
+    if (!FolderIgnoresCase(folder_))
+        library_.BeginBatch();
     return std::nullopt;
 }
 
