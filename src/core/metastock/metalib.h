@@ -169,7 +169,7 @@ private:
     };
     std::optional<NewNumber> ChooseNewNumber();
     // Every file number the master files list or a data file on disk has.
-    std::vector<bool> NumbersInUse() const;
+    std::vector<bool> NumbersInUse();
     // How many master entries (EMASTER and XMASTER) name data file `number`.
     std::size_t ListingsOf(std::uint32_t number) const;
     int Fail(std::string reason);
@@ -207,6 +207,7 @@ private:
     metastock::DataFile data_;
     std::string lastError_;
     std::unique_ptr<DurableBatch> batch_;
+    std::optional<std::vector<bool>> numbersOnDisk_; // the data files' numbers, listed once a batch
 };
 
 } // namespace tessaly

@@ -48,6 +48,7 @@ std::vector<std::string> MetaLib::CommitBatch() {
     if (failures.empty())
         CommitMasters(failures);
     batch_.reset();
+    numbersOnDisk_.reset();
     for (MasterFile* file : {&emaster_, &master_, &xmaster_})
         file->waiting = false;
     return failures;
