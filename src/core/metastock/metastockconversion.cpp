@@ -21,28 +21,30 @@ namespace {
 std::optional<double> PlainDecimalValue(std::string_view text) {
     constexpr std::array<double, 16> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr int kMostDigits = 15;
-    const bool negative = !text.empty() && text.front() == '-';
+    constexpr std::ptrdiff_t kMostDigits = 15;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    // Wraps harmlessly past 19 digits: such a text is turned down below.
     std::uint64_t digitsValue = 0;
-    int digits = 0;
-    int fractionDigits = -1; // -1 before the point
-    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > kMostDigits)
-                return std::nullopt;
-            digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(c - '0');
-            fractionDigits += fractionDigits >= 0 ? 1 : 0;
-        } else if (c == '.' && fractionDigits < 0) {
-            fractionDigits = 0;
-        } else {
-            return std::nullopt;
-        }
+    const char* const first = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::ptrdiff_t digits = p - first;
+    std::ptrdiff_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(*p - '0');
+        fractionDigits = p - fraction;
+        digits += fractionDigits;
     }
-    if (digits == 0)
+    if (p != end || digits == 0 || digits > kMostDigits)
         return std::nullopt;
-    const double value = static_cast<double>(digitsValue) /
-                         kPowersOfTen[static_cast<std::size_t>(std::max(fractionDigits, 0))];
+    double value = static_cast<double>(digitsValue);
+    if (fractionDigits > 0)
+        value /= kPowersOfTen[static_cast<std::size_t>(fractionDigits)];
     return negative ? -value : value;
 }
 
