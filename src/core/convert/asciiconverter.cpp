@@ -20,6 +20,8 @@ constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
 constexpr std::string_view kLineBreak = "\r\n";
 // Bounds the date cache for files full of distinct damaged dates.
 constexpr std::size_t kMaxCachedDates = 1 << 16;
+// The records of an output are gathered and written in blocks of this size.
+constexpr std::size_t kOutputBlock = std::size_t{256} << 10;
 
 constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -63,18 +65,6 @@ std::filesystem::path WaitingName(std::filesystem::path target) {
     }
     std::filesystem::path name = std::filesystem::weakly_canonical(target, error);
     return error ? target : name;
-}
-
-// Whether the folder takes a name in capitals for the same name in small letters, found with a
-// temporary file; false for a folder where no file can be created.
-bool IgnoresCase(const std::filesystem::path& folder) {
-    AtomicFile probe(folder / "case");
-    if (!probe.IsOpen())
-        return false;
-    std::string otherCase = probe.Temporary().filename().string();
-    for (char& c : otherCase)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return FileIdentity(probe.Temporary()) == FileIdentity(folder / otherCase);
 }
 
 } // namespace
@@ -153,7 +143,7 @@ AsciiConverter::AsciiConverter(std::filesystem::path inputFolder, std::filesyste
     , option_(std::move(option))
     , separator_(SeparatorText(option_.Separator))
     , outputIsInputFolder_(SameFile(inputFolder_, outputFolder_))
-    , outputIgnoresCase_(!option_.Single && IgnoresCase(outputFolder_)) {}
+    , outputIgnoresCase_(!option_.Single && FolderIgnoresCase(outputFolder_)) {}
 
 AsciiConverter::~AsciiConverter() = default;
 
@@ -308,23 +298,26 @@ void AsciiConverter::WriteHeaderLine(AtomicFile& output) {
 const std::string& AsciiConverter::DateText(std::string_view storedDate, std::size_t record) {
     // Securities mostly share their trading days: the previous security's date at the same place
     // is the first guess.
-    if (record < previousDates_.size() && previousDates_[record].first == storedDate) {
+    if (record < previousDates_.size() && previousDates_[record]->first == storedDate) {
         currentDates_.push_back(previousDates_[record]);
-        return currentDates_.back().second;
+        return currentDates_.back()->second;
     }
     dateKey_.assign(storedDate);
     auto found = dateTexts_.find(dateKey_);
     if (found == dateTexts_.end()) {
-        if (dateTexts_.size() >= kMaxCachedDates)
+        if (dateTexts_.size() >= kMaxCachedDates) {
+            // The guesses point into the cache; they go with it.
+            previousDates_.clear();
+            currentDates_.clear();
             dateTexts_.clear();
+        }
         found =
             dateTexts_.emplace(dateKey_, FormatDateNumber(StoredDateToNumber(storedDate), option_.DateFormat))
                 .first;
     }
-    if (record >= kMaxCachedDates)
-        return found->second;
-    currentDates_.emplace_back(found->first, found->second);
-    return currentDates_.back().second;
+    if (record == currentDates_.size() && record < kMaxCachedDates)
+        currentDates_.push_back(&*found);
+    return found->second;
 }
 
 std::size_t AsciiConverter::WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol,
@@ -334,18 +327,25 @@ std::size_t AsciiConverter::WriteRecords(TextFile& input, AtomicFile& output, st
     currentDates_.clear();
     std::size_t count = 0;
     RecordLine record;
-    while (reader.Next(record))
-        WriteRecord(record, output, symbol, periodicity, count++);
+    output_.clear();
+    while (reader.Next(record)) {
+        WriteRecord(record, symbol, periodicity, count++);
+        if (output_.size() >= kOutputBlock) {
+            output.Write(output_);
+            output_.clear();
+        }
+    }
+    output.Write(output_);
     if (const std::size_t unreadable = reader.UnreadableLines(); unreadable > 0)
         report_.notes.push_back(UnreadableLinesMessage(unreadable, input.Path().filename().string()));
     return count;
 }
 
-void AsciiConverter::WriteRecord(const RecordLine& record, AtomicFile& output, std::string_view symbol,
-                                 char periodicity, std::size_t index) {
+void AsciiConverter::WriteRecord(const RecordLine& record, std::string_view symbol, char periodicity,
+                                 std::size_t index) {
     const std::string_view separator = separator_;
     const auto& fields = record.fields;
-    output_.clear();
+    const std::size_t lineStart = output_.size();
     const auto column = [&](std::string_view value) {
         output_ += value;
         output_ += separator;
@@ -364,10 +364,9 @@ void AsciiConverter::WriteRecord(const RecordLine& record, AtomicFile& output, s
     }
     if (option_.Interest)
         column("0.0");
-    while (!output_.empty() && separator.find(output_.back()) != std::string_view::npos)
+    while (output_.size() > lineStart && separator.find(output_.back()) != std::string_view::npos)
         output_.pop_back();
     output_ += kLineBreak;
-    output.Write(output_);
 }
 
 void AsciiConverter::FinishSingle() {

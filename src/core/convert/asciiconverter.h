@@ -85,8 +85,8 @@ private:
     void WriteHeaderLine(AtomicFile& output);
     // Writes the readable records and returns how many; unreadable lines go into a note.
     std::size_t WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol, char periodicity);
-    void WriteRecord(const RecordLine& record, AtomicFile& output, std::string_view symbol, char periodicity,
-                     std::size_t index);
+    // Adds the record's line to the block of lines waiting to be written.
+    void WriteRecord(const RecordLine& record, std::string_view symbol, char periodicity, std::size_t index);
     void RememberWritten(const std::filesystem::path& target, std::string_view symbol);
     const std::string& DateText(std::string_view storedDate, std::size_t record);
     void FinishSingle();
@@ -115,11 +115,11 @@ private:
     // The date column of each stored date met so far: securities share their trading days, and the
     // stored form does not change during a run.
     std::unordered_map<std::string, std::string> dateTexts_;
-    std::vector<std::pair<std::string, std::string>> previousDates_; // by record, of the last security
-    std::vector<std::pair<std::string, std::string>> currentDates_;
+    using CachedDate = const std::pair<const std::string, std::string>*;
+    std::vector<CachedDate> previousDates_; // by record, of the last security
+    std::vector<CachedDate> currentDates_;
     std::string dateKey_;
-    std::string line_;
-    std::string output_;
+    std::string output_; // lines not yet handed to the output file
 };
 
 // Converts the symbols in order; the last one is marked is-last. Asks `mayOverwrite` (when set)

@@ -69,9 +69,16 @@ void AtomicFile::Fail(const std::string& what) {
 }
 
 bool AtomicFile::Flush() {
+    if (!WriteOut(buffer_))
+        return false;
+    buffer_.clear();
+    return true;
+}
+
+bool AtomicFile::WriteOut(std::string_view data) {
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < data.size()) {
+        const ssize_t written = ::write(fd_, data.data() + done, data.size() - done);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -80,7 +87,6 @@ bool AtomicFile::Flush() {
         }
         done += static_cast<std::size_t>(written);
     }
-    buffer_.clear();
     return true;
 }
 
@@ -90,12 +96,9 @@ bool AtomicFile::Write(std::string_view data) {
     if (buffer_.size() + data.size() > kBufferSize) {
         if (!Flush())
             return false;
-        if (data.size() > kBufferSize) {
-            buffer_.assign(data);
-            const bool ok = Flush();
-            buffer_.reserve(kBufferSize);
-            return ok;
-        }
+        // A block larger than the buffer goes to the file as it is.
+        if (data.size() > kBufferSize)
+            return WriteOut(data);
     }
     buffer_.append(data);
     return true;

@@ -57,6 +57,7 @@ public:
 
 private:
     bool Flush();
+    bool WriteOut(std::string_view data);
     bool FlushKeepingMode();
     bool CloseDescriptor();
     void Fail(const std::string& what);

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/datafile/durablebatch.h"
 
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <set>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tessaly {
 
@@ -29,7 +34,25 @@ int SyncFolders(const std::set<std::filesystem::path>& folders, Sync sync) {
     return 0;
 }
 
+// The identity of an existing file on its device; nullopt when it does not exist.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
+}
+
 } // namespace
+
+bool FolderIgnoresCase(const std::filesystem::path& folder) {
+    AtomicFile probe(folder / "case");
+    if (!probe.IsOpen())
+        return false;
+    std::string otherCase = probe.Temporary().filename().string();
+    for (char& c : otherCase)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return FileIdentity(probe.Temporary()) == FileIdentity(folder / otherCase);
+}
 
 DurableBatch::~DurableBatch() {
     Discard();

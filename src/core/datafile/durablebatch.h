@@ -39,4 +39,9 @@ private:
     std::map<std::filesystem::path, std::size_t> positions_; // of each target in files_
 };
 
+// Whether the folder takes a name in capitals for the same name in small letters, found with a
+// temporary file; false for a folder where no file can be created. There a batch's files may map
+// onto one another only once they are in place, so its users commit each file at once.
+bool FolderIgnoresCase(const std::filesystem::path& folder);
+
 } // namespace tessaly

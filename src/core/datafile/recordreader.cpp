@@ -4,6 +4,7 @@
 #include "core/base/trim.h"
 #include "core/datafile/datafile.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -57,6 +58,49 @@ bool IsPlainDecimal(std::string_view text) {
             return false;
     }
     return digits;
+}
+
+// A line of the shape nearly every record has, read in one pass: a stored date, then five or six
+// plain decimals. False for a line of any other shape, which the general reading then judges; a
+// line this accepts is split as SplitRecordLine splits it and is a readable record.
+bool SplitPlainRecord(std::string_view line, RecordLine& record) {
+    constexpr std::size_t kLongestDate = 10;
+    constexpr std::ptrdiff_t kLongestNumber = 32;
+    const char* const end = line.data() + line.size();
+    const auto* comma =
+        static_cast<const char*>(std::memchr(line.data(), ',', std::min(line.size(), kLongestDate)));
+    if (comma == nullptr)
+        return false;
+    record.text = line;
+    record.count = 0;
+    record.fields[record.count++] =
+        std::string_view(line.data(), static_cast<std::size_t>(comma - line.data()));
+    const char* p = comma + 1;
+    for (;;) {
+        const char* const start = p;
+        if (p < end && *p == '-')
+            ++p;
+        bool digits = false;
+        bool point = false;
+        for (; p < end; ++p) {
+            if (IsDigit(*p))
+                digits = true;
+            else if (*p == '.' && !point)
+                point = true;
+            else
+                break;
+        }
+        if (!digits || p - start > kLongestNumber || record.count == record.fields.size())
+            return false;
+        record.fields[record.count++] = std::string_view(start, static_cast<std::size_t>(p - start));
+        if (p == end)
+            break;
+        if (*p++ != ',')
+            return false;
+    }
+    if (record.count < record.fields.size())
+        record.fields.back() = {};
+    return record.count >= 6 && IsStoredDate(record.fields[0]);
 }
 
 bool IsBlankLine(std::string_view line) {
@@ -123,6 +167,20 @@ bool IsStoredDate(std::string_view text) {
     return date && date->ok();
 }
 
+DateNumber StoredDateNumber(std::string_view storedDate, std::chrono::year currentYear) {
+    const std::size_t hyphen = storedDate.size() - 7;
+    int day = 0;
+    for (std::size_t i = 0; i < hyphen; ++i)
+        day = day * 10 + (storedDate[i] - '0');
+    const std::string_view month = storedDate.substr(hyphen + 1, 3);
+    int monthNumber = 1;
+    while (monthNumber < 12 && kMonthNames[static_cast<std::size_t>(monthNumber - 1)] != month)
+        ++monthNumber;
+    const int year = (storedDate[hyphen + 5] - '0') * 10 + (storedDate[hyphen + 6] - '0');
+    const int century = year <= static_cast<int>(currentYear) % 100 ? 2000 : 1900;
+    return (century + year) * 10000 + monthNumber * 100 + day;
+}
+
 bool IsRecordNumber(std::string_view text) {
     if (IsPlainDecimal(text))
         return true;
@@ -145,14 +203,18 @@ bool IsReadableRecord(const RecordLine& record) {
 RecordReader::RecordReader(TextFile& file)
     : file_(file) {
     file_.Rewind();
-    file_.ReadLine(line_); // the column header
+    std::string_view header;
+    file_.NextLine(header);
 }
 
 bool RecordReader::Next(RecordLine& record) {
-    while (file_.ReadLine(line_)) {
-        if (IsBlankLine(line_))
+    std::string_view line;
+    while (file_.NextLine(line)) {
+        if (SplitPlainRecord(line, record))
+            return true;
+        if (IsBlankLine(line))
             continue;
-        record = SplitRecordLine(line_);
+        record = SplitRecordLine(line);
         if (IsReadableRecord(record))
             return true;
         ++unreadable_;

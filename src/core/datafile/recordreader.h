@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/datafile/datenumber.h"
 #include "core/datafile/textfile.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,13 +30,13 @@ public:
     // Starts at the top of `file`, after its header.
     explicit RecordReader(TextFile& file);
 
-    // The next readable record; false at the end of the file. `record` points into the reader.
+    // The next readable record; false at the end of the file. `record` points into the file's
+    // buffer until the next call.
     bool Next(RecordLine& record);
     std::size_t UnreadableLines() const { return unreadable_; }
 
 private:
     TextFile& file_;
-    std::string line_;
     std::size_t unreadable_ = 0;
 };
 
@@ -42,6 +44,9 @@ private:
 RecordLine SplitRecordLine(std::string_view line);
 // A date as the data file stores it (5-Jan-05) that names a day of the calendar.
 bool IsStoredDate(std::string_view text);
+// The date number of a date IsStoredDate accepts, as StoredDateToNumber reads it, the current year
+// given by the caller, who asks the clock once for many records.
+DateNumber StoredDateNumber(std::string_view storedDate, std::chrono::year currentYear);
 // A finite decimal number, blanks around it allowed.
 bool IsRecordNumber(std::string_view text);
 bool IsReadableRecord(const RecordLine& record);

@@ -19,6 +19,11 @@ void DropCarriageReturn(std::string& line) {
         line.pop_back();
 }
 
+void DropCarriageReturn(std::string_view& line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+}
+
 } // namespace
 
 TextFile::TextFile(std::filesystem::path path) {
@@ -98,6 +103,14 @@ bool TextFile::Fill() {
 }
 
 bool TextFile::ReadLine(std::string& line) {
+    std::string_view view;
+    if (!NextLine(view))
+        return false;
+    line.assign(view);
+    return true;
+}
+
+bool TextFile::NextLine(std::string_view& line) {
     std::size_t scanned = begin_;
     for (;;) {
         const char* found = nullptr;
@@ -105,7 +118,7 @@ bool TextFile::ReadLine(std::string& line) {
             found = static_cast<const char*>(std::memchr(buffer_.data() + scanned, '\n', end_ - scanned));
         if (found) {
             const auto lineEnd = static_cast<std::size_t>(found - buffer_.data());
-            line.assign(buffer_.data() + begin_, lineEnd - begin_);
+            line = std::string_view(buffer_.data() + begin_, lineEnd - begin_);
             begin_ = lineEnd + 1;
             DropCarriageReturn(line);
             return true;
@@ -114,7 +127,7 @@ bool TextFile::ReadLine(std::string& line) {
         if (!Fill()) {
             if (end_ == begin_)
                 return false;
-            line.assign(buffer_.data() + begin_, end_ - begin_);
+            line = std::string_view(buffer_.data() + begin_, end_ - begin_);
             begin_ = end_;
             DropCarriageReturn(line);
             return true;

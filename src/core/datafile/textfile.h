@@ -42,6 +42,8 @@ public:
     void Rewind();
     // Reads the next line without its line break; false at the end of the file.
     bool ReadLine(std::string& line);
+    // The same without a copy: `line` points into the file's buffer until the next read.
+    bool NextLine(std::string_view& line);
     // Offset of the first byte the next ReadLine looks at.
     std::uint64_t Position() const { return bufferOffset_ + begin_; }
 

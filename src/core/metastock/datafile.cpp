@@ -6,6 +6,7 @@
 #include "core/metastock/mbf.h"
 #include "core/metastock/metastockdates.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -113,6 +114,20 @@ bool DataFile::ReadAll(std::vector<DataRecord>& records) const {
     return true;
 }
 
+bool DataFile::ReadLast(std::size_t count, std::vector<DataRecord>& records) const {
+    records.clear();
+    const std::size_t slots = Slots();
+    if (slots == 0)
+        return false;
+    count = std::min(count, slots - 1);
+    std::vector<std::uint8_t> bytes(count * kDataRecordSize);
+    if (!bytes.empty() && !ReadBytes((slots - count) * kDataRecordSize, bytes.data(), bytes.size()))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(DecodeRecord(bytes.data() + i * kDataRecordSize));
+    return true;
+}
+
 bool DataFile::ReadSlots(std::vector<std::uint8_t>& bytes) const {
     bytes.assign(Slots() * kDataRecordSize, 0);
     return bytes.empty() || ReadBytes(0, bytes.data(), bytes.size());
@@ -144,7 +159,7 @@ bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8
     return ::close(fd) == 0 && ok;
 }
 
-int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
+int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots) {
     if (slots.size() < kDataRecordSize || slots.size() % kDataRecordSize != 0 ||
         slots.size() / kDataRecordSize > kMaxDataSlots)
         return EINVAL;
@@ -152,6 +167,12 @@ int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return S_ISLNK(existing.st_mode) ? ELOOP : EINVAL;
+    return 0;
+}
+
+int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
+    if (const int error = PrepareDataFile(path, slots); error != 0)
+        return error;
     const std::filesystem::path temporary =
         path.parent_path() / ("." + path.filename().string() + ".new-" + std::to_string(::getpid()));
     ::unlink(temporary.c_str());

@@ -64,6 +64,8 @@ public:
     std::size_t Slots() const;
     bool Read(std::size_t slot, DataRecord& record) const;
     bool ReadAll(std::vector<DataRecord>& records) const;
+    // The last `count` records (fewer when the file holds fewer), in one read.
+    bool ReadLast(std::size_t count, std::vector<DataRecord>& records) const;
     // The bytes of every whole slot, the header's included.
     bool ReadSlots(std::vector<std::uint8_t>& bytes) const;
 
@@ -79,6 +81,9 @@ private:
 bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit);
 bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// Sets the header's count of `slots` (whole slots, the header first) and checks that they may
+// replace the data file `path`: not too many, and `path` no symbolic link. Returns 0 or the errno.
+int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots);
 // Replaces the data file `path` with `slots` (whole slots, the header first, its count set here) in
 // one step: a new file in the same folder, synced, renamed over the old one, and the folder synced.
 // A symbolic link at `path` is not replaced. Returns 0, or the errno of the failure.

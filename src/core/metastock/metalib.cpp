@@ -156,6 +156,11 @@ bool MetaLib::Put(MasterFile& file, std::size_t offset, const std::uint8_t* data
 }
 
 bool MetaLib::Replace(MasterFile& file, std::vector<std::uint8_t> bytes) {
+    if (batch_) {
+        file.bytes = std::move(bytes);
+        file.waiting = true;
+        return true;
+    }
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string error;
     if (!AtomicFile::WriteWhole(file.path, content, &error)) {
@@ -374,7 +379,7 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Perio
     std::vector<std::uint8_t> slots((records.size() + 1) * kDataRecordSize, 0);
     for (std::size_t i = 0; i < records.size(); ++i)
         EncodeRecord(ValuesOf(records[i]), slots.data() + (i + 1) * kDataRecordSize);
-    if (const int error = ReplaceDataFile(path, std::move(slots)); error != 0)
+    if (const int error = WriteDataFile(path, std::move(slots)); error != 0)
         return Fail(path.filename().string() + ": " + ErrorReason(error));
     if (dataFile)
         *dataFile = path;
@@ -393,18 +398,26 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Perio
     return result;
 }
 
-std::vector<bool> MetaLib::NumbersInUse() const {
-    std::vector<bool> used(0x10000, false);
+std::vector<bool> MetaLib::NumbersInUse() {
+    // In a batch no data file comes to the folder before the commit, so it is listed once.
+    if (!batch_ || !numbersOnDisk_) {
+        numbersOnDisk_.emplace(0x10000, false);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+            const auto number = DataFileNumber(entry.path().filename().string());
+            if (number && *number <= 0xFFFF)
+                (*numbersOnDisk_)[*number] = true;
+        }
+    }
+    std::vector<bool> used = *numbersOnDisk_;
     for (std::size_t i = 0, count = MasterCount(); i < count; ++i)
         used[master_.bytes[kMasterHeaderSize + i * kMasterRecordSize]] = true;
-    for (const MetaStockSecurity& security : ListSecurities())
-        used[security.fileNumber & 0xFFFF] = true;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
-        const auto number = DataFileNumber(entry.path().filename().string());
-        if (number && *number <= 0xFFFF)
-            used[*number] = true;
-    }
+    for (std::size_t i = 0, count = EmasterCount(); i < count; ++i)
+        used[ReadU16(emaster_.bytes.data() + kEmasterHeaderSize + i * kEmasterRecordSize +
+                     kEmasterNumberOffset)] = true;
+    for (std::size_t i = 0, count = XmasterCount(); i < count; ++i)
+        used[ReadU16(xmaster_.bytes.data() + kXmasterHeaderSize + i * kXmasterRecordSize +
+                     kXmasterNumberOffset)] = true;
     return used;
 }
 

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "core/base/messageboxes.h"
+#include "core/datafile/durablebatch.h"
 #include "core/datafile/periodicity.h"
 #include "core/metastock/datafile.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,6 +117,15 @@ public:
     // synced before the master files list it, and removed again when they cannot be written.
     int AddSecurityWithRecords(std::string_view symbol, std::string_view name, Periodicity periodicity,
                                std::span<const DataRecord> records);
+    // From BeginBatch() on, every data file and master file written waits under a temporary name,
+    // unsynced, and what the object holds in memory runs ahead of the folder. CommitBatch() makes
+    // them durable with one sync per file system: first the data files are put in place, then the
+    // master files that list them (EMASTER before MASTER), so a crash at any moment leaves every
+    // file old or new and no master listing a data file that is not there. It returns the files
+    // that could not be put in place, "F3.DAT: disk full"; when a data file fails, no master file is
+    // written. A batch not committed is thrown away with the object.
+    void BeginBatch();
+    std::vector<std::string> CommitBatch();
     // Why the last failed operation failed: "F3.DAT: a symbolic link, not written through".
     const std::string& LastError() const { return lastError_; }
 
@@ -131,6 +142,7 @@ private:
         std::filesystem::path path;
         std::vector<std::uint8_t> bytes;
         bool open = false;
+        bool waiting = false; // changed in a batch, not yet written
     };
 
     std::size_t MasterCount() const;
@@ -157,11 +169,16 @@ private:
     };
     std::optional<NewNumber> ChooseNewNumber();
     // Every file number the master files list or a data file on disk has.
-    std::vector<bool> NumbersInUse() const;
+    std::vector<bool> NumbersInUse();
     // How many master entries (EMASTER and XMASTER) name data file `number`.
     std::size_t ListingsOf(std::uint32_t number) const;
     int Fail(std::string reason);
     int RewriteSlots(std::vector<std::uint8_t> slots);
+    // Replaces a data file whole: at once, or in the batch when one is open. Returns 0 or the errno.
+    int WriteDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
+    int QueueDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
+    // Puts the master files changed in the batch in place after its data files.
+    void CommitMasters(std::vector<std::string>& failures);
     bool MasterAgreesWithEmaster() const;
     void CheckCounts(std::vector<MetaStockProblem>& problems) const;
     void CheckNumbers(std::vector<MetaStockProblem>& problems) const;
@@ -189,6 +206,8 @@ private:
     MasterFile xmaster_;
     metastock::DataFile data_;
     std::string lastError_;
+    std::unique_ptr<DurableBatch> batch_;
+    std::optional<std::vector<bool>> numbersOnDisk_; // the data files' numbers, listed once a batch
 };
 
 } // namespace tessaly

@@ -19,8 +19,13 @@ int MetaLib::OpenDataFile(const std::filesystem::path& path, bool create) {
 
 int MetaLib::RewriteSlots(std::vector<std::uint8_t> slots) {
     const std::filesystem::path path = data_.Path();
-    if (const int error = ReplaceDataFile(path, std::move(slots)); error != 0)
+    if (const int error = WriteDataFile(path, std::move(slots)); error != 0)
         return Fail(path.filename().string() + ": " + ErrorReason(error));
+    // A file waiting in a batch cannot be read back before the batch is committed.
+    if (batch_) {
+        data_.Close();
+        return 0;
+    }
     return data_.Open(path, false) ? 0 : Fail(path.filename().string() + ": " + ErrorReason(data_.Error()));
 }
 

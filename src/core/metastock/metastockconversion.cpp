@@ -7,41 +7,75 @@
 #include "core/metastock/metastockdates.h"
 #include "core/metastock/metastockrun.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 namespace tessaly {
 
 namespace {
 
-// The text after the sixth comma; nullopt when the line has no sixth comma.
-std::optional<std::string_view> AfterSixthComma(std::string_view line) {
-    std::size_t position = 0;
-    for (int comma = 0; comma < 6; ++comma) {
-        position = line.find(',', position);
-        if (position == std::string_view::npos)
-            return std::nullopt;
-        ++position;
+// The value of a plain decimal of at most 15 digits (-12.50), as nearly every field holds; nullopt
+// for any other text. Its digits and the power of ten are exact doubles, so the one division rounds
+// exactly as ReadDecimal's reading does.
+std::optional<double> PlainDecimalValue(std::string_view text) {
+    constexpr std::array<double, 16> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::ptrdiff_t kMostDigits = 15;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    // Wraps harmlessly past 19 digits: such a text is turned down below.
+    std::uint64_t digitsValue = 0;
+    const char* const first = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::ptrdiff_t digits = p - first;
+    std::ptrdiff_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(*p - '0');
+        fractionDigits = p - fraction;
+        digits += fractionDigits;
     }
-    return line.substr(position);
+    if (p != end || digits == 0 || digits > kMostDigits)
+        return std::nullopt;
+    double value = static_cast<double>(digitsValue);
+    if (fractionDigits > 0)
+        value /= kPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+    return negative ? -value : value;
 }
 
-} // namespace
-
-std::optional<DataRecord> ConvertRecordLine(std::string_view line) {
-    const auto date = ReadStoredDate(Field(line, 0));
-    if (!date || !date->ok())
+// ReadDecimal's value of a field, and whether the field starts with a number at all.
+std::optional<double> FieldValue(std::string_view field) {
+    if (const auto value = PlainDecimalValue(field))
+        return value;
+    if (!StartsWithNumber(field))
         return std::nullopt;
-    for (std::size_t field = 1; field <= 5; ++field)
-        if (!StartsWithNumber(Field(line, field)))
+    return ReadDecimal(field);
+}
+
+// The record of a line's fields whose date reads as `date`; see ConvertRecordLine.
+std::optional<DataRecord> ConvertFields(const RecordLine& line, DateNumber date) {
+    std::array<double, 5> values{};
+    for (std::size_t field = 1; field <= values.size(); ++field) {
+        const auto value = FieldValue(line.fields[field]);
+        if (!value)
             return std::nullopt;
+        values[field - 1] = *value;
+    }
     DataRecord record;
-    record.date = metastock::ShortDate(StoredDateToNumber(Field(line, 0)));
-    record.open = static_cast<float>(ReadDecimal(Field(line, 1)));
-    record.high = static_cast<float>(ReadDecimal(Field(line, 2)));
-    record.low = static_cast<float>(ReadDecimal(Field(line, 3)));
-    record.close = static_cast<float>(ReadDecimal(Field(line, 4)));
-    record.volume = static_cast<float>(ReadDecimal(Field(line, 5)) * 0.01);
+    record.date = metastock::ShortDate(date);
+    record.open = static_cast<float>(values[0]);
+    record.high = static_cast<float>(values[1]);
+    record.low = static_cast<float>(values[2]);
+    record.close = static_cast<float>(values[3]);
+    record.volume = static_cast<float>(values[4] * 0.01);
     // A line without an adjusted close keeps its prices as read.
-    const auto adjustedText = AfterSixthComma(line);
-    const float adjusted = adjustedText ? static_cast<float>(ReadDecimal(*adjustedText)) : record.close;
+    const float adjusted =
+        line.count > 6 ? static_cast<float>(FieldValue(line.fields[6]).value_or(0.0)) : record.close;
     if (adjusted != record.close) {
         if (record.close != 0.0f) {
             const float ratio = adjusted / record.close;
@@ -54,6 +88,19 @@ std::optional<DataRecord> ConvertRecordLine(std::string_view line) {
     return record;
 }
 
+} // namespace
+
+std::optional<DataRecord> ConvertRecordLine(std::string_view line) {
+    const auto date = ReadStoredDate(Field(line, 0));
+    if (!date || !date->ok())
+        return std::nullopt;
+    return ConvertFields(SplitRecordLine(line), StoredDateToNumber(Field(line, 0)));
+}
+
+std::optional<DataRecord> ConvertRecord(const RecordLine& record, std::chrono::year currentYear) {
+    return ConvertFields(record, StoredDateNumber(record.fields[0], currentYear));
+}
+
 SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
                                   const std::filesystem::path& dataFolder,
                                   const std::filesystem::path& outputFolder, MessageBoxes& messages) {
@@ -62,6 +109,8 @@ SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
     for (const std::string& symbol : symbols)
         if (auto reason = run.Convert(symbol, dataFolder))
             skipped.push_back({symbol, std::move(*reason)});
+    for (SkippedSymbol& failed : run.Finish())
+        skipped.push_back(std::move(failed));
     return skipped;
 }
 

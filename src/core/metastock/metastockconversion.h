@@ -3,8 +3,10 @@
 
 #include "core/base/messageboxes.h"
 #include "core/convert/skippedsymbol.h"
+#include "core/datafile/recordreader.h"
 #include "core/metastock/datafile.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +19,8 @@ namespace tessaly {
 // adjusted close, volume in hundreds, open interest 0. Nullopt for a line without a valid date and
 // five numbers (open, high, low, close, volume).
 std::optional<DataRecord> ConvertRecordLine(std::string_view line);
+// The same for a record RecordReader found readable, the current year given by the caller.
+std::optional<DataRecord> ConvertRecord(const RecordLine& record, std::chrono::year currentYear);
 
 // Converts the data files `dataFolder`/SYMBOL.csv into the MetaStock folder `outputFolder` (made when
 // it does not exist or has no master files yet): adds each security or brings its records up to

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/metastock/metastockrun.h"
 
+#include "core/base/clock.h"
 #include "core/base/trim.h"
+#include "core/datafile/durablebatch.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
@@ -41,8 +43,9 @@ bool ReadRecords(const std::filesystem::path& path, std::vector<DataRecord>& rec
         return false;
     RecordReader reader(file);
     RecordLine line;
+    const std::chrono::year currentYear = Clock::Instance().Today().year();
     while (reader.Next(line)) {
-        if (auto record = ConvertRecordLine(line.text))
+        if (auto record = ConvertRecord(line, currentYear))
             records.push_back(*record);
         else
             ++unreadable;
@@ -98,7 +101,8 @@ bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataR
     return false;
 }
 
-// Removes the temporary files a killed run left behind (".F3.DAT.new-PID", ".MASTER.tmp-XXXXXXXX");
+// Removes the temporary files a killed run left behind (".F3.DAT.new-PID", ".MASTER.tmp-XXXXXXXX",
+// ".case.tmp-XXXXXXXX" of the probe for a folder that ignores case);
 // called with the folder locked, so no other run is writing them.
 void RemoveLeftovers(const std::filesystem::path& folder) {
     std::error_code error;
@@ -109,7 +113,7 @@ void RemoveLeftovers(const std::filesystem::path& folder) {
             continue;
         const std::string_view base = std::string_view(name).substr(1, mark - 1);
         if (metastock::DataFileNumber(base) || EqualsIgnoringCase(base, "MASTER") ||
-            EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER"))
+            EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER") || base == "case")
             std::filesystem::remove(entry.path(), error);
     }
 }
@@ -138,7 +142,27 @@ std::optional<std::string> MetaStockRun::Open() {
                    "); tessaly-cli metastock check tells more";
     if (library_.SyncMasterWithEmaster() != 0)
         return cannotOpen + library_.LastError();
+    // In a folder that ignores case every file is put in place at once, as the ASCII outputs are.
+    if (!FolderIgnoresCase(folder_))
+        library_.BeginBatch();
     return std::nullopt;
+}
+
+SkippedSymbols MetaStockRun::Finish() {
+    SkippedSymbols failed;
+    const std::vector<std::string> failures = library_.CommitBatch();
+    for (const std::string& failure : failures) {
+        const auto waiting = waiting_.find(failure.substr(0, failure.find(':')));
+        if (waiting != waiting_.end())
+            failed.push_back({waiting->second, WriteFailure(waiting->second) + ": " + failure});
+    }
+    // A master file that failed leaves every security of the run unlisted or with its old dates.
+    if (!failures.empty() && failed.empty()) {
+        for (const auto& [file, symbol] : waiting_)
+            failed.push_back({symbol, WriteFailure(symbol) + ": " + failures.front()});
+    }
+    waiting_.clear();
+    return failed;
 }
 
 std::optional<std::string> MetaStockRun::ReadSource(const std::filesystem::path& source,
@@ -172,6 +196,15 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
             return CollisionReason(earlier->second.first, symbol);
         return std::nullopt; // the same data file named twice
     }
+    // Once the folder is open, a security that holds its source's history already costs the two
+    // files' ends, not a reading of the whole source.
+    if (opened_ && !*opened_) {
+        const auto listed = library_.LookupSecurity(symbol);
+        if (listed && IsSameSecurity(*listed, symbol, *source) && IsUpToDate(*listed, *source)) {
+            converted_[key] = {std::string(symbol), *source};
+            return std::nullopt;
+        }
+    }
     std::vector<DataRecord> records;
     if (auto reason = ReadSource(*source, records))
         return reason;
@@ -188,9 +221,12 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
     if (!listed) {
         if (library_.AddSecurityWithRecords(symbol, symbol, kPeriodicity, records) != 0)
             return "cannot add to MetaStock folder " + folder_.string() + ": " + library_.LastError();
-        return std::nullopt;
+    } else if (auto reason = Update(symbol, *listed, records)) {
+        return reason;
     }
-    return Update(symbol, *listed, records);
+    if (const auto added = library_.LookupSecurity(symbol))
+        waiting_[added->fileName] = symbol;
+    return std::nullopt;
 }
 
 std::optional<std::string> MetaStockRun::Update(std::string_view symbol, const MetaStockSecurity& listed,

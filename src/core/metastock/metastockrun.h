@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/messageboxes.h"
+#include "core/convert/skippedsymbol.h"
 #include "core/datafile/folderlock.h"
 #include "core/metastock/metalib.h"
 
@@ -29,6 +30,9 @@ public:
 
     // Converts `dataFolder`/SYMBOL.csv; returns why it was skipped, or nullopt when converted.
     std::optional<std::string> Convert(std::string_view symbol, const std::filesystem::path& dataFolder);
+    // Puts every file the run wrote in place (they wait under temporary names until then) and
+    // returns the symbols whose records could not be written after all, with the reason.
+    SkippedSymbols Finish();
 
 private:
     // Why the folder is left alone, or nullopt when it is ready.
@@ -38,6 +42,9 @@ private:
     std::optional<std::string> Update(std::string_view symbol, const MetaStockSecurity& listed,
                                       const std::vector<DataRecord>& records);
     std::optional<std::string> RefreshDates(std::string_view symbol, const std::vector<DataRecord>& records);
+    // Whether the listed security already holds the history of `source`, told from the ends of
+    // both files alone; see metastockuptodate.cpp.
+    bool IsUpToDate(const MetaStockSecurity& listed, const std::filesystem::path& source) const;
 
     std::filesystem::path folder_;
     MetaLib library_;
@@ -47,6 +54,8 @@ private:
     std::optional<std::optional<std::string>> opened_;
     // The symbols converted so far by their stored form in upper case, with their data files.
     std::map<std::string, std::pair<std::string, std::filesystem::path>> converted_;
+    // The symbols whose records wait for Finish(), by the name of their data file.
+    std::map<std::string, std::string> waiting_;
 };
 
 } // namespace tessaly

@@ -134,6 +134,27 @@ TEST_F(MetaStockFaultTest, HistoriesExtendedBackwardsOrCorrectedReachTheFolder) 
     EXPECT_EQ(stored["IBM"][16].open, 99.0f);
 }
 
+// A folder copied after its sources were written looks newer than they are; a re-run still compares
+// each source's latest days with the stored ones and takes a correction among them.
+TEST_F(MetaStockFaultTest, CorrectionAmongTheLatestDaysReachesACopiedFolder) {
+    data.Write("A.csv", Source(1, 3));
+    data.Write("IBM.csv", Source(1, 29));
+    ASSERT_TRUE(Convert("A IBM").empty());
+    std::string corrected = Source(1, 29);
+    const std::string day = "\r\n27-Mar-05,28.000000,";
+    corrected.replace(corrected.find(day), day.size(), "\r\n27-Mar-05,99,");
+    data.Write("IBM.csv", corrected);
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        std::filesystem::last_write_time(entry.path(), later);
+    const auto before = Strict();
+
+    ASSERT_TRUE(Convert("A IBM").empty());
+    auto after = Strict();
+    EXPECT_EQ(after["IBM"][26].open, 99.0f);
+    EXPECT_EQ(after["A"], before.at("A"));
+}
+
 TEST_F(MetaStockFaultTest, DuplicateFileNumbersStopTheFolderUntouched) {
     data.Write("A.csv", Source(1, 2));
     data.Write("B.csv", Source(1, 3));

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ASCII outputs of a few sample histories, compared byte for byte with files the converter
+// wrote before its reading and writing were reworked for speed.
+#include "core/convert/asciiconverter.h"
+#include "support/foldercompare.h"
+#include "support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+const std::filesystem::path kGolden = TESSALY_GOLDEN_FIXTURES;
+const std::vector<std::string> kSymbols = {"AAA", "BBB", "CCC"};
+
+struct GoldenLayout {
+    std::string folder;
+    ConversionOption option;
+};
+
+ConversionOption EveryColumn() {
+    ConversionOption option;
+    option.Symbol = option.Periodicity = option.Interest = 1;
+    option.Separator = 3;
+    option.DateFormat = 8;
+    option.Headers = 0;
+    option.Extension = "prn";
+    return option;
+}
+
+ConversionOption SingleFile() {
+    ConversionOption option;
+    option.Single = option.Symbol = 1;
+    option.Volume = 0;
+    option.Separator = 0;
+    option.DateFormat = 1;
+    option.FileName = "all";
+    option.HeadersLine = "<TICKER> <DATE> <OPEN>";
+    return option;
+}
+
+class AsciiGoldenTest : public testing::TestWithParam<GoldenLayout> {};
+
+TEST_P(AsciiGoldenTest, WritesTheSameBytes) {
+    test::TempFolder out;
+    const auto report = RunAsciiConversion(kSymbols, kGolden / "input", out.Path(), GetParam().option);
+    EXPECT_TRUE(report.skipped.empty());
+    EXPECT_EQ(report.notes, std::vector<std::string>{"3 unreadable lines skipped in BBB.csv"});
+    EXPECT_TRUE(test::SameFiles(kGolden / GetParam().folder, out.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AsciiGoldenTest,
+                         testing::Values(GoldenLayout{"ascii-default", ConversionOption{}},
+                                         GoldenLayout{"ascii-columns", EveryColumn()},
+                                         GoldenLayout{"ascii-single", SingleFile()}),
+                         [](const auto& info) {
+                             std::string name = info.param.folder;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+} // namespace
+} // namespace tessaly

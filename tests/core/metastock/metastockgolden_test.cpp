@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A MetaStock folder made from a few sample histories and then brought up to date from later ones,
+// compared byte for byte with folders the conversion wrote before its reading and writing were
+// reworked for speed.
+#include "core/metastock/metastock_support.h"
+#include "core/metastock/metastockconversion.h"
+#include "support/foldercompare.h"
+#include "support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+const std::filesystem::path kGolden = TESSALY_GOLDEN_FIXTURES;
+const std::vector<std::string> kSymbols = {"AAA", "BBB", "CCC"};
+
+TEST(MetaStockGoldenTest, MakesAndUpdatesTheSameFolder) {
+    ScopedClock clock(test::TestClock());
+    test::ScriptedMessageBoxes messages;
+    test::TempFolder output;
+    const auto out = output / "metastock";
+
+    EXPECT_TRUE(ConvertToMetaStock(kSymbols, kGolden / "input", out, messages).empty());
+    EXPECT_TRUE(test::SameFiles(kGolden / "metastock", out));
+    // AAA gains two records, BBB is adjusted anew, CCC stays as it was.
+    EXPECT_TRUE(ConvertToMetaStock(kSymbols, kGolden / "input-later", out, messages).empty());
+    EXPECT_TRUE(test::SameFiles(kGolden / "metastock-later", out));
+    EXPECT_EQ(messages.asked, std::vector<std::string>(2, "3 unreadable lines skipped in BBB.csv"));
+}
+
+} // namespace
+} // namespace tessaly
