@@ -186,7 +186,6 @@ TEST_F(CliDownloadTest, AllTakesTheFolderDataFilesOfTheRunsPeriodicity) {
     for (const std::string& request : server_.Requests())
         EXPECT_EQ(request.find("WEEK"), std::string::npos) << request;
 
-
     // A monthly run finds nothing to do.
     const CliRun monthly = Run(Download("--period monthly --all"), true);
     EXPECT_EQ(monthly.status, 0);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/scheduleunits.h"
 
-
 #include <algorithm>
 #include <cstdio>
 
@@ -205,8 +204,7 @@ std::string ScheduleTimerText(const Schedule& schedule) {
 
 std::string ScheduleServiceText(const Schedule& schedule, const std::filesystem::path& cli) {
     std::string text = std::string(kHeader) + "[Unit]\nDescription=Tessaly: update the library\n\n" +
-                       "[Service]\nType=oneshot\n" +
-                       std::string(kSuccessExitStatus);
+                       "[Service]\nType=oneshot\n" + std::string(kSuccessExitStatus);
     for (const std::filesystem::path& folder : schedule.folders) {
         text += std::string(kExecStart) + ExecStartProgram(cli.string());
         for (const std::string_view argument : kDownloadArguments)

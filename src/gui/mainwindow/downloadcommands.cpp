@@ -85,5 +85,4 @@ void OpenLastDownloadReport(QWidget* parent, Profile* profile) {
     ExecLastReport(parent, profile, UserDataFolder() / std::string(kReportFileName));
 }
 
-
 } // namespace tessaly
