@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace tessaly {
 
@@ -31,6 +32,9 @@ std::optional<std::string> MoveFileToTrash(const std::filesystem::path& file) {
     std::error_code error;
     const bool hadFiles = std::filesystem::exists("files", error);
     const bool hadInfo = std::filesystem::exists("info", error);
+    // The toolkit makes the trash inside the user's data folder but not that folder itself, which a
+    // fresh account may not have yet.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QFile trashed(QFile::decodeName(file.c_str()));
     if (!trashed.moveToTrash())
         return trashed.errorString().toStdString();

@@ -136,8 +136,10 @@ private Q_SLOTS:
     }
 
     // The Delete key on a selected row asks, then moves its file to the trash, whence the file
-    // manager can bring it back.
+    // manager can bring it back; a fresh account's data home is made for it.
     void DeleteKeyMovesTheFileToTheTrash() {
+        const std::filesystem::path freshHome = dataHome_ / "local/share";
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Path(freshHome)));
         ShownWindow window(data_.Path());
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 2);
@@ -147,8 +149,8 @@ private Q_SLOTS:
         QCOMPARE(window.messages.asked,
                  std::vector<std::string>{"Are you sure you want to delete selected securities?"});
         QVERIFY(!std::filesystem::exists(data_ / "AA.csv"));
-        QCOMPARE(tessaly::test::ReadFile(dataHome_ / "Trash/files/AA.csv"), File("5-Jan-05"));
-        QVERIFY(std::filesystem::exists(dataHome_ / "Trash/info/AA.csv.trashinfo"));
+        QCOMPARE(tessaly::test::ReadFile(freshHome / "Trash/files/AA.csv"), File("5-Jan-05"));
+        QVERIFY(std::filesystem::exists(freshHome / "Trash/info/AA.csv.trashinfo"));
         QCOMPARE(window.FileNames(), QStringList{u"BB.csv"_s});
     }
 
