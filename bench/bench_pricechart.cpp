@@ -27,7 +27,7 @@ namespace {
 constexpr int kRecords = 12500;
 
 std::filesystem::path MakeFile() {
-    const auto file = std::filesystem::temp_directory_path() / "tessaly-bench-chart.csv";
+    auto file = std::filesystem::temp_directory_path() / "tessaly-bench-chart.csv";
     std::ofstream out(file, std::ios::trunc);
     out << tessaly::kSecurityFileHeader;
     std::mt19937 random(12500);

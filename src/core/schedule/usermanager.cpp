@@ -34,6 +34,7 @@ int UserManager::Spawn(const std::vector<std::string>& arguments, bool quiet) co
     std::vector<std::string> words{program_, "--user"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -55,7 +55,7 @@ ReportKind KindOf(const QTreeWidgetItem& item) {
 
 // The status as the user reads it; a failure keeps the engine's own words.
 QString StatusText(const ReportDetail& detail) {
-    const QString status = QString::fromStdString(detail.status);
+    QString status = QString::fromStdString(detail.status);
     if (detail.kind == ReportKind::InvalidSymbol)
         return DownloadReportDialog::tr("invalid symbol");
     if (detail.kind != ReportKind::Updated)

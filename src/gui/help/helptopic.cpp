@@ -19,7 +19,7 @@ void SetHelpTopic(QWidget* widget, const QString& topic) {
 
 QString HelpTopicOf(const QWidget* widget) {
     for (; widget; widget = widget->parentWidget()) {
-        const QString topic = widget->property(kHelpTopicProperty).toString();
+        QString topic = widget->property(kHelpTopicProperty).toString();
         if (!topic.isEmpty())
             return topic;
     }

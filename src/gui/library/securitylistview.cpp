@@ -459,6 +459,7 @@ void SecurityListView::CopySelectedSecurities(bool cut) {
     if (rows.empty())
         return;
     std::vector<std::filesystem::path> files;
+    files.reserve(rows.size());
     for (int row : rows)
         files.push_back(folder_ / model_.Row(row).fileName);
     const QString text = TransferText(cut, files);
