@@ -49,6 +49,7 @@ QAction* MainWindow::AddCommand(QMenu* menu, Command command, const QString& tex
 }
 
 void MainWindow::BuildFileMenu() {
+    menuBar()->setAccessibleName(tr("Main menu"));
     QMenu* file = CommandMenu(menuBar()->addMenu(tr("&File")));
     QMenu* fileNew = CommandMenu(file->addMenu(tr("&New")));
     newMenu_ = fileNew;
