@@ -52,9 +52,9 @@ inline QString Describe(const QWidget& widget) {
                                        widget.objectName());
 }
 
-// The items of a menu of `root`'s window that a screen reader would read out without a name.
-inline void AddUnnamedItems(QMenu& menu, QStringList& unnamed) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&menu);
+// The items of a menu that a screen reader would read out without a name.
+inline void AddUnnamedItems(const QMenu& menu, QStringList& unnamed) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QMenu*>(&menu));
     for (int i = 0; accessible && i < accessible->childCount(); ++i) {
         QAccessibleInterface* item = accessible->child(i);
         if (item && item->role() != QAccessible::Separator &&
@@ -74,6 +74,8 @@ inline void AddUnnamedItems(QMenu& menu, QStringList& unnamed) {
 inline QStringList UnnamedControls(const QWidget& root) {
     using namespace accessiblenames;
     QStringList unnamed;
+    if (auto* menu = qobject_cast<const QMenu*>(&root))
+        AddUnnamedItems(*menu, unnamed);
     for (QWidget* widget : root.findChildren<QWidget*>()) {
         if (auto* menu = qobject_cast<QMenu*>(widget)) {
             AddUnnamedItems(*menu, unnamed);

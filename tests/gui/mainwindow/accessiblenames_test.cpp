@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/memoryprofile.h"
 #include "core/net/curlsession.h"
+#include "gui/dialogs/aboutdialog.h"
+#include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/asciioptionsdialog.h"
+#include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
 #include "gui/dialogs/loadoptiondialog.h"
+#include "gui/dialogs/metastockconversiondialog.h"
+#include "gui/dialogs/metastockfolderdialog.h"
+#include "gui/dialogs/newfolderdialog.h"
+#include "gui/dialogs/newsecuritydialog.h"
 #include "gui/dialogs/progresswindow.h"
 #include "gui/dialogs/saveoptiondialog.h"
+#include "gui/dialogs/securitypropertiesdialog.h"
+#include "gui/dialogs/settingsdialog.h"
 #include "gui/dialogs/symbollistsdialog.h"
 #include "gui/dialogs/updatecheckdialog.h"
 #include "gui/help/helpviewer.h"
@@ -24,8 +33,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <filesystem>
@@ -114,6 +125,33 @@ QStringList UnnamedInUpdateCheck(Library& library) {
     return UnnamedControls(dialog);
 }
 
+// The context menu a right-click at `position` of `widget` opens, which is then closed.
+QStringList UnnamedInContextMenu(QWidget& widget, const QPoint& position) {
+    auto unnamed = std::make_shared<QStringList>(QStringList{u"no context menu opened"_s});
+    // The right-click selects; the context menu comes with the event the window system sends.
+    QTest::mouseClick(&widget, Qt::RightButton, {}, position);
+    QTimer::singleShot(0, [unnamed] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            *unnamed = UnnamedControls(*popup);
+            popup->close();
+        }
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, position, widget.mapToGlobal(position));
+    QApplication::sendEvent(&widget, &request);
+    return *unnamed;
+}
+
+QStringList UnnamedInListMenu(Library& library) {
+    QTreeView* report = library.Report();
+    return UnnamedInContextMenu(*report->viewport(),
+                                report->visualRect(report->model()->index(0, 0)).center());
+}
+
+QStringList UnnamedInTreeMenu(Library& library) {
+    FolderTreeView& tree = library.frame->Tree();
+    return UnnamedInContextMenu(*tree.viewport(), tree.visualRect(tree.currentIndex()).center());
+}
+
 using Opener = std::function<QStringList(Library&)>;
 
 // Every window of the program, as the user meets it where that is easy to reach from the main
@@ -123,18 +161,24 @@ const std::map<QString, Opener>& Windows() {
     static const std::map<QString, Opener> windows{
         {u"main window with the list"_s, [](Library& l) { return UnnamedControls(*l.frame); }},
         {u"main window with a security open"_s, UnnamedWithSecurityOpen},
-        {u"Add New Security"_s, [](Library& l) { return UnnamedInModal<QDialog>(l, C::NewSecurity); }},
-        {u"Add New Folder"_s, [](Library& l) { return UnnamedInModal<QDialog>(l, C::NewFolder); }},
-        {u"Security Properties"_s, [](Library& l) { return UnnamedInModal<QDialog>(l, C::Properties); }},
-        {u"Convert to ASCII"_s, [](Library& l) { return UnnamedInModal<QDialog>(l, C::ConvertToAscii); }},
+        {u"Add New Security"_s,
+         [](Library& l) { return UnnamedInModal<NewSecurityDialog>(l, C::NewSecurity); }},
+        {u"Add New Folder"_s, [](Library& l) { return UnnamedInModal<NewFolderDialog>(l, C::NewFolder); }},
+        {u"Security Properties"_s,
+         [](Library& l) { return UnnamedInModal<SecurityPropertiesDialog>(l, C::Properties); }},
+        {u"Convert to ASCII"_s,
+         [](Library& l) { return UnnamedInModal<AsciiConversionDialog>(l, C::ConvertToAscii); }},
         {u"Convert to MetaStock"_s,
-         [](Library& l) { return UnnamedInModal<QDialog>(l, C::ConvertToMetastock); }},
-        {u"MetaStock folder"_s, [](Library& l) { return UnnamedInModal<QDialog>(l, C::MetaStockFolder); }},
-        {u"Download"_s, [](Library& l) { return UnnamedInModal<QDialog>(l, C::Download); }},
-        {u"Settings"_s, [](Library& l) { return UnnamedInModal<QDialog>(l, C::Settings); }},
-        {u"About"_s, [](Library& l) { return UnnamedInModal<QDialog>(l, C::About); }},
+         [](Library& l) { return UnnamedInModal<MetaStockConversionDialog>(l, C::ConvertToMetastock); }},
+        {u"MetaStock folder"_s,
+         [](Library& l) { return UnnamedInModal<MetaStockFolderDialog>(l, C::MetaStockFolder); }},
+        {u"Download"_s, [](Library& l) { return UnnamedInModal<DownloadDialog>(l, C::Download); }},
+        {u"Settings"_s, [](Library& l) { return UnnamedInModal<SettingsDialog>(l, C::Settings); }},
+        {u"About"_s, [](Library& l) { return UnnamedInModal<AboutDialog>(l, C::About); }},
         {u"Check for Updates"_s, UnnamedInUpdateCheck},
         {u"help viewer"_s, UnnamedInHelp},
+        {u"security context menu"_s, UnnamedInListMenu},
+        {u"folder context menu"_s, UnnamedInTreeMenu},
         {u"ASCII options"_s,
          [](Library& l) {
              MemoryProfile profile;
