@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QMenu>
@@ -38,8 +39,12 @@ inline bool IsControlRole(QAccessible::Role role) {
 }
 
 // Qt's own inner parts of a control (named "qt_...", such as a spin box's line edit or a scroll
-// area's scroll bars) are announced as part of the control.
+// area's scroll bars) are announced as part of the control. A button of Qt's own, such as the
+// toolbar's button for the commands that do not fit, is a control of its own all the same.
 inline bool IsInnerPart(const QWidget& widget, const QWidget& root) {
+    if (qobject_cast<const QAbstractButton*>(&widget) &&
+        widget.objectName().startsWith(QStringLiteral("qt_")))
+        return false;
     for (const QWidget* part = &widget; part && part != &root; part = part->parentWidget()) {
         if (part->objectName().startsWith(QStringLiteral("qt_")))
             return true;
