@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QComboBox>
 #include <QMenu>
 #include <QStringList>
 #include <QWidget>
@@ -74,8 +76,8 @@ inline void AddUnnamedItems(const QMenu& menu, QStringList& unnamed) {
 // class and object name. A control is a widget that takes the keyboard focus or that the
 // accessibility tree offers as something to act on (a button, an edit, a list, a tab bar, the menu
 // bar, a link); the name is the one the accessibility tree gives, so a label's buddy counts as
-// named. The items of the window's menus are looked at too; the widgets of other windows (a combo
-// box's drop-down list) are left to those windows.
+// named. The items of the window's menus and the drop-down lists of its combo boxes, which the
+// accessibility tree shows inside their combo box, are looked at too; other windows are left out.
 inline QStringList UnnamedControls(const QWidget& root) {
     using namespace accessiblenames;
     QStringList unnamed;
@@ -93,6 +95,9 @@ inline QStringList UnnamedControls(const QWidget& root) {
             continue;
         if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
             unnamed << Describe(*widget);
+        if (auto* combo = qobject_cast<QComboBox*>(widget);
+            combo && combo->view()->accessibleName().isEmpty())
+            unnamed << Describe(*widget) + QStringLiteral(" drop-down list");
     }
     return unnamed;
 }
