@@ -4,6 +4,7 @@
 #include "gui/dialogs/metastockfoldermodel.h"
 #include "gui/help/helptopic.h"
 
+#include <QAbstractButton>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -80,6 +81,9 @@ MetaStockFolderDialog::MetaStockFolderDialog(MessageBoxes& messages, QWidget* pa
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    // The table's corner button selects every row.
+    if (auto* corner = table_->findChild<QAbstractButton*>())
+        corner->setAccessibleName(tr("Select all securities"));
     table_->horizontalHeader()->setStretchLastSection(true);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MetaStockFolderDialog::ShowSelected);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/quotesourcebox.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -59,6 +60,7 @@ QComboBox* QuoteSourceBox::AddSourceCombo(const QString& objectName, const QStri
     auto* combo = new QComboBox;
     combo->setObjectName(objectName);
     combo->setAccessibleName(accessibleName);
+    combo->view()->setAccessibleName(accessibleName);
     if (withNone)
         combo->addItem(tr("None"), QString());
     const std::array<std::pair<SourceKind, QString>, 3> kinds = {{

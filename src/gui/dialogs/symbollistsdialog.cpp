@@ -5,6 +5,7 @@
 #include "gui/help/helptopic.h"
 #include "gui/library/symbolfilterbox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -73,6 +74,9 @@ SymbolListsDialog::SymbolListsDialog(QWidget* parent, SymbolDatabase database, M
 void SymbolListsDialog::SetUpChoiceBoxes() {
     types_->setObjectName(QStringLiteral("typeBox"));
     groups_->setObjectName(QStringLiteral("groupBox"));
+    // The drop-down lists are read out apart from their boxes, so each is named as its box's label.
+    types_->view()->setAccessibleName(tr("Type"));
+    groups_->view()->setAccessibleName(tr("Group"));
     types_->setMaxVisibleItems(20);
     groups_->setMaxVisibleItems(20);
     groups_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

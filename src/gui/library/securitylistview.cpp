@@ -101,6 +101,7 @@ void SecurityListView::SetUpReportView() {
     report_->setSelectionModel(selection_);
     report_->setRootIsDecorated(false);
     report_->setUniformRowHeights(true);
+    report_->setAccessibleName(tr("Securities"));
     report_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     report_->setSelectionBehavior(QAbstractItemView::SelectRows);
     report_->setAllColumnsShowFocus(true);
@@ -133,6 +134,7 @@ void SecurityListView::SetUpIconView() {
     icons_->setModel(&model_);
     icons_->setSelectionModel(selection_);
     icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    icons_->setAccessibleName(tr("Securities"));
     icons_->setResizeMode(QListView::Adjust);
     // The icons keep their places: a drag takes files elsewhere, it does not arrange the icons.
     icons_->setMovement(QListView::Static);

@@ -2,6 +2,7 @@
 #include "gui/library/symbolfilterbox.h"
 
 #include <QKeyEvent>
+#include <QToolButton>
 
 namespace tessaly {
 
@@ -10,6 +11,9 @@ SymbolFilterBox::SymbolFilterBox(QWidget* parent)
     setPlaceholderText(tr("Filter by symbol"));
     setAccessibleName(tr("Filter by symbol"));
     setClearButtonEnabled(true);
+    // The clear button is a tool button of its own, which a screen reader announces apart.
+    for (auto* clear : findChildren<QToolButton*>())
+        clear->setAccessibleName(tr("Clear filter"));
 }
 
 void SymbolFilterBox::keyPressEvent(QKeyEvent* event) {

@@ -131,6 +131,7 @@ void MainWindow::ArrangePanes() {
     layout->addWidget(filterBox_);
     layout->addWidget(list_);
     list_->setAccessibleName(tr("Securities"));
+    tree_->setAccessibleName(tr("Folders"));
     RestoreWindowShape(profile_, *this, *splitter_, *list_->header());
     statusBar()->showMessage(QString());
     keyIndicators_ = new KeyIndicators(*statusBar());

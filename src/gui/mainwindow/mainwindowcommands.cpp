@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace tessaly {
 
@@ -49,6 +50,10 @@ QAction* MainWindow::AddCommand(QMenu* menu, Command command, const QString& tex
 }
 
 void MainWindow::BuildFileMenu() {
+    menuBar()->setAccessibleName(tr("Main menu"));
+    // Qt's button for the menus that do not fit has no text of its own to be read out by.
+    if (auto* more = menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button")))
+        more->setAccessibleName(tr("More menus"));
     QMenu* file = CommandMenu(menuBar()->addMenu(tr("&File")));
     QMenu* fileNew = CommandMenu(file->addMenu(tr("&New")));
     newMenu_ = fileNew;

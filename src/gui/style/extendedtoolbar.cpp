@@ -76,6 +76,9 @@ ExtendedToolBar::ExtendedToolBar(const QString& title, QWidget* parent)
     setAllowedAreas(Qt::AllToolBarAreas);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(ImageSize());
+    // Qt's button for the buttons that do not fit has no text of its own to be read out by.
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More buttons"));
     connect(this, &QToolBar::topLevelChanged, this, [this] {
         // The gripper's room comes and goes with docking.
         if (layout())
