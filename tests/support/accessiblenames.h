@@ -102,4 +102,15 @@ inline QStringList UnnamedControls(const QWidget& root) {
     return unnamed;
 }
 
+// The child of `parent` of type Widget whose accessible name is `accessibleName`, as a test finds
+// the control a user would; nullptr when there is none.
+template <typename Widget>
+Widget* Named(const QWidget& parent, const QString& accessibleName) {
+    for (Widget* widget : parent.findChildren<Widget*>()) {
+        if (widget->accessibleName() == accessibleName)
+            return widget;
+    }
+    return nullptr;
+}
+
 } // namespace tessaly::test

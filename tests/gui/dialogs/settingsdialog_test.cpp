@@ -23,19 +23,11 @@
 #include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
+using tessaly::test::Named;
 
 namespace tessaly {
 
 namespace {
-
-template <typename Widget>
-Widget* Named(const QDialog& dialog, const QString& accessibleName) {
-    for (Widget* widget : dialog.findChildren<Widget*>()) {
-        if (widget->accessibleName() == accessibleName)
-            return widget;
-    }
-    return nullptr;
-}
 
 void ClickOk(QDialog& dialog) {
     QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);

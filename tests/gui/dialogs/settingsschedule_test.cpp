@@ -5,6 +5,7 @@
 #include "core/schedule/schedulesetup.h"
 #include "gui/dialogs/settingsdialog.h"
 #include "gui/help/helpfile.h"
+#include "support/accessiblenames.h"
 #include "support/fakesystemctl.h"
 #include "support/modaldialogs.h"
 #include "support/tempfolder.h"
@@ -20,22 +21,10 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using tessaly::test::Named;
 using namespace std::chrono_literals;
 
 namespace tessaly {
-
-namespace {
-
-template <typename Widget>
-Widget* Named(const QDialog& dialog, const QString& accessibleName) {
-    for (Widget* widget : dialog.findChildren<Widget*>()) {
-        if (widget->accessibleName() == accessibleName)
-            return widget;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class SettingsScheduleTest : public QObject {
     Q_OBJECT
