@@ -4,8 +4,9 @@
 #   make check  install what is missing, build, run every test (and the core tests under ASan/UBSan)
 #   make check-crash  kill downloads and conversions at CRASH_TRIALS (100) random moments each and
 #               check that every file is left old or new; CRASH_SEED repeats a failed run's moments
-#   make bench  build and run the benchmarks: first the table of every job next to the hardware's
-#               limit (TESSALY_BENCH_SECURITIES, _RECORDS, _RUNS size it), then the micro-benchmarks
+#   make bench  install what is missing (pandas too, of tools/bench-packages.txt), build and run the
+#               benchmarks: first the table of every job next to the hardware's limit
+#               (TESSALY_BENCH_SECURITIES, _RECORDS, _RUNS size it), then the micro-benchmarks
 #   make fuzz   build every fuzz target (one per parser) with clang, libFuzzer, ASan and UBSan and run
 #               each for FUZZ_SECONDS (60); crashes land in build/fuzz/artifacts/NAME
 #   make sanitize  build every test, the windows' too, under ASan/UBSan in build/sanitize and run them
@@ -106,6 +107,7 @@ lint: configure format-check
 	@echo "clang-tidy: clean"
 
 bench: configure
+	@tools/install-deps.sh tools/bench-packages.txt
 	cmake --build $(BUILD_DIR) --target benchmarks
 	$(BUILD_DIR)/bench/bench_ratios
 	@for b in $(BUILD_DIR)/bench/bench_*; do \

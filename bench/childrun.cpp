@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "childrun.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -20,6 +22,22 @@ void WaitForChild(pid_t child, RunFigures& figures) {
     rusage usage{};
     figures.ok = ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char block[256];
+    for (ssize_t size; (size = ::read(fd, block, sizeof block)) > 0;)
+        text.append(block, static_cast<std::size_t>(size));
+    return text;
 }
 
 } // namespace
@@ -49,10 +67,7 @@ RunFigures RunInChild(const std::function<void()>& job) {
 }
 
 RunFigures RunCommand(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(arguments);
     std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
@@ -66,6 +81,30 @@ RunFigures RunCommand(const std::vector<std::string>& arguments, const std::file
     RunFigures figures;
     WaitForChild(child, figures);
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return figures;
+}
+
+RunFigures RunSelfTimedCommand(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv = ArgumentVector(arguments);
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return {0, 0, false};
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (::dup2(pipe[1], STDOUT_FILENO) < 0)
+            ::_exit(127);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    const std::string output = ReadAll(pipe[0]);
+    ::close(pipe[0]);
+    RunFigures figures;
+    WaitForChild(child, figures);
+    const auto [end, error] = std::from_chars(output.data(), output.data() + output.size(), figures.seconds);
+    figures.ok = figures.ok && error == std::errc() && end != output.data();
     return figures;
 }
 

@@ -21,5 +21,8 @@ RunFigures RunInChild(const std::function<void()>& job);
 // Runs a program with its standard output thrown away, in `folder`; the time runs from the start of
 // the process to its end.
 RunFigures RunCommand(const std::vector<std::string>& arguments, const std::filesystem::path& folder = ".");
+// Runs a program that times its own work and prints the seconds it took as its standard output, so
+// that its start-up is not counted; the figure is that number.
+RunFigures RunSelfTimedCommand(const std::vector<std::string>& arguments);
 
 } // namespace tessaly::bench

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,6 +94,31 @@ void DownloadAnswers(const Answer& answer, const std::filesystem::path& folder) 
     }
 }
 
+// The interpreter the Debian packages of tools/bench-packages.txt serve.
+constexpr const char* kPython = "/usr/bin/python3";
+
+// pandas doing the engine's job on the same answers (bench/engine_pandas.py): the answer's bytes
+// and a copy of the engine's data file to merge with go below `scratch`. None when python3 or
+// pandas is missing.
+std::optional<Variant> PandasVariant(const Answer& answer, const std::filesystem::path& scratch,
+                                     const std::filesystem::path& engineFile) {
+    if (!RunCommand({kPython, "-c", "import pandas"}).ok)
+        return std::nullopt;
+    const std::filesystem::path folder = scratch / "engine-pandas";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path body = folder / "answer.csv";
+    std::ofstream output(body, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : answer.lines)
+        output << line << '\n';
+    if (!output.flush())
+        return std::nullopt;
+    const std::filesystem::path file = folder / "BENCH.csv";
+    std::filesystem::copy_file(engineFile, file, std::filesystem::copy_options::overwrite_existing);
+    const std::vector<std::string> command = {kPython, TESSALY_ENGINE_PANDAS, body.string(), file.string(),
+                                              std::to_string(kAnswers)};
+    return Variant{[] {}, [command] { return RunSelfTimedCommand(command); }};
+}
+
 } // namespace
 
 Job EngineJob(const std::filesystem::path& scratch) {
@@ -110,7 +136,7 @@ Job EngineJob(const std::filesystem::path& scratch) {
                          CopyAndWriteDurably(*answer, folder, fileSize);
                  });
              }},
-            std::nullopt,
+            PandasVariant(*answer, scratch, folder / "BENCH.csv"),
             {[] {}, [answer, folder] { return RunInChild([&] { DownloadAnswers(*answer, folder); }); }}};
 }
 

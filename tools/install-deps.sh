@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages of tools/debian-packages.txt that are missing. Quiet and quick when none is.
+# Installs the Debian packages of a list that are missing: the file given as the argument, or
+# tools/debian-packages.txt. Quiet and quick when none is.
 set -euo pipefail
-list="$(dirname "$0")/debian-packages.txt"
+list="${1:-$(dirname "$0")/debian-packages.txt}"
 missing=()
 while read -r package _; do
     [[ -z "$package" || "$package" == \#* ]] && continue
