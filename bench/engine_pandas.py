@@ -6,9 +6,9 @@
 # and low by adjusted close / close and writes them with as many decimals as the adjusted close has
 # (at least two), merges them with the security's data file (the stored records of other dates are
 # kept; for a date in both the answer's wins) and writes the data file durably: to a temporary in
-# the same folder, fsync, rename over it. The bytes may differ from the engine's; the work is the
-# same, except that pandas reads the whole stored file where the engine stops at the answer's first
-# date.
+# the same folder, fsync, rename over it. On the bench's answers it writes the engine's bytes; the
+# work is the same, except that pandas reads the whole stored file where the engine stops at the
+# answer's first date.
 #
 #   engine_pandas.py ANSWER DATAFILE COUNT
 #
@@ -36,9 +36,9 @@ def parse_answer(body):
     return bars
 
 
-# The shortest text that reads back as the same number.
+# The shortest text that reads back as the same number, without a point for a whole number.
 def plain(values):
-    return values.astype(str)
+    return values.astype(str).str.removesuffix(".0")
 
 
 def fixed(values, decimals):
@@ -56,7 +56,7 @@ def records(bars):
     rescale = (bars["Adj"] > 0) & (bars["Adj"] != bars["Close"])
     decimals = adjusted.str.split(".").str[1].str.len().fillna(0).astype(int).clip(lower=2)
     factor = bars["Adj"] / bars["Close"]
-    out = pd.DataFrame({"Date": bars["Date"].dt.strftime("%d-%b-%y")}, index=bars.index)
+    out = pd.DataFrame({"Date": bars["Date"].dt.strftime("%-d-%b-%y")}, index=bars.index)
     for column in PRICES:
         scaled = bars["Adj"] if column == "Close" else bars[column] * factor
         out[column] = pd.Series(index=bars.index, dtype=object)
@@ -78,8 +78,10 @@ def stored_records(path):
 
 def write_durably(path, table):
     temporary = path + ".tmp"
+    text = table.drop(columns="Key").to_csv(index=False, lineterminator="\r\n")
     with open(temporary, "w", newline="") as file:
-        table.drop(columns="Key").to_csv(file, index=False, lineterminator="\r\n")
+        # The data file's last record has no line break after it.
+        file.write(text.removesuffix("\r\n"))
         file.flush()
         os.fsync(file.fileno())
     os.rename(temporary, path)
