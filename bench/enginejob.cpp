@@ -102,7 +102,8 @@ constexpr const char* kPython = "/usr/bin/python3";
 // pandas is missing.
 std::optional<Variant> PandasVariant(const Answer& answer, const std::filesystem::path& scratch,
                                      const std::filesystem::path& engineFile) {
-    if (!RunCommand({kPython, "-c", "import pandas"}).ok)
+    // Quietly, since a missing pandas only leaves the row without its naive figure.
+    if (!RunCommand({kPython, "-c", "try:\n import pandas\nexcept ImportError:\n raise SystemExit(1)"}).ok)
         return std::nullopt;
     const std::filesystem::path folder = scratch / "engine-pandas";
     std::filesystem::create_directories(folder);
