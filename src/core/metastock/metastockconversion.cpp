@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace tessaly {
 
@@ -106,9 +107,11 @@ SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
                                   const std::filesystem::path& outputFolder, MessageBoxes& messages) {
     SkippedSymbols skipped;
     MetaStockRun run(outputFolder, messages);
-    for (const std::string& symbol : symbols)
-        if (auto reason = run.Convert(symbol, dataFolder))
-            skipped.push_back({symbol, std::move(*reason)});
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        const auto upcoming = std::span(symbols).subspan(i + 1);
+        if (auto reason = run.Convert(symbols[i], dataFolder, upcoming))
+            skipped.push_back({symbols[i], std::move(*reason)});
+    }
     for (SkippedSymbol& failed : run.Finish())
         skipped.push_back(std::move(failed));
     return skipped;
