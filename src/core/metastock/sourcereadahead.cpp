@@ -5,6 +5,7 @@
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
 #include "core/metastock/metastockconversion.h"
+#include "core/metastock/plainrecord.h"
 
 #include <algorithm>
 
@@ -30,12 +31,17 @@ SourceRecords ReadSourceRecords(const std::filesystem::path& source, std::chrono
         return read;
     read.opened = true;
     RecordReader reader(file);
-    RecordLine line;
-    while (reader.Next(line)) {
-        if (auto record = ConvertRecord(line, currentYear))
-            read.records.push_back(*record);
-        else
-            ++read.unreadable;
+    std::string_view line;
+    RecordLine fields;
+    while (reader.NextLine(line)) {
+        if (const auto plain = ConvertPlainLine(line, currentYear)) {
+            read.records.push_back(*plain);
+        } else if (reader.Judge(line, fields)) {
+            if (const auto record = ConvertRecord(fields, currentYear))
+                read.records.push_back(*record);
+            else
+                ++read.unreadable;
+        }
     }
     read.unreadable += static_cast<int>(reader.UnreadableLines());
     return read;
