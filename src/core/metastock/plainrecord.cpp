@@ -51,9 +51,8 @@ bool ReadPlainDate(const char*& p, const char* end, std::chrono::year currentYea
     return true;
 }
 
-} // namespace
-
-bool ReadPlainDecimal(const char*& p, const char* end, double& value) {
+// ReadPlainDecimal, kept where the one-pass reading can inline it.
+inline bool ReadDecimalDigits(const char*& p, const char* end, double& value) {
     constexpr std::ptrdiff_t kMostDigits = 15;
     const bool negative = p < end && *p == '-';
     p += negative ? 1 : 0;
@@ -81,6 +80,12 @@ bool ReadPlainDecimal(const char*& p, const char* end, double& value) {
     return true;
 }
 
+} // namespace
+
+bool ReadPlainDecimal(const char*& p, const char* end, double& value) {
+    return ReadDecimalDigits(p, end, value);
+}
+
 std::optional<DataRecord> ConvertPlainLine(std::string_view line, std::chrono::year currentYear) {
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -91,7 +96,7 @@ std::optional<DataRecord> ConvertPlainLine(std::string_view line, std::chrono::y
     std::array<double, 6> values{};
     std::size_t count = 0;
     while (true) {
-        if (count == values.size() || !ReadPlainDecimal(p, end, values[count]))
+        if (count == values.size() || !ReadDecimalDigits(p, end, values[count]))
             return std::nullopt;
         ++count;
         if (p == end)
