@@ -30,6 +30,11 @@ SourceRecords ReadSourceRecords(const std::filesystem::path& source, std::chrono
     if (!file.Open(source))
         return read;
     read.opened = true;
+    // Room for the records of lines of the usual length, so the records are not copied as they grow;
+    // a file of other bytes gets no more than the room of a long history.
+    constexpr std::uint64_t kUsualLineLength = 40;
+    constexpr std::uint64_t kMostReserved = 100000;
+    read.records.reserve(static_cast<std::size_t>(std::min(file.Size() / kUsualLineLength, kMostReserved)));
     RecordReader reader(file);
     std::string_view line;
     RecordLine fields;
