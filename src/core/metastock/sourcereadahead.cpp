@@ -65,7 +65,10 @@ SourceReadAhead::~SourceReadAhead() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
-        std::erase_if(tasks_, [](const Task& task) { return task.state != State::Reading; });
+        // A task being read (dropped already or not) is its worker's to erase.
+        std::erase_if(tasks_, [](const Task& task) {
+            return task.state == State::Waiting || task.state == State::Done;
+        });
         for (Task& task : tasks_)
             task.state = State::Dropped;
     }

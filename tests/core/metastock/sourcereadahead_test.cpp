@@ -90,5 +90,18 @@ TEST_F(SourceReadAheadTest, StopsWithFilesExpectedAndNeverTaken) {
     }
 }
 
+// A file still being read when the conversion passes it over and then ends is left to its worker.
+TEST_F(SourceReadAheadTest, EndsWhileAFilePassedOverIsStillRead) {
+    std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*";
+    for (int i = 0; i < 100000; ++i)
+        text += "\r\n" + std::to_string(1 + i % 28) + "-Mar-05,1.5,2,1,1.5,100,1.5";
+    data.Write("S0.csv", text);
+    for (int round = 0; round < 5; ++round) {
+        SourceReadAhead readAhead(kYear);
+        readAhead.Expect(symbols, data.Path());
+        ExpectSame(readAhead.Take("S11", Source("S11")), ReadSourceRecords(Source("S11"), kYear));
+    }
+}
+
 } // namespace
 } // namespace tessaly
