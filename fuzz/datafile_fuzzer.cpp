@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads fuzzed bytes as a security data file: the row the securities list shows of it (first and last
 // date, periodicity, trend, record count), the record writers on it, and both conversions that read
-// every record (to ASCII and into a MetaStock folder). Input: the file's content.
+// every record (to ASCII and into a MetaStock folder), whose quick reading of the usual lines must
+// agree with the general one. Input: the file's content.
 #include "core/convert/asciiconverter.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/recordreader.h"
 #include "core/datafile/securityrow.h"
 #include "core/metastock/metastockconversion.h"
+#include "core/metastock/plainrecord.h"
 #include "fuzzsupport.h"
+
+#include <cstring>
 
 namespace {
 
@@ -18,6 +23,24 @@ void ReadDates(const tessaly::SecurityRow& row) {
     }
 }
 
+// A line the MetaStock conversion reads in one pass must give the general reading's record.
+void CompareRecordReadings(std::string_view text) {
+    constexpr std::chrono::year kYear{2026};
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        const auto plain = tessaly::ConvertPlainLine(line, kYear);
+        if (!plain)
+            continue;
+        const tessaly::RecordLine fields = tessaly::SplitRecordLine(line);
+        const auto general =
+            tessaly::IsReadableRecord(fields) ? tessaly::ConvertRecord(fields, kYear) : std::nullopt;
+        if (!general || std::memcmp(&*plain, &*general, sizeof *plain) != 0)
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path folder = scratch.Path() / "data";
     const std::filesystem::path file = folder / "FUZZ.csv";
     tessaly::fuzz::WriteFile(file, tessaly::fuzz::AsText(data, size));
+    CompareRecordReadings(tessaly::fuzz::AsText(data, size));
 
     if (const auto row = tessaly::ReadSecurityRow(file, true))
         ReadDates(*row);

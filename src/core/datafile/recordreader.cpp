@@ -210,15 +210,21 @@ RecordReader::RecordReader(TextFile& file)
 bool RecordReader::Next(RecordLine& record) {
     std::string_view line;
     while (file_.NextLine(line)) {
-        if (SplitPlainRecord(line, record))
+        if (Judge(line, record))
             return true;
-        if (IsBlankLine(line))
-            continue;
-        record = SplitRecordLine(line);
-        if (IsReadableRecord(record))
-            return true;
-        ++unreadable_;
     }
+    return false;
+}
+
+bool RecordReader::Judge(std::string_view line, RecordLine& record) {
+    if (SplitPlainRecord(line, record))
+        return true;
+    if (IsBlankLine(line))
+        return false;
+    record = SplitRecordLine(line);
+    if (IsReadableRecord(record))
+        return true;
+    ++unreadable_;
     return false;
 }
 

@@ -35,6 +35,12 @@ public:
     bool Next(RecordLine& record);
     std::size_t UnreadableLines() const { return unreadable_; }
 
+    // The next line as it is, for a caller with a quicker reading of the usual shape; it hands
+    // every line it does not read itself to Judge. False at the end of the file.
+    bool NextLine(std::string_view& line) { return file_.NextLine(line); }
+    // Whether `line` is a readable record, split into `record`, as Next judges it.
+    bool Judge(std::string_view line, RecordLine& record);
+
 private:
     TextFile& file_;
     std::size_t unreadable_ = 0;

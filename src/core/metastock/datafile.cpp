@@ -26,8 +26,7 @@ RecordValues ValuesOf(const DataRecord& record) {
 }
 
 void EncodeRecord(const RecordValues& values, std::uint8_t* out) {
-    for (std::size_t i = 0; i < values.size(); ++i)
-        WriteMbf(out + 4 * i, values[i]);
+    WriteMbfs(out, values);
 }
 
 DataRecord DecodeRecord(const std::uint8_t* in) {

@@ -38,6 +38,13 @@ void WriteMbf(std::uint8_t* out, float value) {
     WriteU32(out, IeeeToMbf(value));
 }
 
+void WriteMbfs(std::uint8_t* out, std::span<const float> values) {
+    for (const float value : values) {
+        WriteU32(out, IeeeToMbf(value));
+        out += 4;
+    }
+}
+
 float ReadMbf(const std::uint8_t* in) {
     return MbfToIeee(ReadU32(in));
 }

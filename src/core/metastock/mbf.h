@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace tessaly::metastock {
 
@@ -14,6 +15,8 @@ std::uint32_t IeeeToMbf(float value);
 float MbfToIeee(std::uint32_t mbf);
 
 void WriteMbf(std::uint8_t* out, float value);
+// Writes `values` one after the other: a data file's records are written by the million.
+void WriteMbfs(std::uint8_t* out, std::span<const float> values);
 float ReadMbf(const std::uint8_t* in);
 // EMASTER holds its dates as plain IEEE singles.
 void WriteIeee(std::uint8_t* out, float value);

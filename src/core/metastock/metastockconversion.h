@@ -6,6 +6,7 @@
 #include "core/datafile/recordreader.h"
 #include "core/metastock/datafile.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,9 @@ namespace tessaly {
 // adjusted close, volume in hundreds, open interest 0. Nullopt for a line without a valid date and
 // five numbers (open, high, low, close, volume).
 std::optional<DataRecord> ConvertRecordLine(std::string_view line);
+// The record of a line's date, values (open, high, low, close, volume) and adjusted close: the
+// prices adjusted to it, the volume in hundreds.
+DataRecord MakeRecord(DateNumber date, const std::array<double, 5>& values, float adjustedClose);
 // The same for a record RecordReader found readable, the current year given by the caller.
 std::optional<DataRecord> ConvertRecord(const RecordLine& record, std::chrono::year currentYear);
 

@@ -35,25 +35,6 @@ bool SameRecord(const DataRecord& a, const DataRecord& b) {
            SameValue(a.openInterest, b.openInterest);
 }
 
-// The records of a security data file; lines without a valid date and numbers are left out and
-// counted in `unreadable`.
-bool ReadRecords(const std::filesystem::path& path, std::vector<DataRecord>& records, int& unreadable) {
-    TextFile file;
-    if (!file.Open(path))
-        return false;
-    RecordReader reader(file);
-    RecordLine line;
-    const std::chrono::year currentYear = Clock::Instance().Today().year();
-    while (reader.Next(line)) {
-        if (auto record = ConvertRecord(line, currentYear))
-            records.push_back(*record);
-        else
-            ++unreadable;
-    }
-    unreadable += static_cast<int>(reader.UnreadableLines());
-    return true;
-}
-
 // The form a symbol is stored in: its first 14 characters.
 std::string_view StoredForm(std::string_view symbol) {
     return symbol.substr(0, std::min(symbol.size(), metastock::kSymbolWidth));
@@ -165,14 +146,28 @@ SkippedSymbols MetaStockRun::Finish() {
     return failed;
 }
 
+SourceRecords MetaStockRun::ReadRecords(std::string_view symbol, const std::filesystem::path& source,
+                                        const std::filesystem::path& dataFolder,
+                                        std::span<const std::string> upcoming) {
+    const bool open = opened_ && !*opened_;
+    if (open && !upcoming.empty()) {
+        if (!readAhead_)
+            readAhead_.emplace(Clock::Instance().Today().year());
+        readAhead_->Expect(upcoming.first(std::min(upcoming.size(), readAhead_->Depth())), dataFolder);
+    }
+    if (readAhead_)
+        return readAhead_->Take(symbol, source);
+    return ReadSourceRecords(source, Clock::Instance().Today().year());
+}
+
 std::optional<std::string> MetaStockRun::ReadSource(const std::filesystem::path& source,
-                                                    std::vector<DataRecord>& records) {
-    int unreadable = 0;
-    if (!ReadRecords(source, records, unreadable))
+                                                    const SourceRecords& read) {
+    const std::vector<DataRecord>& records = read.records;
+    if (!read.opened)
         return "no data file";
-    if (unreadable > 0)
+    if (read.unreadable > 0)
         messages_.Show(
-            UnreadableLinesMessage(static_cast<std::size_t>(unreadable), source.filename().string()),
+            UnreadableLinesMessage(static_cast<std::size_t>(read.unreadable), source.filename().string()),
             "MetaStock conversion", MessageButtons::Ok, MessageIcon::Warning);
     if (records.empty())
         return "no records in " + source.filename().string();
@@ -184,7 +179,8 @@ std::optional<std::string> MetaStockRun::ReadSource(const std::filesystem::path&
 }
 
 std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
-                                                 const std::filesystem::path& dataFolder) {
+                                                 const std::filesystem::path& dataFolder,
+                                                 std::span<const std::string> upcoming) {
     if (symbol.empty())
         return "empty symbol";
     const auto source = FindSecurityFile(dataFolder, symbol);
@@ -205,9 +201,10 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
             return std::nullopt;
         }
     }
-    std::vector<DataRecord> records;
-    if (auto reason = ReadSource(*source, records))
+    SourceRecords read = ReadRecords(symbol, *source, dataFolder, upcoming);
+    if (auto reason = ReadSource(*source, read))
         return reason;
+    const std::vector<DataRecord>& records = read.records;
     // The folder is opened for the first symbol that has records to give it, so a run with none
     // leaves the output folder as it found it.
     if (!opened_)

@@ -5,10 +5,12 @@
 #include "core/convert/skippedsymbol.h"
 #include "core/datafile/folderlock.h"
 #include "core/metastock/metalib.h"
+#include "core/metastock/sourcereadahead.h"
 
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +31,9 @@ public:
     MetaStockRun& operator=(const MetaStockRun&) = delete;
 
     // Converts `dataFolder`/SYMBOL.csv; returns why it was skipped, or nullopt when converted.
-    std::optional<std::string> Convert(std::string_view symbol, const std::filesystem::path& dataFolder);
+    // `upcoming` are the symbols to be converted next, whose data files may be read meanwhile.
+    std::optional<std::string> Convert(std::string_view symbol, const std::filesystem::path& dataFolder,
+                                       std::span<const std::string> upcoming = {});
     // Puts every file the run wrote in place (they wait under temporary names until then) and
     // returns the symbols whose records could not be written after all, with the reason.
     SkippedSymbols Finish();
@@ -37,8 +41,9 @@ public:
 private:
     // Why the folder is left alone, or nullopt when it is ready.
     std::optional<std::string> Open();
-    std::optional<std::string> ReadSource(const std::filesystem::path& source,
-                                          std::vector<DataRecord>& records);
+    std::optional<std::string> ReadSource(const std::filesystem::path& source, const SourceRecords& read);
+    SourceRecords ReadRecords(std::string_view symbol, const std::filesystem::path& source,
+                              const std::filesystem::path& dataFolder, std::span<const std::string> upcoming);
     std::optional<std::string> Update(std::string_view symbol, const MetaStockSecurity& listed,
                                       const std::vector<DataRecord>& records);
     std::optional<std::string> RefreshDates(std::string_view symbol, const std::vector<DataRecord>& records);
@@ -56,6 +61,9 @@ private:
     std::map<std::string, std::pair<std::string, std::filesystem::path>> converted_;
     // The symbols whose records wait for Finish(), by the name of their data file.
     std::map<std::string, std::string> waiting_;
+    // Made once the folder is open and a symbol needs its data file read, so a re-run that finds
+    // every security up to date reads nothing ahead.
+    std::optional<SourceReadAhead> readAhead_;
 };
 
 } // namespace tessaly

@@ -198,6 +198,49 @@ TEST_F(MetaStockConversionTest, UnreadableLinesBecomeNoRecords) {
     EXPECT_EQ(records[0].date, 1261210);
 }
 
+// The data files are read ahead on worker threads; what the run makes of them must still be what
+// one symbol at a time makes: the same files and numbers, the same messages in the same order.
+TEST_F(MetaStockConversionTest, ManySymbolsInOneRunGiveWhatOneAtATimeGives) {
+    std::vector<std::string> symbols;
+    for (int i = 0; i < 40; ++i) {
+        const std::string symbol = "S" + std::to_string(i);
+        symbols.push_back(symbol);
+        if (i % 7 == 3)
+            continue; // no data file
+        std::vector<std::string> lines;
+        for (int day = 1; day <= 28; ++day)
+            lines.push_back(std::to_string(day) + "-Feb-05," + std::to_string(i + day) + ".25,9" +
+                            std::to_string(day) + ",1.5,2." + std::to_string(i) + ",100" +
+                            std::to_string(day) + "," + std::to_string(day) + ".5");
+        if (i % 5 == 1)
+            lines.insert(lines.begin() + i % 4, "bad line " + symbol);
+        std::string text(kHeader);
+        for (const std::string& line : lines)
+            text += "\r\n" + line;
+        data.Write(symbol + ".csv", i % 9 == 8 ? std::string(kHeader) : text);
+    }
+    std::string list;
+    for (const std::string& symbol : symbols)
+        list += symbol + " ";
+    const SkippedSymbols together = Convert(list);
+    const auto shownTogether = messages.shown;
+    const auto filesTogether = Snapshot();
+
+    std::filesystem::remove_all(out);
+    messages.shown.clear();
+    SkippedSymbols oneByOne;
+    for (const std::string& symbol : symbols)
+        for (SkippedSymbol& skipped : Convert(symbol))
+            oneByOne.push_back(std::move(skipped));
+    EXPECT_EQ(together, oneByOne);
+    ASSERT_EQ(shownTogether.size(), messages.shown.size());
+    for (std::size_t i = 0; i < shownTogether.size(); ++i)
+        EXPECT_EQ(shownTogether[i].text, messages.shown[i].text);
+    EXPECT_EQ(shownTogether.front().text, "1 unreadable line skipped in S1.csv");
+    EXPECT_EQ(filesTogether.size(), Snapshot().size());
+    EXPECT_TRUE(filesTogether == Snapshot());
+}
+
 TEST_F(MetaStockConversionTest, DamagedFolderIsNeverOverwritten) {
     data.Write("IBM.csv", DataFile({"28-Feb-05,1,1,1,1,100,1"}));
     std::filesystem::create_directories(out);
