@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <utility>
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
 constexpr std::string_view kLineBreak = "\r\n";
+// The open interest column: the data files hold none.
+constexpr std::string_view kInterest = "0.0";
 // Bounds the date cache for files full of distinct damaged dates.
 constexpr std::size_t kMaxCachedDates = 1 << 16;
 // The records of an output are gathered and written in blocks of this size.
@@ -327,35 +330,54 @@ std::size_t AsciiConverter::WriteRecords(TextFile& input, AtomicFile& output, st
     currentDates_.clear();
     std::size_t count = 0;
     RecordLine record;
-    output_.clear();
+    outputUsed_ = 0;
     while (reader.Next(record)) {
         WriteRecord(record, symbol, periodicity, count++);
-        if (output_.size() >= kOutputBlock) {
-            output.Write(output_);
-            output_.clear();
+        if (outputUsed_ >= kOutputBlock) {
+            output.Write(std::string_view(output_.data(), outputUsed_));
+            outputUsed_ = 0;
         }
     }
-    output.Write(output_);
+    output.Write(std::string_view(output_.data(), outputUsed_));
     if (const std::size_t unreadable = reader.UnreadableLines(); unreadable > 0)
         report_.notes.push_back(UnreadableLinesMessage(unreadable, input.Path().filename().string()));
     return count;
+}
+
+char* AsciiConverter::OutputRoom(std::size_t bytes) {
+    if (output_.size() - outputUsed_ < bytes)
+        output_.resize(outputUsed_ + bytes + kOutputBlock);
+    return output_.data() + outputUsed_;
 }
 
 void AsciiConverter::WriteRecord(const RecordLine& record, std::string_view symbol, char periodicity,
                                  std::size_t index) {
     const std::string_view separator = separator_;
     const auto& fields = record.fields;
-    const std::size_t lineStart = output_.size();
+    const std::string_view date =
+        option_.Date ? std::string_view(DateText(fields[0], index)) : std::string_view{};
+    // Room for every column with its separator and the line break, so the line is copied in place.
+    constexpr std::size_t kColumns = 10;
+    std::size_t longest = symbol.size() + date.size() + kInterest.size() + kLineBreak.size() + 1;
+    for (std::size_t i = 1; i <= 5; ++i)
+        longest += fields[i].size();
+    longest += kColumns * separator.size();
+    char* const lineStart = OutputRoom(longest);
+    char* end = lineStart;
+    const auto put = [&end](std::string_view text) {
+        std::memcpy(end, text.data(), text.size());
+        end += text.size();
+    };
     const auto column = [&](std::string_view value) {
-        output_ += value;
-        output_ += separator;
+        put(value);
+        put(separator);
     };
     if (option_.Symbol)
         column(symbol);
     if (option_.Periodicity)
         column(std::string_view(&periodicity, 1));
     if (option_.Date)
-        column(DateText(fields[0], index));
+        column(date);
     // The price and volume columns in their fixed order, each switched on by its flag.
     const std::array<int, 5> flags = {option_.Open, option_.High, option_.Low, option_.Close, option_.Volume};
     for (std::size_t i = 0; i < flags.size(); ++i) {
@@ -363,10 +385,11 @@ void AsciiConverter::WriteRecord(const RecordLine& record, std::string_view symb
             column(fields[i + 1]);
     }
     if (option_.Interest)
-        column("0.0");
-    while (output_.size() > lineStart && separator.find(output_.back()) != std::string_view::npos)
-        output_.pop_back();
-    output_ += kLineBreak;
+        column(kInterest);
+    while (end > lineStart && separator.find(end[-1]) != std::string_view::npos)
+        --end;
+    put(kLineBreak);
+    outputUsed_ = static_cast<std::size_t>(end - output_.data());
 }
 
 void AsciiConverter::FinishSingle() {

@@ -85,6 +85,8 @@ private:
     void WriteHeaderLine(AtomicFile& output);
     // Writes the readable records and returns how many; unreadable lines go into a note.
     std::size_t WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol, char periodicity);
+    // Makes room for `bytes` more after the lines waiting to be written; returns where they go.
+    char* OutputRoom(std::size_t bytes);
     // Adds the record's line to the block of lines waiting to be written.
     void WriteRecord(const RecordLine& record, std::string_view symbol, char periodicity, std::size_t index);
     void RememberWritten(const std::filesystem::path& target, std::string_view symbol);
@@ -119,7 +121,9 @@ private:
     std::vector<CachedDate> previousDates_; // by record, of the last security
     std::vector<CachedDate> currentDates_;
     std::string dateKey_;
-    std::string output_; // lines not yet handed to the output file
+    // The lines not yet handed to the output file fill the first `outputUsed_` bytes of `output_`.
+    std::string output_;
+    std::size_t outputUsed_ = 0;
 };
 
 // Converts the symbols in order; the last one is marked is-last. Asks `mayOverwrite` (when set)
