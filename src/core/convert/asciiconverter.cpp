@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/convert/asciiconverter.h"
 
+#include "core/base/clock.h"
 #include "core/base/errorreason.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/recordreader.h"
@@ -19,15 +20,6 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
 constexpr std::string_view kLineBreak = "\r\n";
-// The open interest column: the data files hold none.
-constexpr std::string_view kInterest = "0.0";
-// Bounds the date cache for files full of distinct damaged dates.
-constexpr std::size_t kMaxCachedDates = 1 << 16;
-// The records of an output are gathered and written in blocks of this size.
-constexpr std::size_t kOutputBlock = std::size_t{256} << 10;
-
-constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(kWhiteSpace);
@@ -35,11 +27,6 @@ std::string_view Trim(std::string_view text) {
         return {};
     const auto last = text.find_last_not_of(kWhiteSpace);
     return text.substr(first, last - first + 1);
-}
-
-// The letter of the periodicity column; a file whose periodicity cannot be told shows M.
-char ColumnLetter(std::optional<Periodicity> periodicity) {
-    return PeriodicityLetter(periodicity.value_or(Periodicity::Monthly));
 }
 
 // The identity of an existing file on its device; nullopt when it does not exist.
@@ -72,67 +59,6 @@ std::filesystem::path WaitingName(std::filesystem::path target) {
 
 } // namespace
 
-std::string_view SeparatorText(int separator) {
-    switch (separator) {
-    case 0:
-        return " ";
-    case 1:
-        return ",";
-    case 2:
-        return "/";
-    case 3:
-        return "\t";
-    default:
-        return {};
-    }
-}
-
-std::string FormatDateNumber(DateNumber date, int dateFormat) {
-    if (date == 0)
-        return {}; // no date: the column stays empty, as for any missing field
-    std::string digits = std::to_string(date);
-    const std::string_view text = digits;
-    const std::string_view yyyy = text.substr(0, 4);
-    const std::string_view mm = text.size() > 4 ? text.substr(4, 2) : std::string_view{};
-    const std::string_view dd = text.size() >= 2 ? text.substr(text.size() - 2) : text;
-    const std::string_view yy = yyyy.size() >= 2 ? yyyy.substr(yyyy.size() - 2) : yyyy;
-    const auto join = [](std::initializer_list<std::string_view> parts) {
-        std::string joined;
-        for (const std::string_view part : parts)
-            joined += part;
-        return joined;
-    };
-    switch (dateFormat) {
-    case 0:
-        return join({mm, "/", dd, "/", yyyy});
-    case 1:
-        return join({dd, "/", mm, "/", yyyy});
-    case 2:
-        return join({mm, "/", dd, "/", yy});
-    case 3:
-        return join({dd, "/", mm, "/", yy});
-    case 4:
-        return join({yyyy, mm, dd});
-    case 5:
-        return join({yyyy, dd, mm});
-    case 6:
-        return join({yyyy, "/", mm, "/", dd});
-    case 7:
-        return join({yyyy, "/", dd, "/", mm});
-    case 8: {
-        std::string_view month;
-        if (mm.size() == 2 && mm[0] >= '0' && mm[0] <= '1' && mm[1] >= '0' && mm[1] <= '9') {
-            const int number = (mm[0] - '0') * 10 + (mm[1] - '0');
-            if (number >= 1 && number <= 12)
-                month = kMonthNames[static_cast<std::size_t>(number - 1)];
-        }
-        return join({dd, "-", month, "-", yy});
-    }
-    default:
-        return digits;
-    }
-}
-
 std::string NormalizedExtension(std::string_view extension) {
     if (extension.empty() || extension.front() == '.')
         return std::string(extension);
@@ -146,7 +72,8 @@ AsciiConverter::AsciiConverter(std::filesystem::path inputFolder, std::filesyste
     , option_(std::move(option))
     , separator_(SeparatorText(option_.Separator))
     , outputIsInputFolder_(SameFile(inputFolder_, outputFolder_))
-    , outputIgnoresCase_(!option_.Single && FolderIgnoresCase(outputFolder_)) {}
+    , outputIgnoresCase_(!option_.Single && FolderIgnoresCase(outputFolder_))
+    , layout_(option_, Clock::Instance().Today().year()) {}
 
 AsciiConverter::~AsciiConverter() = default;
 
@@ -222,10 +149,16 @@ bool AsciiConverter::WouldOverwriteDataFile(const std::filesystem::path& target,
     return SameFile(target, inputFolder_ / asDataFile);
 }
 
-void AsciiConverter::ConvertSecurity(std::string_view symbol, std::size_t position, bool isLast) {
+void AsciiConverter::ConvertSecurity(std::string_view symbol, std::size_t position, bool isLast,
+                                     std::span<const std::string> upcoming) {
     // A new run: the outputs of an earlier one are complete.
     if (position == 0)
         Finish();
+    if (!outputIsInputFolder_ && !upcoming.empty()) {
+        if (!readAhead_)
+            readAhead_.emplace(layout_);
+        readAhead_->Expect(upcoming.first(std::min(upcoming.size(), readAhead_->Depth())), inputFolder_);
+    }
     WriteSecurity(symbol);
     if (isLast)
         Finish();
@@ -252,15 +185,21 @@ void AsciiConverter::WriteSecurity(std::string_view symbol) {
         if (std::string refusal = RefusalOf(target, symbol); !refusal.empty())
             return Skip(symbol, std::move(refusal));
     }
-    const char periodicity = option_.Periodicity ? ColumnLetter(GetPeriodicity(input)) : 'M';
+    const LaidOutFile laid = TakeLaidOut(symbol, *dataFile);
     if (option_.Single)
-        AppendToSingle(input, target, symbol, periodicity);
+        AppendToSingle(input, laid, target, symbol);
     else
-        WriteOwnFile(input, target, symbol, periodicity);
+        WriteOwnFile(input, laid, target, symbol);
 }
 
-void AsciiConverter::AppendToSingle(TextFile& input, const std::filesystem::path& target,
-                                    std::string_view symbol, char periodicity) {
+LaidOutFile AsciiConverter::TakeLaidOut(std::string_view symbol, const std::filesystem::path& dataFile) {
+    if (readAhead_)
+        return readAhead_->Take(symbol, dataFile);
+    return {};
+}
+
+void AsciiConverter::AppendToSingle(TextFile& input, const LaidOutFile& laid,
+                                    const std::filesystem::path& target, std::string_view symbol) {
     if (!single_) {
         single_ = std::make_unique<AtomicFile>(target);
         if (!single_->IsOpen()) {
@@ -270,19 +209,19 @@ void AsciiConverter::AppendToSingle(TextFile& input, const std::filesystem::path
         }
         WriteHeaderLine(*single_);
     }
-    if (WriteRecords(input, *single_, symbol, periodicity) == 0)
+    if (WriteRecords(input, laid, *single_, symbol) == 0)
         return Skip(symbol, "no records in " + input.Path().filename().string());
     singleSymbols_.emplace_back(symbol);
 }
 
-void AsciiConverter::WriteOwnFile(TextFile& input, const std::filesystem::path& target,
-                                  std::string_view symbol, char periodicity) {
+void AsciiConverter::WriteOwnFile(TextFile& input, const LaidOutFile& laid,
+                                  const std::filesystem::path& target, std::string_view symbol) {
     auto output = std::make_unique<AtomicFile>(target);
     if (!output->IsOpen())
         return SkipCannotCreate(symbol, *output);
     WriteHeaderLine(*output);
     // An empty source adds nothing: an older output of the symbol stays as it is.
-    if (WriteRecords(input, *output, symbol, periodicity) == 0)
+    if (WriteRecords(input, laid, *output, symbol) == 0)
         return Skip(symbol, "no records in " + input.Path().filename().string());
     if (!outputs_.Add(output))
         return SkipCannotCreate(symbol, *output);
@@ -298,98 +237,23 @@ void AsciiConverter::WriteHeaderLine(AtomicFile& output) {
     }
 }
 
-const std::string& AsciiConverter::DateText(std::string_view storedDate, std::size_t record) {
-    // Securities mostly share their trading days: the previous security's date at the same place
-    // is the first guess.
-    if (record < previousDates_.size() && previousDates_[record]->first == storedDate) {
-        currentDates_.push_back(previousDates_[record]);
-        return currentDates_.back()->second;
+std::size_t AsciiConverter::WriteRecords(TextFile& input, const LaidOutFile& laid, AtomicFile& output,
+                                         std::string_view symbol) {
+    LaidOutCount count = laid.count;
+    if (laid.done) {
+        output.Write(laid.lines.View());
+    } else {
+        const auto writeBlock = [&output](AsciiLines& lines) {
+            output.Write(lines.View());
+            lines.Clear();
+        };
+        lines_.Clear();
+        count = layout_.AppendFile(lines_, input, symbol, PeriodicityColumn(input, option_), writeBlock);
+        writeBlock(lines_);
     }
-    dateKey_.assign(storedDate);
-    auto found = dateTexts_.find(dateKey_);
-    if (found == dateTexts_.end()) {
-        if (dateTexts_.size() >= kMaxCachedDates) {
-            // The guesses point into the cache; they go with it.
-            previousDates_.clear();
-            currentDates_.clear();
-            dateTexts_.clear();
-        }
-        found =
-            dateTexts_.emplace(dateKey_, FormatDateNumber(StoredDateToNumber(storedDate), option_.DateFormat))
-                .first;
-    }
-    if (record == currentDates_.size() && record < kMaxCachedDates)
-        currentDates_.push_back(&*found);
-    return found->second;
-}
-
-std::size_t AsciiConverter::WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol,
-                                         char periodicity) {
-    RecordReader reader(input);
-    std::swap(previousDates_, currentDates_);
-    currentDates_.clear();
-    std::size_t count = 0;
-    RecordLine record;
-    outputUsed_ = 0;
-    while (reader.Next(record)) {
-        WriteRecord(record, symbol, periodicity, count++);
-        if (outputUsed_ >= kOutputBlock) {
-            output.Write(std::string_view(output_.data(), outputUsed_));
-            outputUsed_ = 0;
-        }
-    }
-    output.Write(std::string_view(output_.data(), outputUsed_));
-    if (const std::size_t unreadable = reader.UnreadableLines(); unreadable > 0)
-        report_.notes.push_back(UnreadableLinesMessage(unreadable, input.Path().filename().string()));
-    return count;
-}
-
-char* AsciiConverter::OutputRoom(std::size_t bytes) {
-    if (output_.size() - outputUsed_ < bytes)
-        output_.resize(outputUsed_ + bytes + kOutputBlock);
-    return output_.data() + outputUsed_;
-}
-
-void AsciiConverter::WriteRecord(const RecordLine& record, std::string_view symbol, char periodicity,
-                                 std::size_t index) {
-    const std::string_view separator = separator_;
-    const auto& fields = record.fields;
-    const std::string_view date =
-        option_.Date ? std::string_view(DateText(fields[0], index)) : std::string_view{};
-    // Room for every column with its separator and the line break, so the line is copied in place.
-    constexpr std::size_t kColumns = 10;
-    std::size_t longest = symbol.size() + date.size() + kInterest.size() + kLineBreak.size() + 1;
-    for (std::size_t i = 1; i <= 5; ++i)
-        longest += fields[i].size();
-    longest += kColumns * separator.size();
-    char* const lineStart = OutputRoom(longest);
-    char* end = lineStart;
-    const auto put = [&end](std::string_view text) {
-        std::memcpy(end, text.data(), text.size());
-        end += text.size();
-    };
-    const auto column = [&](std::string_view value) {
-        put(value);
-        put(separator);
-    };
-    if (option_.Symbol)
-        column(symbol);
-    if (option_.Periodicity)
-        column(std::string_view(&periodicity, 1));
-    if (option_.Date)
-        column(date);
-    // The price and volume columns in their fixed order, each switched on by its flag.
-    const std::array<int, 5> flags = {option_.Open, option_.High, option_.Low, option_.Close, option_.Volume};
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-        if (flags[i])
-            column(fields[i + 1]);
-    }
-    if (option_.Interest)
-        column(kInterest);
-    while (end > lineStart && separator.find(end[-1]) != std::string_view::npos)
-        --end;
-    put(kLineBreak);
-    outputUsed_ = static_cast<std::size_t>(end - output_.data());
+    if (count.unreadable > 0)
+        report_.notes.push_back(UnreadableLinesMessage(count.unreadable, input.Path().filename().string()));
+    return count.records;
 }
 
 void AsciiConverter::FinishSingle() {
@@ -422,6 +286,8 @@ void AsciiConverter::CommitOutputs() {
 }
 
 void AsciiConverter::Finish() {
+    // Nothing is read for this run once its outputs are in place.
+    readAhead_.reset();
     FinishSingle();
     CommitOutputs();
 }
@@ -449,7 +315,7 @@ AsciiConversionReport RunAsciiConversion(const std::vector<std::string>& symbols
     AsciiConverter converter(inputFolder, outputFolder, option);
     converter.SetOverwriteQuestion(mayOverwrite);
     for (std::size_t i = 0; i < symbols.size(); ++i)
-        converter.ConvertSecurity(symbols[i], i, i + 1 == symbols.size());
+        converter.ConvertSecurity(symbols[i], i, i + 1 == symbols.size(), std::span(symbols).subspan(i));
     converter.Finish();
     return converter.Report();
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/convert/asciilayout.h"
+#include "core/convert/asciireadahead.h"
 #include "core/convert/conversionoption.h"
 #include "core/convert/skippedsymbol.h"
 #include "core/datafile/atomicfile.h"
-#include "core/datafile/datenumber.h"
 #include "core/datafile/durablebatch.h"
 #include "core/datafile/textfile.h"
 
@@ -14,14 +15,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
-
-struct RecordLine;
 
 // Asked before an output would replace a library's data file (a file whose first line is the data
 // file header), with that file's path; true lets the output replace it. Without a question the
@@ -54,8 +54,10 @@ public:
 
     // Converts one security. `position` counts from 0 in list order; with the single output file on,
     // the file gets its header once, at the top, and is completed after the security marked
-    // `isLast`.
-    void ConvertSecurity(std::string_view symbol, std::size_t position, bool isLast);
+    // `isLast`. `upcoming`, the symbols of the list from this one on, lets the files of the next
+    // few be laid out on other cores meanwhile.
+    void ConvertSecurity(std::string_view symbol, std::size_t position, bool isLast,
+                         std::span<const std::string> upcoming = {});
     // Completes the single output file if it is still open and puts every output in place.
     void Finish();
 
@@ -78,19 +80,18 @@ private:
     std::string RefusalOf(const std::filesystem::path& target, std::string_view symbol);
     // One security's output: checked, then added to the single file or written as a file of its own.
     void WriteSecurity(std::string_view symbol);
-    void AppendToSingle(TextFile& input, const std::filesystem::path& target, std::string_view symbol,
-                        char periodicity);
-    void WriteOwnFile(TextFile& input, const std::filesystem::path& target, std::string_view symbol,
-                      char periodicity);
+    // The lines of the symbol's data file as laid out ahead; not done when they were not.
+    LaidOutFile TakeLaidOut(std::string_view symbol, const std::filesystem::path& dataFile);
+    void AppendToSingle(TextFile& input, const LaidOutFile& laid, const std::filesystem::path& target,
+                        std::string_view symbol);
+    void WriteOwnFile(TextFile& input, const LaidOutFile& laid, const std::filesystem::path& target,
+                      std::string_view symbol);
     void WriteHeaderLine(AtomicFile& output);
-    // Writes the readable records and returns how many; unreadable lines go into a note.
-    std::size_t WriteRecords(TextFile& input, AtomicFile& output, std::string_view symbol, char periodicity);
-    // Makes room for `bytes` more after the lines waiting to be written; returns where they go.
-    char* OutputRoom(std::size_t bytes);
-    // Adds the record's line to the block of lines waiting to be written.
-    void WriteRecord(const RecordLine& record, std::string_view symbol, char periodicity, std::size_t index);
+    // Writes the readable records, as laid out ahead or read now, and returns how many; unreadable
+    // lines go into a note.
+    std::size_t WriteRecords(TextFile& input, const LaidOutFile& laid, AtomicFile& output,
+                             std::string_view symbol);
     void RememberWritten(const std::filesystem::path& target, std::string_view symbol);
-    const std::string& DateText(std::string_view storedDate, std::size_t record);
     void FinishSingle();
     void CommitOutputs();
 
@@ -114,16 +115,12 @@ private:
     std::unique_ptr<AtomicFile> single_;
     std::vector<std::string> singleSymbols_; // the symbols written into the open single file
 
-    // The date column of each stored date met so far: securities share their trading days, and the
-    // stored form does not change during a run.
-    std::unordered_map<std::string, std::string> dateTexts_;
-    using CachedDate = const std::pair<const std::string, std::string>*;
-    std::vector<CachedDate> previousDates_; // by record, of the last security
-    std::vector<CachedDate> currentDates_;
-    std::string dateKey_;
-    // The lines not yet handed to the output file fill the first `outputUsed_` bytes of `output_`.
-    std::string output_;
-    std::size_t outputUsed_ = 0;
+    AsciiLineLayout layout_;
+    // The lines of a file read as it is written, not yet handed to its output.
+    AsciiLines lines_;
+    // Lays out the next files while one is written; none while the outputs go into the data folder,
+    // where a file read ahead could be one the run replaces.
+    std::optional<AsciiReadAhead> readAhead_;
 };
 
 // Converts the symbols in order; the last one is marked is-last. Asks `mayOverwrite` (when set)
@@ -143,11 +140,6 @@ SkippedSymbols ConvertSymbolList(std::string_view symbolList, const std::filesys
                                  const std::filesystem::path& outputFolder, const ConversionOption& option);
 std::vector<std::string> SplitSymbolList(std::string_view symbolList);
 
-// The column separator of a `Separator` value; empty for any value but 0 to 3.
-std::string_view SeparatorText(int separator);
-// A date number in the layout of a `DateFormat` value (the number itself for an unknown value);
-// empty for 0, the number of text that is no date.
-std::string FormatDateNumber(DateNumber date, int dateFormat);
 // The extension with a leading dot; empty stays empty.
 std::string NormalizedExtension(std::string_view extension);
 

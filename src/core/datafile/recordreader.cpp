@@ -15,8 +15,27 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// Three letters as one number, so a month's name is compared at once.
+constexpr std::uint32_t ThreeLetters(const char* text) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16;
+}
+
+constexpr std::array<std::uint32_t, 12> kMonthLetters = {
+    ThreeLetters("Jan"), ThreeLetters("Feb"), ThreeLetters("Mar"), ThreeLetters("Apr"),
+    ThreeLetters("May"), ThreeLetters("Jun"), ThreeLetters("Jul"), ThreeLetters("Aug"),
+    ThreeLetters("Sep"), ThreeLetters("Oct"), ThreeLetters("Nov"), ThreeLetters("Dec")};
+
+// The index from 0 of the month named by the three letters at `name`; -1 for no month's name.
+int MonthIndex(const char* name) {
+    const std::uint32_t letters = ThreeLetters(name);
+    for (std::size_t i = 0; i < kMonthLetters.size(); ++i) {
+        if (kMonthLetters[i] == letters)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
 // The positions of the commas in the eight bytes at `data`, one high bit per comma byte (exact: no
 // carries run between the bytes).
@@ -31,14 +50,6 @@ std::uint64_t CommaBits(const char* data) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool AllDigits(std::string_view text) {
-    for (const char c : text) {
-        if (!IsDigit(c))
-            return false;
-    }
-    return true;
 }
 
 // A plain decimal (-12.50), as the data files hold their numbers, told by its characters alone: the
@@ -67,9 +78,12 @@ bool SplitPlainRecord(std::string_view line, RecordLine& record) {
     constexpr std::size_t kLongestDate = 10;
     constexpr std::ptrdiff_t kLongestNumber = 32;
     const char* const end = line.data() + line.size();
-    const auto* comma =
-        static_cast<const char*>(std::memchr(line.data(), ',', std::min(line.size(), kLongestDate)));
-    if (comma == nullptr)
+    // The date ends within its longest length; a short loop, as a library call costs more here.
+    const char* comma = line.data();
+    const char* const dateEnd = line.data() + std::min(line.size(), kLongestDate);
+    while (comma < dateEnd && *comma != ',')
+        ++comma;
+    if (comma == dateEnd)
         return false;
     record.text = line;
     record.count = 0;
@@ -143,23 +157,21 @@ RecordLine SplitRecordLine(std::string_view line) {
 }
 
 bool IsStoredDate(std::string_view text) {
-    const auto firstHyphen = text.find('-');
-    if (firstHyphen == 0 || firstHyphen > 2 || text.size() != firstHyphen + 7 || text[firstHyphen + 4] != '-')
+    // D-Mon-YY or DD-Mon-YY: the hyphens sit 7 and 3 places from the end.
+    if (text.size() != 8 && text.size() != 9)
         return false;
-    const std::string_view day = text.substr(0, firstHyphen);
-    const std::string_view month = text.substr(firstHyphen + 1, 3);
-    const std::string_view year = text.substr(firstHyphen + 5);
-    if (!AllDigits(day) || !AllDigits(year))
+    const char* const p = text.data();
+    const std::size_t hyphen = text.size() - 7;
+    if (p[hyphen] != '-' || p[hyphen + 4] != '-' || !IsDigit(p[0]) || !IsDigit(p[hyphen - 1]) ||
+        !IsDigit(p[hyphen + 5]) || !IsDigit(p[hyphen + 6]))
         return false;
-    std::size_t monthIndex = 0;
-    while (monthIndex < kMonthNames.size() && kMonthNames[monthIndex] != month)
-        ++monthIndex;
-    if (monthIndex == kMonthNames.size())
+    const int monthIndex = MonthIndex(p + hyphen + 1);
+    if (monthIndex < 0)
         return false;
-    const int dayNumber = day.size() == 1 ? day[0] - '0' : (day[0] - '0') * 10 + (day[1] - '0');
+    const int dayNumber = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
     // Records are read by the million: only 29 February needs the century, which the clock decides.
-    constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (dayNumber < 1 || dayNumber > kLongest[monthIndex])
+    static constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (dayNumber < 1 || dayNumber > kLongest[static_cast<std::size_t>(monthIndex)])
         return false;
     if (monthIndex != 1 || dayNumber != 29)
         return true;
@@ -168,17 +180,27 @@ bool IsStoredDate(std::string_view text) {
 }
 
 DateNumber StoredDateNumber(std::string_view storedDate, std::chrono::year currentYear) {
+    const char* const p = storedDate.data();
     const std::size_t hyphen = storedDate.size() - 7;
-    int day = 0;
-    for (std::size_t i = 0; i < hyphen; ++i)
-        day = day * 10 + (storedDate[i] - '0');
-    const std::string_view month = storedDate.substr(hyphen + 1, 3);
-    int monthNumber = 1;
-    while (monthNumber < 12 && kMonthNames[static_cast<std::size_t>(monthNumber - 1)] != month)
-        ++monthNumber;
-    const int year = (storedDate[hyphen + 5] - '0') * 10 + (storedDate[hyphen + 6] - '0');
+    const int day = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
+    const int monthNumber = MonthIndex(p + hyphen + 1) + 1;
+    const int year = (p[hyphen + 5] - '0') * 10 + (p[hyphen + 6] - '0');
     const int century = year <= static_cast<int>(currentYear) % 100 ? 2000 : 1900;
     return (century + year) * 10000 + monthNumber * 100 + day;
+}
+
+std::array<char, 8> StoredDateDigits(std::string_view storedDate, std::chrono::year currentYear) {
+    static constexpr std::array<char, 24> kMonthDigits = {'0', '1', '0', '2', '0', '3', '0', '4',
+                                                          '0', '5', '0', '6', '0', '7', '0', '8',
+                                                          '0', '9', '1', '0', '1', '1', '1', '2'};
+    const char* const p = storedDate.data();
+    const std::size_t hyphen = storedDate.size() - 7;
+    const int year = (p[hyphen + 5] - '0') * 10 + (p[hyphen + 6] - '0');
+    const bool twentyFirst = year <= static_cast<int>(currentYear) % 100;
+    const auto month = static_cast<std::size_t>(MonthIndex(p + hyphen + 1)) * 2;
+    return {
+        twentyFirst ? '2' : '1', twentyFirst ? '0' : '9',  p[hyphen + 5], p[hyphen + 6], kMonthDigits[month],
+        kMonthDigits[month + 1], hyphen == 1 ? '0' : p[0], p[hyphen - 1]};
 }
 
 bool IsRecordNumber(std::string_view text) {

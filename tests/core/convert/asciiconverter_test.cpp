@@ -2,6 +2,7 @@
 #include "core/base/clock.h"
 #include "core/convert/asciiconverter.h"
 #include "core/convert/optioncolumns.h"
+#include "support/foldercompare.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,59 @@ TEST_F(AsciiConverterTest, ASymbolTwice) {
     single.Single = 1;
     EXPECT_EQ(Convert("AAA AAA", single), SkippedSymbols{});
     EXPECT_EQ(Output("ascii_file.txt"), "AAA,92.41\r\nAAA,92.41\r\n");
+}
+
+// The files of the next symbols are laid out on other threads while one is written. What a run
+// writes and says is what converting the symbols one at a time with nothing read ahead writes and
+// says, whatever the list passes over, repeats or comes back to, and for a file longer than the
+// block its lines are written in.
+TEST_F(AsciiConverterTest, ReadingAheadChangesNothing) {
+    for (int i = 0; i < 14; ++i) {
+        std::string content = kHeader;
+        for (int day = 1; day <= i; ++day)
+            content += "\r\n" + std::to_string(day) + "-Mar-05," + std::to_string(i) + ".5,2,1,1.5,100,1.5";
+        if (i % 4 == 0)
+            content += "\r\nnot a record";
+        WriteData("S" + std::to_string(i), content);
+    }
+    std::string big = kHeader;
+    for (int i = 0; i < 8000; ++i)
+        big += "\r\n" + std::to_string(1 + i % 28) + "-Jan-05,123.45,124.5,122.25,123.75,4821300,123.75";
+    WriteData("BIG", big);
+    const std::vector<std::string> symbols = {"S1",         "S0",  "MISSING", "S2",  "S3",  "S3", "BIG",
+                                              "bad/symbol", "S5",  "S4",      "S6",  "S13", "S7", "S8",
+                                              "S9",         "S10", "",        "S11", "S12", "S2", "BIG"};
+    ConversionOption single = Only("SPDOHLCVI");
+    single.Single = 1;
+    for (const ConversionOption& option : {Only("SPDOHLCVI"), Only("DCV", 8, 0), single}) {
+        const fs::path ahead = folder / "ahead";
+        const fs::path oneByOne = folder / "one by one";
+        fs::remove_all(ahead);
+        fs::remove_all(oneByOne);
+        fs::create_directory(ahead);
+        fs::create_directory(oneByOne);
+        const AsciiConversionReport aheadReport = RunAsciiConversion(symbols, data, ahead, option);
+        AsciiConverter converter(data, oneByOne, option);
+        for (std::size_t i = 0; i < symbols.size(); ++i)
+            converter.ConvertSecurity(symbols[i], i, i + 1 == symbols.size());
+        EXPECT_EQ(aheadReport.skipped, converter.Report().skipped);
+        EXPECT_EQ(aheadReport.notes, converter.Report().notes);
+        EXPECT_TRUE(test::SameFiles(oneByOne, ahead));
+    }
+    EXPECT_GT(fs::file_size(folder / "ahead" / "ascii_file.txt"), std::uintmax_t{256} << 10);
+}
+
+// A file too large to hold whole is left to the conversion, which writes it as it reads it.
+TEST_F(AsciiConverterTest, AFileTooLargeToHoldIsNotLaidOutAhead) {
+    WriteData("AAA", DataFile({kRecord, kRecord}));
+    const AsciiLineLayout layout(Only("DC"), year{2026});
+    const fs::path source = data / "AAA.csv";
+    const LaidOutFile held = LayOutFile(layout, "AAA", source, fs::file_size(source));
+    EXPECT_TRUE(held.done);
+    EXPECT_EQ(held.lines.View(), "20050303,92.41\r\n20050303,92.41\r\n");
+    EXPECT_EQ(held.count.records, 2u);
+    EXPECT_FALSE(LayOutFile(layout, "AAA", source, fs::file_size(source) - 1).done);
+    EXPECT_FALSE(LayOutFile(layout, "AAA", data / "NONE.csv", 1000).done);
 }
 
 struct ExtensionCase {

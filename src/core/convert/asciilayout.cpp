@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/convert/asciilayout.h"
+
+#include "core/datafile/recordreader.h"
+#include "core/datafile/textfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+// The open interest column: the data files hold none.
+constexpr std::string_view kInterest = "0.0";
+// Room for the longest date column of any layout.
+constexpr std::size_t kLongestDate = 10;
+constexpr std::size_t kColumns = 10;
+// Laid-out lines are handed on in blocks of this size.
+constexpr std::size_t kBlock = std::size_t{256} << 10;
+
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The date column of each `DateFormat` value: a letter for each digit of YYYYMMDD ('a' the first),
+// M for the month's name, other characters as they are. Any other value shows the date's number.
+constexpr std::array<std::string_view, kDateFormatCount> kDatePatterns = {
+    "ef/gh/abcd", "gh/ef/abcd", "ef/gh/cd",   "gh/ef/cd", "abcdefgh",
+    "abcdghef",   "abcd/ef/gh", "abcd/gh/ef", "gh-M-cd"};
+constexpr std::string_view kDateNumberPattern = "abcdefgh";
+
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// Whether `next` follows `field` on its line with one comma between, as fields split from one line do.
+bool FollowsAfterComma(std::string_view field, std::string_view next) {
+    return next.data() == field.data() + field.size() + 1;
+}
+
+} // namespace
+
+std::string_view SeparatorText(int separator) {
+    switch (separator) {
+    case 0:
+        return " ";
+    case 1:
+        return ",";
+    case 2:
+        return "/";
+    case 3:
+        return "\t";
+    default:
+        return {};
+    }
+}
+
+std::string FormatDateNumber(DateNumber date, int dateFormat) {
+    if (date == 0)
+        return {}; // no date: the column stays empty, as for any missing field
+    std::string digits = std::to_string(date);
+    const std::string_view text = digits;
+    const std::string_view yyyy = text.substr(0, 4);
+    const std::string_view mm = text.size() > 4 ? text.substr(4, 2) : std::string_view{};
+    const std::string_view dd = text.size() >= 2 ? text.substr(text.size() - 2) : text;
+    const std::string_view yy = yyyy.size() >= 2 ? yyyy.substr(yyyy.size() - 2) : yyyy;
+    const auto join = [](std::initializer_list<std::string_view> parts) {
+        std::string joined;
+        for (const std::string_view part : parts)
+            joined += part;
+        return joined;
+    };
+    switch (dateFormat) {
+    case 0:
+        return join({mm, "/", dd, "/", yyyy});
+    case 1:
+        return join({dd, "/", mm, "/", yyyy});
+    case 2:
+        return join({mm, "/", dd, "/", yy});
+    case 3:
+        return join({dd, "/", mm, "/", yy});
+    case 4:
+        return join({yyyy, mm, dd});
+    case 5:
+        return join({yyyy, dd, mm});
+    case 6:
+        return join({yyyy, "/", mm, "/", dd});
+    case 7:
+        return join({yyyy, "/", dd, "/", mm});
+    case 8: {
+        std::string_view month;
+        if (mm.size() == 2 && mm[0] >= '0' && mm[0] <= '1' && mm[1] >= '0' && mm[1] <= '9') {
+            const int number = (mm[0] - '0') * 10 + (mm[1] - '0');
+            if (number >= 1 && number <= 12)
+                month = kMonthNames[static_cast<std::size_t>(number - 1)];
+        }
+        return join({dd, "-", month, "-", yy});
+    }
+    default:
+        return digits;
+    }
+}
+
+char* AsciiLines::Room(std::size_t bytes) {
+    if (capacity_ - used_ < bytes) {
+        const std::size_t capacity = std::max(capacity_ * 2, used_ + bytes + kBlock);
+        auto text = std::make_unique_for_overwrite<char[]>(capacity);
+        if (used_ > 0)
+            std::memcpy(text.get(), text_.get(), used_);
+        text_ = std::move(text);
+        capacity_ = capacity;
+    }
+    return text_.get() + used_;
+}
+
+AsciiLineLayout::AsciiLineLayout(const ConversionOption& option, std::chrono::year currentYear)
+    : option_(option)
+    , separator_(SeparatorText(option.Separator))
+    , currentYear_(currentYear)
+    , datePattern_(option.DateFormat >= 0 && option.DateFormat < kDateFormatCount
+                       ? kDatePatterns[static_cast<std::size_t>(option.DateFormat)]
+                       : kDateNumberPattern)
+    , prices_{option.Open != 0, option.High != 0, option.Low != 0, option.Close != 0, option.Volume != 0} {}
+
+char* AsciiLineLayout::PutSeparator(char* out) const {
+    if (separator_.size() == 1) {
+        *out = separator_[0];
+        return out + 1;
+    }
+    return Put(out, separator_);
+}
+
+// The date placed digit by digit from the pattern of its layout, as records come by the million.
+char* AsciiLineLayout::PutDate(char* out, std::string_view storedDate) const {
+    const std::array<char, 8> digits = StoredDateDigits(storedDate, currentYear_);
+    for (const char code : datePattern_) {
+        if (code >= 'a' && code <= 'h') {
+            *out++ = digits[static_cast<std::size_t>(code - 'a')];
+        } else if (code == 'M') {
+            const int month = (digits[4] - '0') * 10 + (digits[5] - '0');
+            out = Put(out, kMonthNames[static_cast<std::size_t>(month - 1)]);
+        } else {
+            *out++ = code;
+        }
+    }
+    return out;
+}
+
+// The price and volume columns switched on. Columns next to each other on the source line are
+// copied as one piece when the separator is the line's own comma.
+char* AsciiLineLayout::PutPrices(char* out, const RecordLine& record) const {
+    const auto& fields = record.fields;
+    const bool commas = separator_ == ",";
+    for (std::size_t first = 0; first < prices_.size(); ++first) {
+        if (!prices_[first])
+            continue;
+        std::size_t last = first;
+        while (commas && last + 1 < prices_.size() && prices_[last + 1] &&
+               FollowsAfterComma(fields[last + 1], fields[last + 2]))
+            ++last;
+        const char* const start = fields[first + 1].data();
+        const std::string_view lastField = fields[last + 1];
+        out = Put(out, std::string_view(
+                           start, static_cast<std::size_t>(lastField.data() + lastField.size() - start)));
+        out = PutSeparator(out);
+        first = last;
+    }
+    return out;
+}
+
+void AsciiLineLayout::Append(AsciiLines& lines, const RecordLine& record, std::string_view symbol,
+                             char periodicity) const {
+    const std::string_view separator = separator_;
+    // Room for every column with its separator and the line break, so the line is copied in place.
+    std::size_t longest = symbol.size() + kLongestDate + kInterest.size() + kLineBreak.size() + 1;
+    for (std::size_t i = 1; i <= prices_.size(); ++i)
+        longest += record.fields[i].size();
+    longest += kColumns * separator.size();
+    char* const lineStart = lines.Room(longest);
+    char* end = lineStart;
+    if (option_.Symbol)
+        end = PutSeparator(Put(end, symbol));
+    if (option_.Periodicity)
+        end = PutSeparator(Put(end, std::string_view(&periodicity, 1)));
+    if (option_.Date)
+        end = PutSeparator(PutDate(end, record.fields[0]));
+    end = PutPrices(end, record);
+    if (option_.Interest)
+        end = PutSeparator(Put(end, kInterest));
+    while (end > lineStart && separator.find(end[-1]) != std::string_view::npos)
+        --end;
+    lines.EndAt(Put(end, kLineBreak));
+}
+
+LaidOutCount AsciiLineLayout::AppendFile(AsciiLines& lines, TextFile& input, std::string_view symbol,
+                                         char periodicity,
+                                         const std::function<void(AsciiLines&)>& blockFull) const {
+    RecordReader reader(input);
+    LaidOutCount count;
+    RecordLine record;
+    while (reader.Next(record)) {
+        Append(lines, record, symbol, periodicity);
+        ++count.records;
+        if (blockFull && lines.Size() >= kBlock)
+            blockFull(lines);
+    }
+    count.unreadable = reader.UnreadableLines();
+    return count;
+}
+
+} // namespace tessaly

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/convert/conversionoption.h"
+#include "core/datafile/datenumber.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessaly {
+
+struct RecordLine;
+class TextFile;
+
+// The column separator of a `Separator` value; empty for any value but 0 to 3.
+std::string_view SeparatorText(int separator);
+// A date number in the layout of a `DateFormat` value (the number itself for an unknown value);
+// empty for 0, the number of text that is no date.
+std::string FormatDateNumber(DateNumber date, int dateFormat);
+
+// Lines of an ASCII conversion gathered before they are written: room is made once per line, and
+// the line is copied into it in place.
+class AsciiLines {
+public:
+    // Where `bytes` more can be written after the lines held; EndAt then says how far they went.
+    char* Room(std::size_t bytes);
+    void EndAt(const char* end) { used_ = static_cast<std::size_t>(end - text_.get()); }
+
+    std::string_view View() const { return {text_.get(), used_}; }
+    std::size_t Size() const { return used_; }
+    void Clear() { used_ = 0; }
+
+private:
+    // Not cleared when it grows: only the bytes written are ever read.
+    std::unique_ptr<char[]> text_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
+
+// How many records of a data file became lines, and how many of its lines were no readable record.
+struct LaidOutCount {
+    std::size_t records = 0;
+    std::size_t unreadable = 0;
+};
+
+// Lays out the records of security data files as the lines of an ASCII conversion option: the
+// columns the option switches on in their fixed order, joined by its separator, without separators
+// at the end, each line ending in CR LF.
+class AsciiLineLayout {
+public:
+    // `currentYear` decides the century of the stored two-digit years, as the clock does for them.
+    AsciiLineLayout(const ConversionOption& option, std::chrono::year currentYear);
+
+    // Adds the line of a readable record of `symbol`.
+    void Append(AsciiLines& lines, const RecordLine& record, std::string_view symbol, char periodicity) const;
+    // Adds the lines of every readable record of `input`, from its top. `blockFull`, when set, is
+    // handed the lines each time they reach a block's size, so a file of any size is laid out in
+    // bounded memory.
+    LaidOutCount AppendFile(AsciiLines& lines, TextFile& input, std::string_view symbol, char periodicity,
+                            const std::function<void(AsciiLines&)>& blockFull = {}) const;
+
+    const ConversionOption& Option() const { return option_; }
+
+private:
+    char* PutSeparator(char* out) const;
+    char* PutDate(char* out, std::string_view storedDate) const;
+    char* PutPrices(char* out, const RecordLine& record) const;
+
+    ConversionOption option_;
+    std::string separator_;
+    std::chrono::year currentYear_;
+    std::string_view datePattern_;
+    // The price and volume columns in their fixed order, each switched on by its flag.
+    std::array<bool, 5> prices_{};
+};
+
+} // namespace tessaly
