@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads fuzzed bytes as a security data file: the row the securities list shows of it (first and last
 // date, periodicity, trend, record count), the record writers on it, and both conversions that read
-// every record (to ASCII and into a MetaStock folder), whose quick reading of the usual lines must
+// every record (to ASCII and into a MetaStock folder), whose quick readings of the usual lines must
 // agree with the general one. Input: the file's content.
 #include "core/convert/asciiconverter.h"
 #include "core/datafile/datafile.h"
@@ -11,6 +11,7 @@
 #include "core/metastock/plainrecord.h"
 #include "fuzzsupport.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,24 @@ void CompareRecordReadings(std::string_view text) {
     }
 }
 
+// The conversions' quick reading of a line takes the lines the general reading takes, split alike.
+void CompareRecordJudging(const std::filesystem::path& file) {
+    tessaly::TextFile text(file);
+    tessaly::RecordReader reader(text);
+    std::string_view line;
+    tessaly::RecordLine judged;
+    while (reader.NextLine(line)) {
+        const tessaly::RecordLine general = tessaly::SplitRecordLine(line);
+        const bool readable = reader.Judge(line, judged);
+        if (readable != tessaly::IsReadableRecord(general))
+            __builtin_trap();
+        if (readable && (judged.count != general.count ||
+                         !std::equal(general.fields.begin(), general.fields.begin() + general.count,
+                                     judged.fields.begin())))
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path file = folder / "FUZZ.csv";
     tessaly::fuzz::WriteFile(file, tessaly::fuzz::AsText(data, size));
     CompareRecordReadings(tessaly::fuzz::AsText(data, size));
+    CompareRecordJudging(file);
 
     if (const auto row = tessaly::ReadSecurityRow(file, true))
         ReadDates(*row);

@@ -29,6 +29,10 @@ constexpr std::array<std::string_view, kDateFormatCount> kDatePatterns = {
     "ef/gh/abcd", "gh/ef/abcd", "ef/gh/cd",   "gh/ef/cd", "abcdefgh",
     "abcdghef",   "abcd/ef/gh", "abcd/gh/ef", "gh-M-cd"};
 constexpr std::string_view kDateNumberPattern = "abcdefgh";
+// The digits of a date (YYYYMMDD), and the marks a layout puts between them, in the order of the
+// places a date's characters are taken from.
+constexpr std::size_t kDateDigits = 8;
+constexpr std::string_view kDateMarks = "/-";
 
 char* Put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -122,7 +126,34 @@ AsciiLineLayout::AsciiLineLayout(const ConversionOption& option, std::chrono::ye
     , datePattern_(option.DateFormat >= 0 && option.DateFormat < kDateFormatCount
                        ? kDatePatterns[static_cast<std::size_t>(option.DateFormat)]
                        : kDateNumberPattern)
-    , prices_{option.Open != 0, option.High != 0, option.Low != 0, option.Close != 0, option.Volume != 0} {}
+    , prices_{option.Open != 0, option.High != 0, option.Low != 0, option.Close != 0, option.Volume != 0} {
+    // The date's characters as places in the digits followed by the marks a layout puts between them.
+    monthName_ = datePattern_.find('M') != std::string_view::npos;
+    for (const char code : datePattern_) {
+        const auto mark = kDateMarks.find(code);
+        dateSources_[dateLength_++] = static_cast<std::uint8_t>(
+            code >= 'a' && code <= 'h' ? code - 'a'
+                                       : kDateDigits + (mark == std::string_view::npos ? 0 : mark));
+    }
+    // Price columns side by side on the source line are copied in one piece when the separator is
+    // the line's own comma.
+    for (std::size_t first = 0; first < prices_.size(); ++first) {
+        if (!prices_[first])
+            continue;
+        std::size_t last = first;
+        while (separator_ == "," && last + 1 < prices_.size() && prices_[last + 1])
+            ++last;
+        priceRuns_[priceRunCount_++] = {static_cast<std::uint8_t>(first + 1),
+                                        static_cast<std::uint8_t>(last + 1)};
+        first = last;
+    }
+}
+
+bool AsciiLineLayout::IsSeparatorCharacter(char c) const {
+    if (separator_.size() == 1)
+        return c == separator_[0];
+    return separator_.find(c) != std::string_view::npos;
+}
 
 char* AsciiLineLayout::PutSeparator(char* out) const {
     if (separator_.size() == 1) {
@@ -132,40 +163,48 @@ char* AsciiLineLayout::PutSeparator(char* out) const {
     return Put(out, separator_);
 }
 
-// The date placed digit by digit from the pattern of its layout, as records come by the million.
+// The date placed digit by digit, as records come by the million.
 char* AsciiLineLayout::PutDate(char* out, std::string_view storedDate) const {
     const std::array<char, 8> digits = StoredDateDigits(storedDate, currentYear_);
-    for (const char code : datePattern_) {
-        if (code >= 'a' && code <= 'h') {
-            *out++ = digits[static_cast<std::size_t>(code - 'a')];
-        } else if (code == 'M') {
-            const int month = (digits[4] - '0') * 10 + (digits[5] - '0');
-            out = Put(out, kMonthNames[static_cast<std::size_t>(month - 1)]);
-        } else {
-            *out++ = code;
+    if (monthName_) {
+        for (const char code : datePattern_) {
+            if (code >= 'a' && code <= 'h') {
+                *out++ = digits[static_cast<std::size_t>(code - 'a')];
+            } else if (code == 'M') {
+                const int month = (digits[4] - '0') * 10 + (digits[5] - '0');
+                out = Put(out, kMonthNames[static_cast<std::size_t>(month - 1)]);
+            } else {
+                *out++ = code;
+            }
         }
+        return out;
     }
-    return out;
+    std::array<char, kDateDigits + kDateMarks.size()> sources{};
+    std::copy(digits.begin(), digits.end(), sources.begin());
+    std::copy(kDateMarks.begin(), kDateMarks.end(), sources.begin() + kDateDigits);
+    for (std::size_t i = 0; i < dateLength_; ++i)
+        out[i] = sources[dateSources_[i]];
+    return out + dateLength_;
 }
 
-// The price and volume columns switched on. Columns next to each other on the source line are
-// copied as one piece when the separator is the line's own comma.
+// The price and volume columns switched on, a run of neighbouring columns in one piece where the
+// fields follow one another on their line.
 char* AsciiLineLayout::PutPrices(char* out, const RecordLine& record) const {
     const auto& fields = record.fields;
-    const bool commas = separator_ == ",";
-    for (std::size_t first = 0; first < prices_.size(); ++first) {
-        if (!prices_[first])
+    for (std::size_t run = 0; run < priceRunCount_; ++run) {
+        const auto [first, last] = priceRuns_[run];
+        bool whole = true;
+        for (std::size_t i = first; i < last; ++i)
+            whole = whole && FollowsAfterComma(fields[i], fields[i + 1]);
+        if (whole) {
+            const char* const start = fields[first].data();
+            out = Put(out, std::string_view(start, static_cast<std::size_t>(fields[last].data() +
+                                                                            fields[last].size() - start)));
+            out = PutSeparator(out);
             continue;
-        std::size_t last = first;
-        while (commas && last + 1 < prices_.size() && prices_[last + 1] &&
-               FollowsAfterComma(fields[last + 1], fields[last + 2]))
-            ++last;
-        const char* const start = fields[first + 1].data();
-        const std::string_view lastField = fields[last + 1];
-        out = Put(out, std::string_view(
-                           start, static_cast<std::size_t>(lastField.data() + lastField.size() - start)));
-        out = PutSeparator(out);
-        first = last;
+        }
+        for (std::size_t i = first; i <= last; ++i)
+            out = PutSeparator(Put(out, fields[i]));
     }
     return out;
 }
@@ -173,11 +212,10 @@ char* AsciiLineLayout::PutPrices(char* out, const RecordLine& record) const {
 void AsciiLineLayout::Append(AsciiLines& lines, const RecordLine& record, std::string_view symbol,
                              char periodicity) const {
     const std::string_view separator = separator_;
-    // Room for every column with its separator and the line break, so the line is copied in place.
-    std::size_t longest = symbol.size() + kLongestDate + kInterest.size() + kLineBreak.size() + 1;
-    for (std::size_t i = 1; i <= prices_.size(); ++i)
-        longest += record.fields[i].size();
-    longest += kColumns * separator.size();
+    // Room for every column with its separator and the line break, so the line is copied in place;
+    // the price columns are pieces of the record's line.
+    const std::size_t longest = symbol.size() + kLongestDate + record.text.size() + kInterest.size() +
+                                kLineBreak.size() + 1 + kColumns * separator.size();
     char* const lineStart = lines.Room(longest);
     char* end = lineStart;
     if (option_.Symbol)
@@ -189,7 +227,7 @@ void AsciiLineLayout::Append(AsciiLines& lines, const RecordLine& record, std::s
     end = PutPrices(end, record);
     if (option_.Interest)
         end = PutSeparator(Put(end, kInterest));
-    while (end > lineStart && separator.find(end[-1]) != std::string_view::npos)
+    while (end > lineStart && IsSeparatorCharacter(end[-1]))
         --end;
     lines.EndAt(Put(end, kLineBreak));
 }

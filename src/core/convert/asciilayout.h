@@ -7,10 +7,12 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tessaly {
 
@@ -67,6 +69,7 @@ public:
     const ConversionOption& Option() const { return option_; }
 
 private:
+    bool IsSeparatorCharacter(char c) const;
     char* PutSeparator(char* out) const;
     char* PutDate(char* out, std::string_view storedDate) const;
     char* PutPrices(char* out, const RecordLine& record) const;
@@ -75,8 +78,15 @@ private:
     std::string separator_;
     std::chrono::year currentYear_;
     std::string_view datePattern_;
+    bool monthName_ = false;
+    // Where each character of the date column comes from, for a layout without a month's name.
+    std::array<std::uint8_t, 10> dateSources_{};
+    std::size_t dateLength_ = 0;
     // The price and volume columns in their fixed order, each switched on by its flag.
     std::array<bool, 5> prices_{};
+    // The price columns switched on as runs of fields written in one piece, first and last field.
+    std::array<std::pair<std::uint8_t, std::uint8_t>, 5> priceRuns_{};
+    std::size_t priceRunCount_ = 0;
 };
 
 } // namespace tessaly

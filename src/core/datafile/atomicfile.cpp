@@ -127,7 +127,12 @@ bool AtomicFile::Commit() {
 }
 
 bool AtomicFile::Close() {
-    if (!FlushKeepingMode() || !CloseDescriptor())
+    if (!FlushKeepingMode())
+        return false;
+    // The batch's sync comes later; the disk can write this file meanwhile. Only a head start: the
+    // sync still decides, and reports what fails.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!CloseDescriptor())
         return false;
     // A closed file may wait long in a batch of many: its buffer is not kept meanwhile.
     std::string().swap(buffer_);

@@ -27,14 +27,28 @@ constexpr std::array<std::uint32_t, 12> kMonthLetters = {
     ThreeLetters("May"), ThreeLetters("Jun"), ThreeLetters("Jul"), ThreeLetters("Aug"),
     ThreeLetters("Sep"), ThreeLetters("Oct"), ThreeLetters("Nov"), ThreeLetters("Dec")};
 
+// A slot of 16 for each month's letters, no two alike: a multiplication instead of twelve compares.
+constexpr std::size_t MonthSlot(std::uint32_t letters) {
+    constexpr std::uint32_t kSpread = 0x67e4;
+    return (letters * kSpread) >> 28;
+}
+
+constexpr std::array<int, 16> kMonthInSlot = [] {
+    std::array<int, 16> months{};
+    months.fill(-1);
+    for (std::size_t i = 0; i < kMonthLetters.size(); ++i) {
+        if (months[MonthSlot(kMonthLetters[i])] != -1)
+            throw "two months share a slot";
+        months[MonthSlot(kMonthLetters[i])] = static_cast<int>(i);
+    }
+    return months;
+}();
+
 // The index from 0 of the month named by the three letters at `name`; -1 for no month's name.
 int MonthIndex(const char* name) {
     const std::uint32_t letters = ThreeLetters(name);
-    for (std::size_t i = 0; i < kMonthLetters.size(); ++i) {
-        if (kMonthLetters[i] == letters)
-            return static_cast<int>(i);
-    }
-    return -1;
+    const int month = kMonthInSlot[MonthSlot(letters)];
+    return month >= 0 && kMonthLetters[static_cast<std::size_t>(month)] == letters ? month : -1;
 }
 
 // The positions of the commas in the eight bytes at `data`, one high bit per comma byte (exact: no
@@ -90,19 +104,21 @@ bool SplitPlainRecord(std::string_view line, RecordLine& record) {
     record.fields[record.count++] =
         std::string_view(line.data(), static_cast<std::size_t>(comma - line.data()));
     const char* p = comma + 1;
+    const auto skipDigits = [&p, end] {
+        const char* const first = p;
+        while (p < end && IsDigit(*p))
+            ++p;
+        return p != first;
+    };
     for (;;) {
+        // -12.50: a sign, digits, a point and digits, each but one digit left out as may be.
         const char* const start = p;
         if (p < end && *p == '-')
             ++p;
-        bool digits = false;
-        bool point = false;
-        for (; p < end; ++p) {
-            if (IsDigit(*p))
-                digits = true;
-            else if (*p == '.' && !point)
-                point = true;
-            else
-                break;
+        bool digits = skipDigits();
+        if (p < end && *p == '.') {
+            ++p;
+            digits = skipDigits() || digits;
         }
         if (!digits || p - start > kLongestNumber || record.count == record.fields.size())
             return false;
