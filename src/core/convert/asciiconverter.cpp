@@ -156,7 +156,7 @@ void AsciiConverter::ConvertSecurity(std::string_view symbol, std::size_t positi
         Finish();
     if (!outputIsInputFolder_ && !upcoming.empty()) {
         if (!readAhead_)
-            readAhead_.emplace(layout_);
+            readAhead_.emplace(layout_, spareLines_);
         readAhead_->Expect(upcoming.first(std::min(upcoming.size(), readAhead_->Depth())), inputFolder_);
     }
     WriteSecurity(symbol);
@@ -185,11 +185,12 @@ void AsciiConverter::WriteSecurity(std::string_view symbol) {
         if (std::string refusal = RefusalOf(target, symbol); !refusal.empty())
             return Skip(symbol, std::move(refusal));
     }
-    const LaidOutFile laid = TakeLaidOut(symbol, *dataFile);
+    LaidOutFile laid = TakeLaidOut(symbol, *dataFile);
     if (option_.Single)
         AppendToSingle(input, laid, target, symbol);
     else
         WriteOwnFile(input, laid, target, symbol);
+    spareLines_.Give(std::move(laid.lines));
 }
 
 LaidOutFile AsciiConverter::TakeLaidOut(std::string_view symbol, const std::filesystem::path& dataFile) {

@@ -118,6 +118,7 @@ private:
     AsciiLineLayout layout_;
     // The lines of a file read as it is written, not yet handed to its output.
     AsciiLines lines_;
+    SpareLines spareLines_;
     // Lays out the next files while one is written; none while the outputs go into the data folder,
     // where a file read ahead could be one the run replaces.
     std::optional<AsciiReadAhead> readAhead_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tessaly {
 
@@ -37,11 +38,6 @@ constexpr std::string_view kDateMarks = "/-";
 char* Put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
-}
-
-// Whether `next` follows `field` on its line with one comma between, as fields split from one line do.
-bool FollowsAfterComma(std::string_view field, std::string_view next) {
-    return next.data() == field.data() + field.size() + 1;
 }
 
 } // namespace
@@ -107,6 +103,18 @@ std::string FormatDateNumber(DateNumber date, int dateFormat) {
     }
 }
 
+AsciiLines::AsciiLines(AsciiLines&& other) noexcept
+    : text_(std::move(other.text_))
+    , capacity_(std::exchange(other.capacity_, 0))
+    , used_(std::exchange(other.used_, 0)) {}
+
+AsciiLines& AsciiLines::operator=(AsciiLines&& other) noexcept {
+    text_ = std::move(other.text_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    used_ = std::exchange(other.used_, 0);
+    return *this;
+}
+
 char* AsciiLines::Room(std::size_t bytes) {
     if (capacity_ - used_ < bytes) {
         const std::size_t capacity = std::max(capacity_ * 2, used_ + bytes + kBlock);
@@ -119,6 +127,26 @@ char* AsciiLines::Room(std::size_t bytes) {
     return text_.get() + used_;
 }
 
+AsciiLines SpareLines::Take() {
+    const std::lock_guard lock(mutex_);
+    if (spare_.empty())
+        return {};
+    AsciiLines lines = std::move(spare_.back());
+    spare_.pop_back();
+    lines.Clear();
+    return lines;
+}
+
+void SpareLines::Give(AsciiLines lines) {
+    // As many as the files laid out ahead and the one being written; the buffer of an unusually long
+    // history goes back to the system, so what is kept stays small.
+    constexpr std::size_t kMostKept = 4;
+    constexpr std::size_t kLargestKept = std::size_t{2} << 20;
+    const std::lock_guard lock(mutex_);
+    if (spare_.size() < kMostKept && lines.Capacity() <= kLargestKept)
+        spare_.push_back(std::move(lines));
+}
+
 AsciiLineLayout::AsciiLineLayout(const ConversionOption& option, std::chrono::year currentYear)
     : option_(option)
     , separator_(SeparatorText(option.Separator))
@@ -129,6 +157,7 @@ AsciiLineLayout::AsciiLineLayout(const ConversionOption& option, std::chrono::ye
     , prices_{option.Open != 0, option.High != 0, option.Low != 0, option.Close != 0, option.Volume != 0} {
     // The date's characters as places in the digits followed by the marks a layout puts between them.
     monthName_ = datePattern_.find('M') != std::string_view::npos;
+    dateIsNumber_ = datePattern_ == kDateNumberPattern;
     for (const char code : datePattern_) {
         const auto mark = kDateMarks.find(code);
         dateSources_[dateLength_++] = static_cast<std::uint8_t>(
@@ -179,6 +208,10 @@ char* AsciiLineLayout::PutDate(char* out, std::string_view storedDate) const {
         }
         return out;
     }
+    if (dateIsNumber_) {
+        std::memcpy(out, digits.data(), digits.size());
+        return out + digits.size();
+    }
     std::array<char, kDateDigits + kDateMarks.size()> sources{};
     std::copy(digits.begin(), digits.end(), sources.begin());
     std::copy(kDateMarks.begin(), kDateMarks.end(), sources.begin() + kDateDigits);
@@ -187,24 +220,15 @@ char* AsciiLineLayout::PutDate(char* out, std::string_view storedDate) const {
     return out + dateLength_;
 }
 
-// The price and volume columns switched on, a run of neighbouring columns in one piece where the
-// fields follow one another on their line.
+// The price and volume columns switched on, each run of neighbouring columns in one piece: on the
+// record's line they stand one after the other with their commas between.
 char* AsciiLineLayout::PutPrices(char* out, const RecordLine& record) const {
     const auto& fields = record.fields;
     for (std::size_t run = 0; run < priceRunCount_; ++run) {
         const auto [first, last] = priceRuns_[run];
-        bool whole = true;
-        for (std::size_t i = first; i < last; ++i)
-            whole = whole && FollowsAfterComma(fields[i], fields[i + 1]);
-        if (whole) {
-            const char* const start = fields[first].data();
-            out = Put(out, std::string_view(start, static_cast<std::size_t>(fields[last].data() +
-                                                                            fields[last].size() - start)));
-            out = PutSeparator(out);
-            continue;
-        }
-        for (std::size_t i = first; i <= last; ++i)
-            out = PutSeparator(Put(out, fields[i]));
+        const char* const start = fields[first].data();
+        const char* const end = fields[last].data() + fields[last].size();
+        out = PutSeparator(Put(out, std::string_view(start, static_cast<std::size_t>(end - start))));
     }
     return out;
 }

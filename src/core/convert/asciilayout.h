@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tessaly {
 
@@ -29,12 +31,17 @@ std::string FormatDateNumber(DateNumber date, int dateFormat);
 // the line is copied into it in place.
 class AsciiLines {
 public:
+    AsciiLines() = default;
+    AsciiLines(AsciiLines&& other) noexcept;
+    AsciiLines& operator=(AsciiLines&& other) noexcept;
+
     // Where `bytes` more can be written after the lines held; EndAt then says how far they went.
     char* Room(std::size_t bytes);
     void EndAt(const char* end) { used_ = static_cast<std::size_t>(end - text_.get()); }
 
     std::string_view View() const { return {text_.get(), used_}; }
     std::size_t Size() const { return used_; }
+    std::size_t Capacity() const { return capacity_; }
     void Clear() { used_ = 0; }
 
 private:
@@ -42,6 +49,20 @@ private:
     std::unique_ptr<char[]> text_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
+};
+
+// Buffers of lines already written, handed back for the next files, so laying out a file does not
+// take fresh memory from the system each time. Shared by the threads that lay out and write.
+class SpareLines {
+public:
+    // A spare buffer, emptied, or a new one.
+    AsciiLines Take();
+    // Keeps the buffer for a later Take, unless enough are kept already.
+    void Give(AsciiLines lines);
+
+private:
+    std::mutex mutex_;
+    std::vector<AsciiLines> spare_;
 };
 
 // How many records of a data file became lines, and how many of its lines were no readable record.
@@ -79,6 +100,7 @@ private:
     std::chrono::year currentYear_;
     std::string_view datePattern_;
     bool monthName_ = false;
+    bool dateIsNumber_ = false; // YYYYMMDD
     // Where each character of the date column comes from, for a layout without a month's name.
     std::array<std::uint8_t, 10> dateSources_{};
     std::size_t dateLength_ = 0;

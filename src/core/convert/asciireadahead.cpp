@@ -29,21 +29,23 @@ char PeriodicityColumn(TextFile& input, const ConversionOption& option) {
 }
 
 LaidOutFile LayOutFile(const AsciiLineLayout& layout, std::string_view symbol,
-                       const std::filesystem::path& source, std::uint64_t mostBytes) {
+                       const std::filesystem::path& source, std::uint64_t mostBytes, SpareLines* spare) {
     LaidOutFile laid;
     TextFile input;
     if (!input.Open(source) || input.Size() > mostBytes)
         return laid;
     laid.periodicity = PeriodicityColumn(input, layout.Option());
+    if (spare != nullptr)
+        laid.lines = spare->Take();
     laid.count = layout.AppendFile(laid.lines, input, symbol, laid.periodicity);
     laid.done = true;
     return laid;
 }
 
-AsciiReadAhead::AsciiReadAhead(const AsciiLineLayout& layout)
+AsciiReadAhead::AsciiReadAhead(const AsciiLineLayout& layout, SpareLines& spare)
     : SymbolReadAhead<LaidOutFile>(
-          [&layout](std::string_view symbol, const std::filesystem::path& source) {
-              return LayOutFile(layout, symbol, source, kMostHeldBytes);
+          [&layout, &spare](std::string_view symbol, const std::filesystem::path& source) {
+              return LayOutFile(layout, symbol, source, kMostHeldBytes, &spare);
           },
           WorkerCount()) {}
 

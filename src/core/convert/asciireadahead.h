@@ -25,15 +25,17 @@ struct LaidOutFile {
 // option has no periodicity column or the periodicity cannot be told.
 char PeriodicityColumn(TextFile& input, const ConversionOption& option);
 
-// The lines of `source`, the data file of `symbol`, for a file of at most `mostBytes`.
+// The lines of `source`, the data file of `symbol`, for a file of at most `mostBytes`; into a spare
+// buffer when `spare` has one.
 LaidOutFile LayOutFile(const AsciiLineLayout& layout, std::string_view symbol,
-                       const std::filesystem::path& source, std::uint64_t mostBytes);
+                       const std::filesystem::path& source, std::uint64_t mostBytes,
+                       SpareLines* spare = nullptr);
 
 // Lays out the data files of the symbols an ASCII conversion comes to next on worker threads; the
-// conversion takes them in its own order and only writes. `layout` outlives it.
+// conversion takes them in its own order and only writes. `layout` and `spare` outlive it.
 class AsciiReadAhead : public SymbolReadAhead<LaidOutFile> {
 public:
-    explicit AsciiReadAhead(const AsciiLineLayout& layout);
+    AsciiReadAhead(const AsciiLineLayout& layout, SpareLines& spare);
 };
 
 } // namespace tessaly

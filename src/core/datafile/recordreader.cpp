@@ -62,6 +62,18 @@ std::uint64_t CommaBits(const char* data) {
     return ~(((zeroWhereComma & kLow7) + kLow7) | zeroWhereComma | kLow7);
 }
 
+// The high bit of each of the eight bytes at `data` that is not a decimal digit (exact: no carries
+// run between the bytes).
+std::uint64_t NonDigitBits(const char* data) {
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr std::uint64_t kTenAndUp = 0x7676767676767676ULL; // 0x76 + 10 carries into the high bit
+    std::uint64_t word = 0;
+    std::memcpy(&word, data, sizeof word);
+    const std::uint64_t fromZero = word ^ kZeros; // below 10 exactly for a digit
+    return (((fromZero & kLow7) + kTenAndUp) | fromZero) & ~kLow7;
+}
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -106,6 +118,17 @@ bool SplitPlainRecord(std::string_view line, RecordLine& record) {
     const char* p = comma + 1;
     const auto skipDigits = [&p, end] {
         const char* const first = p;
+        // Eight bytes at a time while they lie inside the line, then one at a time.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end - p >= 8) {
+                const std::uint64_t nonDigits = NonDigitBits(p);
+                if (nonDigits != 0) {
+                    p += std::countr_zero(nonDigits) / 8;
+                    return p != first;
+                }
+                p += 8;
+            }
+        }
         while (p < end && IsDigit(*p))
             ++p;
         return p != first;

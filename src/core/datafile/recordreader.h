@@ -14,7 +14,8 @@ namespace tessaly {
 
 // One record of a security data file, its fields as the file holds them. `fields` are date, open,
 // high, low, close, volume and adjusted close; `count` says how many the line has (at most 7; a
-// line without an adjusted close has 6).
+// line without an adjusted close has 6). The fields are the pieces of `text` between its commas,
+// in order, so the text from one field to a later one holds the fields between with their commas.
 struct RecordLine {
     std::string_view text;
     std::array<std::string_view, 7> fields;
