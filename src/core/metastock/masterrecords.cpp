@@ -19,12 +19,16 @@ void PutText(std::uint8_t* field, std::size_t width, std::string_view text) {
 }
 
 std::string GetText(const std::uint8_t* field, std::size_t width) {
+    return std::string(TextIn(field, width));
+}
+
+std::string_view TextIn(const std::uint8_t* field, std::size_t width) {
     std::size_t length = 0;
     while (length < width && field[length] != 0)
         ++length;
     while (length > 0 && field[length - 1] == ' ')
         --length;
-    return std::string(reinterpret_cast<const char*>(field), length);
+    return {reinterpret_cast<const char*>(field), length};
 }
 
 void SetMasterDates(std::uint8_t* record, std::int32_t firstShort, std::int32_t lastShort, char letter) {

@@ -66,6 +66,8 @@ std::array<std::uint8_t, kXmasterHeaderSize> MakeXmasterHeader();
 void PutText(std::uint8_t* field, std::size_t width, std::string_view text);
 // A text field up to its first zero byte, without trailing blanks.
 std::string GetText(const std::uint8_t* field, std::size_t width);
+// The same text seen in place, for comparisons by the thousand.
+std::string_view TextIn(const std::uint8_t* field, std::size_t width);
 char UpperLetter(char letter);
 
 // Writes the dates and letter of a security into its records in place.

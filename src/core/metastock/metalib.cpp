@@ -35,7 +35,7 @@ std::string_view StoredSymbol(std::string_view symbol) {
 }
 
 bool SymbolMatches(const std::uint8_t* field, std::string_view symbol) {
-    return EqualsIgnoringCase(GetText(field, kSymbolWidth), StoredSymbol(symbol));
+    return EqualsIgnoringCase(TextIn(field, kSymbolWidth), StoredSymbol(symbol));
 }
 
 // The index of the first of `count` records (behind a header of `headerSize` bytes) whose symbol
@@ -320,7 +320,7 @@ int MetaLib::FindSecurityByName(std::string_view name) {
         return 1;
     for (std::size_t i = 0, count = MasterCount(); i < count; ++i) {
         const std::uint8_t* record = MasterRecordAt(i);
-        if (EqualsIgnoringCase(GetText(record + kMasterNameOffset, kMasterNameWidth),
+        if (EqualsIgnoringCase(TextIn(record + kMasterNameOffset, kMasterNameWidth),
                                name.substr(0, std::min(name.size(), kMasterNameWidth)))) {
             MetaStockSecurity security;
             security.fileNumber = record[0];
@@ -329,7 +329,7 @@ int MetaLib::FindSecurityByName(std::string_view name) {
     }
     for (std::size_t i = 0, count = XmasterCount(); i < count; ++i) {
         const std::uint8_t* record = XmasterRecordAt(i);
-        if (EqualsIgnoringCase(GetText(record + kXmasterNameOffset, kXmasterNameWidth),
+        if (EqualsIgnoringCase(TextIn(record + kXmasterNameOffset, kXmasterNameWidth),
                                name.substr(0, std::min(name.size(), kXmasterNameWidth))))
             return OpenSecurityFile(XmasterEntry(i), false);
     }

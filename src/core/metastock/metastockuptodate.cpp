@@ -8,6 +8,7 @@
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/metastockdates.h"
 #include "core/metastock/metastockrun.h"
+#include "core/metastock/plainrecord.h"
 
 #include <sys/stat.h>
 
@@ -21,6 +22,8 @@ constexpr std::size_t kTailLines = 64;
 
 // The record of one line of a source; nullopt for a line that is no readable record.
 std::optional<DataRecord> SourceRecord(std::string_view line, std::chrono::year currentYear) {
+    if (const auto plain = ConvertPlainLine(line, currentYear))
+        return plain;
     const RecordLine record = SplitRecordLine(line);
     if (!IsReadableRecord(record))
         return std::nullopt;
