@@ -3,6 +3,7 @@
 
 #include "core/base/trim.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/plainnumbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -62,18 +63,6 @@ std::uint64_t CommaBits(const char* data) {
     return ~(((zeroWhereComma & kLow7) + kLow7) | zeroWhereComma | kLow7);
 }
 
-// The high bit of each of the eight bytes at `data` that is not a decimal digit (exact: no carries
-// run between the bytes).
-std::uint64_t NonDigitBits(const char* data) {
-    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
-    constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-    constexpr std::uint64_t kTenAndUp = 0x7676767676767676ULL; // 0x76 + 10 carries into the high bit
-    std::uint64_t word = 0;
-    std::memcpy(&word, data, sizeof word);
-    const std::uint64_t fromZero = word ^ kZeros; // below 10 exactly for a digit
-    return (((fromZero & kLow7) + kTenAndUp) | fromZero) & ~kLow7;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -102,8 +91,6 @@ bool IsPlainDecimal(std::string_view text) {
 // line this accepts is split as SplitRecordLine splits it and is a readable record.
 bool SplitPlainRecord(std::string_view line, RecordLine& record) {
     constexpr std::size_t kLongestDate = 10;
-    constexpr std::ptrdiff_t kLongestNumber = 32;
-    const char* const end = line.data() + line.size();
     // The date ends within its longest length; a short loop, as a library call costs more here.
     const char* comma = line.data();
     const char* const dateEnd = line.data() + std::min(line.size(), kLongestDate);
@@ -111,49 +98,15 @@ bool SplitPlainRecord(std::string_view line, RecordLine& record) {
         ++comma;
     if (comma == dateEnd)
         return false;
+    const auto dateLength = static_cast<std::size_t>(comma - line.data());
     record.text = line;
-    record.count = 0;
-    record.fields[record.count++] =
-        std::string_view(line.data(), static_cast<std::size_t>(comma - line.data()));
-    const char* p = comma + 1;
-    const auto skipDigits = [&p, end] {
-        const char* const first = p;
-        // Eight bytes at a time while they lie inside the line, then one at a time.
-        if constexpr (std::endian::native == std::endian::little) {
-            while (end - p >= 8) {
-                const std::uint64_t nonDigits = NonDigitBits(p);
-                if (nonDigits != 0) {
-                    p += std::countr_zero(nonDigits) / 8;
-                    return p != first;
-                }
-                p += 8;
-            }
-        }
-        while (p < end && IsDigit(*p))
-            ++p;
-        return p != first;
-    };
-    for (;;) {
-        // -12.50: a sign, digits, a point and digits, each but one digit left out as may be.
-        const char* const start = p;
-        if (p < end && *p == '-')
-            ++p;
-        bool digits = skipDigits();
-        if (p < end && *p == '.') {
-            ++p;
-            digits = skipDigits() || digits;
-        }
-        if (!digits || p - start > kLongestNumber || record.count == record.fields.size())
-            return false;
-        record.fields[record.count++] = std::string_view(start, static_cast<std::size_t>(p - start));
-        if (p == end)
-            break;
-        if (*p++ != ',')
-            return false;
-    }
+    record.fields[0] = line.substr(0, dateLength);
+    record.count = 1;
+    if (!SplitPlainNumbers(line.substr(dateLength + 1), record))
+        return false;
     if (record.count < record.fields.size())
         record.fields.back() = {};
-    return record.count >= 6 && IsStoredDate(record.fields[0]);
+    return IsStoredDate(record.fields[0]);
 }
 
 bool IsBlankLine(std::string_view line) {
