@@ -32,7 +32,7 @@ int MonthNumber(const char* p) {
 // Reads a stored date (5-Jan-05) and the comma after it, moving `p` past both; false for any other
 // text, and for 29 February, whose century the general reading decides.
 bool ReadPlainDate(const char*& p, const char* end, std::chrono::year currentYear, DateNumber& date) {
-    constexpr std::array<int, 12> kLongest = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr std::array<int, 12> kLongest = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (end - p < 9 || !IsDigit(p[0]))
         return false;
     int day = p[0] - '0';
