@@ -42,10 +42,9 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// The name under which an output waits for its rename: that of the file it will replace, spelt
-// alike however the path to it reads. Links are followed even to a file that is not there yet, as
-// an output waiting for its rename may be the one to create it.
-std::filesystem::path WaitingName(std::filesystem::path target) {
+// The file `target` names, spelt alike however the path to it reads. Links are followed even to a
+// file that is not there yet, as an output waiting for its rename may be the one to create it.
+std::filesystem::path FollowedName(std::filesystem::path target) {
     std::error_code error;
     for (int depth = 0; depth < 40 && std::filesystem::is_symlink(target, error); ++depth) {
         const std::filesystem::path link = std::filesystem::read_symlink(target, error);
@@ -73,6 +72,7 @@ AsciiConverter::AsciiConverter(std::filesystem::path inputFolder, std::filesyste
     , separator_(SeparatorText(option_.Separator))
     , outputIsInputFolder_(SameFile(inputFolder_, outputFolder_))
     , outputIgnoresCase_(!option_.Single && FolderIgnoresCase(outputFolder_))
+    , canonicalOutputFolder_(FollowedName(outputFolder_))
     , layout_(option_, Clock::Instance().Today().year()) {}
 
 AsciiConverter::~AsciiConverter() = default;
@@ -103,6 +103,14 @@ std::string AsciiConverter::NoDataFileReason() const {
     if (error)
         return "cannot read the folder " + inputFolder_.string() + ": " + ErrorReason(error.value());
     return "no data file";
+}
+
+std::filesystem::path AsciiConverter::WaitingName(const std::filesystem::path& target) const {
+    // Most outputs are plain names in the output folder: its spelling is found once for the run.
+    std::error_code error;
+    if (target.parent_path() == outputFolder_ && !std::filesystem::is_symlink(target, error) && !error)
+        return canonicalOutputFolder_ / target.filename();
+    return FollowedName(target);
 }
 
 std::string AsciiConverter::RefusalOf(const std::filesystem::path& target, std::string_view symbol) {

@@ -76,6 +76,9 @@ private:
                                 const std::filesystem::path& dataFile) const;
     // Why a symbol without a data file was skipped: the folder cannot be read, or the file is missing.
     std::string NoDataFileReason() const;
+    // The name under which an output waits for its rename: that of the file it will replace, spelt
+    // alike however the path to it reads.
+    std::filesystem::path WaitingName(const std::filesystem::path& target) const;
     // The reason a target may not be written for `symbol`, or empty when it may.
     std::string RefusalOf(const std::filesystem::path& target, std::string_view symbol);
     // One security's output: checked, then added to the single file or written as a file of its own.
@@ -111,6 +114,7 @@ private:
     std::map<std::filesystem::path, std::string> waiting_;
     // A folder that ignores case maps two symbols onto one file only once the first is in place.
     bool outputIgnoresCase_ = false;
+    std::filesystem::path canonicalOutputFolder_;
 
     std::unique_ptr<AtomicFile> single_;
     std::vector<std::string> singleSymbols_; // the symbols written into the open single file

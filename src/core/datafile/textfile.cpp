@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 namespace tessaly {
@@ -57,7 +58,8 @@ bool TextFile::Open(std::filesystem::path path) {
     Close();
     path_ = std::move(path);
     file_ = std::fopen(path_.c_str(), "rbe");
-    if (file_ && std::filesystem::is_directory(path_)) {
+    struct stat status {};
+    if (file_ && (::fstat(::fileno(file_), &status) != 0 || S_ISDIR(status.st_mode))) {
         std::fclose(file_);
         file_ = nullptr;
     }
@@ -139,9 +141,9 @@ bool TextFile::NextLine(std::string_view& line) {
 std::uint64_t TextFile::Size() {
     if (!file_)
         return 0;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path_, error);
-    return error ? 0 : size;
+    // The file read, whatever its path names now.
+    struct stat status {};
+    return ::fstat(::fileno(file_), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 bool TextFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) {
