@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -33,8 +34,10 @@ class SymbolReadAhead {
 public:
     using Reader = std::function<Result(std::string_view symbol, const std::filesystem::path& source)>;
 
-    SymbolReadAhead(Reader read, unsigned workers)
-        : read_(std::move(read)) {
+    // With `helpsWhileWaiting` the taker reads files expected later while it waits for one being read.
+    SymbolReadAhead(Reader read, unsigned workers, bool helpsWhileWaiting = false)
+        : read_(std::move(read))
+        , helpsWhileWaiting_(helpsWhileWaiting) {
         workers = std::max(1u, workers);
         // One file more than the workers, so each finds the next waiting as it finishes one.
         depth_ = workers + 1;
@@ -98,6 +101,7 @@ public:
                 }
             }
             if (match != tasks_.end()) {
+                HelpWhileReading(lock, match);
                 changed_.wait(lock, [&] { return match->state != State::Reading; });
                 if (match->state == State::Done && match->source == source)
                     taken = std::move(match->result);
@@ -143,6 +147,24 @@ private:
         }
     }
 
+    // While a worker reads the file taken, the taker reads files expected after it that no worker has
+    // started, rather than wait: the cores a conversion leaves idle while it waits are used. Only
+    // the taker drops tasks, so none it reads can be dropped meanwhile.
+    void HelpWhileReading(std::unique_lock<std::mutex>& lock, typename std::list<Task>::iterator match) {
+        while (helpsWhileWaiting_ && match->state == State::Reading) {
+            const auto waiting = std::find_if(std::next(match), tasks_.end(),
+                                              [](const Task& task) { return task.state == State::Waiting; });
+            if (waiting == tasks_.end())
+                return;
+            waiting->state = State::Reading;
+            lock.unlock();
+            Read(*waiting);
+            lock.lock();
+            waiting->state = State::Done;
+            changed_.notify_all();
+        }
+    }
+
     // Runs on a worker without the lock: only the worker that set the task Reading touches it then.
     void Read(Task& task) const {
         try {
@@ -156,6 +178,7 @@ private:
     }
 
     const Reader read_;
+    const bool helpsWhileWaiting_;
     std::size_t depth_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;

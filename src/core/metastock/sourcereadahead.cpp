@@ -13,8 +13,9 @@ namespace tessaly {
 
 namespace {
 
-// One worker beside the conversion's own thread on two cores; a few more on a larger machine, where
-// writing the MetaStock files in order soon becomes the bound anyway.
+// One worker beside the conversion's own thread on two cores, which reads files itself while it
+// would wait; a few more on a larger machine, where writing the MetaStock files in order soon
+// becomes the bound anyway.
 constexpr unsigned kMostWorkers = 3;
 
 unsigned WorkerCount() {
@@ -57,6 +58,6 @@ SourceReadAhead::SourceReadAhead(std::chrono::year currentYear)
           [currentYear](std::string_view, const std::filesystem::path& source) {
               return ReadSourceRecords(source, currentYear);
           },
-          WorkerCount()) {}
+          WorkerCount(), true) {}
 
 } // namespace tessaly
