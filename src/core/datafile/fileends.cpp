@@ -52,6 +52,7 @@ FileEnds::FileEnds(const std::filesystem::path& path, std::size_t tailLines) {
         return;
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
+    modified_ = info.st_mtim;
     ReadHead();
     ReadTail(tailLines);
 }

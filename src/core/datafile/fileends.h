@@ -4,6 +4,7 @@
 #include "core/datafile/textfile.h"
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
     FileEnds& operator=(const FileEnds&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // When the file was last modified, as its open descriptor tells.
+    const timespec& Modified() const { return modified_; }
     // The first two lines without their line breaks, nullopt where the file has fewer.
     std::optional<std::string_view> Header() const { return header_; }
     std::optional<std::string_view> FirstRecord() const { return firstRecord_; }
@@ -39,6 +42,7 @@ private:
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    timespec modified_{};
     std::string head_;
     std::optional<std::string_view> header_;
     std::optional<std::string_view> firstRecord_;

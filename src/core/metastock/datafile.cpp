@@ -62,6 +62,23 @@ bool DataFile::Open(const std::filesystem::path& path, bool create) {
         error_ = errno;
         return false;
     }
+    return Adopt(fd, path);
+}
+
+bool DataFile::OpenToRead(const std::filesystem::path& path) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    if (!Adopt(fd, path))
+        return false;
+    readOnlySlots_ = Slots();
+    return true;
+}
+
+bool DataFile::Adopt(int fd, const std::filesystem::path& path) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error_ = EINVAL;
@@ -70,6 +87,7 @@ bool DataFile::Open(const std::filesystem::path& path, bool create) {
     }
     fd_ = fd;
     path_ = path;
+    modified_ = info.st_mtim;
     return true;
 }
 
@@ -78,9 +96,12 @@ void DataFile::Close() {
         ::close(fd_);
     fd_ = -1;
     path_.clear();
+    readOnlySlots_.reset();
 }
 
 std::size_t DataFile::Slots() const {
+    if (readOnlySlots_)
+        return *readOnlySlots_;
     struct stat info {};
     if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_size < 0)
         return 0;

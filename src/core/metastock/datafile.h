@@ -55,7 +55,11 @@ public:
     // the file is created or emptied and given a fresh header. A symbolic link is never followed:
     // opening one fails with ELOOP, so no write leaves the folder. Error() holds the errno of a failure.
     bool Open(const std::filesystem::path& path, bool create);
+    // Opens an existing file only to read it, never through a link; its size is taken once.
+    bool OpenToRead(const std::filesystem::path& path);
     void Close();
+    // When the file was last modified, as it was when opened.
+    const timespec& Modified() const { return modified_; }
     bool IsOpen() const { return fd_ >= 0; }
     const std::filesystem::path& Path() const { return path_; }
     int Error() const { return error_; }
@@ -71,10 +75,15 @@ public:
 
 private:
     bool ReadBytes(std::uint64_t offset, std::uint8_t* data, std::size_t size) const;
+    // Takes over `fd` when it is a regular file; closes it otherwise.
+    bool Adopt(int fd, const std::filesystem::path& path);
 
     int fd_ = -1;
     int error_ = 0;
     std::filesystem::path path_;
+    timespec modified_{};
+    // The slots of a file opened only to read, which no write of this object changes.
+    std::optional<std::size_t> readOnlySlots_;
 };
 
 // Whole-file helpers for the master files.

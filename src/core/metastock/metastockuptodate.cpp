@@ -10,7 +10,7 @@
 #include "core/metastock/metastockrun.h"
 #include "core/metastock/plainrecord.h"
 
-#include <sys/stat.h>
+#include <ctime>
 
 namespace tessaly {
 
@@ -31,9 +31,8 @@ std::optional<DataRecord> SourceRecord(std::string_view line, std::chrono::year 
 }
 
 // Modified strictly later: file times are coarse, and two writes a moment apart may share one.
-bool IsNewer(const struct stat& a, const struct stat& b) {
-    return a.st_mtim.tv_sec > b.st_mtim.tv_sec ||
-           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec >= b.st_mtim.tv_nsec);
+bool IsNewer(const timespec& a, const timespec& b) {
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
 // The records of the source's last lines, its header left out; nullopt when one of them is no
@@ -60,23 +59,21 @@ std::optional<std::vector<DataRecord>> TailRecords(const FileEnds& ends, std::ch
 bool MetaStockRun::IsUpToDate(const MetaStockSecurity& listed, const std::filesystem::path& source) const {
     if (metastock::UpperLetter(listed.periodicity) != 'D')
         return false;
-    const std::filesystem::path path = library_.DataFilePath(listed.fileNumber);
-    struct stat sourceInfo {};
-    struct stat dataInfo {};
-    if (::stat(source.c_str(), &sourceInfo) != 0 || ::lstat(path.c_str(), &dataInfo) != 0 ||
-        !S_ISREG(dataInfo.st_mode) || IsNewer(sourceInfo, dataInfo))
+    // A data file that is a link or no file is left to the whole reading, which says why.
+    metastock::DataFile data;
+    if (!data.OpenToRead(library_.DataFilePath(listed.fileNumber)))
         return false;
     const FileEnds ends(source, kTailLines);
+    if (!ends.IsOpen() || IsNewer(ends.Modified(), data.Modified()))
+        return false;
     const std::chrono::year currentYear = Clock::Instance().Today().year();
     const auto tail = TailRecords(ends, currentYear);
     if (!ends.FirstRecord() || !tail || tail->empty())
         return false;
     const auto first = SourceRecord(*ends.FirstRecord(), currentYear);
-    metastock::DataFile data;
     DataRecord storedFirst;
     std::vector<DataRecord> storedLast;
-    if (!first || !data.Open(path, false) || !data.Read(1, storedFirst) ||
-        !data.ReadLast(tail->size(), storedLast))
+    if (!first || !data.Read(1, storedFirst) || !data.ReadLast(tail->size(), storedLast))
         return false;
     const bool whole = ends.Tail().reachesStart;
     return *first == storedFirst && storedLast == *tail && (!whole || data.Slots() == tail->size() + 1) &&
