@@ -13,8 +13,8 @@ namespace {
 
 // A file larger than this is read as it is written, so the few files held ahead stay small.
 constexpr std::uint64_t kMostHeldBytes = std::uint64_t{8} << 20;
-// The conversion's own thread mostly writes, and lays out files itself while it would wait: a
-// worker for every core.
+// The conversion's own thread mostly waits for the lines and writes them: a worker for every core.
+// It does not lay out files itself while it waits, as the workers keep every core busy already.
 constexpr unsigned kMostWorkers = 4;
 
 unsigned WorkerCount() {
@@ -48,6 +48,6 @@ AsciiReadAhead::AsciiReadAhead(const AsciiLineLayout& layout, SpareLines& spare)
           [&layout, &spare](std::string_view symbol, const std::filesystem::path& source) {
               return LayOutFile(layout, symbol, source, kMostHeldBytes, &spare);
           },
-          WorkerCount(), true) {}
+          WorkerCount()) {}
 
 } // namespace tessaly
