@@ -106,10 +106,15 @@ std::string AsciiConverter::NoDataFileReason() const {
 }
 
 std::filesystem::path AsciiConverter::WaitingName(const std::filesystem::path& target) const {
-    // Most outputs are plain names in the output folder: its spelling is found once for the run.
-    std::error_code error;
-    if (target.parent_path() == outputFolder_ && !std::filesystem::is_symlink(target, error) && !error)
-        return canonicalOutputFolder_ / target.filename();
+    // Most outputs are plain names in the output folder, not there yet or no link: the folder's
+    // spelling is found once for the run.
+    if (target.parent_path() == outputFolder_) {
+        std::error_code error;
+        const auto type = std::filesystem::symlink_status(target, error).type();
+        if (type == std::filesystem::file_type::not_found ||
+            (!error && type != std::filesystem::file_type::symlink))
+            return canonicalOutputFolder_ / target.filename();
+    }
     return FollowedName(target);
 }
 
