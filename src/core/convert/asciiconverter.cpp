@@ -7,10 +7,7 @@
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 
-#include <array>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <utility>
 
@@ -69,7 +66,6 @@ AsciiConverter::AsciiConverter(std::filesystem::path inputFolder, std::filesyste
     : inputFolder_(std::move(inputFolder))
     , outputFolder_(std::move(outputFolder))
     , option_(std::move(option))
-    , separator_(SeparatorText(option_.Separator))
     , outputIsInputFolder_(SameFile(inputFolder_, outputFolder_))
     , outputIgnoresCase_(!option_.Single && FolderIgnoresCase(outputFolder_))
     , canonicalOutputFolder_(FollowedName(outputFolder_))

@@ -101,7 +101,6 @@ private:
     std::filesystem::path inputFolder_;
     std::filesystem::path outputFolder_;
     ConversionOption option_;
-    std::string separator_;
     bool outputIsInputFolder_ = false;
     AsciiConversionReport report_;
     OverwriteQuestion mayOverwrite_;

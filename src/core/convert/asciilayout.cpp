@@ -153,8 +153,7 @@ AsciiLineLayout::AsciiLineLayout(const ConversionOption& option, std::chrono::ye
     , currentYear_(currentYear)
     , datePattern_(option.DateFormat >= 0 && option.DateFormat < kDateFormatCount
                        ? kDatePatterns[static_cast<std::size_t>(option.DateFormat)]
-                       : kDateNumberPattern)
-    , prices_{option.Open != 0, option.High != 0, option.Low != 0, option.Close != 0, option.Volume != 0} {
+                       : kDateNumberPattern) {
     // The date's characters as places in the digits followed by the marks a layout puts between them.
     monthName_ = datePattern_.find('M') != std::string_view::npos;
     dateIsNumber_ = datePattern_ == kDateNumberPattern;
@@ -164,13 +163,15 @@ AsciiLineLayout::AsciiLineLayout(const ConversionOption& option, std::chrono::ye
             code >= 'a' && code <= 'h' ? code - 'a'
                                        : kDateDigits + (mark == std::string_view::npos ? 0 : mark));
     }
-    // Price columns side by side on the source line are copied in one piece when the separator is
-    // the line's own comma.
-    for (std::size_t first = 0; first < prices_.size(); ++first) {
-        if (!prices_[first])
+    // The price and volume columns in their fixed order, each switched on by its flag; columns side
+    // by side on the source line are copied in one piece when the separator is the line's own comma.
+    const std::array<bool, 5> prices = {option.Open != 0, option.High != 0, option.Low != 0,
+                                        option.Close != 0, option.Volume != 0};
+    for (std::size_t first = 0; first < prices.size(); ++first) {
+        if (!prices[first])
             continue;
         std::size_t last = first;
-        while (separator_ == "," && last + 1 < prices_.size() && prices_[last + 1])
+        while (separator_ == "," && last + 1 < prices.size() && prices[last + 1])
             ++last;
         priceRuns_[priceRunCount_++] = {static_cast<std::uint8_t>(first + 1),
                                         static_cast<std::uint8_t>(last + 1)};

@@ -104,8 +104,6 @@ private:
     // Where each character of the date column comes from, for a layout without a month's name.
     std::array<std::uint8_t, 10> dateSources_{};
     std::size_t dateLength_ = 0;
-    // The price and volume columns in their fixed order, each switched on by its flag.
-    std::array<bool, 5> prices_{};
     // The price columns switched on as runs of fields written in one piece, first and last field.
     std::array<std::pair<std::uint8_t, std::uint8_t>, 5> priceRuns_{};
     std::size_t priceRunCount_ = 0;
