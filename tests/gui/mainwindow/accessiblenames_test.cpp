@@ -24,6 +24,7 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "settings/qsettingsprofile.h"
 #include "support/accessiblenames.h"
+#include "support/datafiletext.h"
 #include "support/fakemakerserver.h"
 #include "support/foldertext.h"
 #include "support/modaldialogs.h"
@@ -51,17 +52,13 @@ using namespace tessaly::test;
 
 namespace {
 
-std::string File(const std::string& date) {
-    return "Date,Open,High,Low,Close,Volume\n" + date + ",1,2,0.5,1.5,100\n";
-}
-
 // A shown main window on settings of its own, opened on a small library folder with every
 // security selected; message boxes answer Cancel.
 struct Library {
     Library()
         : profile(QString::fromStdString((settings.Path() / "Tessaly.conf").string())) {
-        data.Write("IBM.csv", File("5-Jan-05") + "6-Jan-05,1,2,0.5,1.6,200\n");
-        data.Write("MSFT.csv", File("5-Jan-05"));
+        data.Write("IBM.csv", OneRecordDataFile("5-Jan-05") + "6-Jan-05,1,2,0.5,1.6,200\n");
+        data.Write("MSFT.csv", OneRecordDataFile("5-Jan-05"));
         std::filesystem::create_directory(data.Path() / "Funds");
         profile.WriteString("CurrentOption", "LastDirectory", Folder(data.Path()).toStdString());
         frame = std::make_unique<MainWindow>(profile, messages, true);

@@ -5,6 +5,7 @@
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "settings/qsettingsprofile.h"
+#include "support/datafiletext.h"
 #include "support/foldertext.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
@@ -31,14 +32,11 @@ using namespace Qt::StringLiterals;
 
 using namespace tessaly;
 using tessaly::test::Folder;
+using tessaly::test::OneRecordDataFile;
 using tessaly::test::ScriptedMessageBoxes;
 using tessaly::test::TempFolder;
 
 namespace {
-
-std::string File(const std::string& date) {
-    return "Date,Open,High,Low,Close,Volume\n" + date + ",1,2,0.5,1.5,100\n";
-}
 
 QString Path(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -123,8 +121,8 @@ private Q_SLOTS:
     void init() {
         // The desktop's trash is the one under the data home.
         qputenv("XDG_DATA_HOME", QFile::encodeName(Path(dataHome_.Path())));
-        data_.Write("AA.csv", File("5-Jan-05"));
-        data_.Write("BB.csv", File("6-Jan-05"));
+        data_.Write("AA.csv", OneRecordDataFile("5-Jan-05"));
+        data_.Write("BB.csv", OneRecordDataFile("6-Jan-05"));
         std::filesystem::create_directory(data_ / "sub");
     }
 
@@ -149,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(window.messages.asked,
                  std::vector<std::string>{"Are you sure you want to delete selected securities?"});
         QVERIFY(!std::filesystem::exists(data_ / "AA.csv"));
-        QCOMPARE(tessaly::test::ReadFile(freshHome / "Trash/files/AA.csv"), File("5-Jan-05"));
+        QCOMPARE(tessaly::test::ReadFile(freshHome / "Trash/files/AA.csv"), OneRecordDataFile("5-Jan-05"));
         QVERIFY(std::filesystem::exists(freshHome / "Trash/info/AA.csv.trashinfo"));
         QCOMPARE(window.FileNames(), QStringList{u"BB.csv"_s});
     }
@@ -193,7 +191,7 @@ private Q_SLOTS:
     void DropFromAFileManager() {
         QFETCH(bool, onTree);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        outside_.Write("NEW.csv", File("7-Jan-05"));
+        outside_.Write("NEW.csv", OneRecordDataFile("7-Jan-05"));
         outside_.Write("notes.txt", "x");
         ShownWindow window(data_.Path());
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
@@ -206,7 +204,7 @@ private Q_SLOTS:
         const QPoint point = onTree ? window.FolderPoint(data_ / "sub") : window.RowPoint(1);
         QCOMPARE(DragAndDrop(target, point, mime, modifiers), Qt::CopyAction);
         QTRY_VERIFY(std::filesystem::exists(into / "NEW.csv"));
-        QCOMPARE(tessaly::test::ReadFile(into / "NEW.csv"), File("7-Jan-05"));
+        QCOMPARE(tessaly::test::ReadFile(into / "NEW.csv"), OneRecordDataFile("7-Jan-05"));
         QVERIFY(std::filesystem::exists(outside_ / "NEW.csv"));
         QVERIFY(!std::filesystem::exists(into / "notes.txt"));
         QCOMPARE(window.List().Model().rowCount(), onTree ? 2 : 3);
@@ -251,8 +249,8 @@ private Q_SLOTS:
         QTRY_COMPARE(window.messages.asked.size(), std::size_t{1});
         QCOMPARE(window.messages.asked[0],
                  std::string("File BB.csv already exists. Do you want to overwrite it?"));
-        QCOMPARE(data_.Read("sub/AA.csv"), File("5-Jan-05"));
-        QCOMPARE(data_.Read("sub/BB.csv"), File("6-Jan-05"));
+        QCOMPARE(data_.Read("sub/AA.csv"), OneRecordDataFile("5-Jan-05"));
+        QCOMPARE(data_.Read("sub/BB.csv"), OneRecordDataFile("6-Jan-05"));
         QCOMPARE(std::filesystem::exists(data_ / "AA.csv"), !moved);
         QCOMPARE(std::filesystem::exists(data_ / "BB.csv"), !moved);
         QCOMPARE(window.List().Model().rowCount(), moved ? 0 : 2);
@@ -261,9 +259,9 @@ private Q_SLOTS:
     // MSFT.csv and msft.csv are two securities: each has its row, and open, copy, paste and delete
     // act on the exact file.
     void FileNamesDifferingInCaseAreTwoRows() {
-        data_.Write("MSFT.csv", File("3-Jan-05") + "4-Jan-05,1,2,0.5,1.5,100\n");
-        data_.Write("msft.csv", File("5-Jan-05"));
-        data_.Write("sub/MSFT.csv", File("1-Jan-05"));
+        data_.Write("MSFT.csv", OneRecordDataFile("3-Jan-05") + "4-Jan-05,1,2,0.5,1.5,100\n");
+        data_.Write("msft.csv", OneRecordDataFile("5-Jan-05"));
+        data_.Write("sub/MSFT.csv", OneRecordDataFile("1-Jan-05"));
         ShownWindow window(data_.Path());
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 4);
@@ -288,8 +286,8 @@ private Q_SLOTS:
         QTRY_COMPARE(window.FileNames(), QStringList{u"MSFT.csv"_s});
         QTest::keyClick(window.Report(), Qt::Key_V, Qt::ControlModifier);
         QVERIFY(window.messages.asked.empty());
-        QCOMPARE(data_.Read("sub/MSFT.csv"), File("1-Jan-05"));
-        QCOMPARE(data_.Read("sub/msft.csv"), File("5-Jan-05"));
+        QCOMPARE(data_.Read("sub/MSFT.csv"), OneRecordDataFile("1-Jan-05"));
+        QCOMPARE(data_.Read("sub/msft.csv"), OneRecordDataFile("5-Jan-05"));
         QCOMPARE(window.List().Model().rowCount(), 2);
 
         const int subLower = static_cast<int>(window.FileNames().indexOf(u"msft.csv"_s));
@@ -322,7 +320,7 @@ private Q_SLOTS:
         QString text;
         QList<QUrl> urls;
         for (const char* name : {"X1.csv", "X2.csv", "X3.csv"}) {
-            const QString path = Path(outside_.Write(name, File("5-Jan-05")));
+            const QString path = Path(outside_.Write(name, OneRecordDataFile("5-Jan-05")));
             text += lineStart + path + lineEnd;
             urls.append(QUrl::fromLocalFile(path));
         }

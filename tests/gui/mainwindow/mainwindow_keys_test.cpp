@@ -6,6 +6,7 @@
 #include "gui/library/symbolfilterbox.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "settings/qsettingsprofile.h"
+#include "support/datafiletext.h"
 #include "support/foldertext.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
@@ -25,14 +26,11 @@ using namespace Qt::StringLiterals;
 
 using namespace tessaly;
 using tessaly::test::Folder;
+using tessaly::test::OneRecordDataFile;
 using tessaly::test::ScriptedMessageBoxes;
 using tessaly::test::TempFolder;
 
 namespace {
-
-std::string File(const std::string& date) {
-    return "Date,Open,High,Low,Close,Volume\n" + date + ",1,2,0.5,1.5,100\n";
-}
 
 // A shown main window on settings of its own, opened on `folder`; each exit is confirmed.
 struct ShownWindow {
@@ -81,7 +79,7 @@ class MainWindowKeysTest : public QObject {
 private Q_SLOTS:
     void init() {
         for (const char* name : {"IBM.csv", "MSFT.csv", "AMS.csv"})
-            data_.Write(name, File("5-Jan-05"));
+            data_.Write(name, OneRecordDataFile("5-Jan-05"));
     }
 
     // Ctrl+F goes to the filter box, typing filters the list, Escape empties the box and gives
@@ -115,7 +113,7 @@ private Q_SLOTS:
         QAction* refresh = window.frame->Action(MainWindow::Command::Refresh);
         QCOMPARE(refresh->shortcut(), QKeySequence(Qt::Key_F5));
         QVERIFY(!refresh->statusTip().isEmpty());
-        data_.Write("NEW.csv", File("6-Jan-05"));
+        data_.Write("NEW.csv", OneRecordDataFile("6-Jan-05"));
         QTest::keyClick(window.frame.get(), Qt::Key_F5);
         QVERIFY(window.List().IsListing());
         QTRY_COMPARE(window.List().Model().rowCount(), 4);
