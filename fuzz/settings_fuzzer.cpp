@@ -74,7 +74,7 @@ void UseOption(const tessaly::ConversionOption& option, const tessaly::fuzz::Scr
         return;
     scratch.Clear({"data", "ascii"});
     tessaly::fuzz::WriteFile(scratch.Path() / "data" / "IBM.csv", kHistory);
-    tessaly::ConvertSymbolList("IBM IBM", scratch.Path() / "data", scratch.Path() / "ascii", option);
+    tessaly::ConvertSymbols({"IBM", "IBM"}, scratch.Path() / "data", scratch.Path() / "ascii", option);
 }
 
 } // namespace

@@ -12,15 +12,6 @@
 
 namespace {
 
-class NoProgress final : public tessaly::Progress {
-public:
-    void SetRange(int, int, int) override {}
-    int SetStep(int) override { return 1; }
-    void StepIt() override {}
-    void PumpMessages(bool) override {}
-    bool IsCancelled() const override { return false; }
-};
-
 void ReadAllLists(const tessaly::SymbolDatabase& database) {
     const auto types = database.Types();
     database.TypeEntries();
@@ -44,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessaly::fuzz::FixedTransport transport(tessaly::fuzz::Lines(text));
     tessaly::Endpoints endpoints;
     endpoints.makerHost = "http://127.0.0.1:9/";
-    NoProgress progress;
+    tessaly::NoProgress progress;
     tessaly::fuzz::SilentMessages messages;
     tessaly::UpdateSymbolDatabase(transport, endpoints, scratch.Path(), progress, messages);
     ReadAllLists(tessaly::SymbolDatabase::LoadFirstUsable(

@@ -53,7 +53,7 @@ int RunConvertAscii(Arguments& arguments) {
     OverwriteQuestion mayOverwrite;
     if (overwriteDataFiles)
         mayOverwrite = [](const std::filesystem::path&) { return true; };
-    const AsciiConversionReport report = RunAsciiConversion(symbols, folder, *out, option, mayOverwrite);
+    const ConversionReport report = RunAsciiConversion(symbols, folder, *out, option, mayOverwrite);
     for (const std::string& note : report.notes)
         std::cerr << "tessaly-cli: " << note << "\n";
     return ReportSkippedSymbols(report.skipped);

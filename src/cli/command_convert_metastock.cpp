@@ -19,8 +19,10 @@ int RunConvertMetaStock(Arguments& arguments) {
     if (symbols.empty())
         return UsageError("convert-metastock needs at least one SYMBOL");
     StandardErrorMessages messages;
-    const SkippedSymbols skipped = ConvertToMetaStock(symbols, folder, *out, messages);
-    return ReportSkippedSymbols(skipped);
+    const ConversionReport report = ConvertToMetaStock(symbols, folder, *out, messages);
+    for (const std::string& note : report.notes)
+        std::cerr << "tessaly-cli: MetaStock conversion: " << note << "\n";
+    return ReportSkippedSymbols(report.skipped);
 }
 
 } // namespace tessaly::cli

@@ -5,13 +5,14 @@
 
 namespace tessaly {
 
-int ProgressPercent(std::int64_t position, int lower, int upper) {
-    if (lower >= upper)
+int ProgressPercent(std::int64_t done, std::int64_t total) {
+    if (total <= 0)
         return 0;
-    // With 32-bit bounds the span and the clamped product stay far within 64 bits.
-    const std::int64_t done = std::clamp<std::int64_t>(position, lower, upper) - lower;
-    const std::int64_t span = static_cast<std::int64_t>(upper) - lower;
-    return static_cast<int>(done * 100 / span);
+    // Divided first where a product could overflow; a job's counts never come near that.
+    const std::int64_t clamped = std::clamp<std::int64_t>(done, 0, total);
+    if (clamped > INT64_MAX / 100)
+        return static_cast<int>(clamped / (total / 100));
+    return static_cast<int>(clamped * 100 / total);
 }
 
 } // namespace tessaly

@@ -5,21 +5,24 @@
 
 namespace tessaly {
 
-// Shows how far a long loop on the user-interface thread has come and lets the user stop it. The
-// loop advances it after each unit of work, lets pending events run and then asks whether to stop.
+// How far a long job has come, and whether the one who started it wants it to stop. The job reports
+// after each unit of work and asks between units; both calls may come from any thread.
 class Progress {
 public:
     virtual ~Progress() = default;
-    virtual void SetRange(int lower, int upper, int step) = 0;
-    // Returns the previous step.
-    virtual int SetStep(int step) = 0;
-    virtual void StepIt() = 0;
-    virtual void PumpMessages(bool escapeCancels) = 0;
-    virtual bool IsCancelled() const = 0;
+    // `done` of `total` units are done; a total of 0 says the amount is not known yet.
+    virtual void Report(std::int64_t done, std::int64_t total) = 0;
+    virtual bool Cancelled() const = 0;
 };
 
-// The percentage a position stands for within lower .. upper: (position - lower) * 100 / (upper -
-// lower) without overflow, kept within 0 to 100; 0 for an empty range.
-int ProgressPercent(std::int64_t position, int lower, int upper);
+// The progress of a job nobody watches: it is never cancelled.
+class NoProgress final : public Progress {
+public:
+    void Report(std::int64_t, std::int64_t) override {}
+    bool Cancelled() const override { return false; }
+};
+
+// The percentage `done` stands for of `total`, kept within 0 to 100; 0 when the total is not known.
+int ProgressPercent(std::int64_t done, std::int64_t total);
 
 } // namespace tessaly

@@ -302,43 +302,67 @@ void AsciiConverter::Finish() {
     CommitOutputs();
 }
 
-std::vector<std::string> SplitSymbolList(std::string_view symbolList) {
-    const std::string_view list = Trim(symbolList);
-    std::vector<std::string> symbols;
-    std::size_t start = 0;
-    for (;;) {
-        const auto blank = list.find(' ', start);
-        if (blank == std::string_view::npos) {
-            symbols.emplace_back(list.substr(start));
-            return symbols;
-        }
-        symbols.emplace_back(list.substr(start, blank - start));
-        start = blank + 1;
+void AsciiConverter::FinishStopped() {
+    single_.reset();
+    singleSymbols_.clear();
+    Finish();
+}
+
+namespace {
+
+// The observer of a run nobody watches, asking `mayOverwrite` where an output would replace a data file.
+class QuestionOnly final : public ConversionObserver {
+public:
+    explicit QuestionOnly(const OverwriteQuestion& mayOverwrite)
+        : mayOverwrite_(mayOverwrite) {}
+    void Report(std::int64_t, std::int64_t) override {}
+    bool Cancelled() const override { return false; }
+    bool MayOverwriteDataFile(const std::filesystem::path& dataFile) override {
+        return mayOverwrite_ && mayOverwrite_(dataFile);
     }
+
+private:
+    const OverwriteQuestion& mayOverwrite_;
+};
+
+} // namespace
+
+ConversionReport AsciiConversion::Convert(const SymbolList& symbols, const std::filesystem::path& target,
+                                          ConversionObserver& observer) {
+    AsciiConverter converter(dataFolder_, target, option_);
+    converter.SetOverwriteQuestion([&observer](const std::filesystem::path& dataFile) {
+        return observer.MayOverwriteDataFile(dataFile);
+    });
+    const auto total = static_cast<std::int64_t>(symbols.size());
+    std::size_t done = 0;
+    for (; done < symbols.size() && !observer.Cancelled(); ++done) {
+        converter.ConvertSecurity(symbols[done], done, done + 1 == symbols.size(),
+                                  std::span(symbols).subspan(done));
+        observer.Report(static_cast<std::int64_t>(done + 1), total);
+    }
+    const bool stopped = done < symbols.size();
+    if (stopped)
+        converter.FinishStopped();
+    else
+        converter.Finish();
+    ConversionReport report = converter.Report();
+    report.cancelled = stopped;
+    // In the single file the securities count only once it is complete.
+    const std::size_t written = stopped && option_.Single ? 0 : done;
+    report.converted = written > report.skipped.size() ? written - report.skipped.size() : 0;
+    return report;
 }
 
-AsciiConversionReport RunAsciiConversion(const std::vector<std::string>& symbols,
-                                         const std::filesystem::path& inputFolder,
-                                         const std::filesystem::path& outputFolder,
-                                         const ConversionOption& option,
-                                         const OverwriteQuestion& mayOverwrite) {
-    AsciiConverter converter(inputFolder, outputFolder, option);
-    converter.SetOverwriteQuestion(mayOverwrite);
-    for (std::size_t i = 0; i < symbols.size(); ++i)
-        converter.ConvertSecurity(symbols[i], i, i + 1 == symbols.size(), std::span(symbols).subspan(i));
-    converter.Finish();
-    return converter.Report();
+ConversionReport RunAsciiConversion(const SymbolList& symbols, const std::filesystem::path& inputFolder,
+                                    const std::filesystem::path& outputFolder, const ConversionOption& option,
+                                    const OverwriteQuestion& mayOverwrite) {
+    QuestionOnly observer(mayOverwrite);
+    return AsciiConversion(inputFolder, option).Convert(symbols, outputFolder, observer);
 }
 
-SkippedSymbols ConvertSymbols(const std::vector<std::string>& symbols,
-                              const std::filesystem::path& inputFolder,
+SkippedSymbols ConvertSymbols(const SymbolList& symbols, const std::filesystem::path& inputFolder,
                               const std::filesystem::path& outputFolder, const ConversionOption& option) {
     return RunAsciiConversion(symbols, inputFolder, outputFolder, option).skipped;
-}
-
-SkippedSymbols ConvertSymbolList(std::string_view symbolList, const std::filesystem::path& inputFolder,
-                                 const std::filesystem::path& outputFolder, const ConversionOption& option) {
-    return ConvertSymbols(SplitSymbolList(symbolList), inputFolder, outputFolder, option);
 }
 
 } // namespace tessaly

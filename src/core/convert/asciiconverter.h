@@ -3,6 +3,7 @@
 
 #include "core/convert/asciilayout.h"
 #include "core/convert/asciireadahead.h"
+#include "core/convert/conversion.h"
 #include "core/convert/conversionoption.h"
 #include "core/convert/skippedsymbol.h"
 #include "core/datafile/atomicfile.h"
@@ -27,13 +28,6 @@ namespace tessaly {
 // file header), with that file's path; true lets the output replace it. Without a question the
 // converter never does.
 using OverwriteQuestion = std::function<bool(const std::filesystem::path& dataFile)>;
-
-// What an ASCII conversion run tells the user: the symbols it passed over and why, and notes on
-// securities it converted ("3 unreadable lines skipped in MSFT.csv").
-struct AsciiConversionReport {
-    SkippedSymbols skipped;
-    std::vector<std::string> notes;
-};
 
 // One run of the ASCII conversion: rewrites security data files of the input folder into text files
 // of the output folder laid out by a conversion option. Every output file is written under a
@@ -60,9 +54,12 @@ public:
                          std::span<const std::string> upcoming = {});
     // Completes the single output file if it is still open and puts every output in place.
     void Finish();
+    // Puts in place the outputs of the securities converted so far, each whole, after a run stopped
+    // before its end; the single output file, which would lack the rest, is thrown away.
+    void FinishStopped();
 
     const SkippedSymbols& Skipped() const { return report_.skipped; }
-    const AsciiConversionReport& Report() const { return report_; }
+    const ConversionReport& Report() const { return report_; }
     void SetOverwriteQuestion(OverwriteQuestion question) { mayOverwrite_ = std::move(question); }
 
     // The output file name of a symbol: the symbol, or the trimmed `FileName` ("ascii_file" when
@@ -102,7 +99,7 @@ private:
     std::filesystem::path outputFolder_;
     ConversionOption option_;
     bool outputIsInputFolder_ = false;
-    AsciiConversionReport report_;
+    ConversionReport report_;
     OverwriteQuestion mayOverwrite_;
     // The files this run wrote, by device and inode, with the symbol each holds: a later symbol that
     // the file system maps onto one of them (a folder that ignores case) is a collision.
@@ -127,22 +124,27 @@ private:
     std::optional<AsciiReadAhead> readAhead_;
 };
 
-// Converts the symbols in order; the last one is marked is-last. Asks `mayOverwrite` (when set)
-// before replacing a library's data file.
-AsciiConversionReport RunAsciiConversion(const std::vector<std::string>& symbols,
-                                         const std::filesystem::path& inputFolder,
-                                         const std::filesystem::path& outputFolder,
-                                         const ConversionOption& option,
-                                         const OverwriteQuestion& mayOverwrite = {});
+// The ASCII conversion of the data files of one folder with one layout.
+class AsciiConversion final : public Conversion {
+public:
+    AsciiConversion(std::filesystem::path dataFolder, ConversionOption option)
+        : dataFolder_(std::move(dataFolder))
+        , option_(std::move(option)) {}
+    ConversionReport Convert(const SymbolList& symbols, const std::filesystem::path& target,
+                             ConversionObserver& observer) override;
+
+private:
+    std::filesystem::path dataFolder_;
+    ConversionOption option_;
+};
+
+// A run nobody watches. Asks `mayOverwrite` (when set) before replacing a library's data file.
+ConversionReport RunAsciiConversion(const SymbolList& symbols, const std::filesystem::path& inputFolder,
+                                    const std::filesystem::path& outputFolder, const ConversionOption& option,
+                                    const OverwriteQuestion& mayOverwrite = {});
 // The same run, its notes left out. Returns the skipped symbols.
-SkippedSymbols ConvertSymbols(const std::vector<std::string>& symbols,
-                              const std::filesystem::path& inputFolder,
+SkippedSymbols ConvertSymbols(const SymbolList& symbols, const std::filesystem::path& inputFolder,
                               const std::filesystem::path& outputFolder, const ConversionOption& option);
-// Converts a symbol list text: white space around it is removed, then every single blank ends a
-// symbol (so two blanks in a row give an empty symbol, which is skipped).
-SkippedSymbols ConvertSymbolList(std::string_view symbolList, const std::filesystem::path& inputFolder,
-                                 const std::filesystem::path& outputFolder, const ConversionOption& option);
-std::vector<std::string> SplitSymbolList(std::string_view symbolList);
 
 // The extension with a leading dot; empty stays empty.
 std::string NormalizedExtension(std::string_view extension);

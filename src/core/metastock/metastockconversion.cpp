@@ -2,7 +2,6 @@
 #include "core/metastock/metastockconversion.h"
 
 #include "core/base/numbers.h"
-#include "core/base/trim.h"
 #include "core/datafile/datafile.h"
 #include "core/metastock/metastockdates.h"
 #include "core/metastock/metastockrun.h"
@@ -85,34 +84,30 @@ std::optional<DataRecord> ConvertRecord(const RecordLine& record, std::chrono::y
     return ConvertFields(record, StoredDateNumber(record.fields[0], currentYear));
 }
 
-SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
-                                  const std::filesystem::path& dataFolder,
-                                  const std::filesystem::path& outputFolder, MessageBoxes& messages) {
-    SkippedSymbols skipped;
-    MetaStockRun run(outputFolder, messages);
-    for (std::size_t i = 0; i < symbols.size(); ++i) {
-        const auto upcoming = std::span(symbols).subspan(i + 1);
-        if (auto reason = run.Convert(symbols[i], dataFolder, upcoming))
-            skipped.push_back({symbols[i], std::move(*reason)});
+ConversionReport MetaStockConversion::Convert(const SymbolList& symbols, const std::filesystem::path& target,
+                                              ConversionObserver& observer) {
+    ConversionReport report;
+    MetaStockRun run(target, messages_);
+    const auto total = static_cast<std::int64_t>(symbols.size());
+    std::size_t done = 0;
+    for (; done < symbols.size() && !observer.Cancelled(); ++done) {
+        const auto upcoming = std::span(symbols).subspan(done + 1);
+        if (auto reason = run.Convert(symbols[done], dataFolder_, upcoming))
+            report.skipped.push_back({symbols[done], std::move(*reason)});
+        observer.Report(static_cast<std::int64_t>(done + 1), total);
     }
+    report.cancelled = done < symbols.size();
     for (SkippedSymbol& failed : run.Finish())
-        skipped.push_back(std::move(failed));
-    return skipped;
+        report.skipped.push_back(std::move(failed));
+    report.notes = run.Notes();
+    report.converted = done > report.skipped.size() ? done - report.skipped.size() : 0;
+    return report;
 }
 
-SkippedSymbols ConvertToMetaStock(std::string_view symbolList, const std::filesystem::path& dataFolder,
-                                  const std::filesystem::path& outputFolder, MessageBoxes& messages) {
-    const std::string_view list = TrimBlanks(symbolList);
-    std::vector<std::string> symbols;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t blank = list.find(' ', start);
-        symbols.emplace_back(list.substr(start, blank == std::string_view::npos ? blank : blank - start));
-        if (blank == std::string_view::npos)
-            break;
-        start = blank + 1;
-    }
-    return ConvertToMetaStock(symbols, dataFolder, outputFolder, messages);
+ConversionReport ConvertToMetaStock(const SymbolList& symbols, const std::filesystem::path& dataFolder,
+                                    const std::filesystem::path& outputFolder, MessageBoxes& messages) {
+    UnwatchedConversion observer;
+    return MetaStockConversion(dataFolder, messages).Convert(symbols, outputFolder, observer);
 }
 
 } // namespace tessaly

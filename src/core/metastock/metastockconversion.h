@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/base/messageboxes.h"
-#include "core/convert/skippedsymbol.h"
+#include "core/convert/conversion.h"
 #include "core/datafile/recordreader.h"
 #include "core/metastock/datafile.h"
 
@@ -26,15 +26,27 @@ DataRecord MakeRecord(DateNumber date, const std::array<double, 5>& values, floa
 // The same for a record RecordReader found readable, the current year given by the caller.
 std::optional<DataRecord> ConvertRecord(const RecordLine& record, std::chrono::year currentYear);
 
-// Converts the data files `dataFolder`/SYMBOL.csv into the MetaStock folder `outputFolder` (made when
-// it does not exist or has no master files yet): adds each security or brings its records up to
-// the data file's, rewriting them where the stored history differs. A folder that does not open, is
-// locked by another run or whose counts and numbers disagree is left alone and every symbol skipped
-// with the reason. The run over a symbol list text (symbols separated by single blanks) or a list of symbols.
-SkippedSymbols ConvertToMetaStock(std::string_view symbolList, const std::filesystem::path& dataFolder,
-                                  const std::filesystem::path& outputFolder, MessageBoxes& messages);
-SkippedSymbols ConvertToMetaStock(const std::vector<std::string>& symbols,
-                                  const std::filesystem::path& dataFolder,
-                                  const std::filesystem::path& outputFolder, MessageBoxes& messages);
+// Converts the data files of one folder into a MetaStock folder, the target (made when it does not
+// exist or has no master files yet): adds each security or brings its records up to the data
+// file's, rewriting them where the stored history differs. A folder that does not open, is locked by
+// another run or whose counts and numbers disagree is left alone and every symbol skipped with the
+// reason. Unreadable lines of a data file are passed over and told in a note.
+class MetaStockConversion final : public Conversion {
+public:
+    // The master files' own complaints go to `messages`.
+    MetaStockConversion(std::filesystem::path dataFolder, MessageBoxes& messages)
+        : dataFolder_(std::move(dataFolder))
+        , messages_(messages) {}
+    ConversionReport Convert(const SymbolList& symbols, const std::filesystem::path& target,
+                             ConversionObserver& observer) override;
+
+private:
+    std::filesystem::path dataFolder_;
+    MessageBoxes& messages_;
+};
+
+// A run nobody watches.
+ConversionReport ConvertToMetaStock(const SymbolList& symbols, const std::filesystem::path& dataFolder,
+                                    const std::filesystem::path& outputFolder, MessageBoxes& messages);
 
 } // namespace tessaly

@@ -166,9 +166,8 @@ std::optional<std::string> MetaStockRun::ReadSource(const std::filesystem::path&
     if (!read.opened)
         return "no data file";
     if (read.unreadable > 0)
-        messages_.Show(
-            UnreadableLinesMessage(static_cast<std::size_t>(read.unreadable), source.filename().string()),
-            "MetaStock conversion", MessageButtons::Ok, MessageIcon::Warning);
+        notes_.push_back(
+            UnreadableLinesMessage(static_cast<std::size_t>(read.unreadable), source.filename().string()));
     if (records.empty())
         return "no records in " + source.filename().string();
     const auto notRising = std::adjacent_find(records.begin(), records.end(),

@@ -24,8 +24,7 @@ class MetaStockRun {
 public:
     MetaStockRun(std::filesystem::path folder, MessageBoxes& messages)
         : folder_(std::move(folder))
-        , library_(messages)
-        , messages_(messages) {}
+        , library_(messages) {}
     ~MetaStockRun() { library_.CloseFolder(); }
     MetaStockRun(const MetaStockRun&) = delete;
     MetaStockRun& operator=(const MetaStockRun&) = delete;
@@ -37,6 +36,8 @@ public:
     // Puts every file the run wrote in place (they wait under temporary names until then) and
     // returns the symbols whose records could not be written after all, with the reason.
     SkippedSymbols Finish();
+    // Remarks on securities converted, such as lines passed over.
+    const std::vector<std::string>& Notes() const { return notes_; }
 
 private:
     // Why the folder is left alone, or nullopt when it is ready.
@@ -53,10 +54,10 @@ private:
 
     std::filesystem::path folder_;
     MetaLib library_;
-    MessageBoxes& messages_;
     FolderLock lock_;
     // Open()'s answer, once it was asked.
     std::optional<std::optional<std::string>> opened_;
+    std::vector<std::string> notes_;
     // The symbols converted so far by their stored form in upper case, with their data files.
     std::map<std::string, std::pair<std::string, std::filesystem::path>> converted_;
     // The symbols whose records wait for Finish(), by the name of their data file.

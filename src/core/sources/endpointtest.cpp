@@ -27,12 +27,14 @@ std::string_view ValueNameOf(EndpointKind kind) {
 }
 
 // The source the address speaks to, with every request of the test going to that address.
-std::unique_ptr<QuoteSource> SourceAt(HttpTransport& transport, std::string_view base) {
+std::unique_ptr<QuoteSource> SourceAt(HttpTransport& transport, std::string_view base,
+                                      std::function<bool()> cancelled) {
     const std::string address(base);
     Endpoints endpoints{address, address, address, ""};
     endpoints.minRequestIntervalMs = 0;
     const SourceKind kind = IsChartApiUrl(base) ? SourceKind::Chart : SourceKind::Csv;
-    return MakeQuoteSource(kind, endpoints, SourceSettings{}, transport);
+    return MakeQuoteSource(kind, endpoints, SourceSettings{}, transport,
+                           SourceHooks{.cancelled = std::move(cancelled)});
 }
 
 // A price in its shortest exact form, so that a currency's four or five decimals show.
@@ -64,11 +66,11 @@ std::string QuoteText(const Fetched<Bar>& quote) {
 } // namespace
 
 std::string TestEndpoint(HttpTransport& transport, EndpointKind kind, std::string_view base,
-                         std::string_view symbol) {
+                         std::string_view symbol, std::function<bool()> cancelled) {
     if (base.empty())
         return "No server is configured for this request (" + std::string(kEndpointsSection) + "/" +
                std::string(ValueNameOf(kind)) + " in the settings).";
-    const std::unique_ptr<QuoteSource> source = SourceAt(transport, base);
+    const std::unique_ptr<QuoteSource> source = SourceAt(transport, base, std::move(cancelled));
     const auto today = Today();
     const auto first = AddDays(today, -10);
     switch (kind) {

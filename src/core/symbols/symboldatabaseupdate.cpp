@@ -38,37 +38,6 @@ int LineCount(std::string_view line) {
     return static_cast<int>(std::clamp<std::int64_t>(ReadInteger(value), 0, std::numeric_limits<int>::max()));
 }
 
-// How much of the answer has come: the bytes received against the length the server announced.
-// Without an announced length no range is set, and the bar only says that the update is busy.
-class ByteProgress {
-public:
-    explicit ByteProgress(Progress& progress)
-        : progress_(progress) {}
-
-    void Update(std::int64_t received, std::int64_t announced) {
-        if (!ranged_) {
-            if (announced <= 0)
-                return;
-            progress_.SetRange(0, Clamped(announced), 1);
-            ranged_ = true;
-        }
-        if (const int position = Clamped(received); position > shown_) {
-            progress_.SetStep(position - shown_);
-            progress_.StepIt();
-            shown_ = position;
-        }
-    }
-
-private:
-    static int Clamped(std::int64_t bytes) {
-        return static_cast<int>(std::clamp<std::int64_t>(bytes, 0, std::numeric_limits<int>::max()));
-    }
-
-    Progress& progress_;
-    bool ranged_ = false;
-    int shown_ = 0;
-};
-
 // The symbol list as it arrives, cut into lines as they complete and held to
 // kMaxSymbolDatabaseBytes. The two head lines come first; the second gives the count of the lines
 // after it, which the text must have to be whole. After each line the user may cancel.
@@ -120,8 +89,7 @@ private:
             ++received;
         }
         pending_.clear();
-        progress_.PumpMessages(true);
-        cancelled_ = progress_.IsCancelled();
+        cancelled_ = progress_.Cancelled();
         return !cancelled_;
     }
 
@@ -139,21 +107,22 @@ Fetched FetchSymbolList(HttpSession& session, const std::string& makerHost, Prog
                         ReceivedList& list, MessageBoxes& messages) {
     HttpRequest request{.url = SourceUrl(makerHost)};
     request.maxBodyBytes = kMaxSymbolDatabaseBytes;
-    request.cancelled = [&progress] { return progress.IsCancelled(); };
+    request.cancelled = [&progress] { return progress.Cancelled(); };
     request.receive = [&list](std::string_view piece) { return list.Take(piece); };
-    ByteProgress bytes(progress);
     std::int64_t received = 0;
     std::int64_t announced = 0;
+    // Without an announced length the amount stays unknown, and the bar only says that the update
+    // is busy.
     request.progress = [&](std::int64_t now, std::int64_t total) {
         received = now;
-        announced = total;
-        bytes.Update(now, total);
+        announced = std::max<std::int64_t>(total, 0);
+        progress.Report(received, announced);
     };
     std::unique_ptr<HttpAnswer> answer;
     try {
         answer = session.Open(request);
     } catch (const HttpError& error) {
-        if (list.Cancelled() || progress.IsCancelled())
+        if (list.Cancelled() || progress.Cancelled())
             return Fetched::Cancelled;
         if (!list.tooLarge) {
             ShowError(messages, error.what());
@@ -169,7 +138,7 @@ Fetched FetchSymbolList(HttpSession& session, const std::string& makerHost, Prog
     if (!list.tooLarge && !list.Finish())
         return Fetched::Cancelled;
     // The bar reaches its end with the whole answer, whenever curl last told the count.
-    bytes.Update(std::max(received, announced), announced);
+    progress.Report(std::max(received, announced), announced);
     return Fetched::Complete;
 }
 

@@ -22,10 +22,9 @@ inline constexpr std::size_t kMaxSymbolDatabaseBytes = std::size_t{64} * 1024 * 
 enum class SymbolDatabaseUpdateResult { Updated, Cancelled, Failed };
 
 // Fetches the symbol list text from the maker host and stores it as "SymbolDatabase.dta" in
-// `folder`. The text is taken line by line as it arrives; `progress` shows the bytes received
-// against the length the server announced (no range without one), lets events run after each line
-// and is asked then whether to stop. Its calls come on the thread that runs the update, and its
-// cancel also stops a request the server leaves unanswered. The text is written
+// `folder`. The text is taken line by line as it arrives; `progress` hears of the bytes received
+// against the length the server announced (0 without one) and is asked after each line whether to
+// stop; its cancel also stops a request the server leaves unanswered. The text is written
 // (crash-safe, through a temporary file) only when the whole of it has arrived (as many lines as the
 // count says, within kMaxSymbolDatabaseBytes), so a cancel or a failure keeps the previous copy. A
 // text with the layout of the listed securities ("SectorsNumber") also becomes the per-user

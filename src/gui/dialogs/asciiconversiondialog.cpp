@@ -24,7 +24,8 @@ AsciiConversionDialog::AsciiConversionDialog(const QString& symbols, const std::
     , help_(help)
     , option_(options.CurrentOption())
     , symbols_(new QLineEdit(symbols))
-    , output_(new QLineEdit(QString::fromStdString(dataFolder.string()))) {
+    , output_(new QLineEdit(QString::fromStdString(dataFolder.string())))
+    , run_(*this, messages, &profile) {
     setWindowTitle(tr("Convert to ASCII"));
     SetHelpTopic(this, QStringLiteral("convertopt.htm"));
     symbols_->setObjectName(QStringLiteral("Symbols"));
@@ -47,6 +48,7 @@ AsciiConversionDialog::AsciiConversionDialog(const QString& symbols, const std::
     connect(optionsButton, &QPushButton::clicked, this, &AsciiConversionDialog::EditOptions);
     connect(convert, &QPushButton::clicked, this, &AsciiConversionDialog::Convert);
     connect(close, &QPushButton::clicked, this, &AsciiConversionDialog::reject);
+    connect(&run_, &ConversionRun::Finished, this, &AsciiConversionDialog::accept);
 
     auto* layout = new QGridLayout(this);
     AddSymbolAndOutputRows(*layout, symbolsLabel, symbols_, outputLabel, output_, browse);
@@ -72,16 +74,9 @@ void AsciiConversionDialog::EditOptions() {
 }
 
 void AsciiConversionDialog::Convert() {
-    const OverwriteQuestion mayOverwrite = [this](const std::filesystem::path& dataFile) {
-        return AskToOverwriteDataFile(messages_, dataFile);
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const AsciiConversionReport report =
-        RunAsciiConversion(SplitSymbolList(symbols_->text().toStdString()), dataFolder_,
-                           OutputFolderFromText(output_->text(), dataFolder_), option_, mayOverwrite);
-    QApplication::restoreOverrideCursor();
-    ShowConversionReport(messages_, report.skipped, report.notes);
-    accept();
+    run_.Start(std::make_unique<AsciiConversion>(dataFolder_, option_),
+               SplitSymbolList(symbols_->text().toStdString()),
+               OutputFolderFromText(output_->text(), dataFolder_));
 }
 
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "core/base/messageboxes.h"
 #include "core/base/profile.h"
 #include "core/convert/conversionoptionholder.h"
+#include "gui/dialogs/conversionrun.h"
 #include "gui/dialogs/folderpicker.h"
 #include "gui/help/helpfile.h"
 
@@ -16,8 +17,8 @@ class QLineEdit;
 namespace tessaly {
 
 // "Convert to ASCII": which securities (a symbol list text), which folder the text files go to, and
-// the layout (Options, on a copy of the program's current option). Convert writes the files, tells
-// the user which symbols were skipped and why, and closes.
+// the layout (Options, on a copy of the program's current option). Convert writes the files beside
+// the window with a progress window that can cancel, sums up what it did and closes.
 class AsciiConversionDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ public:
     void Browse();
     void EditOptions();
     void Convert();
+    bool IsConverting() const { return run_.IsRunning(); }
 
 private:
     std::filesystem::path dataFolder_;
@@ -47,6 +49,7 @@ private:
     FolderPicker pickFolder_ = PickFolder;
     QLineEdit* symbols_;
     QLineEdit* output_;
+    ConversionRun run_;
 };
 
 } // namespace tessaly

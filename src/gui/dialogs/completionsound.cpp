@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/completionsound.h"
 
+#include "gui/tasks/backgroundtask.h"
+
+#include <QCoreApplication>
+
 #include <canberra.h>
 
 #include <chrono>
@@ -8,7 +12,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 
 namespace tessaly {
 
@@ -16,6 +19,8 @@ namespace {
 
 // How long a playing sound keeps its context; the chime is far shorter.
 constexpr auto kLongestPlay = std::chrono::seconds(10);
+// How often the wait for the sound's end looks whether the program is going away.
+constexpr auto kCancelCheck = std::chrono::milliseconds(50);
 
 struct Finished {
     std::mutex mutex;
@@ -31,8 +36,8 @@ void OnFinished(ca_context*, std::uint32_t, int, void* data) {
 }
 
 // Connecting to the sound server can take a while when there is none, so the whole play happens
-// on a thread of its own that lives until the sound has ended.
-void Play(const std::string& file, bool useFile) {
+// beside the window, until the sound has ended or the program goes away.
+void Play(const std::string& file, bool useFile, const Progress& progress) {
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS || context == nullptr)
         return;
@@ -49,7 +54,9 @@ void Play(const std::string& file, bool useFile) {
         ca_proplist_sets(properties, CA_PROP_EVENT_DESCRIPTION, "Download complete");
         if (ca_context_play_full(context, 1, properties, &OnFinished, &state) == CA_SUCCESS) {
             std::unique_lock lock(state.mutex);
-            state.done.wait_for(lock, kLongestPlay, [&] { return state.finished; });
+            const auto end = std::chrono::steady_clock::now() + kLongestPlay;
+            while (!state.finished && !progress.Cancelled() && std::chrono::steady_clock::now() < end)
+                state.done.wait_for(lock, kCancelCheck, [&] { return state.finished; });
         }
         ca_proplist_destroy(properties);
     }
@@ -61,11 +68,10 @@ void Play(const std::string& file, bool useFile) {
 void PlayCompletionSound(const std::filesystem::path& soundFile) {
     std::error_code error;
     const bool useFile = std::filesystem::is_regular_file(soundFile, error);
-    try {
-        std::thread(Play, soundFile.string(), useFile).detach();
-    } catch (const std::system_error&) {
-        // No thread, no sound: the run has ended all the same.
-    }
+    // The application keeps the play, which ends it when the program goes away.
+    auto* play = new BackgroundTask(QCoreApplication::instance());
+    play->Start([file = soundFile.string(), useFile](TaskContext& context) { Play(file, useFile, context); },
+                [play] { play->deleteLater(); });
 }
 
 } // namespace tessaly

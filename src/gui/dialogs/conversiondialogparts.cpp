@@ -29,29 +29,19 @@ void BrowseOutputFolder(QWidget* parent, const FolderPicker& pick, QLineEdit& ou
         output.setText(folder);
 }
 
-void ShowConversionReport(MessageBoxes& messages, const SkippedSymbols& skipped,
-                          const std::vector<std::string>& notes) {
+std::string ConversionProblemsText(const SkippedSymbols& skipped, const std::vector<std::string>& notes) {
     std::string text;
     for (const std::string& note : notes)
         text += (text.empty() ? "" : "\n") + note;
     if (!skipped.empty())
         text += (text.empty() ? "" : "\n\n") + SkippedSymbolsMessage(skipped);
-    if (!text.empty())
-        messages.Show(text, "", MessageButtons::Ok,
-                      skipped.empty() ? MessageIcon::Information : MessageIcon::Warning);
+    return text;
 }
 
 bool AskToOverwriteDataFile(MessageBoxes& messages, const std::filesystem::path& dataFile) {
-    const bool waiting = QApplication::overrideCursor() != nullptr;
-    if (waiting)
-        QApplication::restoreOverrideCursor();
     const std::string question = dataFile.string() + " is a security data file of a library.\n\n"
                                                      "Do you want to overwrite it with the converted file?";
-    const bool yes =
-        messages.Show(question, "", MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes;
-    if (waiting)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    return yes;
+    return messages.Show(question, "", MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes;
 }
 
 } // namespace tessaly

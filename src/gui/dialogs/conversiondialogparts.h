@@ -5,8 +5,6 @@
 #include "core/convert/skippedsymbol.h"
 #include "gui/dialogs/folderpicker.h"
 
-#include <QApplication>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,23 +27,11 @@ void AddSymbolAndOutputRows(QGridLayout& layout, QLabel* symbolsLabel, QLineEdit
 // there; a cancel leaves it as it was.
 void BrowseOutputFolder(QWidget* parent, const FolderPicker& pick, QLineEdit& output);
 
-// Names the notes of a conversion ("3 unreadable lines skipped in MSFT.csv") and every skipped
-// symbol in one message; nothing is shown when there is neither.
-void ShowConversionReport(MessageBoxes& messages, const SkippedSymbols& skipped,
-                          const std::vector<std::string>& notes = {});
+// The notes of a conversion ("3 unreadable lines skipped in MSFT.csv"), then every skipped symbol
+// with the reason; empty when there is neither.
+std::string ConversionProblemsText(const SkippedSymbols& skipped, const std::vector<std::string>& notes);
 
-// Asks whether an output may replace `dataFile`, a data file of a library; true for Yes. The wait
-// cursor, when one is shown, gives way while the question is open.
+// Asks whether an output may replace `dataFile`, a data file of a library; true for Yes.
 bool AskToOverwriteDataFile(MessageBoxes& messages, const std::filesystem::path& dataFile);
-
-// Runs `convert` (which returns the symbols it skipped) under the wait cursor, then names every
-// skipped symbol in one message; nothing is shown when none was skipped.
-template <typename Conversion>
-void RunConversion(MessageBoxes& messages, Conversion&& convert) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SkippedSymbols skipped = convert();
-    QApplication::restoreOverrideCursor();
-    ShowConversionReport(messages, skipped);
-}
 
 } // namespace tessaly

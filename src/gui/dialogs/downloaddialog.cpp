@@ -11,10 +11,10 @@
 #include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
 #include "gui/help/helptopic.h"
+#include "gui/tasks/taskmessages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <array>
@@ -33,15 +32,6 @@
 namespace tessaly {
 
 namespace {
-
-// Runs `work` on the thread of `context` and waits for it; directly when already there.
-template <typename Work>
-void RunOnThreadOf(QObject* context, Work&& work) {
-    if (QThread::currentThread() == context->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(context, std::forward<Work>(work), Qt::BlockingQueuedConnection);
-}
 
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -53,46 +43,43 @@ constexpr std::array<Periodicity, 3> kPeriodicityButtons = {Periodicity::Daily, 
 
 } // namespace
 
-// The message boxes of the run, shown on the window's thread while the run waits for the answer.
-class DownloadDialog::UiMessages final : public MessageBoxes {
-public:
-    UiMessages(QObject* context, MessageBoxes* boxes)
-        : context_(context)
-        , boxes_(boxes) {}
-
-    MessageAnswer Show(std::string_view text, std::string_view caption, MessageButtons buttons,
-                       MessageIcon icon) override {
-        MessageAnswer answer = MessageAnswer::Cancel;
-        if (boxes_ == nullptr)
-            return answer;
-        RunOnThreadOf(context_, [&] { answer = boxes_->Show(text, caption, buttons, icon); });
-        return answer;
-    }
-
-private:
-    QObject* context_;
-    MessageBoxes* boxes_;
-};
-
-// The securities list as the run refreshes it, changed on the window's thread.
+// The securities list as the run refreshes it: each change is made on the window's thread before
+// the run goes on, so a click the change leads to is seen at the run's next check.
 class DownloadDialog::UiList final : public SecuritiesList {
 public:
-    UiList(QObject* context, SecuritiesList* list)
+    UiList(TaskContext& context, SecuritiesList* list)
         : context_(context)
         , list_(list) {}
 
     void RemoveSecurityRows(std::string_view symbol) override {
         if (list_ != nullptr)
-            RunOnThreadOf(context_, [&] { list_->RemoveSecurityRows(symbol); });
+            context_.Show([list = list_, symbol = std::string(symbol)] { list->RemoveSecurityRows(symbol); });
     }
     void AddSecurityRow(std::string_view fileName, const std::filesystem::path& folder) override {
         if (list_ != nullptr)
-            RunOnThreadOf(context_, [&] { list_->AddSecurityRow(fileName, folder); });
+            context_.Show([list = list_, fileName = std::string(fileName), folder] {
+                list->AddSecurityRow(fileName, folder);
+            });
     }
 
 private:
-    QObject* context_;
+    TaskContext& context_;
     SecuritiesList* list_;
+};
+
+// The message boxes of the run: none when the dialog was given no place to show them.
+class DownloadDialog::UiMessages final : public MessageBoxes {
+public:
+    UiMessages(TaskContext& context, MessageBoxes* shown)
+        : messages_(shown != nullptr ? std::make_unique<TaskMessages>(context, *shown) : nullptr) {}
+
+    MessageAnswer Show(std::string_view text, std::string_view caption, MessageButtons buttons,
+                       MessageIcon icon) override {
+        return messages_ ? messages_->Show(text, caption, buttons, icon) : MessageAnswer::Cancel;
+    }
+
+private:
+    std::unique_ptr<TaskMessages> messages_;
 };
 
 // The dialog as the run sees it from its worker thread: what the run shows is queued to the
@@ -116,9 +103,8 @@ public:
     }
     // The check between securities: a Cancel clicked since the last one stops the run here.
     void PauseBetweenSecurities() override {
-        if (dialog_.cancelRequested_.load())
+        if (dialog_.run_.IsCancelled())
             dialog_.engine_.SetAbort();
-        QThread::yieldCurrentThread();
     }
     void ShowWaitCursor() override {
         if (cursorShown_)
@@ -150,12 +136,12 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     : QDialog(parent)
     , setup_(std::move(setup))
     , folders_(setup_.folder, setup_.programFolder)
-    , messages_(std::make_unique<UiMessages>(this, setup_.messages))
-    , list_(std::make_unique<UiList>(this, setup_.list))
+    , messages_(std::make_unique<UiMessages>(run_.Context(), setup_.messages))
+    , list_(std::make_unique<UiList>(run_.Context(), setup_.list))
     , partner_(std::make_unique<RunPartner>(*this))
     , engine_(*setup_.source, folders_, *messages_) {
     engine_.SetFallback(setup_.fallback);
-    engine_.SetStopFlag(&cancelRequested_);
+    engine_.SetStopFlag(&run_.CancelFlag());
     engine_.SetSecuritiesList(list_.get());
     engine_.SetDialog(partner_.get());
     BuildLayout(help);
@@ -168,15 +154,9 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
 }
 
 DownloadDialog::~DownloadDialog() {
-    if (worker_ == nullptr)
-        return;
-    // Closed with a run still going (the program is ending): stop it at its next check, and keep
-    // taking its calls to this thread until it has returned.
-    disconnect(worker_, nullptr, this, nullptr);
-    cancelRequested_ = true;
-    while (!worker_->wait(std::chrono::milliseconds(10)))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    delete worker_;
+    // Closed with a run still going (the program is ending): the run stops at its next check, and
+    // everything it works with stays until it has.
+    run_.Stop();
 }
 
 QString DownloadDialog::SymbolText(const std::vector<std::string>& symbols) {
@@ -333,7 +313,7 @@ QHBoxLayout* DownloadDialog::BuildButtons(const HelpFile& help) {
 }
 
 bool DownloadDialog::GetQuotes() {
-    if (worker_ != nullptr)
+    if (run_.IsRunning())
         return false;
     // The run works on the values it starts with; only the overwrite choice is read as it goes.
     const std::string symbols = Symbols().toStdString();
@@ -342,30 +322,25 @@ bool DownloadDialog::GetQuotes() {
     const Periodicity periodicity = periodicity_;
     getQuotes_->setEnabled(false);
     LockRunFields(true);
-    worker_ = QThread::create([this, symbols, start, end, periodicity] {
-        lastRun_ = engine_.RunDownload(symbols, start, end, periodicity);
-    });
-    connect(worker_, &QThread::finished, this, &DownloadDialog::OnRunFinished);
-    worker_->start();
+    run_.Start([this, symbols, start, end, periodicity](
+                   TaskContext&) { lastRun_ = engine_.RunDownload(symbols, start, end, periodicity); },
+               [this] { OnRunFinished(); });
     return true;
 }
 
 void DownloadDialog::reject() {
-    if (worker_ == nullptr) {
+    if (!run_.IsRunning()) {
         engine_.SetAbort();
         QDialog::reject();
         return;
     }
     cancelled_ = true;
-    cancelRequested_ = true;
+    run_.Cancel();
     cancel_->setEnabled(false);
     cancel_->setText(tr("Cancelling…"));
 }
 
 void DownloadDialog::OnRunFinished() {
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
     LockRunFields(false);
     if (cancelled_)
         QDialog::reject();

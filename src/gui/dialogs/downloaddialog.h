@@ -3,6 +3,7 @@
 
 #include "core/base/folders.h"
 #include "core/engine/downloader.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QDate>
 #include <QDialog>
@@ -23,7 +24,6 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QThread;
 
 namespace tessaly {
 
@@ -78,11 +78,11 @@ public:
     QDate EndDate() const;
     Periodicity SelectedPeriodicity() const { return periodicity_; }
     bool Overwrite() const { return overwrite_; }
-    bool IsRunning() const { return worker_ != nullptr; }
+    bool IsRunning() const { return run_.IsRunning(); }
     // What the last run did; empty before the first.
     const RunResult& LastRun() const { return lastRun_; }
     // Set by Cancel during a run; the sources read it to give up a request under way.
-    const std::atomic<bool>& CancelFlag() const { return cancelRequested_; }
+    const std::atomic<bool>& CancelFlag() const { return run_.CancelFlag(); }
     // Starts the run as the Get quotes button does; false when a run is already going on.
     bool GetQuotes();
 
@@ -126,17 +126,15 @@ private:
 
     DownloadSetup setup_;
     FixedFolders folders_;
+    // The run; made first, as the parts of the engine that reach the window are made on it.
+    BackgroundTask run_;
     std::unique_ptr<UiMessages> messages_;
     std::unique_ptr<UiList> list_;
     std::unique_ptr<RunPartner> partner_;
     Downloader engine_;
-    QThread* worker_ = nullptr;
     bool cancelled_ = false;
     // Read by the run before every security, set on the window's thread.
     std::atomic<bool> overwrite_{false};
-    // Cancel clicked during the run; the run stops at its next check, leaving the file it was
-    // about to write untouched.
-    std::atomic<bool> cancelRequested_{false};
     // What the last run did; written by the run, read once it has returned.
     RunResult lastRun_;
     Periodicity periodicity_ = Periodicity::Daily;

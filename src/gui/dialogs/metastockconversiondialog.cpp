@@ -22,7 +22,8 @@ MetaStockConversionDialog::MetaStockConversionDialog(const QString& symbols,
     , messages_(messages)
     , symbols_(new QLineEdit(symbols))
     , output_(new QLineEdit(QString::fromStdString(dataFolder.string())))
-    , generateNames_(new QCheckBox(tr("Generate names automatically"))) {
+    , generateNames_(new QCheckBox(tr("Generate names automatically")))
+    , run_(*this, messages) {
     setWindowTitle(tr("Convert to Metastock"));
     SetHelpTopic(this, QStringLiteral("metastock.htm"));
     symbols_->setObjectName(QStringLiteral("Symbols"));
@@ -49,6 +50,7 @@ MetaStockConversionDialog::MetaStockConversionDialog(const QString& symbols,
     connect(convert, &QPushButton::clicked, this, &MetaStockConversionDialog::Convert);
     connect(folder, &QPushButton::clicked, this, &MetaStockConversionDialog::ShowFolder);
     connect(cancel, &QPushButton::clicked, this, &MetaStockConversionDialog::reject);
+    connect(&run_, &ConversionRun::Finished, this, &MetaStockConversionDialog::accept);
 
     auto* layout = new QGridLayout(this);
     AddSymbolAndOutputRows(*layout, symbolsLabel, symbols_, outputLabel, output_, browse);
@@ -71,11 +73,9 @@ void MetaStockConversionDialog::Browse() {
 }
 
 void MetaStockConversionDialog::Convert() {
-    RunConversion(messages_, [this] {
-        return ConvertToMetaStock(symbols_->text().toStdString(), dataFolder_,
-                                  OutputFolderFromText(output_->text(), dataFolder_), messages_);
-    });
-    accept();
+    run_.Start(std::make_unique<MetaStockConversion>(dataFolder_, run_.MessagesFromTheRun()),
+               SplitSymbolList(symbols_->text().toStdString()),
+               OutputFolderFromText(output_->text(), dataFolder_));
 }
 
 void MetaStockConversionDialog::ShowFolder() {

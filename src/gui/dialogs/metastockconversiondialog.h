@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/messageboxes.h"
+#include "gui/dialogs/conversionrun.h"
 #include "gui/dialogs/folderpicker.h"
 
 #include <QDialog>
@@ -14,8 +15,9 @@ class QLineEdit;
 namespace tessaly {
 
 // "Convert to Metastock": copies the data files of a symbol list into a MetaStock folder, adding the
-// securities it does not list yet and extending those it does. Convert runs the conversion, tells the
-// user which symbols were skipped and why, and closes. Folder... shows what the output folder holds.
+// securities it does not list yet and extending those it does. Convert runs the conversion beside
+// the window with a progress window that can cancel, sums up what it did and closes. Folder...
+// shows what the output folder holds.
 class MetaStockConversionDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ public:
 
     void Browse();
     void Convert();
+    bool IsConverting() const { return run_.IsRunning(); }
     // Opens the MetaStock Folder dialog on the output folder.
     void ShowFolder();
 
@@ -42,6 +45,7 @@ private:
     QLineEdit* symbols_;
     QLineEdit* output_;
     QCheckBox* generateNames_;
+    ConversionRun run_;
 };
 
 } // namespace tessaly

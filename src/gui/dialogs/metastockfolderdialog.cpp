@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QThread>
 
 #include <memory>
 
@@ -144,13 +143,6 @@ QWidget* MetaStockFolderDialog::BuildEditRows() {
     return rows;
 }
 
-MetaStockFolderDialog::~MetaStockFolderDialog() {
-    if (thread_) {
-        thread_->wait();
-        delete thread_;
-    }
-}
-
 void MetaStockFolderDialog::OpenFolder(const std::filesystem::path& folder) {
     folderEdit_->setText(QString::fromStdString(folder.string()));
     OpenTypedFolder();
@@ -252,17 +244,11 @@ void MetaStockFolderDialog::ShowSelected() {
 }
 
 void MetaStockFolderDialog::Run(std::function<MetaStockFolderResult()> task) {
-    if (thread_)
+    if (task_.IsRunning())
         return;
     SetBusy(true);
-    auto result = std::make_shared<MetaStockFolderResult>();
-    thread_ = QThread::create([task = std::move(task), result] { *result = task(); });
-    connect(thread_, &QThread::finished, this, [this, result] {
-        thread_->deleteLater();
-        thread_ = nullptr;
-        Apply(*result);
-    });
-    thread_->start();
+    task_.Start<MetaStockFolderResult>([task = std::move(task)](TaskContext&) { return task(); },
+                                       [this](const MetaStockFolderResult& result) { Apply(result); });
 }
 
 void MetaStockFolderDialog::Apply(const MetaStockFolderResult& result) {

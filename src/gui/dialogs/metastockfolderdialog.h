@@ -4,6 +4,7 @@
 #include "core/base/messageboxes.h"
 #include "gui/dialogs/folderpicker.h"
 #include "gui/dialogs/metastockfoldertasks.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QDialog>
 
@@ -17,7 +18,6 @@ class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
-class QThread;
 
 namespace tessaly {
 
@@ -27,21 +27,19 @@ class MetaStockFolderModel;
 // and last date, records) in a table that sorts by any column. The selected securities can be
 // renamed, deleted (several at once, after a confirmation that names their count) or lose their
 // records of a date range; a security can be found by its name. Every change goes through the
-// MetaStock library's maintenance operations on a thread of its own, and the table shows the folder
+// MetaStock library's maintenance operations beside the window, and the table shows the folder
 // as it is afterwards; errors name the file and the reason.
 class MetaStockFolderDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit MetaStockFolderDialog(MessageBoxes& messages, QWidget* parent = nullptr);
-    // Waits for a task still running, so it never outlives the dialog.
-    ~MetaStockFolderDialog() override;
 
     void SetFolderPicker(FolderPicker picker) { pickFolder_ = std::move(picker); }
     // Puts `folder` into the folder box and opens it.
     void OpenFolder(const std::filesystem::path& folder);
     const MetaStockFolderModel& Model() const { return *model_; }
     QTableView& Table() { return *table_; }
-    bool IsBusy() const { return thread_ != nullptr; }
+    bool IsBusy() const { return task_.IsRunning(); }
     // The symbols of the selected rows, in the table's order.
     std::vector<std::string> SelectedSymbols() const;
 
@@ -77,7 +75,8 @@ private:
     QDateEdit* to_;
     QLineEdit* findName_;
     std::vector<QWidget*> actions_; // disabled while a task runs
-    QThread* thread_ = nullptr;
+    // The task on the folder; going away with the dialog, it waits for one still running.
+    BackgroundTask task_;
 };
 
 } // namespace tessaly

@@ -7,7 +7,6 @@
 #include "gui/dialogs/symbollistsdialog.h"
 #include "gui/help/helptopic.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -64,25 +62,6 @@ SymbolsOfText SplitSymbols(const QString& text) {
             symbols.refused += (symbols.refused.empty() ? "" : " ") + symbol;
     }
     return symbols;
-}
-
-// The progress of a long list of symbols, in steps of the field's characters.
-void OpenProgress(std::optional<ProgressWindow>& progress, QWidget* parent, Profile* profile, int textSize) {
-    progress.emplace(parent, QStringLiteral("Adding securities ..."), true, profile);
-    progress->BeginModal(QStringLiteral("Adding securities ..."), true);
-    progress->ResizeWindow(0, 250);
-    progress->SetRange(0, textSize, 1);
-}
-
-// Advances the progress by one symbol and its blank; true when the user has cancelled.
-bool StepProgress(ProgressWindow& progress, const std::string& symbol, MessageBoxes& messages) {
-    progress.SetStep(static_cast<int>(symbol.size()) + 1);
-    progress.StepIt();
-    progress.PumpMessages(true);
-    if (!progress.IsCancelled())
-        return false;
-    messages.Show("Update is cancelled", "", MessageButtons::Ok, MessageIcon::Information);
-    return true;
 }
 
 } // namespace
@@ -172,6 +151,8 @@ void NewSecurityDialog::Browse() {
 }
 
 void NewSecurityDialog::Add() {
+    if (adding_.IsRunning())
+        return;
     TakeFields();
     const QString text = symbols_.trimmed().toUpper();
     if (text.isEmpty()) {
@@ -188,45 +169,66 @@ void NewSecurityDialog::Add() {
 
     const std::filesystem::path folder = ToPath(outputFolder_);
     const bool listed = SameFolder(folder, context_.panes.ListedFolder());
-    std::optional<ProgressWindow> progress;
-    if (text.size() > kProgressThreshold)
-        OpenProgress(progress, this, context_.profile, static_cast<int>(text.size()));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool stopped = false;
-    for (const std::string& symbol : symbols.usable) {
-        if (!CreateSecurityFile(folder, symbol, listed)) {
-            stopped = true;
-            break;
-        }
-        if (progress && StepProgress(*progress, symbol, context_.messages))
-            break;
+    ProgressWindow* progress = nullptr;
+    if (text.size() > kProgressThreshold) {
+        progress = new ProgressWindow(this, QStringLiteral("Adding securities ..."), context_.profile);
+        progress->Follow(adding_);
     }
-    QApplication::restoreOverrideCursor();
-    if (stopped)
+    adding_.Start<Addition>(
+        [this, folder, symbols = symbols.usable, listed](TaskContext& context) {
+            return CreateSecurityFiles(context, folder, symbols, listed);
+        },
+        [this, progress](Addition addition) {
+            delete progress;
+            FinishAdding(addition);
+        });
+}
+
+void NewSecurityDialog::FinishAdding(Addition addition) {
+    if (addition == Addition::Stopped)
         return; // the dialog stays open; what was created stays
+    if (addition == Addition::Cancelled)
+        context_.messages.Show("Update is cancelled", "", MessageButtons::Ok, MessageIcon::Information);
     accept();
 }
 
-bool NewSecurityDialog::CreateSecurityFile(const std::filesystem::path& folder, const std::string& symbol,
-                                           bool listed) {
+NewSecurityDialog::Addition NewSecurityDialog::CreateSecurityFiles(TaskContext& context,
+                                                                   const std::filesystem::path& folder,
+                                                                   const std::vector<std::string>& symbols,
+                                                                   bool listed) {
+    for (const std::string& symbol : symbols) {
+        if (context.Cancelled())
+            return Addition::Cancelled;
+        if (!CreateSecurityFile(context, folder, symbol, listed))
+            return Addition::Stopped;
+    }
+    return Addition::Done;
+}
+
+bool NewSecurityDialog::CreateSecurityFile(TaskContext& context, const std::filesystem::path& folder,
+                                           const std::string& symbol, bool listed) {
+    LibraryPanes& panes = context_.panes;
     std::string fileName = symbol + ".csv";
     bool create = true;
     // A file of the symbol in another case is the same security; it keeps its name.
     if (const auto existing = FindSecurityFile(folder, symbol)) {
         fileName = existing->filename().string();
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const MessageAnswer answer = context_.messages.Show(
-            "File " + existing->string() + " already exists. Do you want to overwrite it?", "",
-            MessageButtons::YesNoCancel, MessageIcon::Question);
-        QApplication::restoreOverrideCursor();
+        MessageBoxes& messages = context_.messages;
+        const std::string question =
+            "File " + existing->string() + " already exists. Do you want to overwrite it?";
+        const MessageAnswer answer = context.Ask(
+            [&messages, question] {
+                return messages.Show(question, "", MessageButtons::YesNoCancel, MessageIcon::Question);
+            },
+            MessageAnswer::Cancel);
         if (answer == MessageAnswer::Cancel)
             return false;
         create = answer == MessageAnswer::Yes;
         if (create && listed)
-            context_.panes.RemoveSecurityRow(fileName);
+            context.Post([&panes, fileName] { panes.RemoveSecurityRow(fileName); });
     }
     if (create && AtomicFile::WriteWhole(folder / fileName, "") && listed)
-        context_.panes.AddSecurityRow(fileName, folder);
+        context.Post([&panes, fileName, folder] { panes.AddSecurityRow(fileName, folder); });
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/messageboxes.h"
 #include "core/base/profile.h"
 #include "gui/library/librarypanes.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QDialog>
 #include <QString>
@@ -35,7 +36,8 @@ struct BrowserContext {
 
 // The Add New Security dialog: creates an empty data file for each typed or listed symbol in the
 // output folder, asking before it empties a file that exists, and lists the new securities when
-// the output folder is the one the list shows.
+// the output folder is the one the list shows. The files are made beside the window; a long list
+// shows its progress and can be cancelled.
 class NewSecurityDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -50,24 +52,34 @@ public:
     QString Symbols() const { return symbols_; }
     QString OutputFolder() const { return outputFolder_; }
 
-    // The "&Lists...", "&Browse..." and "&Add " buttons.
+    // The "&Lists...", "&Browse..." and "&Add " buttons. Add returns at once; the files are made
+    // while IsAdding().
     void ShowLists();
     void Browse();
     void Add();
+    bool IsAdding() const { return adding_.IsRunning(); }
 
 private:
     // Stores what the fields hold, and shows what is stored.
     void TakeFields();
     void RefreshFields();
+    // How an addition ended: every symbol done, cancelled in the progress window, or stopped by
+    // Cancel in a question.
+    enum class Addition { Done, Cancelled, Stopped };
+    Addition CreateSecurityFiles(TaskContext& context, const std::filesystem::path& folder,
+                                 const std::vector<std::string>& symbols, bool listed);
     // Creates the empty data file of symbol, or asks before overwriting the one there; false when
     // the user cancels the whole addition.
-    bool CreateSecurityFile(const std::filesystem::path& folder, const std::string& symbol, bool listed);
+    bool CreateSecurityFile(TaskContext& context, const std::filesystem::path& folder,
+                            const std::string& symbol, bool listed);
+    void FinishAdding(Addition addition);
 
     BrowserContext context_;
     QLineEdit* symbolsEdit_;
     QLineEdit* folderEdit_;
     QString symbols_;
     QString outputFolder_;
+    BackgroundTask adding_;
 };
 
 } // namespace tessaly

@@ -1,23 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/progresswindow.h"
 
+#include "core/base/progress.h"
+#include "gui/tasks/backgroundtask.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
-#include <algorithm>
-#include <utility>
+#include <limits>
 
 namespace tessaly {
 
 namespace {
 
-constexpr int kInitialTextLines = 4;
-constexpr int kInitialWidth = 390;
+constexpr int kWidth = 320;
 
 QWidget* OwnerFor(QWidget* parent) {
     if (parent != nullptr)
@@ -27,173 +28,71 @@ QWidget* OwnerFor(QWidget* parent) {
 
 } // namespace
 
-ProgressWindow::ProgressWindow(QWidget* parent, const QString& title, bool smooth, Profile* profile)
-    : QWidget(OwnerFor(parent),
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+ProgressWindow::ProgressWindow(QWidget* parent, const QString& title, Profile* profile)
+    : QWidget(OwnerFor(parent), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , owner_(OwnerFor(parent))
     , profile_(profile)
-    , text_(new QLabel(this))
     , bar_(new QProgressBar(this))
-    , cancel_(new QPushButton(QStringLiteral(" Cancel "), this))
-    , title_(title.isEmpty() ? QStringLiteral("Progress") : title) {
+    , cancel_(new QPushButton(tr("Cancel"), this))
+    , title_(title.isEmpty() ? tr("Progress") : title) {
     setObjectName(QStringLiteral("progressWindow"));
     setWindowTitle(title_);
+    setWindowModality(Qt::WindowModal);
     setCursor(Qt::BusyCursor);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, background.color(QPalette::Button));
-    setPalette(background);
-    setAutoFillBackground(true);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-
-    text_->setTextFormat(Qt::PlainText);
-    text_->setWordWrap(false);
-    text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    bar_->setObjectName(QStringLiteral("progressBar"));
+    bar_->setAccessibleName(tr("Progress"));
     bar_->setTextVisible(false);
-    bar_->setProperty("smooth", smooth);
+    bar_->setRange(0, 0);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
-    cancel_->setFocusPolicy(Qt::StrongFocus);
+    cancel_->setAccessibleName(tr("Cancel"));
+    cancel_->setCursor(Qt::ArrowCursor);
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::Cancel);
-    ApplyRange();
 
-    ResizeWindow(kInitialTextLines, kInitialWidth);
-    if (rememberPosition_)
-        RestorePosition();
-    else
-        CentreOnOwner();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar_);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
+    setFixedWidth(kWidth);
+    adjustSize();
+    RestorePosition();
     show();
+    cancel_->setFocus(Qt::OtherFocusReason);
 }
 
 ProgressWindow::~ProgressWindow() {
-    if (!closed_ && rememberPosition_ && profile_ != nullptr) {
+    if (profile_ != nullptr) {
         profile_->WriteInt(kSettingsSection, kXName, pos().x());
         profile_->WriteInt(kSettingsSection, kYName, pos().y());
     }
-    if (modal_) {
-        modal_ = false;
-        if (owner_)
-            owner_->setEnabled(true);
-    }
 }
 
-bool ProgressWindow::BeginModal(const QString& title, bool smooth) {
-    if (closed_)
-        return false;
-    if (!title.isEmpty()) {
-        title_ = title;
-        setWindowTitle(title_);
-    }
-    bar_->setProperty("smooth", smooth);
-    if (owner_)
-        owner_->setEnabled(false);
-    // A window may be enabled while its owner is not.
-    setEnabled(true);
-    modal_ = true;
-    return true;
+void ProgressWindow::Follow(BackgroundTask& task) {
+    connect(&task, &BackgroundTask::Progressed, this, &ProgressWindow::ShowProgress);
+    connect(this, &ProgressWindow::CancelRequested, &task, &BackgroundTask::Cancel);
 }
 
-void ProgressWindow::EndModal() {
-    hide();
-    if (!modal_)
+void ProgressWindow::ShowProgress(qint64 done, qint64 total) {
+    if (total <= 0) {
+        bar_->setRange(0, 0);
         return;
-    modal_ = false;
-    if (owner_)
-        owner_->setEnabled(true);
-}
-
-void ProgressWindow::ResizeWindow(int textLines, int width) {
-    Q_UNUSED(textLines);
-    width = std::max(width, kButtonWidth);
-    text_->setGeometry(kMargin, kMargin, width, 1);
-    bar_->setGeometry(kMargin, 21, width, 13);
-    cancel_->setGeometry(width - 50, 44, kButtonWidth, kButtonHeight);
-    const QPoint corner = pos();
-    setFixedSize(width + 2 * kMargin, 1 + 3 * kMargin + 2 * kButtonHeight);
-    move(corner);
-}
-
-void ProgressWindow::SetRange(int lower, int upper, int step) {
-    lower_ = lower;
-    upper_ = upper;
-    step_ = step;
-    ApplyRange();
-}
-
-int ProgressWindow::SetStep(int step) {
-    return std::exchange(step_, step);
-}
-
-void ProgressWindow::StepIt() {
-    SetPos(position_ + step_);
-}
-
-void ProgressWindow::SetPos(int position) {
-    if (closed_)
-        return;
-    if (isHidden() && !cancelled_)
-        show();
-    position_ = position;
-    const int percent = ProgressPercent(position, lower_, upper_);
-    if (percent != percent_) {
+    }
+    // The bar counts in ints; a larger total is shown in proportion.
+    constexpr qint64 kBarMaximum = std::numeric_limits<int>::max();
+    const qint64 scale = total > kBarMaximum ? total / kBarMaximum + 1 : 1;
+    bar_->setRange(0, static_cast<int>(total / scale));
+    bar_->setValue(static_cast<int>(std::clamp<qint64>(done, 0, total) / scale));
+    if (const int percent = ProgressPercent(done, total); percent != percent_) {
         percent_ = percent;
-        setWindowTitle(QStringLiteral("%1 [%2%]").arg(title_).arg(percent_));
+        setWindowTitle(QStringLiteral("%1 [%2%]").arg(title_).arg(percent));
     }
-    if (lower_ < upper_)
-        bar_->setValue(std::clamp(position, lower_, upper_));
-}
-
-void ProgressWindow::ApplyRange() {
-    // An empty range would make the bar a busy indicator; it stays still instead.
-    if (lower_ < upper_) {
-        bar_->setRange(lower_, upper_);
-        bar_->setValue(std::clamp(position_, lower_, upper_));
-    } else {
-        bar_->setRange(0, 1);
-        bar_->setValue(0);
-    }
-}
-
-void ProgressWindow::PumpMessages(bool escapeCancels) {
-    if (cancelled_)
-        return;
-    if (modal_ && !closed_ && !isActiveWindow()) {
-        activateWindow();
-        setFocus(Qt::OtherFocusReason);
-    }
-    escapeCancels_ = escapeCancels;
-    qApp->installEventFilter(this);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    qApp->removeEventFilter(this);
-}
-
-bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
-    // While the loop lets events through, an Escape typed anywhere stops it.
-    if (event->type() == QEvent::KeyPress && escapeCancels_ && !cancelled_) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            Cancel();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ProgressWindow::Cancel() {
     if (cancelled_)
         return;
     cancelled_ = true;
-    hide();
-    if (modal_) {
-        // The window is gone for good and keeps the place saved before; the owner answers again
-        // at once, so the caller's message about the cancel can be read and closed.
-        closed_ = true;
-        modal_ = false;
-        if (owner_)
-            owner_->setEnabled(true);
-    }
-    if (owner_) {
-        owner_->raise();
-        owner_->activateWindow();
-    }
+    cancel_->setEnabled(false);
+    cancel_->setText(tr("Cancelling…"));
     Q_EMIT CancelRequested();
 }
 
@@ -206,7 +105,7 @@ void ProgressWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {
-    // Only the loop that owns the window ends it; the user stops it with Cancel.
+    // The work's owner ends the window once the work has returned; the user stops it with Cancel.
     event->ignore();
 }
 

@@ -7,7 +7,6 @@
 #include "gui/dialogs/schedulebox.h"
 #include "gui/help/helptopic.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -123,13 +122,16 @@ void SettingsDialog::TestEndpoint(EndpointKind kind) {
     // The currency server knows only pairs; a stock symbol is no test of it.
     if (kind == EndpointKind::Currency && symbol.find('$') == std::string::npos)
         symbol = "$EURUSD";
+    // A new test replaces one still waiting for its answer.
+    test_.Stop();
     testResult_->setText(tr("Asking %1 ...").arg(host->text().trimmed()));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents();
-    CurlTransport transport;
-    const std::string answer = tessaly::TestEndpoint(transport, kind, ToStd(host), symbol);
-    QApplication::restoreOverrideCursor();
-    testResult_->setText(FromStd(answer));
+    test_.Start<std::string>(
+        [kind, base = ToStd(host), symbol](TaskContext& context) {
+            CurlTransport transport;
+            return tessaly::TestEndpoint(transport, kind, base, symbol,
+                                         [&context] { return context.Cancelled(); });
+        },
+        [this](const std::string& answer) { testResult_->setText(FromStd(answer)); });
 }
 
 void SettingsDialog::SetLibraryFolder(const std::filesystem::path& folder) {

@@ -3,6 +3,7 @@
 
 #include "core/base/profile.h"
 #include "core/sources/endpointtest.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QDialog>
 
@@ -29,8 +30,11 @@ public:
     SettingsDialog(Profile& profile, const HelpFile& help, QWidget* parent = nullptr);
 
     void accept() override;
-    // Asks the source at one quote endpoint, as typed, for the test symbol and shows what came back.
+    // Asks the source at one quote endpoint, as typed, for the test symbol beside the window and
+    // shows what came back; a silent server keeps the dialog answering, and closing it gives the
+    // request up.
     void TestEndpoint(EndpointKind kind);
+    bool IsTesting() const { return test_.IsRunning(); }
     // The folder the window shows, which a new scheduled update updates.
     void SetLibraryFolder(const std::filesystem::path& folder);
 
@@ -48,6 +52,7 @@ private:
     QLineEdit* testSymbol_;
     QLabel* testResult_;
     ScheduleBox* schedule_;
+    BackgroundTask test_;
 };
 
 } // namespace tessaly

@@ -13,19 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
-
 namespace tessaly {
-
-// What the dialog and its request share: the request may outlive the dialog (the user closes it
-// while the server is still silent), so it hands its result over only while the dialog exists.
-struct UpdateCheckDialog::Worker {
-    std::mutex mutex;
-    UpdateCheckDialog* owner = nullptr;
-    std::atomic<bool> cancelled{false};
-};
 
 UpdateCheckDialog::UpdateCheckDialog(std::string makerHost, MessageBoxes& messages,
                                      std::shared_ptr<HttpTransport> transport, QWidget* parent,
@@ -84,18 +72,10 @@ UpdateCheckDialog::UpdateCheckDialog(std::string makerHost, MessageBoxes& messag
     StartCheck();
 }
 
-UpdateCheckDialog::~UpdateCheckDialog() {
-    if (worker_) {
-        worker_->cancelled = true;
-        const std::lock_guard lock(worker_->mutex);
-        worker_->owner = nullptr;
-    }
-}
-
 void UpdateCheckDialog::reject() {
-    if (busy_ && worker_) {
+    if (busy_) {
         cancelled_ = true;
-        worker_->cancelled = true;
+        check_.Cancel();
     }
     QDialog::reject();
 }
@@ -109,17 +89,12 @@ void UpdateCheckDialog::StartCheck() {
     details_->setEnabled(false);
     download_->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    worker_ = std::make_shared<Worker>();
-    worker_->owner = this;
-    std::thread([worker = worker_, transport = transport_, host = makerHost_, pause = retryPause_] {
-        const UpdateCheckResult result = CheckForProductUpdates(
-            *transport, host, kProductVersion, pause, [&worker] { return worker->cancelled.load(); });
-        const std::lock_guard lock(worker->mutex);
-        if (worker->owner != nullptr)
-            QMetaObject::invokeMethod(
-                worker->owner, [owner = worker->owner, result] { owner->ShowResult(result); },
-                Qt::QueuedConnection);
-    }).detach();
+    check_.Start<UpdateCheckResult>(
+        [transport = transport_, host = makerHost_, pause = retryPause_](TaskContext& context) {
+            return CheckForProductUpdates(*transport, host, kProductVersion, pause,
+                                          [&context] { return context.Cancelled(); });
+        },
+        [this](const UpdateCheckResult& result) { ShowResult(result); });
 }
 
 void UpdateCheckDialog::ShowResult(const UpdateCheckResult& result) {

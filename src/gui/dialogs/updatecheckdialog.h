@@ -4,6 +4,7 @@
 #include "core/base/messageboxes.h"
 #include "core/net/httpsession.h"
 #include "core/sources/productupdates.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QDialog>
 
@@ -32,7 +33,6 @@ public:
     // caption "Tessaly Error". `retryPause` runs on the check's own thread; without one it sleeps.
     UpdateCheckDialog(std::string makerHost, MessageBoxes& messages, std::shared_ptr<HttpTransport> transport,
                       QWidget* parent = nullptr, RetryPause retryPause = {});
-    ~UpdateCheckDialog() override;
 
     bool IsBusy() const { return busy_; }
     // The user closed the dialog before the answer came.
@@ -50,7 +50,6 @@ Q_SIGNALS:
     void CheckFinished();
 
 private:
-    struct Worker;
     void StartCheck();
     void ShowResult(const UpdateCheckResult& result);
     void OpenAndClose(const std::string& address);
@@ -59,7 +58,6 @@ private:
     MessageBoxes& messages_;
     std::shared_ptr<HttpTransport> transport_;
     RetryPause retryPause_;
-    std::shared_ptr<Worker> worker_;
     std::function<void(const QString&)> opener_;
     std::string releasePage_;
     bool busy_ = false;
@@ -68,6 +66,8 @@ private:
     QProgressBar* busyBar_;
     QPushButton* details_;
     QPushButton* download_;
+    // The request; going away with the dialog, it gives the request up and waits for it to end.
+    BackgroundTask check_;
 };
 
 } // namespace tessaly

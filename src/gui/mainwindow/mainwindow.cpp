@@ -15,7 +15,6 @@
 #include "gui/dialogs/newfolderdialog.h"
 #include "gui/dialogs/newsecuritydialog.h"
 #include "gui/dialogs/progresswindow.h"
-#include "gui/dialogs/threadprogress.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
@@ -25,6 +24,8 @@
 #include "gui/mainwindow/webdatapages.h"
 #include "gui/mainwindow/windowshape.h"
 #include "gui/style/flatmenustyle.h"
+#include "gui/tasks/backgroundtask.h"
+#include "gui/tasks/taskmessages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,43 +35,14 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace tessaly {
 
 namespace {
 constexpr std::string_view kOptionSection = "CurrentOption";
-
-// A box shown while a modal progress window disables the main window would be disabled with it:
-// the progress window steps aside first. Work beside the window has its boxes shown on the
-// window's thread and waits for the answer.
-class ProgressMessages final : public MessageBoxes {
-public:
-    ProgressMessages(ProgressWindow& progress, MessageBoxes& messages)
-        : progress_(progress)
-        , messages_(messages) {}
-    MessageAnswer Show(std::string_view text, std::string_view caption, MessageButtons buttons,
-                       MessageIcon icon) override {
-        MessageAnswer answer = MessageAnswer::Cancel;
-        const auto show = [&] {
-            progress_.EndModal();
-            answer = messages_.Show(text, caption, buttons, icon);
-        };
-        if (QThread::currentThread() == progress_.thread())
-            show();
-        else
-            QMetaObject::invokeMethod(&progress_, show, Qt::BlockingQueuedConnection);
-        return answer;
-    }
-
-private:
-    ProgressWindow& progress_;
-    MessageBoxes& messages_;
-};
 
 constexpr std::string_view kLastDirectory = "LastDirectory";
 // Where the order of the securities list is kept: the column (-1 for none) and whether it goes down.
@@ -292,21 +264,24 @@ void MainWindow::NewFolder() {
 }
 
 void MainWindow::UpdateSymbolDatabaseFile() {
-    const QString title = tr("Updating symbol database ...");
-    ProgressWindow progress(this, title, true, &profile_);
-    progress.BeginModal(title, true);
-    progress.ResizeWindow(0, 250);
-    // Until the list's count has arrived the bar only says that the update is busy.
-    progress.Bar()->setRange(0, 0);
+    if (symbolDatabaseUpdate_)
+        return;
+    auto* progress = new ProgressWindow(this, tr("Updating symbol database ..."), &profile_);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    symbolDatabaseUpdate_ = progress;
+    auto* task = new BackgroundTask(progress);
+    progress->Follow(*task);
     const Endpoints endpoints = LoadEndpoints(profile_);
     CurlLimits limits;
     limits.maxBodyBytes = kMaxSymbolDatabaseBytes;
     limits.totalTimeout = LoadSourceSettings(profile_, endpoints).requestTimeLimit;
-    CurlTransport transport(limits);
-    ThreadProgress shown(progress);
-    ProgressMessages messages(progress, messages_);
-    const std::filesystem::path folder = UserDataFolder();
-    RunBesideTheWindow([&] { UpdateSymbolDatabase(transport, endpoints, folder, shown, messages); });
+    task->Start(
+        [endpoints, limits, folder = UserDataFolder(), &shown = messages_](TaskContext& context) {
+            CurlTransport transport(limits);
+            TaskMessages messages(context, shown);
+            UpdateSymbolDatabase(transport, endpoints, folder, context, messages);
+        },
+        [progress] { progress->deleteLater(); });
 }
 
 void MainWindow::OpenWebPage(bool charts) {

@@ -8,6 +8,7 @@
 #include "gui/library/librarypanes.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <filesystem>
 #include <map>
@@ -152,6 +153,8 @@ private:
     QMenu* newMenu_ = nullptr;
     QMenu* webDataMenu_ = nullptr;
     HelpFile help_;
+    // The progress of the symbol database update while one runs.
+    QPointer<QWidget> symbolDatabaseUpdate_;
 };
 
 } // namespace tessaly

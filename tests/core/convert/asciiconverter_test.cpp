@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/clock.h"
+#include "core/base/symbollist.h"
 #include "core/convert/asciiconverter.h"
 #include "core/convert/optioncolumns.h"
 #include "support/foldercompare.h"
+#include "support/stoppingconversion.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +58,7 @@ protected:
         test::WriteFile(data / (symbol + ".csv"), content);
     }
     SkippedSymbols Convert(std::string_view list, const ConversionOption& option) {
-        return ConvertSymbolList(list, data, out, option);
+        return ConvertSymbols(SplitSymbolList(list), data, out, option);
     }
     std::string Output(const std::string& name) { return test::ReadFile(out / name); }
     std::string OutputFileName(const ConversionOption& option) {
@@ -169,7 +171,7 @@ TEST_F(AsciiConverterTest, OneFilePerSecurityEachWithItsHeader) {
 
 TEST_F(AsciiConverterTest, EmptyLinesAreNoRecords) {
     WriteData("AAA", "Date,Open\r\n\r\n3-Mar-05,1,1,1,1,1\r\n \r\n\n4-Mar-05,2,2,2,2,2\r\n\r\n");
-    const AsciiConversionReport report = RunAsciiConversion({"AAA"}, data, out, Only("DO"));
+    const ConversionReport report = RunAsciiConversion({"AAA"}, data, out, Only("DO"));
     EXPECT_EQ(report.skipped, SkippedSymbols{});
     EXPECT_EQ(report.notes, std::vector<std::string>{});
     EXPECT_EQ(Output("AAA.txt"), "20050303,1\r\n20050304,2\r\n");
@@ -260,7 +262,7 @@ TEST_F(AsciiConverterTest, ReadingAheadChangesNothing) {
         fs::remove_all(oneByOne);
         fs::create_directory(ahead);
         fs::create_directory(oneByOne);
-        const AsciiConversionReport aheadReport = RunAsciiConversion(symbols, data, ahead, option);
+        const ConversionReport aheadReport = RunAsciiConversion(symbols, data, ahead, option);
         AsciiConverter converter(data, oneByOne, option);
         for (std::size_t i = 0; i < symbols.size(); ++i)
             converter.ConvertSecurity(symbols[i], i, i + 1 == symbols.size());
@@ -330,7 +332,7 @@ TEST_F(AsciiConverterTest, AnOutputThatCannotBeCreatedLeavesNothingBehind) {
     WriteData("AAA", DataFile({kRecord}));
     WriteData("BBB", DataFile({kRecord}));
     const fs::path missing = folder / "missing";
-    EXPECT_EQ(ConvertSymbolList("AAA", data, missing, Only("C")),
+    EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, missing, Only("C")),
               (SkippedSymbols{
                   {"AAA", "cannot create " + (missing / "AAA.txt").string() + ": no such file or folder"}}));
     EXPECT_FALSE(fs::exists(missing));
@@ -360,26 +362,26 @@ TEST_F(AsciiConverterTest, NeverWritesOverADataFile) {
 
     ConversionOption csv = Only("C");
     csv.Extension = "csv";
-    EXPECT_EQ(ConvertSymbolList("AAA", data, data, csv), overwrite);
+    EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, data, csv), overwrite);
     // The same folder by another spelling and through a link.
-    EXPECT_EQ(ConvertSymbolList("AAA", data, data / "." / "", csv), overwrite);
+    EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, data / "." / "", csv), overwrite);
     fs::create_directory_symlink(data, folder / "link");
-    EXPECT_EQ(ConvertSymbolList("AAA", data, folder / "link", csv), overwrite);
+    EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, folder / "link", csv), overwrite);
     // The single file named after another security of the folder.
     ConversionOption single = Only("SC");
     single.Single = 1;
     single.FileName = "BBB";
     single.Extension = ".csv";
-    EXPECT_EQ(ConvertSymbolList("AAA", data, data, single), overwrite);
+    EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, data, single), overwrite);
     single.FileName = "NEW";
-    EXPECT_EQ(ConvertSymbolList("AAA", data, folder / "link", single), overwrite);
+    EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, folder / "link", single), overwrite);
     EXPECT_EQ(test::ReadFile(data / "AAA.csv"), aaa);
     EXPECT_EQ(test::ReadFile(data / "BBB.csv"), bbb);
     EXPECT_EQ(FileNames(data), (std::vector<std::string>{"AAA.csv", "BBB.csv"}));
 
     // Another extension in the data folder is fine.
     ConversionOption text = Only("C");
-    EXPECT_EQ(ConvertSymbolList("AAA", data, data, text), SkippedSymbols{});
+    EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, data, text), SkippedSymbols{});
     EXPECT_EQ(test::ReadFile(data / "AAA.txt"), "92.41\r\n");
     EXPECT_EQ(test::ReadFile(data / "AAA.csv"), aaa);
 }
@@ -398,7 +400,7 @@ class UnreadableLineTest : public AsciiConverterTest, public testing::WithParamI
 
 TEST_P(UnreadableLineTest, IsSkippedAndCounted) {
     WriteData("AAA", DataFile({"3-Mar-05,1,2,3,4,5,6", GetParam().line, "4-Mar-05,7,8,9,10,11,12"}));
-    const AsciiConversionReport report = RunAsciiConversion({"AAA"}, data, out, Only("DOHLCV"));
+    const ConversionReport report = RunAsciiConversion({"AAA"}, data, out, Only("DOHLCV"));
     EXPECT_EQ(report.skipped, SkippedSymbols{});
     EXPECT_EQ(report.notes, std::vector<std::string>{"1 unreadable line skipped in AAA.csv"});
     EXPECT_EQ(Output("AAA.txt"), "20050303,1,2,3,4,5\r\n20050304,7,8,9,10,11\r\n");
@@ -432,8 +434,7 @@ TEST_F(AsciiConverterTest, UnreadableLinesAreCountedPerFileAndAnEmptySourceAddsN
     WriteData("EMPTY", DataFile({"garbage"}));
     WriteData("HEADER", DataFile({}));
     test::WriteFile(out / "EMPTY.txt", "an older conversion\r\n");
-    const AsciiConversionReport report =
-        RunAsciiConversion({"MSFT", "EMPTY", "HEADER"}, data, out, Only("C"));
+    const ConversionReport report = RunAsciiConversion({"MSFT", "EMPTY", "HEADER"}, data, out, Only("C"));
     EXPECT_EQ(report.notes, (std::vector<std::string>{"3 unreadable lines skipped in MSFT.csv",
                                                       "1 unreadable line skipped in EMPTY.csv"}));
     EXPECT_EQ(report.skipped,
@@ -444,7 +445,7 @@ TEST_F(AsciiConverterTest, UnreadableLinesAreCountedPerFileAndAnEmptySourceAddsN
 
     ConversionOption single = Only("SC");
     single.Single = 1;
-    const AsciiConversionReport joined = RunAsciiConversion({"EMPTY", "MSFT"}, data, out, single);
+    const ConversionReport joined = RunAsciiConversion({"EMPTY", "MSFT"}, data, out, single);
     EXPECT_EQ(joined.skipped, (SkippedSymbols{{"EMPTY", "no records in EMPTY.csv"}}));
     EXPECT_EQ(Output("ascii_file.txt"), "MSFT,4\r\n");
     // A single file to which no security adds records is left as it was.
@@ -493,7 +494,8 @@ TEST_F(AsciiConverterTest, AsksBeforeWritingOverALibrarysDataFile) {
         return answer;
     };
     const std::string refused = "would overwrite the library data file " + (library / "AAA.csv").string();
-    EXPECT_EQ(ConvertSymbolList("AAA BBB", data, library, csv), (SkippedSymbols{{"AAA", refused}}));
+    EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA BBB"), data, library, csv),
+              (SkippedSymbols{{"AAA", refused}}));
     EXPECT_EQ(RunAsciiConversion({"AAA", "BBB"}, data, library, csv, question).skipped,
               (SkippedSymbols{{"AAA", refused}}));
     EXPECT_EQ(test::ReadFile(library / "AAA.csv"), stored);
@@ -533,7 +535,7 @@ TEST_F(AsciiConverterTest, AnUnreadableFolderIsNamed) {
     const fs::path notAFolder = folder / "file";
     test::WriteFile(notAFolder, "");
     EXPECT_EQ(
-        ConvertSymbolList("AAA", notAFolder, out, Only("C")),
+        ConvertSymbols(SplitSymbolList("AAA"), notAFolder, out, Only("C")),
         (SkippedSymbols{{"AAA", "cannot read the folder " + notAFolder.string() + ": not a directory"}}));
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the super-user";
@@ -549,13 +551,36 @@ TEST_F(AsciiConverterTest, AnUnreadableFolderIsNamed) {
     fs::permissions(out, fs::perms::owner_all);
 }
 
-TEST(SymbolListTest, EverySingleBlankEndsASymbol) {
-    EXPECT_EQ(SplitSymbolList(" AAA BBB CCC"), (std::vector<std::string>{"AAA", "BBB", "CCC"}));
-    EXPECT_EQ(SplitSymbolList("\tAAA\r\n"), (std::vector<std::string>{"AAA"}));
-    EXPECT_EQ(SplitSymbolList("AAA  BBB"), (std::vector<std::string>{"AAA", "", "BBB"}));
-    EXPECT_EQ(SplitSymbolList("AAA\tBBB"), (std::vector<std::string>{"AAA\tBBB"}));
-    EXPECT_EQ(SplitSymbolList(""), (std::vector<std::string>{""}));
+} // namespace
+// A run stopped by its watcher reports each security done, stops after the one it was at and puts
+// the files of the securities before in place, whole; the single file, which would lack the rest,
+// stays as it was.
+TEST_F(AsciiConverterTest, CancelledRunKeepsWholeFilesOnly) {
+    for (const char* symbol : {"AAA", "BBB", "CCC", "DDD"})
+        WriteData(symbol, DataFile({"3-Mar-05,1,2,3,4,5,6"}));
+    const SymbolList symbols{"AAA", "BBB", "CCC", "DDD"};
+    test::StoppingConversion twoOfFour(2);
+    const ConversionReport report = AsciiConversion(data, Only("DC")).Convert(symbols, out, twoOfFour);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.converted, 2u);
+    EXPECT_EQ(twoOfFour.reports, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 4}, {2, 4}}));
+    EXPECT_EQ(FileNames(out), (std::vector<std::string>{"AAA.txt", "BBB.txt"}));
+    EXPECT_EQ(Output("BBB.txt"), "20050303,4\r\n");
+
+    ConversionOption single = Only("DC");
+    single.Single = 1;
+    test::WriteFile(out / "ascii_file.txt", "older\r\n");
+    test::StoppingConversion oneOfFour(1);
+    const ConversionReport stopped = AsciiConversion(data, single).Convert(symbols, out, oneOfFour);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.converted, 0u);
+    EXPECT_EQ(Output("ascii_file.txt"), "older\r\n");
+
+    test::StoppingConversion never(5);
+    const ConversionReport whole = AsciiConversion(data, single).Convert(symbols, out, never);
+    EXPECT_FALSE(whole.cancelled);
+    EXPECT_EQ(whole.converted, 4u);
+    EXPECT_EQ(Output("ascii_file.txt"), "20050303,4\r\n20050303,4\r\n20050303,4\r\n20050303,4\r\n");
 }
 
-} // namespace
 } // namespace tessaly

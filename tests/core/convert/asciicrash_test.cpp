@@ -94,7 +94,7 @@ protected:
     }
 
     void Convert(const fs::path& data, const fs::path& out) const {
-        const AsciiConversionReport report = RunAsciiConversion(symbols, data, out, option);
+        const ConversionReport report = RunAsciiConversion(symbols, data, out, option);
         ASSERT_TRUE(report.skipped.empty() && report.notes.empty());
     }
 

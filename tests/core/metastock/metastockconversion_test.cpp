@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/symbollist.h"
 #include "core/metastock/mbf.h"
 #include "core/metastock/metalib.h"
 #include "core/metastock/metastock_support.h"
 #include "core/metastock/metastockconversion.h"
+#include "support/stoppingconversion.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,8 @@ std::string DataFile(std::initializer_list<std::string_view> lines) {
 class MetaStockConversionTest : public testing::Test {
 protected:
     SkippedSymbols Convert(std::string_view symbols) {
-        return ConvertToMetaStock(symbols, data.Path(), out, messages);
+        last = ConvertToMetaStock(SplitSymbolList(symbols), data.Path(), out, messages);
+        return last.skipped;
     }
     std::string Read(std::string_view name) const { return test::ReadFile(out / std::string(name)); }
     std::map<std::string, std::string> Snapshot() const {
@@ -47,6 +50,7 @@ protected:
     test::TempFolder output;
     std::filesystem::path out = output / "metastock";
     test::ScriptedMessageBoxes messages;
+    ConversionReport last;
 };
 
 TEST(MetaStockRecordTest, ConvertsOneLine) {
@@ -223,20 +227,20 @@ TEST_F(MetaStockConversionTest, ManySymbolsInOneRunGiveWhatOneAtATimeGives) {
     for (const std::string& symbol : symbols)
         list += symbol + " ";
     const SkippedSymbols together = Convert(list);
-    const auto shownTogether = messages.shown;
+    const auto notesTogether = last.notes;
     const auto filesTogether = Snapshot();
 
     std::filesystem::remove_all(out);
-    messages.shown.clear();
     SkippedSymbols oneByOne;
-    for (const std::string& symbol : symbols)
+    std::vector<std::string> notesOneByOne;
+    for (const std::string& symbol : symbols) {
         for (SkippedSymbol& skipped : Convert(symbol))
             oneByOne.push_back(std::move(skipped));
+        notesOneByOne.insert(notesOneByOne.end(), last.notes.begin(), last.notes.end());
+    }
     EXPECT_EQ(together, oneByOne);
-    ASSERT_EQ(shownTogether.size(), messages.shown.size());
-    for (std::size_t i = 0; i < shownTogether.size(); ++i)
-        EXPECT_EQ(shownTogether[i].text, messages.shown[i].text);
-    EXPECT_EQ(shownTogether.front().text, "1 unreadable line skipped in S1.csv");
+    EXPECT_EQ(notesTogether, notesOneByOne);
+    EXPECT_EQ(notesTogether.front(), "1 unreadable line skipped in S1.csv");
     EXPECT_EQ(filesTogether.size(), Snapshot().size());
     EXPECT_TRUE(filesTogether == Snapshot());
 }
@@ -270,4 +274,23 @@ TEST_F(MetaStockConversionTest, TheTwoHundredFiftySixthSecurityGoesToXmaster) {
 }
 
 } // namespace
+// A run stopped after two of four securities leaves a folder that lists exactly those two.
+TEST_F(MetaStockConversionTest, CancelledRunLeavesAWholeFolderOfTheSecuritiesDone) {
+    for (const char* symbol : {"AAA", "BBB", "CCC", "DDD"})
+        data.Write(std::string(symbol) + ".csv", DataFile({"28-Feb-05,1,2,0.5,1.5,100,1.5"}));
+    test::StoppingConversion twoOfFour(2);
+    const ConversionReport report =
+        MetaStockConversion(data.Path(), messages).Convert({"AAA", "BBB", "CCC", "DDD"}, out, twoOfFour);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.converted, 2u);
+    EXPECT_EQ(twoOfFour.reports.back(), (std::pair<std::int64_t, std::int64_t>{2, 4}));
+    MetaLib library(messages);
+    ASSERT_EQ(library.OpenFolder(out), 0);
+    const auto securities = library.ListSecurities();
+    ASSERT_EQ(securities.size(), 2u);
+    EXPECT_EQ(securities[0].symbol, "AAA");
+    EXPECT_EQ(securities[1].symbol, "BBB");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 } // namespace tessaly

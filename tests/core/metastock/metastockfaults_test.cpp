@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The faults a MetaStock conversion must never commit, each on a folder a strict reader checks.
+#include "core/base/symbollist.h"
 #include "core/datafile/folderlock.h"
 #include "core/metastock/littleendian.h"
 #include "core/metastock/mbf.h"
@@ -30,7 +31,8 @@ std::string Source(int firstDay, int days, double price = 1.0) {
 class MetaStockFaultTest : public testing::Test {
 protected:
     SkippedSymbols Convert(std::string_view symbols) {
-        return ConvertToMetaStock(symbols, data.Path(), out, messages);
+        last = ConvertToMetaStock(SplitSymbolList(symbols), data.Path(), out, messages);
+        return last.skipped;
     }
     std::map<std::string, std::vector<DataRecord>> Strict(bool datesAgree = true) {
         std::string problem;
@@ -61,6 +63,7 @@ protected:
     test::TempFolder output;
     std::filesystem::path out = output / "metastock";
     test::ScriptedMessageBoxes messages;
+    ConversionReport last;
 };
 
 TEST_F(MetaStockFaultTest, SymlinkedDataFileIsNotWrittenThrough) {
@@ -216,8 +219,8 @@ TEST_F(MetaStockFaultTest, UnreadableLinesAreSkippedAndCounted) {
     data.Write("MSFT.csv",
                Source(1, 2) + "\r\n3-Mar-05,x,1,1,1,1,1\r\nnot a date,1,1,1,1,1,1\r\n0,1,1,1,1,1,1");
     ASSERT_TRUE(Convert("MSFT").empty());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "3 unreadable lines skipped in MSFT.csv");
+    EXPECT_EQ(last.notes, std::vector<std::string>{"3 unreadable lines skipped in MSFT.csv"});
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Strict()["MSFT"].size(), 2u);
 }
 

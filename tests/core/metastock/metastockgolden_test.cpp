@@ -21,12 +21,17 @@ TEST(MetaStockGoldenTest, MakesAndUpdatesTheSameFolder) {
     test::TempFolder output;
     const auto out = output / "metastock";
 
-    EXPECT_TRUE(ConvertToMetaStock(kSymbols, kGolden / "input", out, messages).empty());
+    const ConversionReport made = ConvertToMetaStock(kSymbols, kGolden / "input", out, messages);
+    EXPECT_TRUE(made.skipped.empty());
+    EXPECT_EQ(made.converted, kSymbols.size());
     EXPECT_TRUE(test::SameFiles(kGolden / "metastock", out));
     // AAA gains two records, BBB is adjusted anew, CCC stays as it was.
-    EXPECT_TRUE(ConvertToMetaStock(kSymbols, kGolden / "input-later", out, messages).empty());
+    const ConversionReport updated = ConvertToMetaStock(kSymbols, kGolden / "input-later", out, messages);
+    EXPECT_TRUE(updated.skipped.empty());
     EXPECT_TRUE(test::SameFiles(kGolden / "metastock-later", out));
-    EXPECT_EQ(messages.asked, std::vector<std::string>(2, "3 unreadable lines skipped in BBB.csv"));
+    EXPECT_EQ(made.notes, std::vector<std::string>{"3 unreadable lines skipped in BBB.csv"});
+    EXPECT_EQ(updated.notes, made.notes);
+    EXPECT_TRUE(messages.asked.empty());
 }
 
 } // namespace

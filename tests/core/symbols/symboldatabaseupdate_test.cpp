@@ -23,34 +23,20 @@ using tessaly::test::TempFolder;
 
 namespace {
 
-// Keeps the range and the position and cancels after events were let through a given number of
-// times (once for each line).
+// Keeps the last figures reported and cancels when `cancelWhen` says so.
 class RecordingProgress final : public Progress {
 public:
-    void SetRange(int lower, int upper, int step) override {
-        this->lower = lower;
-        this->upper = upper;
-        this->step = step;
-        ++ranges;
+    void Report(std::int64_t newDone, std::int64_t newTotal) override {
+        done = newDone;
+        total = newTotal;
+        ++reports;
     }
-    int SetStep(int newStep) override { return std::exchange(step, newStep); }
-    void StepIt() override {
-        position += step;
-        ++steps;
-    }
-    void PumpMessages(bool) override {
-        if (cancelAfter >= 0 && ++pumps >= cancelAfter)
-            cancelled = true;
-        else if (cancelAfter < 0)
-            ++pumps;
-    }
-    bool IsCancelled() const override { return cancelled || (cancelWhen && cancelWhen()); }
+    bool Cancelled() const override { return cancelWhen && cancelWhen(); }
 
-    // Asked as well, for a cancel that comes while no line arrives.
     std::function<bool()> cancelWhen;
-    int lower = -1, upper = -1, step = 0, ranges = 0, steps = 0, position = 0, pumps = 0;
-    int cancelAfter = -1;
-    bool cancelled = false;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    int reports = 0;
 };
 
 int LineCount(const std::string& text) {
@@ -85,8 +71,8 @@ protected:
 
 class SymbolDatabaseCopyTest : public SymbolDatabaseUpdateTest, public testing::WithParamInterface<int> {};
 
-// The bar shows the bytes received against the length the server announced and reaches its end
-// with the whole text; events run after every line.
+// The progress is the bytes received against the length the server announced and reaches its end
+// with the whole text.
 TEST_P(SymbolDatabaseCopyTest, CopiesEveryLineAndShowsTheBytesAgainstTheAnnouncedLength) {
     const int lines = GetParam();
     const std::string text = SymbolDatabaseText(lines);
@@ -94,11 +80,8 @@ TEST_P(SymbolDatabaseCopyTest, CopiesEveryLineAndShowsTheBytesAgainstTheAnnounce
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
     EXPECT_EQ(Stored(), text);
     EXPECT_EQ(LineCount(Stored()), lines + 2);
-    EXPECT_EQ(progress.ranges, 1);
-    EXPECT_EQ(progress.lower, 0);
-    EXPECT_EQ(progress.upper, static_cast<int>(text.size()));
-    EXPECT_EQ(progress.position, static_cast<int>(text.size()));
-    EXPECT_EQ(progress.pumps, lines + 2);
+    EXPECT_EQ(progress.total, static_cast<std::int64_t>(text.size()));
+    EXPECT_EQ(progress.done, progress.total);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(server.Requests().back(), "/forum/symboldatabase.txt");
     EXPECT_EQ(server.LastUserAgent(), "MySession");
@@ -114,16 +97,15 @@ TEST_F(SymbolDatabaseUpdateTest, TextWithoutCountIsCopiedWhole) {
     server.SetSymbolDatabase(text);
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
     EXPECT_EQ(Stored(), "first\nno count here\na\nb\nc\n");
-    EXPECT_EQ(progress.upper, static_cast<int>(text.size()));
-    EXPECT_EQ(progress.position, static_cast<int>(text.size()));
-    EXPECT_EQ(progress.pumps, 5);
+    EXPECT_EQ(progress.total, static_cast<std::int64_t>(text.size()));
+    EXPECT_EQ(progress.done, progress.total);
 }
 
 TEST_F(SymbolDatabaseUpdateTest, CancelKeepsThePreviousCopy) {
     server.SetSymbolDatabase(SymbolDatabaseText(120));
-    progress.cancelAfter = 10;
+    // The update looks at the cancel after every line, and while the request waits.
+    progress.cancelWhen = [looks = 0]() mutable { return ++looks > 10; };
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Cancelled);
-    EXPECT_EQ(progress.pumps, 10);
     EXPECT_EQ(Stored(), kOldCopy);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Update is cancelled");
@@ -159,10 +141,9 @@ TEST_F(SymbolDatabaseUpdateTest, ADrippingAnswerIsStoredWholeOnceItHasArrived) {
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Updated);
     EXPECT_EQ(Stored(), SymbolDatabaseText(6));
     // The bar moved with the bytes as they came, not once at the end.
-    EXPECT_GT(progress.steps, 1);
-    EXPECT_EQ(progress.upper, static_cast<int>(SymbolDatabaseText(6).size()));
-    EXPECT_EQ(progress.position, progress.upper);
-    EXPECT_EQ(progress.pumps, 8);
+    EXPECT_GT(progress.reports, 1);
+    EXPECT_EQ(progress.total, static_cast<std::int64_t>(SymbolDatabaseText(6).size()));
+    EXPECT_EQ(progress.done, progress.total);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -218,7 +199,7 @@ TEST_F(SymbolDatabaseUpdateTest, UnreachableOrMissingServerLeavesTheFileUntouche
     }
     EXPECT_EQ(shown[0].text.find("No update server"), std::string::npos);
     EXPECT_EQ(shown[1].text, MissingMakerHostText(endpoints));
-    EXPECT_EQ(progress.ranges, 0);
+    EXPECT_EQ(progress.done, 0);
 }
 
 TEST_F(SymbolDatabaseUpdateTest, ListLayoutBecomesThePerUserListCopy) {

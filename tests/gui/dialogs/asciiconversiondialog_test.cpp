@@ -4,6 +4,7 @@
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/asciioptionsdialog.h"
 #include "gui/dialogs/conversiondialogs_support.h"
+#include "gui/dialogs/conversionsummarydialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/metastockfoldermodel.h"
@@ -13,7 +14,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,10 +41,31 @@ QString Text(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+// What the summary of a conversion said.
+struct Summary {
+    QString headline;
+    QString details;
+};
+
+// Clicks Convert, reads the summary the run ends with and closes it; the dialog then closes too.
+void ConvertAndReadSummary(QDialog& dialog, Summary& summary) {
+    WhenModalOpens<ConversionSummaryDialog>([&summary](ConversionSummaryDialog& shown) {
+        summary = {shown.HeadlineText(), shown.DetailsText()};
+        QTest::mouseClick(shown.findChild<QPushButton*>(u"close"_s), Qt::LeftButton);
+    });
+    QAbstractButton* convert = Button(dialog, u"Convert"_s);
+    QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
 } // namespace
 
 class AsciiConversionDialogTest : public QObject {
     Q_OBJECT
+public Q_SLOTS:
+    // Where the file manager would be asked to show a folder.
+    void OpenUrl(const QUrl& url) { opened_ = url; }
+
 private Q_SLOTS:
     void init() {
         data_ = std::make_unique<TempFolder>();
@@ -147,15 +171,15 @@ private Q_SLOTS:
         AsciiConversionDialog dialog(u" AAA NONE BBB"_s, data_->Path(), current, profile, messages, *help_);
         dialog.OutputEdit().setText(u"out"_s);
         std::filesystem::create_directory(*data_ / "out");
-        Button(dialog, u"Convert"_s)->click();
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        Summary summary;
+        ConvertAndReadSummary(dialog, summary);
         QCOMPARE(data_->Read("out/AAA.txt"), std::string("AAA\t03/03/2005\t92.41\t4821300\r\n"
                                                          "AAA\t04/03/2005\t93.00\t5000000\r\n"));
         QCOMPARE(data_->Read("out/BBB.txt"), std::string("BBB\t03/03/2005\t20\t100\r\n"));
-        QCOMPARE(messages.asked.size(), std::size_t(1));
-        QVERIFY2(messages.asked[0].find("NONE: no data file") != std::string::npos,
-                 messages.asked[0].c_str());
-        QVERIFY(messages.asked[0].find("AAA") == std::string::npos);
+        QCOMPARE(summary.headline, u"2 securities converted into %1."_s.arg(Text(*data_ / "out")));
+        QVERIFY2(summary.details.contains(u"NONE: no data file"_s), qPrintable(summary.details));
+        QVERIFY(!summary.details.contains(u"AAA"_s));
+        QVERIFY(messages.asked.empty());
     }
 
     // An output that would replace a library's data file is asked about, naming the file; No keeps
@@ -178,32 +202,48 @@ private Q_SLOTS:
             dialog.OutputEdit().setText(Text(library.Path()));
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            QAbstractButton* convert = Button(dialog, u"Convert"_s);
-            QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
-            QCOMPARE(messages.shown.size(), std::size_t(2));
+            Summary summary;
+            ConvertAndReadSummary(dialog, summary);
+            QCOMPARE(messages.shown.size(), std::size_t(1));
             QCOMPARE(messages.shown[0].buttons, MessageButtons::YesNo);
             QVERIFY2(messages.shown[0].text.find(file) != std::string::npos, messages.shown[0].text.c_str());
-            const std::string& told = messages.shown[1].text;
-            QVERIFY2(told.find("1 unreadable line skipped in BBB.csv") != std::string::npos, told.c_str());
+            const QString& told = summary.details;
+            QVERIFY2(told.contains(u"1 unreadable line skipped in BBB.csv"_s), qPrintable(told));
             if (answer == MessageAnswer::No) {
-                QVERIFY2(told.find("AAA: would overwrite the library data file " + file) != std::string::npos,
-                         told.c_str());
+                QVERIFY2(told.contains(u"AAA: would overwrite the library data file "_s + Text(file)),
+                         qPrintable(told));
                 QCOMPARE(library.Read("AAA.csv"), stored);
             } else {
-                QCOMPARE(messages.shown[1].icon, MessageIcon::Information);
+                QVERIFY(!told.contains(u"AAA"_s));
                 QCOMPARE(library.Read("AAA.csv"), std::string("20050303,92.41\r\n20050304,93.00\r\n"));
             }
         }
     }
 
-    void ConvertWithEverythingFineSaysNothing() {
+    // A run where all went well says how many securities went where, and Open Folder shows the
+    // folder in the file manager.
+    void ConvertWithEverythingFineSaysHowManyAndOpensTheFolder() {
         HeldOption current;
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
         TempFolder out;
         AsciiConversionDialog dialog(u" AAA BBB"_s, data_->Path(), current, profile, messages, *help_);
         dialog.OutputEdit().setText(Text(out.Path()));
-        Button(dialog, u"Convert"_s)->click();
+        QDesktopServices::setUrlHandler(u"file"_s, this, "OpenUrl");
+        QString headline;
+        bool detailsShown = true;
+        WhenModalOpens<ConversionSummaryDialog>([&](ConversionSummaryDialog& shown) {
+            headline = shown.HeadlineText();
+            detailsShown = shown.findChild<QWidget*>(u"details"_s)->isVisible();
+            QTest::mouseClick(shown.OpenFolderButton(), Qt::LeftButton);
+        });
+        QAbstractButton* convert = Button(dialog, u"Convert"_s);
+        QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
+        QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        QCOMPARE(headline, u"2 securities converted into %1."_s.arg(Text(out.Path())));
+        QVERIFY(!detailsShown);
+        QCOMPARE(opened_, QUrl::fromLocalFile(Text(out.Path())));
         QVERIFY(messages.asked.empty());
         QVERIFY(std::filesystem::exists(out / "AAA.txt"));
         QVERIFY(std::filesystem::exists(out / "BBB.txt"));
@@ -234,11 +274,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         SaveScreenshot(dialog, u"convert-to-metastock.png"_s);
         dialog.OutputEdit().setText(Text(out));
-        Button(dialog, u"Convert"_s)->click();
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(messages.asked.size(), std::size_t(1));
-        QVERIFY2(messages.asked[0].find("NONE: no data file") != std::string::npos,
-                 messages.asked[0].c_str());
+        Summary summary;
+        ConvertAndReadSummary(dialog, summary);
+        QCOMPARE(summary.headline, u"2 securities converted into %1."_s.arg(Text(out)));
+        QVERIFY2(summary.details.contains(u"NONE: no data file"_s), qPrintable(summary.details));
+        QVERIFY(messages.asked.empty());
 
         const CommandRun list = RunCli(TESSALY_CLI, "metastock list '" + out.string() + "'", true);
         QCOMPARE(list.status, 0);
@@ -254,8 +294,8 @@ private Q_SLOTS:
     void MetaStockFolderButtonListsTheOutputFolder() {
         ScriptedMessageBoxes messages;
         const std::filesystem::path out = *data_ / "ms";
-        QVERIFY(
-            ConvertToMetaStock(std::vector<std::string>{"AAA", "BBB"}, data_->Path(), out, messages).empty());
+        QVERIFY(ConvertToMetaStock(std::vector<std::string>{"AAA", "BBB"}, data_->Path(), out, messages)
+                    .skipped.empty());
         MetaStockConversionDialog dialog(u" AAA"_s, data_->Path(), messages);
         dialog.OutputEdit().setText(Text(out));
         dialog.show();
@@ -288,6 +328,7 @@ private Q_SLOTS:
     }
 
 private:
+    QUrl opened_;
     std::unique_ptr<TempFolder> data_;
     std::unique_ptr<HelpFile> help_;
 };

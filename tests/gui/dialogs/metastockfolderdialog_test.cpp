@@ -85,7 +85,7 @@ private Q_SLOTS:
         ScriptedMessageBoxes messages;
         QVERIFY(ConvertToMetaStock(std::vector<std::string>{"BBB", "AAA", "CCC"}, data_->Path(), folder_,
                                    messages)
-                    .empty());
+                    .skipped.empty());
         messages_ = std::make_unique<ScriptedMessageBoxes>();
         dialog_ = std::make_unique<MetaStockFolderDialog>(*messages_);
         dialog_->show();

@@ -90,6 +90,7 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
         QVERIFY(dialog.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/newsecuritydialog.png")));
         dialog.Add();
+        QTRY_VERIFY(!dialog.IsAdding());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(data_->Read("IBM.csv"), std::string());
         QCOMPARE(data_->Read("MSFT.csv"), std::string());
@@ -126,6 +127,7 @@ private Q_SLOTS:
         NewSecurityDialog dialog(nullptr, Context());
         dialog.SymbolsEdit()->setText(text);
         dialog.Add();
+        QTRY_VERIFY(!dialog.IsAdding());
         QCOMPARE(messages_.asked, std::vector<std::string>{message.toStdString()});
         QCOMPARE(dialog.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QStringList files = QDir(Folder(data_->Path())).entryList({u"*.csv"_s}, QDir::Files);
@@ -155,6 +157,7 @@ private Q_SLOTS:
         NewSecurityDialog dialog(nullptr, Context());
         dialog.SymbolsEdit()->setText(u"IBM msft"_s);
         dialog.Add();
+        QTRY_VERIFY(!dialog.IsAdding());
         QCOMPARE(messages_.asked, std::vector<std::string>{"File " + (data_->Path() / "ibm.csv").string() +
                                                            " already exists. Do you want to overwrite it?"});
         QCOMPARE(data_->Read("ibm.csv"), ibm);
@@ -193,7 +196,7 @@ private Q_SLOTS:
             ProgressWindow* progress = VisibleProgressWindow();
             progressShown = progress != nullptr;
             if (progress)
-                progressTitle = progress->BaseTitle();
+                progressTitle = progress->windowTitle();
         };
         messages_.answers = {MessageAnswer::Yes};
         NewSecurityDialog dialog(nullptr, Context());
@@ -201,9 +204,10 @@ private Q_SLOTS:
         dialog.SymbolsEdit()->setText(text);
         ownerEnabled = dialog.isEnabled();
         dialog.Add();
+        QTRY_VERIFY(!dialog.IsAdding());
         QCOMPARE(progressShown, shown);
         if (shown)
-            QCOMPARE(progressTitle, u"Adding securities ..."_s);
+            QVERIFY(progressTitle.startsWith(u"Adding securities ..."_s));
         QVERIFY(ownerEnabled);
         QVERIFY(dialog.isEnabled()); // given back when the window went away
         QVERIFY(!VisibleProgressWindow());
@@ -225,6 +229,7 @@ private Q_SLOTS:
         NewSecurityDialog dialog(nullptr, Context());
         dialog.SymbolsEdit()->setText(text);
         dialog.Add();
+        QTRY_VERIFY(!dialog.IsAdding());
         QCOMPARE(messages_.asked.back(), std::string("Update is cancelled"));
         QCOMPARE(data_->Read("AAA.csv"), std::string());
         QVERIFY(!std::filesystem::exists(data_->Path() / "S000.csv"));
@@ -237,6 +242,7 @@ private Q_SLOTS:
         dialog.SymbolsEdit()->setText(u"ibm"_s);
         dialog.FolderEdit()->setText(QString::fromStdString((data_->Path() / "other").string()));
         dialog.Add();
+        QTRY_VERIFY(!dialog.IsAdding());
         QVERIFY(std::filesystem::exists(data_->Path() / "other" / "IBM.csv"));
         QVERIFY(!std::filesystem::exists(data_->Path() / "IBM.csv"));
         QCOMPARE(list_->Model().rowCount(), 0);
@@ -246,6 +252,7 @@ private Q_SLOTS:
         same.SymbolsEdit()->setText(u"msft"_s);
         same.FolderEdit()->setText(QString::fromStdString(data_->Path().string()));
         same.Add();
+        QTRY_VERIFY(!same.IsAdding());
         QCOMPARE(Symbols(*list_), QStringList{u"MSFT"_s});
 
         // A folder that does not exist makes nothing, without a message.
@@ -253,6 +260,7 @@ private Q_SLOTS:
         missing.SymbolsEdit()->setText(u"ge"_s);
         missing.FolderEdit()->setText(QString::fromStdString((data_->Path() / "gone").string()));
         missing.Add();
+        QTRY_VERIFY(!missing.IsAdding());
         QVERIFY(!std::filesystem::exists(data_->Path() / "gone"));
         QVERIFY(messages_.asked.empty());
     }

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/memoryprofile.h"
 #include "gui/dialogs/progresswindow.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace tessaly;
@@ -41,63 +46,41 @@ private Q_SLOTS:
     void cleanup() { owner_.reset(); }
 
     void TitleShowsThePercentageOnceItChanges() {
-        ProgressWindow progress(owner_.get(), u"Updating symbol database ..."_s, true, &profile_);
-        QVERIFY(progress.BeginModal(u"Updating symbol database ..."_s, true));
-        progress.ResizeWindow(0, 250);
-        QCOMPARE(progress.size(), QSize(270, 71));
-        QCOMPARE(progress.CancelButton()->geometry(), QRect(200, 44, 60, 20));
-        QCOMPARE(progress.CancelButton()->text(), u" Cancel "_s);
-        progress.SetRange(0, 250, 1);
-        progress.StepIt();
-        progress.StepIt();
+        ProgressWindow progress(owner_.get(), u"Updating symbol database ..."_s, &profile_);
+        QCOMPARE(progress.CancelButton()->text(), u"Cancel"_s);
+        QCOMPARE(progress.Bar()->maximum(), 0); // busy until the work says how much there is
+        progress.ShowProgress(2, 250);
         QCOMPARE(progress.windowTitle(), u"Updating symbol database ..."_s);
-        progress.StepIt();
+        progress.ShowProgress(3, 250);
         QCOMPARE(progress.windowTitle(), u"Updating symbol database ... [1%]"_s);
-        for (int step = 3; step < 105; ++step)
-            progress.StepIt();
+        progress.ShowProgress(105, 250);
         QCOMPARE(progress.windowTitle(), u"Updating symbol database ... [42%]"_s);
         QCOMPARE(progress.Bar()->value(), 105);
-        progress.PumpMessages(true);
-        QVERIFY(progress.Bar()->isVisible());
+        QCOMPARE(progress.Bar()->maximum(), 250);
+        // Counts beyond an int are shown in proportion.
+        progress.ShowProgress(std::int64_t{3} << 40, std::int64_t{4} << 40);
+        QCOMPARE(progress.windowTitle(), u"Updating symbol database ... [75%]"_s);
+        QVERIFY(qAbs(double(progress.Bar()->value()) / progress.Bar()->maximum() - 0.75) < 1e-6);
         QVERIFY(progress.grab().save(Artifact(u"progresswindow.png"_s)));
-        for (int step = 105; step < 250; ++step)
-            progress.StepIt();
-        QCOMPARE(progress.windowTitle(), u"Updating symbol database ... [100%]"_s);
-        QCOMPARE(progress.SetStep(7), 1);
-        progress.StepIt();
-        QCOMPARE(progress.Position(), 257);
-        QCOMPARE(progress.Bar()->value(), 250);
     }
 
-    void EmptyRangeNeverShowsAPercentage() {
-        ProgressWindow progress(owner_.get(), u"Adding securities ..."_s, true, &profile_);
-        progress.SetRange(0, 0, 1);
-        for (int step = 0; step < 20; ++step)
-            progress.StepIt();
-        QCOMPARE(progress.windowTitle(), u"Adding securities ..."_s);
-        QCOMPARE(progress.Bar()->value(), progress.Bar()->minimum());
-        QVERIFY(progress.Bar()->maximum() > progress.Bar()->minimum()); // no busy indicator
-    }
-
-    void ModalUseDisablesTheOwnerUntilTheWindowGoes() {
+    // While it is up, the owner takes no clicks; it answers again once the window has gone.
+    void OwnerTakesNoInputWhileTheWindowIsUp() {
+        auto* button = new QPushButton(u"Owner"_s, owner_.get());
+        owner_->setCentralWidget(button);
+        QSignalSpy clicked(button, &QPushButton::clicked);
         {
-            ProgressWindow progress(owner_.get(), u"Work"_s, true, &profile_);
-            QVERIFY(owner_->isEnabled());
-            QVERIFY(progress.BeginModal(u"Work"_s, true));
-            QVERIFY(!owner_->isEnabled());
-            QVERIFY(progress.isEnabled());
-            QVERIFY(progress.CancelButton()->isEnabled());
+            ProgressWindow progress(owner_.get(), u"Work"_s, &profile_);
+            QVERIFY(QTest::qWaitForWindowExposed(&progress));
+            // Through the window system, where a modal window blocks the clicks of its owner.
+            QTest::mouseClick(owner_->windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+            QCOMPARE(clicked.count(), 0);
         }
-        QVERIFY(owner_->isEnabled());
-        ProgressWindow progress(owner_.get(), u"Work"_s, true, &profile_);
-        progress.BeginModal(u"Work"_s, true);
-        progress.EndModal(); // before a message of the loop
-        QVERIFY(owner_->isEnabled());
-        QVERIFY(!progress.isVisible());
-        QVERIFY(!progress.IsCancelled());
+        QTest::mouseClick(owner_->windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+        QCOMPARE(clicked.count(), 1);
     }
 
-    void EscapeAndCancelStopTheLoopOtherKeysDoNot_data() {
+    void EscapeAndCancelAskTheWorkToStopOtherKeysDoNot_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("button");
         QTest::addColumn<bool>("cancelled");
@@ -106,46 +89,53 @@ private Q_SLOTS:
         QTest::newRow("Enter") << int(Qt::Key_Return) << false << false;
         QTest::newRow("Cancel button") << 0 << true << true;
     }
-    void EscapeAndCancelStopTheLoopOtherKeysDoNot() {
+    void EscapeAndCancelAskTheWorkToStopOtherKeysDoNot() {
         QFETCH(int, key);
         QFETCH(bool, button);
         QFETCH(bool, cancelled);
-        ProgressWindow progress(owner_.get(), u"Work"_s, true, &profile_);
-        progress.BeginModal(u"Work"_s, true);
-        progress.SetRange(0, 10, 1);
-        progress.StepIt();
-        if (button) {
+        ProgressWindow progress(owner_.get(), u"Work"_s, &profile_);
+        QVERIFY(QTest::qWaitForWindowExposed(&progress));
+        QSignalSpy requested(&progress, &ProgressWindow::CancelRequested);
+        if (button)
             QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
-        } else {
-            // The key waits in the queue, as one typed during the loop's work does.
-            QWidget* target = progress.focusWidget() ? progress.focusWidget() : &progress;
-            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-        }
-        progress.PumpMessages(true);
+        else
+            QTest::keyClick(&progress, static_cast<Qt::Key>(key));
         QCOMPARE(progress.IsCancelled(), cancelled);
-        QCOMPARE(progress.isVisible(), !cancelled);
-        // A modal cancel gives the owner back at once.
-        QCOMPARE(owner_->isEnabled(), cancelled);
+        QCOMPARE(requested.count(), cancelled ? 1 : 0);
+        // The window stays until the work has returned, and says that it is stopping.
+        QVERIFY(progress.isVisible());
+        QCOMPARE(progress.CancelButton()->isEnabled(), !cancelled);
+        QCOMPARE(progress.CancelButton()->text(), cancelled ? u"Cancelling…"_s : u"Cancel"_s);
     }
 
-    void PlaceIsRememberedWhenTheWindowEndsNormally() {
+    // The window shows the reports of real work beside the window, and its Cancel ends the work.
+    void FollowsTheWorkAndCancelsIt() {
+        ProgressWindow progress(owner_.get(), u"Work"_s, &profile_);
+        BackgroundTask task;
+        progress.Follow(task);
+        QSignalSpy finished(&task, &BackgroundTask::Finished);
+        task.Start([](TaskContext& context) {
+            context.Report(7, 10);
+            while (!context.Cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QTRY_COMPARE(progress.Bar()->value(), 7);
+        QCOMPARE(progress.windowTitle(), u"Work [70%]"_s);
+        QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(task.IsCancelled());
+    }
+
+    void PlaceIsRemembered() {
         {
-            ProgressWindow first(owner_.get(), u"Work"_s, true, &profile_);
+            ProgressWindow first(owner_.get(), u"Work"_s, &profile_);
             QVERIFY(IsCentredOn(first, *owner_)); // no saved place yet
             first.move(40, 50);
         }
         QCOMPARE(profile_.GetInt("Settings", "X", -1), 40);
         QCOMPARE(profile_.GetInt("Settings", "Y", -1), 50);
-        {
-            ProgressWindow second(owner_.get(), u"Work"_s, true, &profile_);
-            QCOMPARE(second.pos(), QPoint(40, 50));
-            second.BeginModal(u"Work"_s, true);
-            second.move(300, 200);
-            second.Cancel(); // a modal cancel keeps the place saved before
-        }
-        QCOMPARE(profile_.GetInt("Settings", "X", -1), 40);
-        ProgressWindow third(owner_.get(), u"Work"_s, true, &profile_);
-        QCOMPARE(third.pos(), QPoint(40, 50));
+        ProgressWindow second(owner_.get(), u"Work"_s, &profile_);
+        QCOMPARE(second.pos(), QPoint(40, 50));
     }
 
     void SavedPlaceOffTheScreenGivesACentredWindow_data() {
@@ -161,7 +151,7 @@ private Q_SLOTS:
         QFETCH(int, y);
         profile_.WriteInt("Settings", "X", x);
         profile_.WriteInt("Settings", "Y", y);
-        ProgressWindow progress(owner_.get(), u"Work"_s, true, &profile_);
+        ProgressWindow progress(owner_.get(), u"Work"_s, &profile_);
         QVERIFY(IsCentredOn(progress, *owner_));
     }
 

@@ -204,28 +204,34 @@ private Q_SLOTS:
         for (const char* name : {"HistoricalHost", "QuoteHost", "CurrencyHost"})
             dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(base);
         auto* result = dialog.findChild<QLabel*>(u"TestResult"_s);
+        // The request runs beside the window, which says meanwhile whom it asks.
+        const auto Test = [&dialog, result](const QString& button) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+            QVERIFY(result->text().startsWith(u"Asking "_s));
+            QTRY_VERIFY(!dialog.IsTesting());
+        };
         const QRegularExpression bars(
             u"^\\d+ bars? from \\d{4}-\\d\\d-\\d\\d to \\d{4}-\\d\\d-\\d\\d, last close [0-9.]+$"_s);
 
-        QTest::mouseClick(dialog.findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
+        Test(u"HistoricalHostTest"_s);
         QVERIFY2(bars.match(result->text()).hasMatch(), qPrintable(result->text()));
-        QTest::mouseClick(dialog.findChild<QPushButton*>(u"QuoteHostTest"_s), Qt::LeftButton);
+        Test(u"QuoteHostTest"_s);
         QVERIFY2(result->text().startsWith(u"Quote of "_s), qPrintable(result->text()));
-        QTest::mouseClick(dialog.findChild<QPushButton*>(u"CurrencyHostTest"_s), Qt::LeftButton);
+        Test(u"CurrencyHostTest"_s);
         QVERIFY2(bars.match(result->text()).hasMatch(), qPrintable(result->text()));
 
         dialog.findChild<QLineEdit*>(u"TestSymbol"_s)->setText(u"XYZQ"_s);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
+        Test(u"HistoricalHostTest"_s);
         QCOMPARE(result->text(), u"not found"_s);
 
         dialog.findChild<QLineEdit*>(u"HistoricalHost"_s)->clear();
-        QTest::mouseClick(dialog.findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
+        Test(u"HistoricalHostTest"_s);
         QCOMPARE(result->text(),
                  u"No server is configured for this request (Endpoints/HistoricalHost in the settings)."_s);
 
         server.Stop();
         dialog.findChild<QLineEdit*>(u"QuoteHost"_s)->setText(base);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(u"QuoteHostTest"_s), Qt::LeftButton);
+        Test(u"QuoteHostTest"_s);
         QVERIFY2(result->text().startsWith(u"network: "_s), qPrintable(result->text()));
     }
 };

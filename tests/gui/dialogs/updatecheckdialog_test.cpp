@@ -258,13 +258,14 @@ private Q_SLOTS:
         auto* dialog = new UpdateCheckDialog(server.BaseUrl(), messages, transport);
         QVERIFY(dialog->IsBusy());
         QTRY_COMPARE(server.Requests().size(), 1u);
+        QElapsedTimer clock;
+        clock.start();
         delete dialog;
-        // The answer arrives after the dialog is gone and is dropped; the check's thread lets go of
-        // its share of the transport when it has ended.
+        // Going away gives the request up at once and waits for it: nothing of the check is left.
+        QCOMPARE_LT(clock.elapsed(), 1000);
+        QCOMPARE(transport.use_count(), 1L);
         server.ReleaseHeldAnswers();
-        QTRY_COMPARE(transport.use_count(), 1L);
         QCoreApplication::processEvents();
-        QCOMPARE(server.AnsweredHeldRequests(), 1);
         QVERIFY(messages.shown.empty());
     }
 };

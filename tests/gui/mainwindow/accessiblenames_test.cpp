@@ -4,6 +4,7 @@
 #include "gui/dialogs/aboutdialog.h"
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/asciioptionsdialog.h"
+#include "gui/dialogs/conversionsummarydialog.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
 #include "gui/dialogs/loadoptiondialog.h"
@@ -203,7 +204,14 @@ const std::map<QString, Opener>& Windows() {
              return UnnamedControls(DownloadReportDialog(l.data.Path() / "report.txt", l.frame.get()));
          }},
         {u"progress window"_s,
-         [](Library& l) { return UnnamedControls(ProgressWindow(l.frame.get(), u"Updating ..."_s, true)); }},
+         [](Library& l) { return UnnamedControls(ProgressWindow(l.frame.get(), u"Updating ..."_s)); }},
+        {u"conversion summary"_s,
+         [](Library& l) {
+             ConversionReport report;
+             report.converted = 1;
+             report.skipped = {{"NONE", "no data file"}};
+             return UnnamedControls(ConversionSummaryDialog(report, l.data.Path(), l.frame.get()));
+         }},
     };
     return windows;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/asciioptionsdialog.h"
+#include "gui/dialogs/conversionsummarydialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/qtmessageboxes.h"
@@ -118,6 +119,8 @@ private Q_SLOTS:
         WhenModalOpens<AsciiConversionDialog>(
             [&out](AsciiConversionDialog& dialog) {
                 dialog.OutputEdit().setText(QString::fromStdString(out.Path().string()));
+                WhenModalOpens<ConversionSummaryDialog>(
+                    [](ConversionSummaryDialog& summary) { summary.accept(); });
                 auto* convert = dialog.findChild<QPushButton*>(u"Convert"_s);
                 QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
             },

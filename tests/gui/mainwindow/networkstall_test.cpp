@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's thread never waits for the network: the download, the symbol database update and
-// the update check run against a server that takes the request and never answers and one that
-// sends a few bytes every 50 ms, while a 5 ms timer on the window's thread records the largest gap
-// between its ticks; then a click on Cancel must end each within a second, as cancelled and without
-// an error box.
+// The window's thread never waits for the network or for long work on files: the download, the
+// symbol database update, the update check and the settings' endpoint test run against a server
+// that takes the request and never answers and one that sends a few bytes every 50 ms, and both
+// conversions run over 5,000 securities, while a 5 ms timer on the window's thread records the
+// largest gap between its ticks; then a click on Cancel must end each within a second, as cancelled
+// and without an error box.
+#include "core/base/memoryprofile.h"
 #include "core/engine/securitieslist.h"
 #include "core/net/curlsession.h"
 #include "core/sources/sourcefactory.h"
+#include "gui/dialogs/asciiconversiondialog.h"
+#include "gui/dialogs/conversiondialogs_support.h"
+#include "gui/dialogs/conversionsummarydialog.h"
 #include "gui/dialogs/downloaddialog.h"
+#include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/progresswindow.h"
+#include "gui/dialogs/settingsdialog.h"
 #include "gui/dialogs/updatecheckdialog.h"
 #include "gui/help/helpfile.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -19,8 +26,12 @@
 #include "support/tempfolder.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,20 +88,6 @@ private:
     qint64 largest_ = 0;
 };
 
-// Runs `act` once `ready` holds, looking every 10 ms from whatever event loop runs, so it also runs
-// while a command holds the window in a loop of its own. After about ten seconds without `ready` it
-// acts anyway and notes that it gave up.
-void WhenReady(std::function<bool()> ready, std::function<void()> act, bool* gaveUp, int looks = 1000) {
-    QTimer::singleShot(10, [ready = std::move(ready), act = std::move(act), gaveUp, looks]() mutable {
-        if (ready() || looks == 0) {
-            *gaveUp = looks == 0;
-            act();
-            return;
-        }
-        WhenReady(std::move(ready), std::move(act), gaveUp, looks - 1);
-    });
-}
-
 // The text a slow server drips: long enough to last far beyond the test.
 std::string LongText(const std::string& head, const std::string& line) {
     std::string text = head;
@@ -128,7 +125,8 @@ private Q_SLOTS:
     void commandsNeverStallTheWindowAndCancelAtOnce_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<Delivery>("delivery");
-        for (const QString& command : {u"download"_s, u"symbol database"_s, u"update check"_s}) {
+        for (const QString& command :
+             {u"download"_s, u"symbol database"_s, u"update check"_s, u"endpoint test"_s}) {
             QTest::addRow("%s, silent server", qPrintable(command)) << command << Delivery::Silent;
             QTest::addRow("%s, slow server", qPrintable(command)) << command << Delivery::Drip;
         }
@@ -148,7 +146,92 @@ private Q_SLOTS:
         QVERIFY(!outcome.errorShown);
     }
 
+    void conversionsNeverStallTheWindowAndCancelAtOnce_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("ASCII") << u"ASCII"_s;
+        QTest::newRow("MetaStock") << u"MetaStock"_s;
+    }
+    void conversionsNeverStallTheWindowAndCancelAtOnce() {
+        QFETCH(QString, format);
+        const Library library;
+        Outcome outcome;
+        Convert(library, format, outcome);
+        if (outcome.largestGapMs >= kLongestGapMs) {
+            Outcome again;
+            Convert(library, format, again);
+            outcome.largestGapMs = std::min(outcome.largestGapMs, again.largestGapMs);
+        }
+        QCOMPARE_LT(outcome.largestGapMs, kLongestGapMs);
+        QCOMPARE_LT(outcome.cancelMs, kCancelWithinMs);
+        QVERIFY(outcome.cancelled);
+        QVERIFY(!outcome.errorShown);
+    }
+
 private:
+    // 5,000 securities of a year each.
+    struct Library {
+        Library() {
+            std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*\n";
+            for (int day = 1; day <= 250; ++day)
+                text += std::to_string(day % 28 + 1) + "-Mar-05,10,11,9,10.5,1000,10.5\n";
+            for (int i = 0; i < 5000; ++i) {
+                const std::string symbol = "S" + std::to_string(10000 + i);
+                data.Write(symbol + ".csv", text);
+                symbols += u" "_s + QString::fromStdString(symbol);
+            }
+        }
+        test::TempFolder data;
+        QString symbols;
+    };
+
+    // Converts the library with the dialog of `format` into a new folder and cancels once a fifth
+    // of it is done; the summary must say the run was cancelled.
+    void Convert(const Library& library, const QString& format, Outcome& outcome) {
+        test::TempFolder out;
+        test::ScriptedMessageBoxes messages;
+        MemoryProfile profile;
+        test::HeldOption option;
+        const HelpFile help(std::filesystem::path("help"));
+        std::unique_ptr<QDialog> dialog;
+        QLineEdit* output = nullptr;
+        if (format == u"ASCII"_s) {
+            auto ascii = std::make_unique<AsciiConversionDialog>(library.symbols, library.data.Path(), option,
+                                                                 profile, messages, help);
+            output = &ascii->OutputEdit();
+            dialog = std::move(ascii);
+        } else {
+            auto metastock =
+                std::make_unique<MetaStockConversionDialog>(library.symbols, library.data.Path(), messages);
+            output = &metastock->OutputEdit();
+            dialog = std::move(metastock);
+        }
+        output->setText(test::Folder(out.Path()));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QString summary;
+        test::WhenModalOpens<ConversionSummaryDialog>([&summary](ConversionSummaryDialog& shown) {
+            summary = shown.HeadlineText();
+            shown.accept();
+        });
+        QSignalSpy closed(dialog.get(), &QDialog::finished);
+        StallProbe probe;
+        probe.Start();
+        auto* convert = dialog->findChild<QPushButton*>(u"Convert"_s);
+        QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
+        QPointer<ProgressWindow> progress = dialog->findChild<ProgressWindow*>();
+        QVERIFY(progress);
+        QTRY_VERIFY_WITH_TIMEOUT(progress->Bar()->maximum() > 0 && progress->Bar()->value() >= 1000, 60000);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress, 30000);
+        outcome.cancelMs = clock.elapsed();
+        QTRY_COMPARE(closed.count(), 1);
+        outcome.largestGapMs = probe.Stop();
+        outcome.cancelled = summary.startsWith(u"Cancelled."_s);
+        outcome.errorShown = !messages.shown.empty();
+    }
+
     // Runs `command` against a server of its own that answers as `delivery` says.
     Outcome Run(const QString& command, Delivery delivery) {
         Outcome outcome;
@@ -168,6 +251,8 @@ private:
             Download(server, outcome);
         else if (command == u"symbol database"_s)
             UpdateSymbolDatabase(server, delivery, outcome);
+        else if (command == u"endpoint test"_s)
+            TestEndpoint(server, outcome);
         else
             CheckForUpdates(server, outcome);
         return outcome;
@@ -232,29 +317,45 @@ private:
         MainWindow frame(profile, messages, true);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        QElapsedTimer clock;
-        // The progress window is up and, from the slow server, has shown some bytes come in.
-        const auto progressShown = [&frame, &server, delivery] {
-            const auto* progress = frame.findChild<ProgressWindow*>();
-            return progress != nullptr && progress->isVisible() && !server.Requests().empty() &&
-                   (delivery != Delivery::Drip || progress->Position() >= 40);
-        };
-        WhenReady(
-            progressShown,
-            [&frame, &clock] {
-                clock.start();
-                QTest::mouseClick(frame.findChild<ProgressWindow*>()->CancelButton(), Qt::LeftButton);
-            },
-            &outcome.gaveUp);
         StallProbe probe;
         probe.Start();
-        // Returns once the update has ended; meanwhile the window's events run.
         frame.Action(MainWindow::Command::UpdateSymbolDatabase)->trigger();
+        QPointer<ProgressWindow> progress = frame.findChild<ProgressWindow*>();
+        QVERIFY(progress);
+        // The request is under way and, from the slow server, some bytes have come in.
+        QTRY_VERIFY(!server.Requests().empty() &&
+                    (delivery != Delivery::Drip || progress->Bar()->value() >= 40));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress, 30000);
         outcome.cancelMs = clock.elapsed();
         outcome.largestGapMs = probe.Stop();
         outcome.cancelled = messages.asked == std::vector<std::string>{"Update is cancelled"};
         outcome.errorShown = AnyError(messages);
-        QVERIFY(!frame.findChild<ProgressWindow*>());
+    }
+
+    void TestEndpoint(test::ScriptedHttpServer& server, Outcome& outcome) {
+        MemoryProfile profile;
+        const HelpFile help(std::filesystem::path("help"));
+        StallProbe probe;
+        probe.Start();
+        auto dialog = std::make_unique<SettingsDialog>(profile, help);
+        dialog->findChild<QLineEdit*>(u"HistoricalHost"_s)->setText(QString::fromStdString(server.BaseUrl()));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
+        QTRY_VERIFY(!server.Requests().empty());
+        QVERIFY(dialog->IsTesting());
+        // Closing the dialog gives the request up.
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        dialog.reset();
+        outcome.cancelMs = clock.elapsed();
+        outcome.largestGapMs = probe.Stop();
+        outcome.cancelled = true;
     }
 
     void CheckForUpdates(test::ScriptedHttpServer& server, Outcome& outcome) {

@@ -178,8 +178,10 @@ private Q_SLOTS:
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         frame.Action(MainWindow::Command::UpdateSymbolDatabase)->trigger();
+        // The update runs beside the window, which answers meanwhile; its progress goes with it.
+        QVERIFY(frame.findChild<ProgressWindow*>());
+        QTRY_VERIFY(!frame.findChild<ProgressWindow*>());
         QVERIFY(messages_.asked.empty());
-        QVERIFY(!frame.findChild<ProgressWindow*>()); // gone with the update
         QCOMPARE(test::ReadFile(folder / "SymbolDatabase.dta"), lists);
         QCOMPARE(test::ReadFile(folder / "SymbolDatabaseEx2.dta"), lists);
         QVERIFY(frame.isEnabled());

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/convert/conversion.h"
+
+#include <QDialog>
+
+#include <filesystem>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tessaly {
+
+// What a conversion did, once it has ended: how many securities went into which folder (or that it
+// was cancelled), then every symbol skipped with the reason and every note; "Open Folder" shows
+// the output folder in the file manager.
+class ConversionSummaryDialog final : public QDialog {
+    Q_OBJECT
+public:
+    ConversionSummaryDialog(const ConversionReport& report, const std::filesystem::path& target,
+                            QWidget* parent = nullptr);
+
+    // The first line: "3 securities converted into /data/out."
+    static QString Headline(const ConversionReport& report, const std::filesystem::path& target);
+
+    QString HeadlineText() const;
+    // The skipped symbols and the notes; empty when there are none.
+    QString DetailsText() const;
+    QPushButton* OpenFolderButton() const { return openFolder_; }
+
+private:
+    QLabel* headline_;
+    QPlainTextEdit* details_;
+    QPushButton* openFolder_;
+};
+
+} // namespace tessaly

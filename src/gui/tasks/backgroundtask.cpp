@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/tasks/backgroundtask.h"
+
+namespace tessaly {
+
+BackgroundTask::BackgroundTask(QObject* parent)
+    : QObject(parent)
+    , context_(std::make_shared<TaskContext>(
+          *this, [this](std::int64_t done, std::int64_t total) { Q_EMIT Progressed(done, total); })) {}
+
+BackgroundTask::~BackgroundTask() {
+    Stop();
+}
+
+void BackgroundTask::Stop() {
+    if (!thread_.joinable())
+        return;
+    context_->Abandon();
+    thread_.join();
+    running_ = false;
+    ++run_;
+}
+
+bool BackgroundTask::Start(Work work, std::function<void()> done) {
+    if (running_)
+        return false;
+    if (thread_.joinable())
+        thread_.join();
+    context_->Restart();
+    running_ = true;
+    thread_ =
+        std::thread([this, run = ++run_, context = context_, work = std::move(work), done = std::move(done)] {
+            work(*context);
+            context->Post([this, run, done] { OnReturned(run, done); });
+        });
+    return true;
+}
+
+void BackgroundTask::Cancel() {
+    if (running_)
+        context_->Cancel();
+}
+
+void BackgroundTask::OnReturned(unsigned run, const std::function<void()>& done) {
+    if (run != run_)
+        return;
+    thread_.join();
+    running_ = false;
+    if (done)
+        done();
+    Q_EMIT Finished();
+}
+
+} // namespace tessaly
