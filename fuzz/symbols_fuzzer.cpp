@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessaly::Endpoints endpoints;
     endpoints.makerHost = "http://127.0.0.1:9/";
     tessaly::NoProgress progress;
-    tessaly::fuzz::SilentMessages messages;
-    tessaly::UpdateSymbolDatabase(transport, endpoints, scratch.Path(), progress, messages);
+    tessaly::UpdateSymbolDatabase(transport, endpoints, scratch.Path(), progress);
     ReadAllLists(tessaly::SymbolDatabase::LoadFirstUsable(
         {scratch.Path() / std::string(tessaly::SymbolDatabase::kFileName)}));
     return 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -16,12 +17,14 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::string_view kCancelledText = "Update is cancelled";
-
-void ShowError(MessageBoxes& messages, std::string text) {
+SymbolDatabaseUpdate Failure(std::string text) {
     if (text.size() > 255)
         text.resize(255);
-    messages.Show(text, kSymbolDatabaseErrorCaption, MessageButtons::Ok, MessageIcon::Error);
+    return {SymbolDatabaseUpdateResult::Failed, std::move(text)};
+}
+
+SymbolDatabaseUpdate Cancellation() {
+    return {SymbolDatabaseUpdateResult::Cancelled, std::string(kSymbolDatabaseCancelledText)};
 }
 
 std::string SourceUrl(const std::string& makerHost) {
@@ -99,12 +102,11 @@ private:
     bool cancelled_ = false;
 };
 
-enum class Fetched { Complete, Cancelled, Failed };
-
-// Asks for the symbol list and takes it as it arrives; an error (an unreachable server, an error
-// page) is shown. A cancel, whether it stopped the request or came between two lines, is no error.
-Fetched FetchSymbolList(HttpSession& session, const std::string& makerHost, Progress& progress,
-                        ReceivedList& list, MessageBoxes& messages) {
+// Asks for the symbol list and takes it as it arrives. Returns how the update ended when the list
+// did not arrive (an unreachable server, an error page, a cancel, whether it stopped the request or
+// came between two lines), nullopt when it did.
+std::optional<SymbolDatabaseUpdate> FetchSymbolList(HttpSession& session, const std::string& makerHost,
+                                                    Progress& progress, ReceivedList& list) {
     HttpRequest request{.url = SourceUrl(makerHost)};
     request.maxBodyBytes = kMaxSymbolDatabaseBytes;
     request.cancelled = [&progress] { return progress.Cancelled(); };
@@ -123,80 +125,60 @@ Fetched FetchSymbolList(HttpSession& session, const std::string& makerHost, Prog
         answer = session.Open(request);
     } catch (const HttpError& error) {
         if (list.Cancelled() || progress.Cancelled())
-            return Fetched::Cancelled;
-        if (!list.tooLarge) {
-            ShowError(messages, error.what());
-            return Fetched::Failed;
-        }
+            return Cancellation();
+        if (!list.tooLarge)
+            return Failure(error.what());
     }
     // An error page is no symbol database: storing it would lose the good copy.
     if (const int status = answer ? answer->Status() : 0; status != 0 && (status < 200 || status > 299)) {
-        ShowError(messages, "The update server answered with HTTP status " + std::to_string(status) +
-                                "; the symbol database was not changed.");
-        return Fetched::Failed;
+        return Failure("The update server answered with HTTP status " + std::to_string(status) +
+                       "; the symbol database was not changed.");
     }
     if (!list.tooLarge && !list.Finish())
-        return Fetched::Cancelled;
+        return Cancellation();
     // The bar reaches its end with the whole answer, whenever curl last told the count.
     progress.Report(std::max(received, announced), announced);
-    return Fetched::Complete;
+    return std::nullopt;
 }
 
 // Keeps a whole list: the downloaded copy in place of the old one and, for a list of the listed
 // securities' layout, the per-user symbol database too. A list too large or incomplete is dropped.
-SymbolDatabaseUpdateResult StoreSymbolList(const std::filesystem::path& folder, const ReceivedList& list,
-                                           MessageBoxes& messages) {
-    if (list.tooLarge) {
-        ShowError(messages, "The symbol database sent by the update server is larger than 64 MB; it was not "
-                            "stored.");
-        return SymbolDatabaseUpdateResult::Failed;
-    }
-    if (list.received < list.expected) {
-        ShowError(messages, "The symbol database arrived incomplete (" + std::to_string(list.received) +
-                                " of " + std::to_string(list.expected) +
-                                " lines); the previous copy is kept.");
-        return SymbolDatabaseUpdateResult::Failed;
-    }
+SymbolDatabaseUpdate StoreSymbolList(const std::filesystem::path& folder, const ReceivedList& list) {
+    if (list.tooLarge)
+        return Failure(
+            "The symbol database sent by the update server is larger than 64 MB; it was not stored.");
+    if (list.received < list.expected)
+        return Failure("The symbol database arrived incomplete (" + std::to_string(list.received) + " of " +
+                       std::to_string(list.expected) + " lines); the previous copy is kept.");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path target = folder / kDownloadedSymbolDatabaseName;
     AtomicFile file(target);
-    if (!file.IsOpen() || !file.Write(list.content) || !file.Commit()) {
-        ShowError(messages,
-                  (folder / kDownloadedSymbolDatabaseName).string() + " cannot be written: " + file.Error());
-        return SymbolDatabaseUpdateResult::Failed;
-    }
+    if (!file.IsOpen() || !file.Write(list.content) || !file.Commit())
+        return Failure(target.string() + " cannot be written: " + file.Error());
     if (SymbolDatabase::HasListLayout(list.content)) {
         std::string writeError;
-        if (!AtomicFile::WriteWhole(folder / SymbolDatabase::kFileName, list.content, &writeError)) {
-            ShowError(messages,
-                      (folder / SymbolDatabase::kFileName).string() + " cannot be written: " + writeError);
-            return SymbolDatabaseUpdateResult::Failed;
-        }
+        if (!AtomicFile::WriteWhole(folder / SymbolDatabase::kFileName, list.content, &writeError))
+            return Failure((folder / SymbolDatabase::kFileName).string() +
+                           " cannot be written: " + writeError);
     }
-    return SymbolDatabaseUpdateResult::Updated;
+    return {SymbolDatabaseUpdateResult::Updated, {}};
 }
 
 } // namespace
 
-SymbolDatabaseUpdateResult UpdateSymbolDatabase(HttpTransport& transport, const Endpoints& endpoints,
-                                                const std::filesystem::path& folder, Progress& progress,
-                                                MessageBoxes& messages) {
-    if (const std::string missing = MissingMakerHostText(endpoints); !missing.empty()) {
-        ShowError(messages, missing);
-        return SymbolDatabaseUpdateResult::Failed;
-    }
+SymbolDatabaseUpdate UpdateSymbolDatabase(HttpTransport& transport, const Endpoints& endpoints,
+                                          const std::filesystem::path& folder, Progress& progress) {
+    if (const std::string missing = MissingMakerHostText(endpoints); !missing.empty())
+        return Failure(missing);
     std::unique_ptr<HttpSession> session = transport.OpenSession(kSymbolDatabaseUserAgent);
     ReceivedList list(progress);
-    const Fetched fetched = FetchSymbolList(*session, endpoints.makerHost, progress, list, messages);
+    const std::optional<SymbolDatabaseUpdate> ended =
+        FetchSymbolList(*session, endpoints.makerHost, progress, list);
     session->Close();
-    if (fetched == Fetched::Cancelled) {
-        messages.Show(kCancelledText, "", MessageButtons::Ok, MessageIcon::Information);
-        return SymbolDatabaseUpdateResult::Cancelled;
-    }
-    if (fetched == Fetched::Failed)
-        return SymbolDatabaseUpdateResult::Failed;
-    return StoreSymbolList(folder, list, messages);
+    if (ended)
+        return *ended;
+    return StoreSymbolList(folder, list);
 }
 
 } // namespace tessaly

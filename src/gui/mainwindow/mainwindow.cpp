@@ -25,7 +25,6 @@
 #include "gui/mainwindow/windowshape.h"
 #include "gui/style/flatmenustyle.h"
 #include "gui/tasks/backgroundtask.h"
-#include "gui/tasks/taskmessages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -275,13 +274,19 @@ void MainWindow::UpdateSymbolDatabaseFile() {
     CurlLimits limits;
     limits.maxBodyBytes = kMaxSymbolDatabaseBytes;
     limits.totalTimeout = LoadSourceSettings(profile_, endpoints).requestTimeLimit;
-    task->Start(
-        [endpoints, limits, folder = UserDataFolder(), &shown = messages_](TaskContext& context) {
+    task->Start<SymbolDatabaseUpdate>(
+        [endpoints, limits, folder = UserDataFolder()](TaskContext& context) {
             CurlTransport transport(limits);
-            TaskMessages messages(context, shown);
-            UpdateSymbolDatabase(transport, endpoints, folder, context, messages);
+            return UpdateSymbolDatabase(transport, endpoints, folder, context);
         },
-        [progress] { progress->deleteLater(); });
+        [this, progress](const SymbolDatabaseUpdate& update) {
+            progress->deleteLater();
+            if (update.result == SymbolDatabaseUpdateResult::Failed)
+                messages_.Show(update.message, kSymbolDatabaseErrorCaption, MessageButtons::Ok,
+                               MessageIcon::Error);
+            else if (update.result == SymbolDatabaseUpdateResult::Cancelled)
+                messages_.Show(update.message, "", MessageButtons::Ok, MessageIcon::Information);
+        });
 }
 
 void MainWindow::OpenWebPage(bool charts) {

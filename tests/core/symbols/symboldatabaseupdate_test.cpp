@@ -4,7 +4,6 @@
 #include "core/symbols/symboldatabaseupdate.h"
 #include "support/fakemakerserver.h"
 #include "support/scriptedhttpserver.h"
-#include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +52,12 @@ protected:
         folder.Write("SymbolDatabase.dta", kOldCopy);
     }
 
+    // Runs the update and keeps what it told in `told`.
     SymbolDatabaseUpdateResult Run() {
-        return UpdateSymbolDatabase(transport, endpoints, folder.Path(), progress, messages);
+        const SymbolDatabaseUpdate update =
+            UpdateSymbolDatabase(transport, endpoints, folder.Path(), progress);
+        told = update.message;
+        return update.result;
     }
     std::string Stored() const { return folder.Read("SymbolDatabase.dta"); }
 
@@ -64,7 +67,7 @@ protected:
     Endpoints endpoints;
     TempFolder folder;
     RecordingProgress progress;
-    test::ScriptedMessageBoxes messages;
+    std::string told;
 };
 
 } // namespace
@@ -82,7 +85,7 @@ TEST_P(SymbolDatabaseCopyTest, CopiesEveryLineAndShowsTheBytesAgainstTheAnnounce
     EXPECT_EQ(LineCount(Stored()), lines + 2);
     EXPECT_EQ(progress.total, static_cast<std::int64_t>(text.size()));
     EXPECT_EQ(progress.done, progress.total);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(told, "");
     EXPECT_EQ(server.Requests().back(), "/forum/symboldatabase.txt");
     EXPECT_EQ(server.LastUserAgent(), "MySession");
 }
@@ -107,9 +110,7 @@ TEST_F(SymbolDatabaseUpdateTest, CancelKeepsThePreviousCopy) {
     progress.cancelWhen = [looks = 0]() mutable { return ++looks > 10; };
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Cancelled);
     EXPECT_EQ(Stored(), kOldCopy);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Update is cancelled");
-    EXPECT_EQ(messages.shown[0].caption, "");
+    EXPECT_EQ(told, "Update is cancelled");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
@@ -125,9 +126,7 @@ TEST_F(SymbolDatabaseUpdateTest, CancelEndsTheWaitForASilentServer) {
     progress.cancelWhen = [&silent] { return !silent.Requests().empty(); };
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Cancelled);
     EXPECT_EQ(Stored(), kOldCopy);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Update is cancelled");
-    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(told, "Update is cancelled");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
@@ -144,7 +143,7 @@ TEST_F(SymbolDatabaseUpdateTest, ADrippingAnswerIsStoredWholeOnceItHasArrived) {
     EXPECT_GT(progress.reports, 1);
     EXPECT_EQ(progress.total, static_cast<std::int64_t>(SymbolDatabaseText(6).size()));
     EXPECT_EQ(progress.done, progress.total);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(told, "");
 }
 
 // An answer the update cannot use, and the words the message names it by.
@@ -166,9 +165,7 @@ TEST_P(SymbolDatabaseUpdateFailureTest, KeepsThePreviousCopyAndSaysWhy) {
     server.SetSymbolDatabase(GetParam().body, GetParam().status);
     EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Failed);
     EXPECT_EQ(Stored(), kOldCopy);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find(GetParam().words), std::string::npos) << messages.shown[0].text;
-    EXPECT_EQ(messages.shown[0].caption, "Tessaly Error Message");
+    EXPECT_NE(told.find(GetParam().words), std::string::npos) << told;
     EXPECT_FALSE(std::filesystem::exists(folder / "SymbolDatabaseEx2.dta"));
 }
 
@@ -184,21 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SymbolDatabaseUpdateTest, UnreachableOrMissingServerLeavesTheFileUntouched) {
     const std::string address = server.BaseUrl();
     server.Stop();
-    std::vector<test::ScriptedMessageBoxes::Shown> shown;
+    std::vector<std::string> shown;
     for (const std::string& host : {address, std::string()}) {
         SCOPED_TRACE(host);
-        messages.shown.clear();
         endpoints.makerHost = host;
         EXPECT_EQ(Run(), SymbolDatabaseUpdateResult::Failed);
         EXPECT_EQ(Stored(), kOldCopy);
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].caption, "Tessaly Error Message");
-        EXPECT_FALSE(messages.shown[0].text.empty());
-        EXPECT_LE(messages.shown[0].text.size(), 255u);
-        shown.push_back(messages.shown[0]);
+        EXPECT_FALSE(told.empty());
+        EXPECT_LE(told.size(), 255u);
+        shown.push_back(told);
     }
-    EXPECT_EQ(shown[0].text.find("No update server"), std::string::npos);
-    EXPECT_EQ(shown[1].text, MissingMakerHostText(endpoints));
+    EXPECT_EQ(shown[0].find("No update server"), std::string::npos);
+    EXPECT_EQ(shown[1], MissingMakerHostText(endpoints));
     EXPECT_EQ(progress.done, 0);
 }
 
