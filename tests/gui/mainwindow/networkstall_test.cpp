@@ -172,8 +172,10 @@ private:
     struct Library {
         Library() {
             std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*\n";
-            for (int day = 1; day <= 250; ++day)
-                text += std::to_string(day % 28 + 1) + "-Mar-05,10,11,9,10.5,1000,10.5\n";
+            for (const char* month :
+                 {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+                for (int day = 1; day <= 20; ++day)
+                    text += std::to_string(day) + "-" + month + "-05,10,11,9,10.5,1000,10.5\n";
             for (int i = 0; i < 5000; ++i) {
                 const std::string symbol = "S" + std::to_string(10000 + i);
                 data.Write(symbol + ".csv", text);
