@@ -370,7 +370,8 @@ void FolderTreeView::dropEvent(QDropEvent* event) {
                              action == Qt::MoveAction);
 }
 
-void FolderTreeView::PasteSecurities(SecurityListView& list, MessageBoxes& messages) {
+void FolderTreeView::PasteSecurities(SecurityListView& list, MessageBoxes& messages,
+                                     SecurityTransfer& transfer) {
     QClipboard* clipboard = QApplication::clipboard();
     const QMimeData* mime = clipboard->mimeData();
     if (!mime || current_.isEmpty())
@@ -389,24 +390,25 @@ void FolderTreeView::PasteSecurities(SecurityListView& list, MessageBoxes& messa
     std::vector<std::filesystem::path> sources;
     for (const QString& line : pasted.lines)
         sources.push_back(PastedLinePath(line));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::size_t done =
-        TransferSecurities(sources, QFile::encodeName(current_).toStdString(), cut, list, messages);
-    if (done < sources.size()) {
-        // The lines already dealt with come off the clipboard; the rest can still be pasted.
-        QStringList rest = pasted.lines.mid(static_cast<qsizetype>(done));
-        if (!pasted.header.isEmpty())
-            rest.prepend(pasted.header);
-        const QString remaining = rest.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        auto* data = new QMimeData;
-        data->setText(remaining);
-        if (cut)
-            data->setData(QString::fromLatin1(kTransferMimeType), remaining.toUtf8());
-        clipboard->setMimeData(data);
-    } else {
-        clipboard->clear();
-    }
-    QApplication::restoreOverrideCursor();
+    transfer.Start(this, sources, QFile::encodeName(current_).toStdString(), cut, list, messages,
+                   [pasted, cut, count = sources.size()](std::size_t done) {
+                       QClipboard* clipboard = QApplication::clipboard();
+                       if (done == count) {
+                           clipboard->clear();
+                           return;
+                       }
+                       // The lines already dealt with come off the clipboard; the rest can still be
+                       // pasted.
+                       QStringList rest = pasted.lines.mid(static_cast<qsizetype>(done));
+                       if (!pasted.header.isEmpty())
+                           rest.prepend(pasted.header);
+                       const QString remaining = rest.join(QLatin1Char('\n')) + QLatin1Char('\n');
+                       auto* data = new QMimeData;
+                       data->setText(remaining);
+                       if (cut)
+                           data->setData(QString::fromLatin1(kTransferMimeType), remaining.toUtf8());
+                       clipboard->setMimeData(data);
+                   });
 }
 
 } // namespace tessaly

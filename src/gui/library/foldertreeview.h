@@ -16,6 +16,7 @@
 namespace tessaly {
 
 class SecurityListView;
+class SecurityTransfer;
 
 // The folder tree, the left pane of the main window: the user's home, the library folders used
 // before and the volumes a file manager would show and, read on demand, their folders. A click or a key that
@@ -63,9 +64,10 @@ public:
     bool HasFocus() const { return hasFocus_; }
 
     // Copies (or, for a cut of this program, moves) the security files named on the clipboard into
-    // the current folder and adds their rows to `list`. A target is replaced only by a complete copy,
-    // and a cut source is deleted only after that.
-    void PasteSecurities(SecurityListView& list, MessageBoxes& messages);
+    // the current folder on `transfer` and adds their rows to `list`. A target is replaced only by a
+    // complete copy, and a cut source is deleted only after that. The lines not dealt with stay on
+    // the clipboard.
+    void PasteSecurities(SecurityListView& list, MessageBoxes& messages, SecurityTransfer& transfer);
 
 Q_SIGNALS:
     // A folder was made current; its path ends with "/".

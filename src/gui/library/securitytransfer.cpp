@@ -3,6 +3,7 @@
 
 #include "core/datafile/atomicfile.h"
 #include "core/datafile/securityfiles.h"
+#include "gui/dialogs/progresswindow.h"
 #include "gui/library/securitylistview.h"
 
 #include <QFile>
@@ -82,12 +83,22 @@ bool HoldsSecurityFiles(const QMimeData* mime) {
     return mime && mime->hasUrls() && !SecurityFilesOf(mime->urls()).empty();
 }
 
-std::size_t TransferSecurities(const std::vector<std::filesystem::path>& sources,
-                               const std::filesystem::path& folder, bool move, SecurityListView& list,
-                               MessageBoxes& messages) {
-    const bool intoList = SameFolder(folder, list.Folder());
+namespace {
+
+// Beyond this many files a transfer shows its progress.
+constexpr std::size_t kProgressThreshold = 20;
+
+// Copies or moves the files on the task's thread: the questions and the list's rows go to the
+// window's thread, which answers them before the transfer goes on. Returns how many of `sources`
+// were dealt with before the user cancelled.
+std::size_t Transfer(TaskContext& context, const std::vector<std::filesystem::path>& sources,
+                     const std::filesystem::path& folder, bool move, const std::filesystem::path& listed,
+                     SecurityListView& list, MessageBoxes& messages) {
+    const bool intoList = SameFolder(folder, listed);
+    const auto total = static_cast<std::int64_t>(sources.size());
     std::size_t done = 0;
-    for (; done < sources.size(); ++done) {
+    for (; done < sources.size() && !context.Cancelled();
+         context.Report(static_cast<std::int64_t>(++done), total)) {
         const std::filesystem::path& source = sources[done];
         const std::string fileName = source.filename().string();
         std::error_code error;
@@ -97,7 +108,8 @@ std::size_t TransferSecurities(const std::vector<std::filesystem::path>& sources
         if (std::filesystem::exists(target, error)) {
             if (std::filesystem::equivalent(source, target, error))
                 continue;
-            const MessageAnswer answer = AskToOverwrite(fileName, messages);
+            const MessageAnswer answer = context.Ask(
+                [&messages, fileName] { return AskToOverwrite(fileName, messages); }, MessageAnswer::Cancel);
             if (answer == MessageAnswer::Cancel)
                 return done;
             if (answer == MessageAnswer::No)
@@ -105,12 +117,36 @@ std::size_t TransferSecurities(const std::vector<std::filesystem::path>& sources
         }
         if (!CopyWhole(source, target))
             continue;
-        if (move && std::filesystem::remove(source, error) && SameFolder(source.parent_path(), list.Folder()))
-            list.RemoveFileRow(fileName);
+        if (move && std::filesystem::remove(source, error) && SameFolder(source.parent_path(), listed))
+            context.Show([&list, fileName] { list.RemoveFileRow(fileName); });
         if (intoList)
-            list.PutSecurityRow(fileName);
+            context.Show([&list, fileName] { list.PutSecurityRow(fileName); });
     }
     return done;
+}
+
+} // namespace
+
+bool SecurityTransfer::Start(QWidget* owner, std::vector<std::filesystem::path> sources,
+                             std::filesystem::path folder, bool move, SecurityListView& list,
+                             MessageBoxes& messages, std::function<void(std::size_t)> finished) {
+    if (task_.IsRunning())
+        return false;
+    ProgressWindow* progress = nullptr;
+    if (sources.size() > kProgressThreshold) {
+        progress = new ProgressWindow(owner, tr("Copying securities ..."));
+        progress->Follow(task_);
+    }
+    return task_.Start<std::size_t>(
+        [sources = std::move(sources), folder = std::move(folder), move, listed = list.Folder(), &list,
+         &messages](TaskContext& context) {
+            return Transfer(context, sources, folder, move, listed, list, messages);
+        },
+        [progress, finished = std::move(finished)](std::size_t done) {
+            delete progress;
+            if (finished)
+                finished(done);
+        });
 }
 
 } // namespace tessaly

@@ -2,13 +2,17 @@
 #pragma once
 
 #include "core/base/messageboxes.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 class QMimeData;
@@ -42,12 +46,24 @@ std::vector<std::filesystem::path> SecurityFilesOf(const QList<QUrl>& urls);
 // Whether `mime` carries at least one local data file; a drag's data is looked at only this far.
 bool HoldsSecurityFiles(const QMimeData* mime);
 
-// Copies or, with `move`, moves each data file of `sources` into `folder`. A file of the same name
+// Copies or, with `move`, moves data files into a folder beside the window. A file of the same name
 // there is replaced only after the user agrees, and only by a complete copy; a moved source is
-// deleted only after that. The rows of `list` follow when it shows either folder. Returns how many
-// of `sources` were dealt with before the user cancelled: all of them unless cancelled.
-std::size_t TransferSecurities(const std::vector<std::filesystem::path>& sources,
-                               const std::filesystem::path& folder, bool move, SecurityListView& list,
-                               MessageBoxes& messages);
+// deleted only after that. The rows of the list follow when it shows either folder. A long transfer
+// shows a progress window whose Cancel stops it after the file in progress.
+class SecurityTransfer final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Transfers `sources` into `folder`; `finished` gets how many of them were dealt with before the
+    // user cancelled: all of them unless cancelled. False while an earlier transfer goes on.
+    bool Start(QWidget* owner, std::vector<std::filesystem::path> sources, std::filesystem::path folder,
+               bool move, SecurityListView& list, MessageBoxes& messages,
+               std::function<void(std::size_t)> finished = {});
+    bool IsRunning() const { return task_.IsRunning(); }
+
+private:
+    BackgroundTask task_;
+};
 
 } // namespace tessaly

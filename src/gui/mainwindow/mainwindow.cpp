@@ -65,7 +65,8 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
     , filterBox_(new SymbolFilterBox)
     , panes_(*tree_, *list_)
     , currentOption_(LoadCurrentOption(profile))
-    , help_(AssetFolder() / "help") {
+    , help_(AssetFolder() / "help")
+    , transfer_(new SecurityTransfer(this)) {
     InstallMenuHook(profile_);
     EnableMenuLook(this);
     setWindowTitle(QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
@@ -147,6 +148,8 @@ void MainWindow::ConnectPanes() {
 }
 
 MainWindow::~MainWindow() {
+    // A transfer still going on ends first: it works on the list.
+    delete transfer_;
     // The panes are destroyed after this frame's members; their last signals (focus leaving the
     // tree, the list emptying) must not reach it.
     for (const QObject* sender : std::initializer_list<const QObject*>{
@@ -155,12 +158,16 @@ MainWindow::~MainWindow() {
     RemoveMenuHook();
 }
 
+bool MainWindow::IsTransferring() const {
+    return transfer_->IsRunning();
+}
+
 // The files are taken once the drop is over: a question asked inside it would keep the program the
 // files came from waiting.
 void MainWindow::DropSecurities(const std::vector<std::filesystem::path>& files,
                                 const std::filesystem::path& folder, bool move) {
     QMetaObject::invokeMethod(
-        this, [this, files, folder, move] { TransferSecurities(files, folder, move, *list_, messages_); },
+        this, [this, files, folder, move] { transfer_->Start(this, files, folder, move, *list_, messages_); },
         Qt::QueuedConnection);
 }
 

@@ -24,6 +24,7 @@ class KeyIndicators;
 class FolderTreeView;
 class SymbolFilterBox;
 class SecurityListView;
+class SecurityTransfer;
 class HelpFile;
 struct BrowserContext;
 
@@ -81,6 +82,8 @@ public:
         Refresh = 32811,
     };
     QAction* Action(Command command) const { return actions_.at(command); }
+    // A paste or a drop of data files is going on.
+    bool IsTransferring() const;
     // Enables every command by its rule; run whenever a menu opens and when the list changes.
     void UpdateCommands();
 
@@ -155,6 +158,8 @@ private:
     HelpFile help_;
     // The progress of the symbol database update while one runs.
     QPointer<QWidget> symbolDatabaseUpdate_;
+    // Pastes and drops of data files.
+    SecurityTransfer* transfer_;
 };
 
 } // namespace tessaly

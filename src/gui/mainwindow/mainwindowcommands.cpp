@@ -95,7 +95,8 @@ void MainWindow::BuildEditMenu() {
     connect(copy, &QAction::triggered, this, [this] { list_->CopySelectedSecurities(false); });
     QAction* paste = AddCommand(edit, Command::Paste, tr("&Paste"), tr("Insert Clipboard contents"));
     paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    connect(paste, &QAction::triggered, this, [this] { tree_->PasteSecurities(*list_, messages_); });
+    connect(paste, &QAction::triggered, this,
+            [this] { tree_->PasteSecurities(*list_, messages_, *transfer_); });
     edit->addSeparator();
     QAction* selectAll = AddCommand(edit, Command::SelectAll, tr("&Select All"), tr("Select all items"));
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));

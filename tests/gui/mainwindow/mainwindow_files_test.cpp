@@ -204,6 +204,7 @@ private Q_SLOTS:
         const QPoint point = onTree ? window.FolderPoint(data_ / "sub") : window.RowPoint(1);
         QCOMPARE(DragAndDrop(target, point, mime, modifiers), Qt::CopyAction);
         QTRY_VERIFY(std::filesystem::exists(into / "NEW.csv"));
+        QTRY_VERIFY(!window.frame->IsTransferring());
         QCOMPARE(tessaly::test::ReadFile(into / "NEW.csv"), OneRecordDataFile("7-Jan-05"));
         QVERIFY(std::filesystem::exists(outside_ / "NEW.csv"));
         QVERIFY(!std::filesystem::exists(into / "notes.txt"));
@@ -247,6 +248,7 @@ private Q_SLOTS:
             DragAndDrop(window.frame->Tree().viewport(), window.FolderPoint(data_ / "sub"), *mime, modifiers);
         QCOMPARE(action, moved ? Qt::MoveAction : Qt::CopyAction);
         QTRY_COMPARE(window.messages.asked.size(), std::size_t{1});
+        QTRY_VERIFY(!window.frame->IsTransferring());
         QCOMPARE(window.messages.asked[0],
                  std::string("File BB.csv already exists. Do you want to overwrite it?"));
         QCOMPARE(data_.Read("sub/AA.csv"), OneRecordDataFile("5-Jan-05"));
@@ -285,6 +287,7 @@ private Q_SLOTS:
                           window.FolderPoint(data_ / "sub"));
         QTRY_COMPARE(window.FileNames(), QStringList{u"MSFT.csv"_s});
         QTest::keyClick(window.Report(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(!window.frame->IsTransferring());
         QVERIFY(window.messages.asked.empty());
         QCOMPARE(data_.Read("sub/MSFT.csv"), OneRecordDataFile("1-Jan-05"));
         QCOMPARE(data_.Read("sub/msft.csv"), OneRecordDataFile("5-Jan-05"));
@@ -337,6 +340,7 @@ private Q_SLOTS:
         QApplication::clipboard()->setMimeData(clipboard);
         window.ClickRow(0);
         QTest::keyClick(window.Report(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(!window.frame->IsTransferring());
         for (const char* name : {"X1.csv", "X2.csv", "X3.csv"}) {
             QVERIFY(std::filesystem::exists(data_ / name));
             QVERIFY(std::filesystem::exists(outside_ / name));

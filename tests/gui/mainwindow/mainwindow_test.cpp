@@ -218,6 +218,7 @@ private Q_SLOTS:
         // BB: No keeps the old file and the source; CC: Cancel stops there.
         messages.answers = {MessageAnswer::No, MessageAnswer::Cancel};
         frame.Action(MainWindow::Command::Paste)->trigger();
+        QTRY_VERIFY(!frame.IsTransferring());
         QCOMPARE(messages.asked.size(), std::size_t{2});
         QCOMPARE(messages.asked[0], std::string("File BB.csv already exists. Do you want to overwrite it?"));
         QVERIFY(!std::filesystem::exists(from / "AA.csv"));
@@ -231,6 +232,7 @@ private Q_SLOTS:
                  u"1\n"_s + QString::fromStdString((from / "CC.csv").string()) + u"\n"_s);
         messages.answers = {MessageAnswer::Yes};
         frame.Action(MainWindow::Command::Paste)->trigger();
+        QTRY_VERIFY(!frame.IsTransferring());
         QCOMPARE(to.Read("CC.csv"), record);
         QVERIFY(!std::filesystem::exists(from / "CC.csv"));
         QCOMPARE(frame.List().Model().rowCount(), 3);
@@ -251,6 +253,7 @@ private Q_SLOTS:
                                            u"\n"_s + QString::fromStdString((from / "notes.txt").string()) +
                                            u"\n"_s);
         frame.Action(MainWindow::Command::Paste)->trigger();
+        QTRY_VERIFY(!frame.IsTransferring());
         QVERIFY(std::filesystem::exists(from / "AA.csv"));
         QVERIFY(std::filesystem::exists(from / "notes.txt"));
         QVERIFY(!std::filesystem::exists(to / "notes.txt"));
@@ -259,6 +262,7 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(u"0\n"_s + QString::fromStdString((to / "AA.csv").string()) +
                                            u"\n"_s);
         frame.Action(MainWindow::Command::Paste)->trigger();
+        QTRY_VERIFY(!frame.IsTransferring());
         QCOMPARE(to.Read("AA.csv"), record);
         QVERIFY(messages.asked.empty());
     }
