@@ -4,6 +4,7 @@
 // every record (to ASCII and into a MetaStock folder), whose quick readings of the usual lines must
 // agree with the general one. Input: the file's content.
 #include "core/convert/asciiconverter.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityrow.h"

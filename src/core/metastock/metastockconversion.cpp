@@ -3,6 +3,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/trim.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/metastock/metastockdates.h"
 #include "core/metastock/metastockrun.h"

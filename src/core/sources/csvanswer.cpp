@@ -6,7 +6,6 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
-#include "core/sources/quotemonths.h"
 #include "core/sources/sourcefetch.h"
 
 #include <algorithm>
@@ -157,10 +156,12 @@ std::optional<std::chrono::year_month_day> SlashDate(std::string_view text) {
     const std::string_view rest = text.substr(firstSlash + 1);
     const std::string_view day = rest.substr(0, rest.find('/'));
     const std::string_view year = text.size() >= 2 ? text.substr(text.size() - 2) : text;
-    for (std::size_t i = 0; i < kQuoteMonthNames.size(); ++i) {
-        if (monthText == std::to_string(i + 1))
-            return StoredDate(std::string(day) + "-" + std::string(kQuoteMonthNames[i]) + "-" +
-                              std::string(year));
+    for (unsigned month = 1; month <= kMonthNames.size(); ++month) {
+        if (monthText != std::to_string(month))
+            continue;
+        const auto date =
+            ReadStoredDate(std::string(day) + "-" + std::string(MonthName(month)) + "-" + std::string(year));
+        return date && date->ok() ? date : std::nullopt;
     }
     return std::nullopt;
 }

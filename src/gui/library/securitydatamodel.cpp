@@ -2,6 +2,7 @@
 #include "gui/library/securitydatamodel.h"
 
 #include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/textfile.h"
 

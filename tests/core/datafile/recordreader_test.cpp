@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/clock.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/recordreader.h"
 #include "support/tempfolder.h"
