@@ -153,7 +153,7 @@ DateNumber StoredDateNumber(std::string_view storedDate, year currentYear) {
     const char* const p = storedDate.data();
     const std::size_t hyphen = storedDate.size() - 7;
     const int dayNumber = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
-    const int monthNumber = MonthOfName(p + hyphen + 1);
+    const int monthNumber = MonthOfLetters(p + hyphen + 1);
     const int twoDigits = (p[hyphen + 5] - '0') * 10 + (p[hyphen + 6] - '0');
     return YearOfTwoDigits(twoDigits, currentYear) * 10000 + monthNumber * 100 + dayNumber;
 }
@@ -166,7 +166,7 @@ std::array<char, 8> StoredDateDigits(std::string_view storedDate, year currentYe
     const std::size_t hyphen = storedDate.size() - 7;
     const int twoDigits = (p[hyphen + 5] - '0') * 10 + (p[hyphen + 6] - '0');
     const bool twentyFirst = YearOfTwoDigits(twoDigits, currentYear) >= 2000;
-    const auto month = static_cast<std::size_t>(MonthOfName(p + hyphen + 1) - 1) * 2;
+    const auto month = static_cast<std::size_t>(MonthOfLetters(p + hyphen + 1) - 1) * 2;
     return {
         twentyFirst ? '2' : '1', twentyFirst ? '0' : '9',  p[hyphen + 5], p[hyphen + 6], kMonthDigits[month],
         kMonthDigits[month + 1], hyphen == 1 ? '0' : p[0], p[hyphen - 1]};
@@ -245,8 +245,8 @@ std::optional<year_month_day> ReadIsoDateAsStored(std::string_view text, year cu
     // Only a month of 01 to 12 takes its name in the stored form; any other goes the long way.
     if (monthNumber < 1 || monthNumber > 12)
         return ReadStoredDate(IsoDateToStored(text), currentYear);
-    return year(YearOfTwoDigits(TwoDigits(text, 2), currentYear)) / month(static_cast<unsigned>(monthNumber)) /
-           day(static_cast<unsigned>(TwoDigits(text, 8)));
+    return year(YearOfTwoDigits(TwoDigits(text, 2), currentYear)) /
+           month(static_cast<unsigned>(monthNumber)) / day(static_cast<unsigned>(TwoDigits(text, 8)));
 }
 
 } // namespace tessaly

@@ -71,7 +71,7 @@ inline constexpr std::array<MonthSlotEntry, 16> kMonthSlots = [] {
 
 // The month (1 for Jan) named by the three characters at `name`, written as kMonthNames writes it;
 // 0 for any other three characters. Stored dates are read by the million: this is one lookup.
-inline int MonthOfName(const char* name) {
+inline int MonthOfLetters(const char* name) {
     const std::uint32_t letters = calendar_detail::ThreeLetters(name);
     const calendar_detail::MonthSlotEntry& entry =
         calendar_detail::kMonthSlots[calendar_detail::MonthSlot(letters)];
@@ -80,7 +80,7 @@ inline int MonthOfName(const char* name) {
 
 // The same for a whole text: 0 unless it is one of kMonthNames.
 inline int MonthOfName(std::string_view name) {
-    return name.size() == 3 ? MonthOfName(name.data()) : 0;
+    return name.size() == 3 ? MonthOfLetters(name.data()) : 0;
 }
 
 // The year of a two-digit year (0 to 99) of a stored date, the sliding century: one not above the
@@ -122,7 +122,7 @@ inline MonthAndDay StoredMonthAndDay(std::string_view text) {
     if (p[hyphen] != '-' || p[hyphen + 4] != '-' || !IsDigit(p[0]) || !IsDigit(p[hyphen - 1]) ||
         !IsDigit(p[hyphen + 5]) || !IsDigit(p[hyphen + 6]))
         return {};
-    const int month = MonthOfName(p + hyphen + 1);
+    const int month = MonthOfLetters(p + hyphen + 1);
     const int day = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
     constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 0 || day < 1 || day > kLongest[static_cast<std::size_t>(month - 1)])

@@ -30,7 +30,7 @@ bool ReadPlainDate(const char*& p, const char* end, std::chrono::year currentYea
         day = day * 10 + (*q++ - '0');
     if (end - q < 8 || q[0] != '-' || q[4] != '-' || !IsDigit(q[5]) || !IsDigit(q[6]) || q[7] != ',')
         return false;
-    const int month = MonthOfName(q + 1);
+    const int month = MonthOfLetters(q + 1);
     if (month == 0 || day < 1 || day > kLongest[static_cast<std::size_t>(month - 1)])
         return false;
     const int year = (q[5] - '0') * 10 + (q[6] - '0');
