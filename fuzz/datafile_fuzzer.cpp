@@ -42,7 +42,7 @@ void CompareDateReadings(std::string_view text) {
         if (tessaly::StoredDateNumber(text, kYear) != number ||
             tessaly::ReadStoredDate(text, kYear) != date ||
             tessaly::StoredDateToNumber(text, kYear) != number ||
-            std::string(digits.begin(), digits.end()) != std::to_string(number) ||
+            std::string(digits.begin(), digits.end()) != std::to_string(number.Value()) ||
             tessaly::StoredDate(tessaly::StoredText(*date), kYear) != date)
             __builtin_trap();
     }

@@ -56,9 +56,9 @@ std::string_view SeparatorText(int separator) {
 }
 
 std::string FormatDateNumber(DateNumber date, int dateFormat) {
-    if (date == 0)
+    if (date == DateNumber{})
         return {}; // no date: the column stays empty, as for any missing field
-    std::string digits = std::to_string(date);
+    std::string digits = std::to_string(date.Value());
     const std::string_view text = digits;
     const std::string_view yyyy = text.substr(0, 4);
     const std::string_view mm = text.size() > 4 ? text.substr(4, 2) : std::string_view{};

@@ -46,11 +46,12 @@ std::optional<DateNumber> PlainStoredDateToNumber(std::string_view text, year cu
     int dayNumber = 0;
     for (const char digit : dayText)
         dayNumber = dayNumber * 10 + (digit - '0');
-    return YearOfTwoDigits(twoDigits, currentYear) * 10000 + month * 100 + dayNumber;
+    return DateNumber{YearOfTwoDigits(twoDigits, currentYear) * 10000 + month * 100 + dayNumber};
 }
 
 // A date number as its year, month and day fields, checked for nothing.
-year_month_day Fields(DateNumber number) {
+year_month_day Fields(DateNumber date) {
+    const std::int32_t number = date.Value();
     return year_month_day{year(number / 10000), month(static_cast<unsigned>(number / 100 % 100)),
                           day(static_cast<unsigned>(number % 100))};
 }
@@ -155,7 +156,7 @@ DateNumber StoredDateNumber(std::string_view storedDate, year currentYear) {
     const int dayNumber = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
     const int monthNumber = MonthOfLetters(p + hyphen + 1);
     const int twoDigits = (p[hyphen + 5] - '0') * 10 + (p[hyphen + 6] - '0');
-    return YearOfTwoDigits(twoDigits, currentYear) * 10000 + monthNumber * 100 + dayNumber;
+    return DateNumber{YearOfTwoDigits(twoDigits, currentYear) * 10000 + monthNumber * 100 + dayNumber};
 }
 
 std::array<char, 8> StoredDateDigits(std::string_view storedDate, year currentYear) {
@@ -181,7 +182,7 @@ DateNumber StoredDateToNumber(std::string_view text, year currentYear) {
         return *plain;
     const auto firstHyphen = text.find('-');
     if (text == "0" || firstHyphen == std::string_view::npos)
-        return 0;
+        return DateNumber{};
     const std::string_view dayText = text.substr(0, firstHyphen);
     const std::string dayDigits = dayText.size() == 1 ? "0" + std::string(dayText) : std::string(dayText);
     const int month = MonthOrDecember(MonthPart(text));
@@ -191,7 +192,8 @@ DateNumber StoredDateToNumber(std::string_view text, year currentYear) {
     if (yearText.size() == 2 && IsDigit(yearText[0]) && IsDigit(yearText[1]) &&
         YearOfTwoDigits((yearText[0] - '0') * 10 + (yearText[1] - '0'), currentYear) >= 2000)
         century = "20";
-    return static_cast<DateNumber>(ReadInteger(century + std::string(yearText) + monthDigits + dayDigits));
+    return DateNumber{
+        static_cast<std::int32_t>(ReadInteger(century + std::string(yearText) + monthDigits + dayDigits))};
 }
 
 std::optional<year_month_day> ReadStoredDate(std::string_view text) {
@@ -200,7 +202,7 @@ std::optional<year_month_day> ReadStoredDate(std::string_view text) {
 
 std::optional<year_month_day> ReadStoredDate(std::string_view text, year currentYear) {
     const DateNumber number = StoredDateToNumber(text, currentYear);
-    if (number == 0)
+    if (number == DateNumber{})
         return std::nullopt;
     return Fields(number);
 }

@@ -57,7 +57,7 @@ std::optional<DataRecord> ConvertFields(const RecordLine& line, DateNumber date)
 
 DataRecord MakeRecord(DateNumber date, const std::array<double, 5>& values, float adjustedClose) {
     DataRecord record;
-    record.date = metastock::ShortDate(date);
+    record.date = metastock::ShortDate(date.Value());
     record.open = static_cast<float>(values[0]);
     record.high = static_cast<float>(values[1]);
     record.low = static_cast<float>(values[2]);

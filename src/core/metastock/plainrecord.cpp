@@ -34,7 +34,7 @@ bool ReadPlainDate(const char*& p, const char* end, std::chrono::year currentYea
     if (month == 0 || day < 1 || day > kLongest[static_cast<std::size_t>(month - 1)])
         return false;
     const int year = (q[5] - '0') * 10 + (q[6] - '0');
-    date = YearOfTwoDigits(year, currentYear) * 10000 + month * 100 + day;
+    date = DateNumber{YearOfTwoDigits(year, currentYear) * 10000 + month * 100 + day};
     p = q + 8;
     return true;
 }
@@ -77,7 +77,7 @@ bool ReadPlainDecimal(const char*& p, const char* end, double& value) {
 std::optional<DataRecord> ConvertPlainLine(std::string_view line, std::chrono::year currentYear) {
     const char* p = line.data();
     const char* const end = p + line.size();
-    DateNumber date = 0;
+    DateNumber date;
     if (!ReadPlainDate(p, end, currentYear, date))
         return std::nullopt;
     // Open, high, low, close, volume and the adjusted close when the line has one.

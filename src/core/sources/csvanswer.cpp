@@ -119,7 +119,8 @@ std::optional<Bar> CurrencyBar(std::string_view line) {
     const std::string_view digits = fields.at[2].substr(0, 8);
     const bool allDigits =
         digits.size() == 8 && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    const auto date = allDigits ? ToCalendarDate(static_cast<DateNumber>(ReadInteger(digits))) : std::nullopt;
+    const auto date =
+        allDigits ? ToCalendarDate(DateNumber{static_cast<std::int32_t>(ReadInteger(digits))}) : std::nullopt;
     const auto prices = PricesOf(fields, 4);
     if (!date || !prices || (fields.count == 9 && !NumberField(fields.at[8])))
         return std::nullopt;

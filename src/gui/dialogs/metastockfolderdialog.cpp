@@ -212,8 +212,8 @@ void MetaStockFolderDialog::DeleteRecords() {
     const std::vector<std::string> symbols = SelectedSymbols();
     if (symbols.size() != 1)
         return;
-    const std::int32_t from = ToDateNumber(CalendarDateOf(from_->date()));
-    const std::int32_t to = ToDateNumber(CalendarDateOf(to_->date()));
+    const std::int32_t from = ToDateNumber(CalendarDateOf(from_->date())).Value();
+    const std::int32_t to = ToDateNumber(CalendarDateOf(to_->date())).Value();
     const std::string question = "Delete the records of " + symbols.front() + " from " +
                                  from_->date().toString(Qt::ISODate).toStdString() + " to " +
                                  to_->date().toString(Qt::ISODate).toStdString() + "?";
@@ -241,8 +241,8 @@ void MetaStockFolderDialog::ShowSelected() {
     const MetaStockFolderRow& row = model_->Row(current.row());
     newSymbol_->setText(QString::fromStdString(row.symbol));
     newName_->setText(QString::fromStdString(row.name));
-    from_->setDate(PickerDateOf(ToCalendarDate(row.firstDate)));
-    to_->setDate(PickerDateOf(ToCalendarDate(row.firstDate)));
+    from_->setDate(PickerDateOf(ToCalendarDate(DateNumber{row.firstDate})));
+    to_->setDate(PickerDateOf(ToCalendarDate(DateNumber{row.firstDate})));
 }
 
 void MetaStockFolderDialog::Run(std::function<MetaStockFolderResult()> task) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/metastockfoldermodel.h"
 
+#include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
 
 namespace tessaly {
@@ -26,7 +27,8 @@ namespace {
 
 // A long date YYYYMMDD as 2005-03-03; empty for one that names no day.
 QString DateText(std::int32_t date) {
-    return QString::fromStdString(DateNumberToIso(date));
+    const auto day = ToCalendarDate(DateNumber{date});
+    return day ? QString::fromStdString(IsoText(*day)) : QString();
 }
 
 } // namespace

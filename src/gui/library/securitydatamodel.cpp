@@ -60,7 +60,7 @@ QVariant SecurityDataModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole)
         return text;
     const std::string field = text.toStdString();
-    return index.column() == 0 ? static_cast<double>(StoredDateToNumber(field)) : ReadDecimal(field);
+    return index.column() == 0 ? static_cast<double>(StoredDateToNumber(field).Value()) : ReadDecimal(field);
 }
 
 QVariant SecurityDataModel::headerData(int section, Qt::Orientation orientation, int role) const {

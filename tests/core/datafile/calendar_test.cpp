@@ -60,7 +60,7 @@ TEST(StoredDateTest, ReadsTheOneFormAndNothingElse) {
         EXPECT_EQ(StoredDate(c.text, 2026y), c.date) << c.text;
         EXPECT_EQ(IsStoredDate(c.text), c.date.has_value()) << c.text;
         if (c.date) {
-            EXPECT_EQ(StoredDateNumber(c.text, 2026y), ToDateNumber(*c.date)) << c.text;
+            EXPECT_EQ(StoredDateNumber(c.text, 2026y).Value(), ToDateNumber(*c.date).Value()) << c.text;
         }
     }
 }
@@ -109,7 +109,7 @@ TEST(IsoDateTest, ReadsCalendarDaysOnly) {
 
 struct StoredDateCase {
     const char* text;
-    DateNumber number;
+    std::int32_t number;
 };
 
 void PrintTo(const StoredDateCase& c, std::ostream* out) {
@@ -122,7 +122,7 @@ protected:
 };
 
 TEST_P(StoredDateToNumberTest, ReadsTheDate) {
-    EXPECT_EQ(StoredDateToNumber(GetParam().text), GetParam().number) << GetParam().text;
+    EXPECT_EQ(StoredDateToNumber(GetParam().text).Value(), GetParam().number) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StoredDateToNumberTest, CenturyFollowsTheClock) {
     ScopedClock clock{std::make_shared<FixedClock>(2019y / June / 1d)};
-    EXPECT_EQ(StoredDateToNumber("1-Jan-20"), 19200101);
-    EXPECT_EQ(StoredDateToNumber("1-Jan-19"), 20190101);
+    EXPECT_EQ(StoredDateToNumber("1-Jan-20").Value(), 19200101);
+    EXPECT_EQ(StoredDateToNumber("1-Jan-19").Value(), 20190101);
 }
 
 TEST(StoredDateTest, DamagedDatesKeepTheirOrderButAreNoCalendarDates) {
@@ -223,9 +223,11 @@ TEST(StoredDateTest, StoredDatesGiveTheDigitsOfTheirNumbers) {
             ASSERT_TRUE(IsStoredDate(text)) << text;
             const std::array<char, 8> digits = StoredDateDigits(text, kCurrentYear);
             ASSERT_EQ(std::string(digits.begin(), digits.end()),
-                      std::to_string(StoredDateToNumber(text, kCurrentYear)))
+                      std::to_string(StoredDateToNumber(text, kCurrentYear).Value()))
                 << text;
-            ASSERT_EQ(StoredDateNumber(text, kCurrentYear), StoredDateToNumber(text, kCurrentYear)) << text;
+            ASSERT_EQ(StoredDateNumber(text, kCurrentYear).Value(),
+                      StoredDateToNumber(text, kCurrentYear).Value())
+                << text;
         }
     }
     EXPECT_EQ(days, 36525); // 100 years, 25 of them leap years
