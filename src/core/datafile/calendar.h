@@ -124,7 +124,7 @@ inline MonthAndDay StoredMonthAndDay(std::string_view text) {
         return {};
     const int month = MonthOfLetters(p + hyphen + 1);
     const int day = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
-    constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 0 || day < 1 || day > kLongest[static_cast<std::size_t>(month - 1)])
         return {};
     return {month, day};

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datafile/datenumber.h"
 #include "core/datafile/periodicity.h"
 #include "core/datafile/textfile.h"
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
