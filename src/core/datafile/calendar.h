@@ -123,9 +123,11 @@ inline MonthAndDay StoredMonthAndDay(std::string_view text) {
         !IsDigit(p[hyphen + 5]) || !IsDigit(p[hyphen + 6]))
         return {};
     const int month = MonthOfLetters(p + hyphen + 1);
+    if (month == 0)
+        return {};
     const int day = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
-    static constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 0 || day < 1 || day > kLongest[static_cast<std::size_t>(month - 1)])
+    static constexpr std::array<int, 13> kLongest = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day < 1 || day > kLongest[static_cast<std::size_t>(month)])
         return {};
     return {month, day};
 }
@@ -143,9 +145,7 @@ inline bool IsStoredDate(std::string_view text) {
     if (date.month == 0)
         return false;
     // Only 29 February needs the century, which the clock decides.
-    return date.month != 2 || date.day != 29 ||
-           std::chrono::year(YearOfTwoDigits(calendar_detail::StoredTwoDigitYear(text), Today().year()))
-               .is_leap();
+    return date.month != 2 || date.day != 29 || StoredDate(text).has_value();
 }
 
 // The date number of a date IsStoredDate accepts, the current year given by the caller, who asks the
