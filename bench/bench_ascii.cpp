@@ -2,8 +2,8 @@
 // The ASCII conversion of 1,000 securities of 5,000 daily records each (about 250 MB), against `cat`
 // of the same files to /dev/null (from the page cache) and a read of them from the disk itself.
 #include "core/convert/asciiconverter.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/datenumber.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,14 +39,14 @@ Library& TheLibrary() {
 // Weekdays from 2 January 2007 on, each with its own prices, the layout the quote download writes.
 std::string SecurityContent() {
     std::string content(tessaly::kSecurityFileHeader);
-    tessaly::DateNumber date = 20070102;
+    std::chrono::year_month_day date = std::chrono::year(2007) / 1 / 2;
     char line[128];
     for (int i = 0; i < kRecords; ++i) {
         while (tessaly::IsWeekend(date))
             date = tessaly::NextDay(date);
         const double close = 50.0 + (i % 997) * 0.13;
         std::snprintf(line, sizeof line, "\r\n%s,%.2f,%.2f,%.2f,%.2f,%d,%.2f",
-                      tessaly::DateNumberToStored(date).c_str(), close - 0.4, close + 0.9, close - 1.1, close,
+                      tessaly::StoredText(date).c_str(), close - 0.4, close + 0.9, close - 1.1, close,
                       1000000 + i * 37, close);
         content += line;
         date = tessaly::NextDay(date);

@@ -37,7 +37,8 @@ struct Setting {
 
     Setting() {
         std::filesystem::create_directories(folder);
-        auto records = test::SyntheticHistory(19870101, 20261231, 30.0, 7, 0.5);
+        auto records = test::SyntheticHistory(std::chrono::year(1987) / 1 / 1,
+                                              std::chrono::year(2026) / 12 / 31, 30.0, 7, 0.5);
         records.resize(std::min<std::size_t>(records.size(), kRecords));
         const std::string first = records.front().substr(0, 10);
         const std::string last = records.back().substr(0, 10);

@@ -2,8 +2,8 @@
 // The rows of a folder of 5,000 securities of 20 years of daily data each, as the securities list
 // computes them when the folder is opened. The files are hard links to one generated history, so
 // the figure is for a warm file cache.
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/datenumber.h"
 #include "core/datafile/securityrow.h"
 
 #include <benchmark/benchmark.h>
@@ -26,11 +26,11 @@ std::filesystem::path MakeFolder() {
     {
         std::ofstream out(first);
         out << tessaly::kSecurityFileHeader << '\n';
-        tessaly::DateNumber date = 20050103;
+        std::chrono::year_month_day date = std::chrono::year(2005) / 1 / 3;
         for (int day = 0; day < 20 * 365; ++day, date = tessaly::AddDays(date, 1)) {
             if (tessaly::IsWeekend(date))
                 continue;
-            out << tessaly::DateNumberToStored(date) << ",10.25,10.75,10.00,10.50,123456,10.50\n";
+            out << tessaly::StoredText(date) << ",10.25,10.75,10.00,10.50,123456,10.50\n";
         }
     }
     for (int i = 1; i < kSecurities; ++i)

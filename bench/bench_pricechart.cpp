@@ -4,8 +4,8 @@
 // usual pane size, fitted (close line, also with the moving averages on a log scale) and zoomed in
 // (candlesticks).
 #include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/datenumber.h"
 #include "gui/library/pricechart.h"
 #include "gui/library/securitydatamodel.h"
 
@@ -33,7 +33,7 @@ std::filesystem::path MakeFile() {
     std::mt19937 random(12500);
     std::normal_distribution<double> move(0.0002, 0.015);
     double close = 20;
-    tessaly::DateNumber date = 19770103;
+    std::chrono::year_month_day date = std::chrono::year(1977) / 1 / 3;
     for (int written = 0; written < kRecords; date = tessaly::NextDay(date)) {
         if (tessaly::IsWeekend(date))
             continue;
@@ -41,7 +41,7 @@ std::filesystem::path MakeFile() {
         close *= std::exp(move(random));
         const std::string closeText = tessaly::FormatPrice(close);
         out << '\n'
-            << tessaly::DateNumberToStored(date) << ',' << tessaly::FormatPrice(open) << ','
+            << tessaly::StoredText(date) << ',' << tessaly::FormatPrice(open) << ','
             << tessaly::FormatPrice(std::max(open, close) * 1.01) << ','
             << tessaly::FormatPrice(std::min(open, close) * 0.99) << ',' << closeText << ','
             << 100000 + written * 7 % 50000 << ',' << closeText;

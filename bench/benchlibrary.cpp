@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "benchlibrary.h"
 
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/datenumber.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,9 +18,10 @@ namespace {
 std::vector<std::string> Weekdays(int count) {
     std::vector<std::string> dates;
     dates.reserve(static_cast<std::size_t>(count));
-    for (DateNumber date = 20261211; static_cast<int>(dates.size()) < count; date = PreviousDay(date)) {
+    for (std::chrono::year_month_day date = std::chrono::year(2026) / 12 / 11;
+         static_cast<int>(dates.size()) < count; date = PreviousDay(date)) {
         if (!IsWeekend(date))
-            dates.push_back(DateNumberToStored(date));
+            dates.push_back(StoredText(date));
     }
     std::reverse(dates.begin(), dates.end());
     return dates;

@@ -2,7 +2,7 @@
 #include "enginejob.h"
 
 #include "core/base/folders.h"
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "core/engine/downloader.h"
 #include "core/sources/sourcefactory.h"
 #include "replaytransport.h"
@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,8 +30,8 @@ constexpr int kAnswers = 10;
 
 struct Answer {
     std::vector<std::string> lines; // the header, then the records newest first, as the service sends them
-    DateNumber first = 0;
-    DateNumber last = 0;
+    std::chrono::year_month_day first;
+    std::optional<std::chrono::year_month_day> last;
 };
 
 std::string Price(double value) {
@@ -46,17 +47,16 @@ Answer MakeAnswer() {
     std::normal_distribution<double> step(0.0, 0.015);
     double close = 40.0;
     int records = 0;
-    for (DateNumber date = 20261211; records < kRecords; date = PreviousDay(date)) {
+    for (auto date = std::chrono::year(2026) / 12 / 11; records < kRecords; date = PreviousDay(date)) {
         if (IsWeekend(date))
             continue;
         const double open = close * (1.0 + step(random));
-        answer.lines.push_back(DateNumberToIso(date) + "," + Price(open) + "," +
-                               Price(std::max(open, close) * 1.01) + "," +
-                               Price(std::min(open, close) * 0.99) + "," + Price(close) + "," +
+        answer.lines.push_back(IsoText(date) + "," + Price(open) + "," + Price(std::max(open, close) * 1.01) +
+                               "," + Price(std::min(open, close) * 0.99) + "," + Price(close) + "," +
                                std::to_string(random() % 5000000) + "," + Price(close / 2));
         close = open;
         answer.first = date;
-        if (answer.last == 0)
+        if (!answer.last)
             answer.last = date;
         ++records;
     }
@@ -86,8 +86,8 @@ void DownloadAnswers(const Answer& answer, const std::filesystem::path& folder) 
     const auto source = MakeQuoteSource(
         SourceKind::Csv, Endpoints{"http://replay/", "http://replay/", "", ""}, SourceSettings{}, replay);
     Downloader engine(*source, folders, messages);
-    const auto start = ToCalendarDate(answer.first).value();
-    const auto end = ToCalendarDate(answer.last).value();
+    const auto start = answer.first;
+    const auto end = answer.last.value();
     for (int i = 0; i < kAnswers; ++i) {
         if (engine.DownloadHistory("BENCH", start, end, Periodicity::Daily, 2) != kRecords)
             std::_Exit(1);

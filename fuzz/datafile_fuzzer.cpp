@@ -2,9 +2,11 @@
 // Reads fuzzed bytes as a security data file: the row the securities list shows of it (first and last
 // date, periodicity, trend, record count), the record writers on it, and both conversions that read
 // every record (to ASCII and into a MetaStock folder), whose quick readings of the usual lines must
-// agree with the general one. Input: the file's content.
+// agree with the general one, as every reading of the records' dates must. Input: the file's content.
 #include "core/convert/asciiconverter.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/datenumber.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityrow.h"
 #include "core/metastock/metastockconversion.h"
@@ -12,7 +14,9 @@
 #include "fuzzsupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -24,6 +28,31 @@ void ReadDates(const tessaly::SecurityRow& row) {
     }
 }
 
+// Every reading of a date a data file holds agrees with the one reading, StoredDate: the quick
+// check and the digit writers of the conversions, the general reading that orders damaged dates,
+// and the ISO readings of the quote answers.
+void CompareDateReadings(std::string_view text) {
+    constexpr std::chrono::year kYear{2026};
+    const auto date = tessaly::StoredDate(text, kYear);
+    if (tessaly::IsStoredDate(text) != tessaly::StoredDate(text).has_value())
+        __builtin_trap();
+    if (date) {
+        const tessaly::DateNumber number = tessaly::ToDateNumber(*date);
+        const std::array<char, 8> digits = tessaly::StoredDateDigits(text, kYear);
+        if (tessaly::StoredDateNumber(text, kYear) != number ||
+            tessaly::ReadStoredDate(text, kYear) != date ||
+            tessaly::StoredDateToNumber(text, kYear) != number ||
+            std::string(digits.begin(), digits.end()) != std::to_string(number.Value()) ||
+            tessaly::StoredDate(tessaly::StoredText(*date), kYear) != date)
+            __builtin_trap();
+    }
+    if (tessaly::ReadIsoDateAsStored(text, kYear) !=
+        tessaly::ReadStoredDate(tessaly::IsoDateToStored(text), kYear))
+        __builtin_trap();
+    if (const auto iso = tessaly::IsoDate(text); iso && tessaly::IsoText(*iso) != text)
+        __builtin_trap();
+}
+
 // A line the MetaStock conversion reads in one pass must give the general reading's record.
 void CompareRecordReadings(std::string_view text) {
     constexpr std::chrono::year kYear{2026};
@@ -31,6 +60,7 @@ void CompareRecordReadings(std::string_view text) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
+        CompareDateReadings(tessaly::FirstField(line));
         const auto plain = tessaly::ConvertPlainLine(line, kYear);
         if (!plain)
             continue;

@@ -40,8 +40,10 @@ namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
 constexpr int kSecurities = 50;
-constexpr DateNumber kFirstDay = 20150102;
-constexpr DateNumber kLastDay = 20240628;
+constexpr std::chrono::year_month_day kFirstDay{std::chrono::year(2015), std::chrono::January,
+                                                std::chrono::day(2)};
+constexpr std::chrono::year_month_day kLastDay{std::chrono::year(2024), std::chrono::June,
+                                               std::chrono::day(28)};
 
 // A number from the environment, or `fallback` when it is not set.
 std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/fakequoteserver.h"
 
+#include "core/datafile/calendar.h"
+#include "core/datafile/datenumber.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -27,7 +30,8 @@ int Number(const httplib::Request& request, const char* key) {
     return request.has_param(key) ? std::atoi(request.get_param_value(key).c_str()) : 0;
 }
 
-DateNumber IsoToNumber(std::string_view line) {
+// The YYYYMMDD number of a record's ISO date, as the requests give their dates; 0 for none.
+int IsoToNumber(std::string_view line) {
     if (line.size() < 10 || line[4] != '-' || line[7] != '-')
         return 0;
     return std::atoi(std::string(line.substr(0, 4)).c_str()) * 10000 +
@@ -35,7 +39,7 @@ DateNumber IsoToNumber(std::string_view line) {
            std::atoi(std::string(line.substr(8, 2)).c_str());
 }
 
-DateNumber CurrencyLineDate(std::string_view line) {
+int CurrencyLineDate(std::string_view line) {
     std::size_t commas = 0;
     std::size_t at = 0;
     while (commas < 2 && at < line.size()) {
@@ -52,10 +56,9 @@ std::vector<std::string> Thinned(std::vector<std::string> records, char periodic
     std::vector<std::string> thinned;
     std::int64_t lastGroup = -1;
     for (const std::string& record : records) {
-        const DateNumber date = IsoToNumber(record);
-        std::int64_t group = date / 100;
+        std::int64_t group = IsoToNumber(record) / 100;
         if (periodicity == 'w') {
-            const auto day = ToCalendarDate(date);
+            const auto day = IsoDate(std::string_view(record).substr(0, 10));
             if (!day)
                 continue;
             const auto days = std::chrono::sys_days(*day).time_since_epoch().count();
@@ -190,10 +193,9 @@ struct FakeQuoteServer::Impl {
     std::string HistoryAnswer(const std::string& symbol, const httplib::Request& request) {
         const std::string g = request.has_param("g") ? request.get_param_value("g") : "d";
         const char periodicity = g.empty() ? 'd' : g.front();
-        const DateNumber from =
+        const int from =
             Number(request, "c") * 10000 + (Number(request, "a") + 1) * 100 + Number(request, "b");
-        const DateNumber to =
-            Number(request, "f") * 10000 + (Number(request, "d") + 1) * 100 + Number(request, "e");
+        const int to = Number(request, "f") * 10000 + (Number(request, "d") + 1) * 100 + Number(request, "e");
         std::vector<std::string> records;
         if (const auto own = history.find({symbol, periodicity}); own != history.end()) {
             records = own->second;
@@ -207,7 +209,7 @@ struct FakeQuoteServer::Impl {
         std::string body(kHistoryHeader);
         body += "\n";
         for (const std::string& record : records) {
-            const DateNumber date = IsoToNumber(record);
+            const int date = IsoToNumber(record);
             if (date >= from && date <= to)
                 body += record + "\n";
         }
@@ -215,9 +217,9 @@ struct FakeQuoteServer::Impl {
     }
 
     std::string CurrencyAnswer(const std::string& pair, const httplib::Request& request) {
-        const DateNumber from =
+        const int from =
             Number(request, "yf") * 10000 + (Number(request, "mf") + 1) * 100 + Number(request, "df");
-        const DateNumber to =
+        const int to =
             Number(request, "yt") * 10000 + (Number(request, "mt") + 1) * 100 + Number(request, "dt");
         const auto found = currency.find(pair);
         if (found == currency.end())
@@ -225,7 +227,7 @@ struct FakeQuoteServer::Impl {
         std::string body(kCurrencyHeader);
         body += "\r\n";
         for (const std::string& line : found->second) {
-            const DateNumber date = CurrencyLineDate(line);
+            const int date = CurrencyLineDate(line);
             if (date >= from && date <= to)
                 body += line + "\r\n";
         }
@@ -399,12 +401,12 @@ int FakeQuoteServer::LoadFixtures(const std::filesystem::path& folder) {
     return read;
 }
 
-void FakeQuoteServer::LoadBuiltInFixtures(DateNumber today) {
-    DateNumber quoteDay = today;
+void FakeQuoteServer::LoadBuiltInFixtures(std::chrono::year_month_day today) {
+    std::chrono::year_month_day quoteDay = today;
     while (IsWeekend(quoteDay))
         quoteDay = PreviousDay(quoteDay);
-    const DateNumber historyEnd = PreviousDay(quoteDay);
-    const DateNumber historyStart = YearsEarlier(today, 10);
+    const std::chrono::year_month_day historyEnd = PreviousDay(quoteDay);
+    const std::chrono::year_month_day historyStart = YearsEarlier(today, 10);
 
     struct Stock {
         const char* symbol;
@@ -427,11 +429,8 @@ void FakeQuoteServer::LoadBuiltInFixtures(DateNumber today) {
         SetHistory(stock.symbol, std::move(records));
         if (std::string(stock.symbol) == "^GSPC") {
             SetRecentQuote(stock.symbol, "\"^GSPC\",N/A,\"N/A\",N/A,N/A,N/A,N/A,N/A\r\n");
-            static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-            const std::string monthDay =
-                std::string(kMonths[static_cast<std::size_t>(quoteDay / 100 % 100 - 1)]) + " " +
-                std::to_string(quoteDay % 100);
+            const std::string monthDay = std::string(MonthName(static_cast<unsigned>(quoteDay.month()))) +
+                                         " " + std::to_string(static_cast<unsigned>(quoteDay.day()));
             SetQuotePage(stock.symbol,
                          IndexQuotePage(monthDay, close * 1.004, close, close * 0.995, close * 1.01, "0"));
         } else {
@@ -441,21 +440,23 @@ void FakeQuoteServer::LoadBuiltInFixtures(DateNumber today) {
     }
     std::vector<std::string> lines;
     double rate = 1.10;
-    for (DateNumber day = historyStart; day != 0 && day <= historyEnd; day = NextDay(day)) {
-        if (WeekdayOf(day) == std::chrono::Sunday)
+    for (auto day = historyStart; day <= historyEnd; day = NextDay(day)) {
+        if (std::chrono::weekday(std::chrono::sys_days(day)) == std::chrono::Sunday)
             continue;
+        const std::int32_t number = ToDateNumber(day).Value();
         // A cheap pseudo-random step per day, multiplied unsigned so that the product may wrap.
-        const auto mixed = static_cast<std::int32_t>(static_cast<std::uint32_t>(day) * 7919U);
+        const auto mixed = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) * 7919U);
         rate += (mixed % 200 - 100) / 100000.0;
         char line[128];
-        std::snprintf(line, sizeof line, "EURUSD,D,%08d,000000,%.4f,%.4f,%.4f,%.4f,0", day, rate,
+        std::snprintf(line, sizeof line, "EURUSD,D,%08d,000000,%.4f,%.4f,%.4f,%.4f,0", number, rate,
                       rate + 0.004, rate - 0.004, rate + 0.001);
         lines.emplace_back(line);
     }
     SetCurrency("EURUSD", std::move(lines));
 }
 
-void FakeQuoteServer::LoadSyntheticSecurities(int count, DateNumber from, DateNumber to) {
+void FakeQuoteServer::LoadSyntheticSecurities(int count, std::chrono::year_month_day from,
+                                              std::chrono::year_month_day to) {
     for (int index = 1; index <= count; ++index) {
         const std::string symbol = SyntheticSymbol(index);
         std::vector<std::string> records =
@@ -467,8 +468,9 @@ void FakeQuoteServer::LoadSyntheticSecurities(int count, DateNumber from, DateNu
         std::istringstream last(records.back().substr(records.back().find(',') + 1));
         for (std::string value; std::getline(last, value, ',');)
             values.push_back(std::atof(value.c_str()));
-        SetRecentQuote(symbol, RecentQuoteLine(symbol, IsoToNumber(records.back()), values[0], values[1],
-                                               values[2], values[3], static_cast<std::int64_t>(values[4])));
+        const auto lastDay = IsoDate(std::string_view(records.back()).substr(0, 10));
+        SetRecentQuote(symbol, RecentQuoteLine(symbol, lastDay.value(), values[0], values[1], values[2],
+                                               values[3], static_cast<std::int64_t>(values[4])));
         SetHistory(symbol, std::move(records));
     }
 }
@@ -479,12 +481,12 @@ std::string SyntheticSymbol(int index) {
     return symbol.data();
 }
 
-std::vector<std::string> SyntheticHistory(DateNumber from, DateNumber to, double startPrice,
-                                          std::uint32_t seed, double adjustment) {
+std::vector<std::string> SyntheticHistory(std::chrono::year_month_day from, std::chrono::year_month_day to,
+                                          double startPrice, std::uint32_t seed, double adjustment) {
     std::vector<std::string> records;
     std::uint32_t state = seed * 2654435761u + 1;
     double close = startPrice;
-    for (DateNumber day = from; day != 0 && day <= to; day = NextDay(day)) {
+    for (auto day = from; day <= to; day = NextDay(day)) {
         if (IsWeekend(day))
             continue;
         state = state * 1664525u + 1013904223u;
@@ -494,18 +496,18 @@ std::vector<std::string> SyntheticHistory(DateNumber from, DateNumber to, double
         const double high = std::max(open, close) * 1.01;
         const double low = std::min(open, close) * 0.99;
         const std::int64_t volume = 1000000 + static_cast<std::int64_t>(state % 5000000);
-        records.push_back(DateNumberToIso(day) + "," + Price(open) + "," + Price(high) + "," + Price(low) +
-                          "," + Price(close) + "," + std::to_string(volume) + "," +
-                          Price(close * adjustment));
+        records.push_back(IsoText(day) + "," + Price(open) + "," + Price(high) + "," + Price(low) + "," +
+                          Price(close) + "," + std::to_string(volume) + "," + Price(close * adjustment));
     }
     return records;
 }
 
-std::string RecentQuoteLine(const std::string& symbol, DateNumber date, double open, double high, double low,
-                            double last, std::int64_t volume) {
-    return "\"" + symbol + "\"," + Price(last) + ",\"" + std::to_string(date / 100 % 100) + "/" +
-           std::to_string(date % 100) + "/" + std::to_string(date / 10000) + "\"," + Price(last - open) +
-           "," + Price(open) + "," + Price(high) + "," + Price(low) + "," + std::to_string(volume) + "\r\n";
+std::string RecentQuoteLine(const std::string& symbol, std::chrono::year_month_day date, double open,
+                            double high, double low, double last, std::int64_t volume) {
+    return "\"" + symbol + "\"," + Price(last) + ",\"" + std::to_string(static_cast<unsigned>(date.month())) +
+           "/" + std::to_string(static_cast<unsigned>(date.day())) + "/" +
+           std::to_string(static_cast<int>(date.year())) + "\"," + Price(last - open) + "," + Price(open) +
+           "," + Price(high) + "," + Price(low) + "," + std::to_string(volume) + "\r\n";
 }
 
 std::string IndexQuotePage(const std::string& monthDay, double last, double open, double low, double high,

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datafile/datenumber.h"
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -67,10 +65,10 @@ public:
     int LoadFixtures(const std::filesystem::path& folder);
     // A few securities up to `today`: MSFT and IBM (history to the trading day before the recent
     // quote), ^GSPC (an index whose recent quote is N/A, so the page has it), $EURUSD.
-    void LoadBuiltInFixtures(DateNumber today);
+    void LoadBuiltInFixtures(std::chrono::year_month_day today);
     // `count` securities SYN01, SYN02, ... with daily histories from `from` to `to` that are the same
     // on every call, for runs over a library of many files.
-    void LoadSyntheticSecurities(int count, DateNumber from, DateNumber to);
+    void LoadSyntheticSecurities(int count, std::chrono::year_month_day from, std::chrono::year_month_day to);
 
     // The request targets received (path and query as sent), oldest first.
     std::vector<std::string> Requests() const;
@@ -83,15 +81,15 @@ private:
     int port_ = 0;
 };
 
-// Deterministic weekday records from `from` to `to` (date numbers), newest last, as SetHistory takes
+// Deterministic weekday records from `from` to `to`, newest last, as SetHistory takes
 // them. With an adjustment factor other than 1 the adjusted close differs from the close.
-std::vector<std::string> SyntheticHistory(DateNumber from, DateNumber to, double startPrice,
-                                          std::uint32_t seed, double adjustment = 1.0);
+std::vector<std::string> SyntheticHistory(std::chrono::year_month_day from, std::chrono::year_month_day to,
+                                          double startPrice, std::uint32_t seed, double adjustment = 1.0);
 // The symbol of the index-th security (from 1) of LoadSyntheticSecurities: "SYN01".
 std::string SyntheticSymbol(int index);
 // A recent-quote answer line: "SYM",last,"M/D/YYYY",change,open,high,low,volume.
-std::string RecentQuoteLine(const std::string& symbol, DateNumber date, double open, double high, double low,
-                            double last, std::int64_t volume);
+std::string RecentQuoteLine(const std::string& symbol, std::chrono::year_month_day date, double open,
+                            double high, double low, double last, std::int64_t volume);
 // A quote page of an index with every label the page reader looks for.
 std::string IndexQuotePage(const std::string& monthDay, double last, double open, double low, double high,
                            const std::string& volume);

@@ -2,6 +2,7 @@
 // fake-quote-server: the test tree's stand-in for the quote service and the currency server, for
 // trying tessaly-cli by hand. Serves built-in securities (MSFT, IBM, ^GSPC, $EURUSD) up to today, the
 // fixtures of a folder, or many synthetic securities, on 127.0.0.1 until interrupted.
+#include "core/datafile/calendar.h"
 #include "support/fakequoteserver.h"
 
 #include <csignal>
@@ -41,9 +42,10 @@ int main(int argc, char** argv) {
 
     tessaly::test::FakeQuoteServer server;
     if (securities > 0) {
-        server.LoadSyntheticSecurities(securities, 20150102, 20240628);
+        server.LoadSyntheticSecurities(securities, std::chrono::year(2015) / 1 / 2,
+                                       std::chrono::year(2024) / 6 / 28);
     } else if (fixtures.empty()) {
-        server.LoadBuiltInFixtures(tessaly::TodayDateNumber());
+        server.LoadBuiltInFixtures(tessaly::Today());
     } else if (server.LoadFixtures(fixtures) + server.LoadChartFixtures(fixtures) == 0) {
         std::cerr << "fake-quote-server: no fixtures in " << fixtures << "\n";
         return 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/convert/asciilayout.h"
 
+#include "core/datafile/calendar.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/textfile.h"
 
@@ -20,9 +21,6 @@ constexpr std::size_t kLongestDate = 10;
 constexpr std::size_t kColumns = 10;
 // Laid-out lines are handed on in blocks of this size.
 constexpr std::size_t kBlock = std::size_t{256} << 10;
-
-constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The date column of each `DateFormat` value: a letter for each digit of YYYYMMDD ('a' the first),
 // M for the month's name, other characters as they are. Any other value shows the date's number.
@@ -58,9 +56,9 @@ std::string_view SeparatorText(int separator) {
 }
 
 std::string FormatDateNumber(DateNumber date, int dateFormat) {
-    if (date == 0)
+    if (date == DateNumber{})
         return {}; // no date: the column stays empty, as for any missing field
-    std::string digits = std::to_string(date);
+    std::string digits = std::to_string(date.Value());
     const std::string_view text = digits;
     const std::string_view yyyy = text.substr(0, 4);
     const std::string_view mm = text.size() > 4 ? text.substr(4, 2) : std::string_view{};
@@ -94,7 +92,7 @@ std::string FormatDateNumber(DateNumber date, int dateFormat) {
         if (mm.size() == 2 && mm[0] >= '0' && mm[0] <= '1' && mm[1] >= '0' && mm[1] <= '9') {
             const int number = (mm[0] - '0') * 10 + (mm[1] - '0');
             if (number >= 1 && number <= 12)
-                month = kMonthNames[static_cast<std::size_t>(number - 1)];
+                month = MonthName(static_cast<unsigned>(number));
         }
         return join({dd, "-", month, "-", yy});
     }
@@ -202,7 +200,7 @@ char* AsciiLineLayout::PutDate(char* out, std::string_view storedDate) const {
                 *out++ = digits[static_cast<std::size_t>(code - 'a')];
             } else if (code == 'M') {
                 const int month = (digits[4] - '0') * 10 + (digits[5] - '0');
-                out = Put(out, kMonthNames[static_cast<std::size_t>(month - 1)]);
+                out = Put(out, MonthName(static_cast<unsigned>(month)));
             } else {
                 *out++ = code;
             }

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datafile/datenumber.h"
 #include "core/datafile/periodicity.h"
 #include "core/datafile/textfile.h"
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -58,28 +56,6 @@ std::optional<Periodicity> PeriodicityOfTail(const TextFile::Tail& tail);
 bool ReplaceLastRecord(TextFile& file, std::string_view text);
 bool AppendRecords(TextFile& file, std::string_view text);
 bool CreateWithHeader(TextFile& file, std::string_view text);
-
-// The date number of a stored date (5-Jan-05 gives 20050105); 0 for "0" and for text without a
-// hyphen. A two-digit year not above the current year's last two digits is in this century, any
-// other in the last one.
-DateNumber StoredDateToNumber(std::string_view text);
-// The date of a stored date's fields as StoredDateToNumber reads them, checked for nothing more: a
-// damaged file's 32-Jan-05 is year 2005, month 1, day 32, which is not ok() but keeps its place in
-// the order of dates. nullopt for "0" and for text without a hyphen.
-std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text);
-// The same with the current year given, for readers of many dates at once, who ask the clock once.
-DateNumber StoredDateToNumber(std::string_view text, std::chrono::year currentYear);
-std::optional<std::chrono::year_month_day> ReadStoredDate(std::string_view text,
-                                                          std::chrono::year currentYear);
-// True exactly when the first hyphen of text is at position 4, as in 2005-01-05.
-bool IsIsoDate(std::string_view text);
-// 2005-01-05 gives 5-Jan-05.
-std::string IsoDateToStored(std::string_view text);
-// An ISO date as it reads once written in the stored form, ReadStoredDate(IsoDateToStored(text)), so
-// its year folds into the century as a stored year does; for readers of many dates, without the
-// stored text in between.
-std::optional<std::chrono::year_month_day> ReadIsoDateAsStored(std::string_view text,
-                                                               std::chrono::year currentYear);
 
 // The text before the first comma (the whole text when it has none).
 std::string_view FirstField(std::string_view line);

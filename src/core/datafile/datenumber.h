@@ -4,36 +4,28 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace tessaly {
 
 // A date as the decimal number YYYYMMDD (20050105 for 5-Jan-05); 0 means no date. The program's
 // dates are std::chrono::year_month_day (see calendar.h); this is the form of the file edges that
-// write dates as such numbers: MetaStock's stored dates, the ASCII layouts, the currency server's
-// lines.
-using DateNumber = std::int32_t;
+// write dates as such numbers: MetaStock's dates, the ASCII layouts, the currency server's lines.
+class DateNumber {
+public:
+    constexpr DateNumber() = default;
+    constexpr explicit DateNumber(std::int32_t value)
+        : value_(value) {}
 
-// The conversions, and calendar steps on date numbers for the test servers and benches that build
-// histories in this form. Functions taking a date number that is not a real calendar date return 0
-// (or nullopt).
+    constexpr std::int32_t Value() const { return value_; }
+    constexpr auto operator<=>(const DateNumber&) const = default;
+
+private:
+    std::int32_t value_ = 0;
+};
+
+// The calendar date of a date number; nullopt for one that is not a real calendar date (and 0).
 std::optional<std::chrono::year_month_day> ToCalendarDate(DateNumber date);
+// The date number of a calendar date; 0 for a date that is not ok().
 DateNumber ToDateNumber(std::chrono::year_month_day date);
-DateNumber TodayDateNumber();
-
-DateNumber PreviousDay(DateNumber date);
-DateNumber NextDay(DateNumber date);
-DateNumber AddDays(DateNumber date, int days);
-// Days from `from` to `to` (negative when `to` is earlier); 0 when either is not a date.
-int DaysBetween(DateNumber from, DateNumber to);
-std::optional<std::chrono::weekday> WeekdayOf(DateNumber date);
-bool IsWeekend(DateNumber date);
-// The same day `years` years earlier; 29 February rolls to 1 March in a year without it.
-DateNumber YearsEarlier(DateNumber date, int years);
-
-// The stored form of a date number: 5-Jan-05. Empty for a date number that is not a date.
-std::string DateNumberToStored(DateNumber date);
-// The ISO form of a date number: 2005-01-05. Empty for a date number that is not a date.
-std::string DateNumberToIso(DateNumber date);
 
 } // namespace tessaly

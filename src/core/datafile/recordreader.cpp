@@ -2,7 +2,7 @@
 #include "core/datafile/recordreader.h"
 
 #include "core/base/trim.h"
-#include "core/datafile/datafile.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/plainnumbers.h"
 
 #include <algorithm>
@@ -15,42 +15,6 @@
 namespace tessaly {
 
 namespace {
-
-// Three letters as one number, so a month's name is compared at once.
-constexpr std::uint32_t ThreeLetters(const char* text) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16;
-}
-
-constexpr std::array<std::uint32_t, 12> kMonthLetters = {
-    ThreeLetters("Jan"), ThreeLetters("Feb"), ThreeLetters("Mar"), ThreeLetters("Apr"),
-    ThreeLetters("May"), ThreeLetters("Jun"), ThreeLetters("Jul"), ThreeLetters("Aug"),
-    ThreeLetters("Sep"), ThreeLetters("Oct"), ThreeLetters("Nov"), ThreeLetters("Dec")};
-
-// A slot of 16 for each month's letters, no two alike: a multiplication instead of twelve compares.
-constexpr std::size_t MonthSlot(std::uint32_t letters) {
-    constexpr std::uint32_t kSpread = 0x67e4;
-    return (letters * kSpread) >> 28;
-}
-
-constexpr std::array<int, 16> kMonthInSlot = [] {
-    std::array<int, 16> months{};
-    months.fill(-1);
-    for (std::size_t i = 0; i < kMonthLetters.size(); ++i) {
-        if (months[MonthSlot(kMonthLetters[i])] != -1)
-            throw "two months share a slot";
-        months[MonthSlot(kMonthLetters[i])] = static_cast<int>(i);
-    }
-    return months;
-}();
-
-// The index from 0 of the month named by the three letters at `name`; -1 for no month's name.
-int MonthIndex(const char* name) {
-    const std::uint32_t letters = ThreeLetters(name);
-    const int month = kMonthInSlot[MonthSlot(letters)];
-    return month >= 0 && kMonthLetters[static_cast<std::size_t>(month)] == letters ? month : -1;
-}
 
 // The positions of the commas in the eight bytes at `data`, one high bit per comma byte (exact: no
 // carries run between the bytes).
@@ -146,53 +110,6 @@ RecordLine SplitRecordLine(std::string_view line) {
     const std::string_view rest = line.substr(std::min(start, line.size()));
     fields[record.count++] = rest.substr(0, rest.find(','));
     return record;
-}
-
-bool IsStoredDate(std::string_view text) {
-    // D-Mon-YY or DD-Mon-YY: the hyphens sit 7 and 3 places from the end.
-    if (text.size() != 8 && text.size() != 9)
-        return false;
-    const char* const p = text.data();
-    const std::size_t hyphen = text.size() - 7;
-    if (p[hyphen] != '-' || p[hyphen + 4] != '-' || !IsDigit(p[0]) || !IsDigit(p[hyphen - 1]) ||
-        !IsDigit(p[hyphen + 5]) || !IsDigit(p[hyphen + 6]))
-        return false;
-    const int monthIndex = MonthIndex(p + hyphen + 1);
-    if (monthIndex < 0)
-        return false;
-    const int dayNumber = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
-    // Records are read by the million: only 29 February needs the century, which the clock decides.
-    static constexpr std::array<int, 12> kLongest = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (dayNumber < 1 || dayNumber > kLongest[static_cast<std::size_t>(monthIndex)])
-        return false;
-    if (monthIndex != 1 || dayNumber != 29)
-        return true;
-    const auto date = ReadStoredDate(text);
-    return date && date->ok();
-}
-
-DateNumber StoredDateNumber(std::string_view storedDate, std::chrono::year currentYear) {
-    const char* const p = storedDate.data();
-    const std::size_t hyphen = storedDate.size() - 7;
-    const int day = hyphen == 1 ? p[0] - '0' : (p[0] - '0') * 10 + (p[1] - '0');
-    const int monthNumber = MonthIndex(p + hyphen + 1) + 1;
-    const int year = (p[hyphen + 5] - '0') * 10 + (p[hyphen + 6] - '0');
-    const int century = year <= static_cast<int>(currentYear) % 100 ? 2000 : 1900;
-    return (century + year) * 10000 + monthNumber * 100 + day;
-}
-
-std::array<char, 8> StoredDateDigits(std::string_view storedDate, std::chrono::year currentYear) {
-    static constexpr std::array<char, 24> kMonthDigits = {'0', '1', '0', '2', '0', '3', '0', '4',
-                                                          '0', '5', '0', '6', '0', '7', '0', '8',
-                                                          '0', '9', '1', '0', '1', '1', '1', '2'};
-    const char* const p = storedDate.data();
-    const std::size_t hyphen = storedDate.size() - 7;
-    const int year = (p[hyphen + 5] - '0') * 10 + (p[hyphen + 6] - '0');
-    const bool twentyFirst = year <= static_cast<int>(currentYear) % 100;
-    const auto month = static_cast<std::size_t>(MonthIndex(p + hyphen + 1)) * 2;
-    return {
-        twentyFirst ? '2' : '1', twentyFirst ? '0' : '9',  p[hyphen + 5], p[hyphen + 6], kMonthDigits[month],
-        kMonthDigits[month + 1], hyphen == 1 ? '0' : p[0], p[hyphen - 1]};
 }
 
 bool IsRecordNumber(std::string_view text) {

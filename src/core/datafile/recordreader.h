@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datafile/datenumber.h"
 #include "core/datafile/textfile.h"
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -49,14 +47,6 @@ private:
 
 // The fields of a comma-separated line; see RecordLine.
 RecordLine SplitRecordLine(std::string_view line);
-// A date as the data file stores it (5-Jan-05) that names a day of the calendar.
-bool IsStoredDate(std::string_view text);
-// The date number of a date IsStoredDate accepts, as StoredDateToNumber reads it, the current year
-// given by the caller, who asks the clock once for many records.
-DateNumber StoredDateNumber(std::string_view storedDate, std::chrono::year currentYear);
-// The eight digits (YYYYMMDD) of the number StoredDateNumber gives, taken from the date's own
-// characters, for writers of dates by the million.
-std::array<char, 8> StoredDateDigits(std::string_view storedDate, std::chrono::year currentYear);
 // A finite decimal number, blanks around it allowed.
 bool IsRecordNumber(std::string_view text);
 bool IsReadableRecord(const RecordLine& record);

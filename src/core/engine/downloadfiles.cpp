@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/downloadfiles.h"
 
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"

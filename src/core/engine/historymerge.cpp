@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Merging a downloaded history into the security's data file.
 #include "core/base/folders.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/engine/barrecords.h"
 #include "core/engine/downloader.h"

@@ -342,7 +342,7 @@ int MetaLib::CloseSecurity() {
 }
 
 int MetaLib::AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity) {
-    const DateNumber start = ToDateNumber(YearsEarlier(Today(), 2));
+    const std::int32_t start = ToDateNumber(YearsEarlier(Today(), 2)).Value();
     return AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start, {},
                          nullptr);
 }

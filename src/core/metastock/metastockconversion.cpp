@@ -2,6 +2,7 @@
 #include "core/metastock/metastockconversion.h"
 
 #include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/metastock/metastockdates.h"
 #include "core/metastock/metastockrun.h"
@@ -55,7 +56,7 @@ std::optional<DataRecord> ConvertFields(const RecordLine& line, DateNumber date)
 
 DataRecord MakeRecord(DateNumber date, const std::array<double, 5>& values, float adjustedClose) {
     DataRecord record;
-    record.date = metastock::ShortDate(date);
+    record.date = metastock::ShortDate(date.Value());
     record.open = static_cast<float>(values[0]);
     record.high = static_cast<float>(values[1]);
     record.low = static_cast<float>(values[2]);

@@ -3,6 +3,7 @@
 
 #include "core/base/messageboxes.h"
 #include "core/convert/conversion.h"
+#include "core/datafile/datenumber.h"
 #include "core/datafile/recordreader.h"
 #include "core/metastock/datafile.h"
 

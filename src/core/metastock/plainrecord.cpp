@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/metastock/plainrecord.h"
 
+#include "core/datafile/calendar.h"
 #include "core/metastock/metastockconversion.h"
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace tessaly {
 
@@ -16,17 +16,6 @@ constexpr std::array<double, 16> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// The month of the three letters at `p` (1 for Jan), 0 for none.
-int MonthNumber(const char* p) {
-    static constexpr std::array<char[4], 12> kNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        if (std::memcmp(p, kNames[i], 3) == 0)
-            return static_cast<int>(i) + 1;
-    }
-    return 0;
 }
 
 // Reads a stored date (5-Jan-05) and the comma after it, moving `p` past both; false for any other
@@ -41,12 +30,11 @@ bool ReadPlainDate(const char*& p, const char* end, std::chrono::year currentYea
         day = day * 10 + (*q++ - '0');
     if (end - q < 8 || q[0] != '-' || q[4] != '-' || !IsDigit(q[5]) || !IsDigit(q[6]) || q[7] != ',')
         return false;
-    const int month = MonthNumber(q + 1);
+    const int month = MonthOfLetters(q + 1);
     if (month == 0 || day < 1 || day > kLongest[static_cast<std::size_t>(month - 1)])
         return false;
     const int year = (q[5] - '0') * 10 + (q[6] - '0');
-    const int century = year <= static_cast<int>(currentYear) % 100 ? 2000 : 1900;
-    date = (century + year) * 10000 + month * 100 + day;
+    date = DateNumber{YearOfTwoDigits(year, currentYear) * 10000 + month * 100 + day};
     p = q + 8;
     return true;
 }
@@ -89,7 +77,7 @@ bool ReadPlainDecimal(const char*& p, const char* end, double& value) {
 std::optional<DataRecord> ConvertPlainLine(std::string_view line, std::chrono::year currentYear) {
     const char* p = line.data();
     const char* const end = p + line.size();
-    DateNumber date = 0;
+    DateNumber date;
     if (!ReadPlainDate(p, end, currentYear, date))
         return std::nullopt;
     // Open, high, low, close, volume and the adjusted close when the line has one.

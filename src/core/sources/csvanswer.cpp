@@ -6,7 +6,6 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
-#include "core/sources/quotemonths.h"
 #include "core/sources/sourcefetch.h"
 
 #include <algorithm>
@@ -120,7 +119,8 @@ std::optional<Bar> CurrencyBar(std::string_view line) {
     const std::string_view digits = fields.at[2].substr(0, 8);
     const bool allDigits =
         digits.size() == 8 && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    const auto date = allDigits ? ToCalendarDate(static_cast<DateNumber>(ReadInteger(digits))) : std::nullopt;
+    const auto date =
+        allDigits ? ToCalendarDate(DateNumber{static_cast<std::int32_t>(ReadInteger(digits))}) : std::nullopt;
     const auto prices = PricesOf(fields, 4);
     if (!date || !prices || (fields.count == 9 && !NumberField(fields.at[8])))
         return std::nullopt;
@@ -157,10 +157,12 @@ std::optional<std::chrono::year_month_day> SlashDate(std::string_view text) {
     const std::string_view rest = text.substr(firstSlash + 1);
     const std::string_view day = rest.substr(0, rest.find('/'));
     const std::string_view year = text.size() >= 2 ? text.substr(text.size() - 2) : text;
-    for (std::size_t i = 0; i < kQuoteMonthNames.size(); ++i) {
-        if (monthText == std::to_string(i + 1))
-            return StoredDate(std::string(day) + "-" + std::string(kQuoteMonthNames[i]) + "-" +
-                              std::string(year));
+    for (unsigned month = 1; month <= kMonthNames.size(); ++month) {
+        if (monthText != std::to_string(month))
+            continue;
+        const auto date =
+            ReadStoredDate(std::string(day) + "-" + std::string(MonthName(month)) + "-" + std::string(year));
+        return date && date->ok() ? date : std::nullopt;
     }
     return std::nullopt;
 }

@@ -2,8 +2,8 @@
 #include "core/sources/quotepageanswer.h"
 
 #include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
 #include "core/sources/csvanswer.h"
-#include "core/sources/quotemonths.h"
 
 #include <algorithm>
 #include <optional>
@@ -47,7 +47,7 @@ std::optional<std::string> PageNumber(std::string_view text) {
 
 // The first of "Jan " to "Dec ", in calendar order, that occurs in line from `from` on.
 std::size_t FindFirstMonth(std::string_view line, std::size_t from) {
-    for (const std::string_view month : kQuoteMonthNames) {
+    for (const std::string_view month : kMonthNames) {
         const auto at = line.find(std::string(month) + " ", from);
         if (at != std::string_view::npos)
             return at;
@@ -64,15 +64,15 @@ void ReadDecimalAt(std::string_view line, std::size_t p, std::optional<double>& 
 
 // A "Jan 5" text as the quote's date; kept when it names a day.
 void ReadMonthDay(std::string_view text, PageQuote& quote) {
-    const auto month = std::find(kQuoteMonthNames.begin(), kQuoteMonthNames.end(), text.substr(0, 3));
+    const auto month = std::find(kMonthNames.begin(), kMonthNames.end(), text.substr(0, 3));
     const auto blank = text.find(' ');
-    if (month == kQuoteMonthNames.end() || blank == std::string_view::npos)
+    if (month == kMonthNames.end() || blank == std::string_view::npos)
         return;
     const std::string_view day = text.substr(blank + 1);
     if (day.empty() || day.size() > 2 || day.find_first_not_of("0123456789") != std::string_view::npos)
         return;
     const std::chrono::year_month_day date{
-        quote.year, std::chrono::month(static_cast<unsigned>(month - kQuoteMonthNames.begin() + 1)),
+        quote.year, std::chrono::month(static_cast<unsigned>(month - kMonthNames.begin() + 1)),
         std::chrono::day(static_cast<unsigned>(ReadInteger(day)))};
     if (date.ok())
         quote.date = date;

@@ -8,6 +8,7 @@
 #include "core/engine/securitieslist.h"
 #include "gui/dialogs/completionsound.h"
 #include "gui/dialogs/downloadreportdialog.h"
+#include "gui/dialogs/pickerdate.h"
 #include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
 #include "gui/help/helptopic.h"
@@ -147,8 +148,8 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     BuildLayout(help);
 
     const auto today = Today();
-    endDate_->setDate(PickerDate(today));
-    startDate_->setDate(PickerDate(YearsEarlier(today, 2)));
+    endDate_->setDate(PickerDateOf(today));
+    startDate_->setDate(PickerDateOf(YearsEarlier(today, 2)));
     symbols_->SetSymbols(setup_.selectedSymbols);
     ShowSymbolCount();
 }
@@ -164,15 +165,6 @@ QString DownloadDialog::SymbolText(const std::vector<std::string>& symbols) {
     for (const std::string& symbol : symbols)
         text += QLatin1Char(' ') + QString::fromStdString(symbol);
     return text;
-}
-
-std::chrono::year_month_day DownloadDialog::CalendarDate(const QDate& date) {
-    return std::chrono::year(date.year()) / date.month() / date.day();
-}
-
-QDate DownloadDialog::PickerDate(std::chrono::year_month_day date) {
-    return QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                 static_cast<int>(static_cast<unsigned>(date.day())));
 }
 
 QString DownloadDialog::Symbols() const {
@@ -317,8 +309,8 @@ bool DownloadDialog::GetQuotes() {
         return false;
     // The run works on the values it starts with; only the overwrite choice is read as it goes.
     const std::string symbols = Symbols().toStdString();
-    const auto start = CalendarDate(StartDate());
-    const auto end = CalendarDate(EndDate());
+    const auto start = CalendarDateOf(StartDate());
+    const auto end = CalendarDateOf(EndDate());
     const Periodicity periodicity = periodicity_;
     getQuotes_->setEnabled(false);
     LockRunFields(true);

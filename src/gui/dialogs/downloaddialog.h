@@ -68,9 +68,6 @@ public:
 
     // The list of symbols as the run takes it: each symbol preceded by one blank.
     static QString SymbolText(const std::vector<std::string>& symbols);
-    // A date picker's date and back.
-    static std::chrono::year_month_day CalendarDate(const QDate& date);
-    static QDate PickerDate(std::chrono::year_month_day date);
 
     // The symbols in the field, as the run takes them.
     QString Symbols() const;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/metastockfolderdialog.h"
 
+#include "core/datafile/datenumber.h"
 #include "gui/dialogs/metastockfoldermodel.h"
+#include "gui/dialogs/pickerdate.h"
 #include "gui/help/helptopic.h"
 
 #include <QAbstractButton>
@@ -39,14 +41,6 @@ QDateEdit* MakeDateEdit(const QString& name, const QString& accessibleName) {
     auto* edit = Named(new QDateEdit, name, accessibleName);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return edit;
-}
-
-std::int32_t DateNumberOf(const QDate& date) {
-    return date.year() * 10000 + date.month() * 100 + date.day();
-}
-
-QDate DateOf(std::int32_t number) {
-    return QDate(number / 10000, number / 100 % 100, number % 100);
 }
 
 QLabel* BuddyLabel(const QString& text, QWidget* buddy) {
@@ -210,8 +204,8 @@ void MetaStockFolderDialog::DeleteRecords() {
     const std::vector<std::string> symbols = SelectedSymbols();
     if (symbols.size() != 1)
         return;
-    const std::int32_t from = DateNumberOf(from_->date());
-    const std::int32_t to = DateNumberOf(to_->date());
+    const std::int32_t from = ToDateNumber(CalendarDateOf(from_->date())).Value();
+    const std::int32_t to = ToDateNumber(CalendarDateOf(to_->date())).Value();
     const std::string question = "Delete the records of " + symbols.front() + " from " +
                                  from_->date().toString(Qt::ISODate).toStdString() + " to " +
                                  to_->date().toString(Qt::ISODate).toStdString() + "?";
@@ -239,8 +233,8 @@ void MetaStockFolderDialog::ShowSelected() {
     const MetaStockFolderRow& row = model_->Row(current.row());
     newSymbol_->setText(QString::fromStdString(row.symbol));
     newName_->setText(QString::fromStdString(row.name));
-    from_->setDate(DateOf(row.firstDate));
-    to_->setDate(DateOf(row.firstDate));
+    from_->setDate(PickerDateOf(ToCalendarDate(DateNumber{row.firstDate})));
+    to_->setDate(PickerDateOf(ToCalendarDate(DateNumber{row.firstDate})));
 }
 
 void MetaStockFolderDialog::Run(std::function<MetaStockFolderResult()> task) {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/metastockfoldermodel.h"
 
+#include "core/datafile/calendar.h"
+#include "core/datafile/datenumber.h"
+
 namespace tessaly {
 
 MetaStockFolderModel::MetaStockFolderModel(QObject* parent)
@@ -20,14 +23,15 @@ int MetaStockFolderModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString MetaStockDateText(std::int32_t date) {
-    if (date == 0)
-        return {};
-    return QStringLiteral("%1-%2-%3")
-        .arg(date / 10000, 4, 10, QLatin1Char('0'))
-        .arg(date / 100 % 100, 2, 10, QLatin1Char('0'))
-        .arg(date % 100, 2, 10, QLatin1Char('0'));
+namespace {
+
+// A long date YYYYMMDD as 2005-03-03; empty for one that names no day.
+QString DateText(std::int32_t date) {
+    const auto day = ToCalendarDate(DateNumber{date});
+    return day ? QString::fromStdString(IsoText(*day)) : QString();
 }
+
+} // namespace
 
 QVariant MetaStockFolderModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != kSortRole && role != Qt::TextAlignmentRole))
@@ -45,9 +49,9 @@ QVariant MetaStockFolderModel::data(const QModelIndex& index, int role) const {
     case File:
         return QString::fromStdString(row.fileName);
     case FirstDate:
-        return sorting ? QVariant(row.firstDate) : QVariant(MetaStockDateText(row.firstDate));
+        return sorting ? QVariant(row.firstDate) : QVariant(DateText(row.firstDate));
     case LastDate:
-        return sorting ? QVariant(row.lastDate) : QVariant(MetaStockDateText(row.lastDate));
+        return sorting ? QVariant(row.lastDate) : QVariant(DateText(row.lastDate));
     case Records:
         return QVariant::fromValue(static_cast<qulonglong>(row.records));
     default:

@@ -31,7 +31,4 @@ private:
     std::vector<MetaStockFolderRow> rows_;
 };
 
-// A long date YYYYMMDD as 2005-03-03; empty for 0.
-QString MetaStockDateText(std::int32_t date);
-
 } // namespace tessaly

@@ -15,54 +15,8 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::size_t kChartFields = 6;
 constexpr double kLargestValue = 1e15;
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int ToInt(std::string_view digits) {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
-std::optional<std::chrono::year_month_day> CheckedDate(int year, int month, int day) {
-    const std::chrono::year_month_day date{std::chrono::year(year),
-                                           std::chrono::month(static_cast<unsigned>(month)),
-                                           std::chrono::day(static_cast<unsigned>(day))};
-    return date.ok() ? std::optional(date) : std::nullopt;
-}
-
-std::optional<std::chrono::year_month_day> ParseStoredDate(std::string_view text) {
-    // d-Mon-yy or dd-Mon-yy; the century follows the file format's two-digit-year rule.
-    const auto first = text.find('-');
-    if (first == std::string_view::npos || first == 0 || first > 2 || text.size() != first + 7 ||
-        text[first + 4] != '-')
-        return std::nullopt;
-    const std::string_view day = text.substr(0, first);
-    const std::string_view month = text.substr(first + 1, 3);
-    const std::string_view year = text.substr(first + 5, 2);
-    if (!AllDigits(day) || !AllDigits(year) ||
-        std::find(kMonths.begin(), kMonths.end(), month) == kMonths.end())
-        return std::nullopt;
-    return StoredDate(text);
-}
-
-std::optional<std::chrono::year_month_day> ParseIsoDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return std::nullopt;
-    const std::string_view year = text.substr(0, 4);
-    const std::string_view month = text.substr(5, 2);
-    const std::string_view day = text.substr(8, 2);
-    if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day))
-        return std::nullopt;
-    return CheckedDate(ToInt(year), ToInt(month), ToInt(day));
-}
 
 // An open, high or low the record does not give: an empty field, or 0, which no traded price is.
 bool IsMissingPrice(std::string_view text) {
@@ -77,7 +31,9 @@ int DaysSinceEpoch(std::chrono::year_month_day date) {
 
 std::optional<std::chrono::year_month_day> ParseChartDate(std::string_view text) {
     text = TrimBlanks(text);
-    return text.size() == 10 && text[4] == '-' ? ParseIsoDate(text) : ParseStoredDate(text);
+    if (const auto date = IsoDate(text))
+        return date;
+    return StoredDate(text);
 }
 
 std::optional<double> ParseChartNumber(std::string_view text) {

@@ -38,9 +38,6 @@ constexpr std::array<Step, 15> kSteps = {{{Unit::Day, 1, 1},
                                           {Unit::Year, 100, 36525},
                                           {Unit::Year, 500, 182621}}};
 
-constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // 5 January 1970, the first Monday of the axis' day count.
 constexpr long kFirstMonday = 4;
 
@@ -54,7 +51,7 @@ std::string DayLabel(long day) {
 
 std::string MonthLabel(std::chrono::year_month_day date) {
     char text[16];
-    std::snprintf(text, sizeof text, "%s-%02d", kMonths[static_cast<unsigned>(date.month()) - 1],
+    std::snprintf(text, sizeof text, "%s-%02d", MonthName(static_cast<unsigned>(date.month())).data(),
                   (static_cast<int>(date.year()) % 100 + 100) % 100);
     return text;
 }

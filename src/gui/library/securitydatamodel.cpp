@@ -2,14 +2,29 @@
 #include "gui/library/securitydatamodel.h"
 
 #include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/textfile.h"
+
+#include <chrono>
+#include <limits>
+#include <string_view>
 
 namespace tessaly {
 
 namespace {
+
 constexpr int kDataColumns = 6;
+
+// The place of a record's date field in the order of days: a damaged day keeps its month's place,
+// and a field with no date comes before every date.
+double DateOrder(std::string_view field) {
+    const auto date = ReadStoredDate(field);
+    return date ? static_cast<double>(std::chrono::sys_days(*date).time_since_epoch().count())
+                : -std::numeric_limits<double>::infinity();
 }
+
+} // namespace
 
 bool SecurityDataModel::Load(const std::filesystem::path& file) {
     beginResetModel();
@@ -59,7 +74,7 @@ QVariant SecurityDataModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole)
         return text;
     const std::string field = text.toStdString();
-    return index.column() == 0 ? static_cast<double>(StoredDateToNumber(field)) : ReadDecimal(field);
+    return index.column() == 0 ? DateOrder(field) : ReadDecimal(field);
 }
 
 QVariant SecurityDataModel::headerData(int section, Qt::Orientation orientation, int role) const {

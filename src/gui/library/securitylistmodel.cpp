@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/securitylistmodel.h"
 
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
 #include "gui/library/securitytransfer.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace tessaly {
 
@@ -36,11 +38,11 @@ std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Q
     std::iota(places.begin(), places.end(), 0);
     const bool dates =
         column == SecurityListModel::FirstDateColumn || column == SecurityListModel::LastDateColumn;
-    std::vector<DateNumber> days;
+    std::vector<std::optional<std::chrono::year_month_day>> days;
     if (dates)
         for (const SecurityRow& row : rows)
-            days.push_back(StoredDateToNumber(column == SecurityListModel::FirstDateColumn ? row.firstDate
-                                                                                           : row.lastDate));
+            days.push_back(
+                ReadStoredDate(column == SecurityListModel::FirstDateColumn ? row.firstDate : row.lastDate));
     const auto less = [&](int a, int b) {
         const auto left = static_cast<std::size_t>(order == Qt::AscendingOrder ? a : b);
         const auto right = static_cast<std::size_t>(order == Qt::AscendingOrder ? b : a);

@@ -292,61 +292,6 @@ TEST(WriterTest, FailedWriteLeavesTheFileAsItWas) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "sub"), {}), 1);
 }
 
-struct StoredDateCase {
-    const char* text;
-    DateNumber number;
-};
-
-void PrintTo(const StoredDateCase& c, std::ostream* out) {
-    *out << c.text;
-}
-
-class StoredDateToNumberTest : public testing::TestWithParam<StoredDateCase> {
-protected:
-    ScopedClock clock{std::make_shared<FixedClock>(2026y / December / 11d)};
-};
-
-TEST_P(StoredDateToNumberTest, ReadsTheDate) {
-    EXPECT_EQ(StoredDateToNumber(GetParam().text), GetParam().number) << GetParam().text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Dates, StoredDateToNumberTest,
-    testing::Values(StoredDateCase{"5-Jan-05", 20050105}, StoredDateCase{"28-Feb-99", 19990228},
-                    StoredDateCase{"5-Dec-05", 20051205}, StoredDateCase{"5-Xyz-05", 20051205},
-                    StoredDateCase{"1-Jan-20", 20200101}, StoredDateCase{"31-Dec-26", 20261231},
-                    StoredDateCase{"30-Dec-27", 19271230}, StoredDateCase{"1-Jan-00", 20000101},
-                    StoredDateCase{"31-Dec-99", 19991231}, StoredDateCase{"10-Dec-26", 20261210},
-                    StoredDateCase{"0", 0}, StoredDateCase{"Date", 0}, StoredDateCase{"", 0},
-                    // Odd forms read by the same rule: the year is the text's last two characters,
-                    // the day all before the first hyphen, and the digits run to the first non-digit.
-                    StoredDateCase{"05-Jan-05", 20050105}, StoredDateCase{"12-Jan-2005", 20050112},
-                    StoredDateCase{"-Jan-05", 200501}, StoredDateCase{"123-Jan-05", 200501123},
-                    StoredDateCase{"5-Jan-0x", 190}, StoredDateCase{"x-Jan-05", 2005010},
-                    StoredDateCase{"5-", 195}, StoredDateCase{"5-Jan", 19}));
-
-TEST(StoredDateToNumberTest, CenturyFollowsTheClock) {
-    ScopedClock clock{std::make_shared<FixedClock>(2019y / June / 1d)};
-    EXPECT_EQ(StoredDateToNumber("1-Jan-20"), 19200101);
-    EXPECT_EQ(StoredDateToNumber("1-Jan-19"), 20190101);
-}
-
-TEST(StoredDateTest, DamagedDatesKeepTheirOrderButAreNoCalendarDates) {
-    ScopedClock clock{std::make_shared<FixedClock>(2026y / December / 11d)};
-    EXPECT_EQ(ReadStoredDate("5-Jan-05"), 2005y / January / 5d);
-    EXPECT_EQ(StoredDate("5-Jan-05"), 2005y / January / 5d);
-    const auto damaged = ReadStoredDate("32-Jan-05");
-    ASSERT_TRUE(damaged.has_value());
-    EXPECT_FALSE(damaged->ok());
-    EXPECT_LT(ReadStoredDate("31-Jan-05"), damaged);
-    EXPECT_LT(damaged, ReadStoredDate("1-Feb-05"));
-    EXPECT_FALSE(StoredDate("32-Jan-05").has_value());
-    for (const char* none : {"0", "Date", ""}) {
-        EXPECT_FALSE(ReadStoredDate(none).has_value()) << none;
-        EXPECT_FALSE(StoredDate(none).has_value()) << none;
-    }
-}
-
 TEST(PeriodicityTest, WordsAndLettersOfEachPeriodicity) {
     struct Case {
         Periodicity periodicity;
@@ -369,49 +314,6 @@ TEST(PeriodicityTest, WordsAndLettersOfEachPeriodicity) {
         EXPECT_FALSE(ParsePeriodicityName(other).has_value()) << other;
     for (const char* other : {"Daily", "WEEKLY", "month", ""})
         EXPECT_FALSE(ParsePeriodicityArgument(other).has_value()) << other;
-}
-
-TEST(IsoDateTest, ConvertsAndRecognises) {
-    EXPECT_EQ(IsoDateToStored("2005-01-05"), "5-Jan-05");
-    EXPECT_EQ(IsoDateToStored("2007-11-23"), "23-Nov-07");
-    EXPECT_EQ(IsoDateToStored("2026-12-10"), "10-Dec-26");
-    EXPECT_EQ(IsoDateToStored("2005-13-05"), "5-13-05");
-    EXPECT_TRUE(IsIsoDate("2005-01-05"));
-    EXPECT_FALSE(IsIsoDate("5-Jan-05"));
-    EXPECT_FALSE(IsIsoDate("20050105"));
-}
-
-// The short way of reading an ISO date must give what writing it in the stored form and reading
-// that back gives, whatever the text: plain dates of both centuries, damaged days and months, and
-// texts that are no ISO date at all.
-TEST(IsoDateTest, ReadsAsTheStoredFormDoes) {
-    const std::vector<std::string> texts = {
-        "2005-01-05", "1987-12-31", "2026-12-11",  "2027-01-01", "1926-06-15", "2099-02-28",
-        "2000-02-29", "2005-02-30", "2005-01-00",  "2005-01-32", "2005-00-05", "2005-13-05",
-        "2005-1-5",   "2005-01-5",  "2005-01-055", "20a5-01-05", "2005-0a-05", "2005-01-0b",
-        "2005-01",    "2005",       "2005/01/05",  "-",          "",           "2005-01-05 "};
-    for (const int current : {1999, 2026, 2100}) {
-        for (const std::string& text : texts) {
-            EXPECT_EQ(ReadIsoDateAsStored(text, year(current)),
-                      ReadStoredDate(IsoDateToStored(text), year(current)))
-                << text << " in " << current;
-        }
-    }
-    // Every day of a span around the century's turn.
-    for (sys_days day = sys_days(1990y / 1 / 1); day < sys_days(2040y / 1 / 1); day += days(1)) {
-        const std::string text = IsoText(year_month_day(day));
-        ASSERT_EQ(ReadIsoDateAsStored(text, 2026y), ReadStoredDate(IsoDateToStored(text), 2026y)) << text;
-    }
-}
-
-TEST(StoredTextTest, WritesDayMonthNameAndTwoDigitYear) {
-    EXPECT_EQ(StoredText(2005y / 1 / 5), "5-Jan-05");
-    EXPECT_EQ(StoredText(2007y / 11 / 23), "23-Nov-07");
-    EXPECT_EQ(StoredText(1999y / 12 / 31), "31-Dec-99");
-    EXPECT_EQ(StoredText(2000y / 2 / 1), "1-Feb-00");
-    EXPECT_EQ(StoredText(1910y / 10 / 10), "10-Oct-10");
-    EXPECT_EQ(StoredText(year(-5) / 3 / 9), "9-Mar--5");
-    EXPECT_EQ(StoredText(2005y / 2 / 30), "");
 }
 
 TEST(FieldTest, SplitsAtCommas) {

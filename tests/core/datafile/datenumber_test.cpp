@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/clock.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
 
 #include <gtest/gtest.h>
@@ -9,44 +10,46 @@ namespace {
 
 using namespace std::chrono;
 
-TEST(DateNumberTest, CalendarArithmetic) {
-    EXPECT_EQ(PreviousDay(20050301), 20050228);
-    EXPECT_EQ(PreviousDay(20040301), 20040229);
-    EXPECT_EQ(PreviousDay(20050101), 20041231);
-    EXPECT_EQ(NextDay(20041231), 20050101);
-    EXPECT_EQ(AddDays(20261211, 21), 20270101);
-    EXPECT_EQ(DaysBetween(20050101, 20050201), 31);
-    EXPECT_EQ(DaysBetween(20050201, 20050101), -31);
-    EXPECT_EQ(DaysBetween(0, 20050101), 0);
-    EXPECT_EQ(WeekdayOf(20261211), Friday);
-    EXPECT_TRUE(IsWeekend(20261212));
-    EXPECT_FALSE(IsWeekend(20261211));
+TEST(CalendarTest, CalendarArithmetic) {
+    EXPECT_EQ(PreviousDay(2005y / March / 1d), 2005y / February / 28d);
+    EXPECT_EQ(PreviousDay(2004y / March / 1d), 2004y / February / 29d);
+    EXPECT_EQ(PreviousDay(2005y / January / 1d), 2004y / December / 31d);
+    EXPECT_EQ(NextDay(2004y / December / 31d), 2005y / January / 1d);
+    EXPECT_EQ(AddDays(2026y / December / 11d, 21), 2027y / January / 1d);
+    EXPECT_EQ(DaysBetween(2005y / January / 1d, 2005y / February / 1d), 31);
+    EXPECT_EQ(DaysBetween(2005y / February / 1d, 2005y / January / 1d), -31);
+    EXPECT_TRUE(IsWeekend(2026y / December / 12d));
+    EXPECT_FALSE(IsWeekend(2026y / December / 11d));
 }
 
-TEST(DateNumberTest, YearsEarlierRollsLeapDayToMarch) {
-    EXPECT_EQ(YearsEarlier(20261211, 2), 20241211);
-    EXPECT_EQ(YearsEarlier(20240229, 2), 20220301);
-    EXPECT_EQ(YearsEarlier(20280229, 4), 20240229);
+TEST(CalendarTest, YearsEarlierRollsLeapDayToMarch) {
+    EXPECT_EQ(YearsEarlier(2026y / December / 11d, 2), 2024y / December / 11d);
+    EXPECT_EQ(YearsEarlier(2024y / February / 29d, 2), 2022y / March / 1d);
+    EXPECT_EQ(YearsEarlier(2028y / February / 29d, 4), 2024y / February / 29d);
 }
 
-TEST(DateNumberTest, InvalidDatesGiveNoDate) {
-    EXPECT_FALSE(ToCalendarDate(0));
-    EXPECT_FALSE(ToCalendarDate(20050230));
-    EXPECT_FALSE(ToCalendarDate(20051305));
-    EXPECT_EQ(PreviousDay(20050230), 0);
-    EXPECT_EQ(DateNumberToStored(0), "");
-}
-
-TEST(DateNumberTest, StoredAndIsoForms) {
-    EXPECT_EQ(DateNumberToStored(20050105), "5-Jan-05");
-    EXPECT_EQ(DateNumberToStored(20261210), "10-Dec-26");
-    EXPECT_EQ(DateNumberToStored(19991231), "31-Dec-99");
-    EXPECT_EQ(DateNumberToIso(20050105), "2005-01-05");
-}
-
-TEST(DateNumberTest, TodayComesFromTheClock) {
+TEST(CalendarTest, TodayComesFromTheClock) {
     ScopedClock clock{std::make_shared<FixedClock>(2026y / December / 11d)};
-    EXPECT_EQ(TodayDateNumber(), 20261211);
+    EXPECT_EQ(Today(), 2026y / December / 11d);
+}
+
+TEST(DateNumberTest, IsTheCalendarDateAsYYYYMMDD) {
+    for (const year_month_day date :
+         {2005y / January / 5d, 2026y / December / 10d, 1999y / December / 31d, 2024y / February / 29d}) {
+        const DateNumber number = ToDateNumber(date);
+        EXPECT_EQ(number.Value(), static_cast<int>(date.year()) * 10000 +
+                                      static_cast<int>(static_cast<unsigned>(date.month())) * 100 +
+                                      static_cast<int>(static_cast<unsigned>(date.day())));
+        EXPECT_EQ(ToCalendarDate(number), date);
+    }
+    EXPECT_EQ(ToDateNumber(2005y / January / 5d).Value(), 20050105);
+    EXPECT_LT(ToDateNumber(2005y / January / 31d), ToDateNumber(2005y / February / 1d));
+}
+
+TEST(DateNumberTest, NumbersOfNoCalendarDayGiveNoDate) {
+    for (const std::int32_t number : {0, -20050105, 20050230, 20051305, 20050100, 20050132})
+        EXPECT_FALSE(ToCalendarDate(DateNumber{number}).has_value()) << number;
+    EXPECT_EQ(ToDateNumber(2005y / February / 30d), DateNumber{});
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,34 +57,6 @@ TEST(RecordReaderTest, SplitsEveryFieldUpToTheAdjustedClose) {
         const RecordLine record = SplitRecordLine(line);
         EXPECT_EQ(Fields(record.fields.begin(), record.fields.begin() + record.count), expected) << line;
     }
-}
-
-// The date's digits are taken from its characters, not from its number: every day of the hundred
-// years two-digit years stand for, with one-digit days in both forms, gives the number's digits.
-TEST(RecordReaderTest, StoredDatesGiveTheDigitsOfTheirNumbers) {
-    constexpr year kCurrentYear{2026};
-    constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    int days = 0;
-    for (sys_days day = sys_days{year{1927} / January / 1}; day <= sys_days{year{2026} / December / 31};
-         day += std::chrono::days{1}, ++days) {
-        const year_month_day date{day};
-        const unsigned dayNumber = static_cast<unsigned>(date.day());
-        const std::string tail = std::string("-") + kMonths[static_cast<unsigned>(date.month()) - 1] + "-" +
-                                 std::to_string(static_cast<int>(date.year()) % 100 + 100).substr(1);
-        std::vector<std::string> forms = {std::to_string(dayNumber) + tail};
-        if (dayNumber < 10)
-            forms.push_back("0" + forms.front());
-        for (const std::string& text : forms) {
-            ASSERT_TRUE(IsStoredDate(text)) << text;
-            const std::array<char, 8> digits = StoredDateDigits(text, kCurrentYear);
-            ASSERT_EQ(std::string(digits.begin(), digits.end()),
-                      std::to_string(StoredDateToNumber(text, kCurrentYear)))
-                << text;
-            ASSERT_EQ(StoredDateNumber(text, kCurrentYear), StoredDateToNumber(text, kCurrentYear)) << text;
-        }
-    }
-    EXPECT_EQ(days, 36525); // 100 years, 25 of them leap years
 }
 
 } // namespace

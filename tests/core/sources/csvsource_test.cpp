@@ -121,8 +121,8 @@ TEST_F(CsvSourceTest, CurrencyAnswerWithACutLineIsBad) {
 }
 
 TEST_F(CsvSourceTest, RecentQuoteLineIsTheDaysBar) {
-    server_.SetReply("/d/quotes.csv",
-                     Reply{.body = RecentQuoteLine("MSFT", 20070105, 29.91, 30.25, 29.53, 29.64, 44607200)});
+    server_.SetReply("/d/quotes.csv", Reply{.body = RecentQuoteLine("MSFT", std::chrono::year(2007) / 1 / 5,
+                                                                    29.91, 30.25, 29.53, 29.64, 44607200)});
     const auto quote = Make(SourceKind::Csv)->RecentQuote("MSFT");
     ASSERT_TRUE(quote) << ReasonText(quote.Error());
     EXPECT_EQ(quote.Value(), (Bar{Day(2007, 1, 5), 29.91, 30.25, 29.53, 29.64, 29.64, 44607200}));
@@ -206,7 +206,7 @@ TEST(CsvSourceOnTheFakeServiceTest, BuiltInAnswersRead) {
     const ScopedClock clock(std::make_shared<FixedClock>(Day(2024, 1, 10)));
     FakeQuoteServer service;
     ASSERT_TRUE(service.Start());
-    service.LoadBuiltInFixtures(20240110);
+    service.LoadBuiltInFixtures(Day(2024, 1, 10));
     CurlTransport transport;
     const Endpoints endpoints{service.BaseUrl(), service.BaseUrl(), service.BaseUrl(), ""};
     const auto source = MakeQuoteSource(SourceKind::Csv, endpoints, SourceSettings{}, transport);

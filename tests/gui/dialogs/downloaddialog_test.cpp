@@ -7,6 +7,7 @@
 #include "core/sources/sourcefactory.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
+#include "gui/dialogs/pickerdate.h"
 #include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
 #include "gui/help/helpviewer.h"
@@ -311,8 +312,11 @@ private Q_SLOTS:
 
     void CalendarDates() {
         using namespace std::chrono;
-        QVERIFY(DownloadDialog::CalendarDate(QDate(2007, 1, 5)) == year(2007) / 1 / 5);
-        QVERIFY(DownloadDialog::CalendarDate(QDate(2006, 12, 31)) == year(2006) / 12 / 31);
+        QVERIFY(tessaly::CalendarDateOf(QDate(2007, 1, 5)) == year(2007) / 1 / 5);
+        QVERIFY(tessaly::CalendarDateOf(QDate(2006, 12, 31)) == year(2006) / 12 / 31);
+        QCOMPARE(tessaly::PickerDateOf(year(2024) / 2 / 29), QDate(2024, 2, 29));
+        QVERIFY(!tessaly::PickerDateOf(year(2005) / 2 / 30).isValid());
+        QVERIFY(!tessaly::PickerDateOf(std::nullopt).isValid());
     }
 
     // Get quotes downloads the securities, refreshes their rows on the window's thread, closes the

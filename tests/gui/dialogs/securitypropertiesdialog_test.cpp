@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "gui/dialogs/securitypropertiesdialog.h"
 #include "support/tempfolder.h"
 
@@ -16,10 +16,11 @@ private Q_SLOTS:
         TempFolder folder;
         std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*\n";
         int records = 0;
-        for (tessaly::DateNumber date = 20050103; records < 250; date = tessaly::AddDays(date, 1)) {
+        for (std::chrono::year_month_day date = std::chrono::year(2005) / 1 / 3; records < 250;
+             date = tessaly::AddDays(date, 1)) {
             if (tessaly::IsWeekend(date))
                 continue;
-            text += tessaly::DateNumberToStored(date) + ",1,2,0.5,1.5,100,1.5\n";
+            text += tessaly::StoredText(date) + ",1,2,0.5,1.5,100,1.5\n";
             ++records;
         }
         folder.Write("ibm.csv", text);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/memoryprofile.h"
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "core/sources/endpoints.h"
 #include "core/sources/sourcesettings.h"
 #include "gui/dialogs/settingsdialog.h"
@@ -197,7 +197,7 @@ private Q_SLOTS:
     void testButtonsShowWhatTheSourceGaveOrTheError() {
         test::FakeQuoteServer server;
         QVERIFY(server.Start());
-        server.LoadBuiltInFixtures(TodayDateNumber());
+        server.LoadBuiltInFixtures(Today());
         MemoryProfile profile;
         SettingsDialog dialog(profile, ShippedHelp());
         const QString base = QString::fromStdString(server.BaseUrl());

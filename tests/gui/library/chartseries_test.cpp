@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/clock.h"
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "gui/library/chartseries.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+using std::chrono::year_month_day;
 using tessaly::ChartSeries;
-using tessaly::DateNumber;
 
 namespace {
 
@@ -37,7 +37,7 @@ ChartSeries SeriesOf(const std::vector<std::string>& lines) {
 
 struct DateCase {
     const char* text;
-    DateNumber expected;
+    std::optional<std::chrono::year_month_day> expected;
 };
 
 class ChartDateTest : public testing::TestWithParam<DateCase> {};
@@ -45,19 +45,24 @@ class ChartDateTest : public testing::TestWithParam<DateCase> {};
 TEST_P(ChartDateTest, ReadsOnlyRealDates) {
     using namespace std::chrono;
     tessaly::ScopedClock clock(std::make_shared<tessaly::FixedClock>(year(2026) / January / 15));
-    EXPECT_EQ(tessaly::ParseChartDate(GetParam().text), tessaly::ToCalendarDate(GetParam().expected))
-        << GetParam().text;
+    EXPECT_EQ(tessaly::ParseChartDate(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dates, ChartDateTest,
-                         testing::Values(DateCase{"5-Jan-05", 20050105}, DateCase{"28-Feb-99", 19990228},
-                                         DateCase{"31-Dec-26", 20261231}, DateCase{"1-Jan-27", 19270101},
-                                         DateCase{" 5-Jan-05\r", 20050105}, DateCase{"2005-01-05", 20050105},
-                                         DateCase{"29-Feb-04", 20040229}, DateCase{"29-Feb-05", 0},
-                                         DateCase{"31-Apr-05", 0}, DateCase{"5-jan-05", 0},
-                                         DateCase{"5-Foo-05", 0}, DateCase{"5-Jan-2005", 0}, DateCase{"0", 0},
-                                         DateCase{"", 0}, DateCase{"x-Jan-05", 0}, DateCase{"2005-13-01", 0},
-                                         DateCase{"2005-1-05", 0}, DateCase{"Date", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Dates, ChartDateTest,
+    testing::Values(DateCase{"5-Jan-05", std::chrono::year(2005) / 1 / 5},
+                    DateCase{"28-Feb-99", std::chrono::year(1999) / 2 / 28},
+                    DateCase{"31-Dec-26", std::chrono::year(2026) / 12 / 31},
+                    DateCase{"1-Jan-27", std::chrono::year(1927) / 1 / 1},
+                    DateCase{" 5-Jan-05\r", std::chrono::year(2005) / 1 / 5},
+                    DateCase{"2005-01-05", std::chrono::year(2005) / 1 / 5},
+                    DateCase{"29-Feb-04", std::chrono::year(2004) / 2 / 29},
+                    DateCase{"29-Feb-05", std::nullopt}, DateCase{"31-Apr-05", std::nullopt},
+                    DateCase{"5-jan-05", std::nullopt}, DateCase{"5-Foo-05", std::nullopt},
+                    DateCase{"5-Jan-2005", std::nullopt}, DateCase{"0", std::nullopt},
+                    DateCase{"", std::nullopt}, DateCase{"x-Jan-05", std::nullopt},
+                    DateCase{"2005-13-01", std::nullopt}, DateCase{"2005-1-05", std::nullopt},
+                    DateCase{"Date", std::nullopt}));
 
 TEST(ChartNumberTest, TakesWholeNumericFieldsOnly) {
     EXPECT_EQ(tessaly::ParseChartNumber("12.5"), 12.5);
@@ -156,9 +161,9 @@ TEST(MovingAverageTest, MatchesAHandComputedTable) {
 // The series works out its 50- and 200-bar averages once, in date order.
 TEST(MovingAverageTest, SeriesHoldsItsFiftyAndTwoHundredBarAverages) {
     std::vector<std::string> lines;
-    DateNumber date = 20050103;
+    std::chrono::year_month_day date = std::chrono::year(2005) / 1 / 3;
     for (int i = 0; i < 250; ++i, date = tessaly::NextDay(date))
-        lines.push_back(tessaly::DateNumberToStored(date) + ",1,1,1," + std::to_string(i + 1) + ",0");
+        lines.push_back(tessaly::StoredText(date) + ",1,1,1," + std::to_string(i + 1) + ",0");
     std::reverse(lines.begin(), lines.end());
     const ChartSeries series = SeriesOf(lines);
     ASSERT_EQ(series.ShortAverage().size(), 250U);

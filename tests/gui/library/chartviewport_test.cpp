@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "gui/library/chartviewport.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@ namespace {
 // `count` daily bars from 3-Jan-05 on, weekends left out.
 ChartSeries Daily(int count) {
     ChartSeries series;
-    tessaly::DateNumber date = 20050103;
+    std::chrono::year_month_day date = std::chrono::year(2005) / 1 / 3;
     for (int row = 0; row < count; date = tessaly::NextDay(date)) {
         if (tessaly::IsWeekend(date))
             continue;
-        const std::string stored = tessaly::DateNumberToStored(date);
+        const std::string stored = tessaly::StoredText(date);
         const std::string_view fields[] = {stored, "1", "2", "0.5", "1.5", "100"};
         series.AddRecord(row++, fields);
     }

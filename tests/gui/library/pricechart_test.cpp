@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/datenumber.h"
 #include "gui/library/pricechart.h"
 #include "gui/library/securitylistview.h"
 #include "support/modaldialogs.h"
@@ -46,11 +46,11 @@ std::string RealShapedHistory(int years) {
     std::mt19937 random(20261211);
     std::normal_distribution<double> move(0.0003, 0.014);
     std::string text(tessaly::kSecurityFileHeader);
-    const tessaly::DateNumber last = 20261210;
-    tessaly::DateNumber date = tessaly::YearsEarlier(last, years);
-    const tessaly::DateNumber gapFrom = tessaly::YearsEarlier(last, years * 2 / 3);
-    const tessaly::DateNumber gapTo = tessaly::AddDays(gapFrom, 60);
-    const tessaly::DateNumber split = tessaly::YearsEarlier(last, years / 3);
+    const std::chrono::year_month_day last = std::chrono::year(2026) / 12 / 10;
+    std::chrono::year_month_day date = tessaly::YearsEarlier(last, years);
+    const std::chrono::year_month_day gapFrom = tessaly::YearsEarlier(last, years * 2 / 3);
+    const std::chrono::year_month_day gapTo = tessaly::AddDays(gapFrom, 60);
+    const std::chrono::year_month_day split = tessaly::YearsEarlier(last, years / 3);
     double close = 40;
     bool halved = false;
     for (; date <= last; date = tessaly::NextDay(date)) {
@@ -66,7 +66,7 @@ std::string RealShapedHistory(int years) {
         const double low = std::min(open, close) * (1 - std::abs(move(random)) / 2);
         const auto volume = static_cast<long>(200000 * std::exp(std::abs(move(random)) * 40));
         const std::string closeText = tessaly::FormatPrice(close);
-        text += "\n" + tessaly::DateNumberToStored(date) + "," + tessaly::FormatPrice(open) + "," +
+        text += "\n" + tessaly::StoredText(date) + "," + tessaly::FormatPrice(open) + "," +
                 tessaly::FormatPrice(high) + "," + tessaly::FormatPrice(low) + "," + closeText + "," +
                 std::to_string(volume) + "," + closeText;
     }
@@ -120,13 +120,13 @@ void ClickButton(QToolButton* button) {
 // open, high and low around it.
 std::string GrowingHistory(int days, double growth) {
     std::string text(tessaly::kSecurityFileHeader);
-    tessaly::DateNumber date = 20050103;
+    std::chrono::year_month_day date = std::chrono::year(2005) / 1 / 3;
     double close = 1;
     for (int written = 0; written < days; date = tessaly::NextDay(date)) {
         if (tessaly::IsWeekend(date))
             continue;
         const std::string closeText = tessaly::FormatPrice(close);
-        text += "\n" + tessaly::DateNumberToStored(date) + "," + tessaly::FormatPrice(close * 0.99) + "," +
+        text += "\n" + tessaly::StoredText(date) + "," + tessaly::FormatPrice(close * 0.99) + "," +
                 tessaly::FormatPrice(close * 1.01) + "," + tessaly::FormatPrice(close * 0.98) + "," +
                 closeText + "," + std::to_string(1000 + written * 1000) + "," + closeText;
         close *= growth;

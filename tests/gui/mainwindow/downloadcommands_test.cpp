@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/folders.h"
-#include "core/datafile/datenumber.h"
+#include "core/datafile/calendar.h"
 #include "core/engine/runreport.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void DownloadFromTheMainWindow() {
         FakeQuoteServer server;
         QVERIFY(server.Start());
-        const DateNumber today = TodayDateNumber();
+        const std::chrono::year_month_day today = Today();
         server.LoadBuiltInFixtures(today);
         TempFolder data;
         const std::string old = "Date,Open,High,Low,Close,Volume,Adj. Close*\n"
@@ -220,7 +220,7 @@ private Q_SLOTS:
     void DownloadKeepsTheRowOfAFileDifferingInCase() {
         FakeQuoteServer server;
         QVERIFY(server.Start());
-        server.LoadBuiltInFixtures(TodayDateNumber());
+        server.LoadBuiltInFixtures(Today());
         TempFolder data;
         const std::string old = "Date,Open,High,Low,Close,Volume,Adj. Close*\n4-Jan-07,1,1,1,1,1,1\n";
         data.Write("MSFT.csv", old);
