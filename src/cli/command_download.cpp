@@ -218,10 +218,10 @@ int ExitStatus(const RunResult& result) {
     bool failed = result.end != RunEnd::Finished;
     bool notFound = false;
     int fine = 0;
-    for (const SymbolResult& symbol : result.symbols) {
-        failed = failed || symbol.failed;
-        notFound = notFound || (!symbol.failed && symbol.records < 0);
-        fine += symbol.failed || symbol.records < 0 ? 0 : 1;
+    for (const SymbolOutcome& symbol : result.symbols) {
+        failed = failed || symbol.kind == OutcomeKind::Failed;
+        notFound = notFound || symbol.kind == OutcomeKind::InvalidSymbol;
+        fine += symbol.kind == OutcomeKind::Failed || symbol.kind == OutcomeKind::InvalidSymbol ? 0 : 1;
     }
     if (failed && fine == 0)
         return kExitStopped;
