@@ -59,9 +59,7 @@ void Maintain(tessaly::MetaLib& library, const std::vector<tessaly::MetaStockSec
     const tessaly::DataRecord record{1050228, 1, 1, 1, 1, 1, 0};
     if (library.FindSecurity("NEW"))
         (void)library.AddRecord(record);
-    std::filesystem::path dataFile;
-    (void)library.AddSecurityWithDates("DATED", "Dated", tessaly::Periodicity::Weekly, 20050101, 20050131,
-                                       dataFile);
+    (void)library.AddSecurityWithDates("DATED", "Dated", tessaly::Periodicity::Weekly, 20050101, 20050131);
     (void)library.AddSecurityWithRecords("RECS", "Records", tessaly::Periodicity::Daily,
                                          std::span(&record, 1));
     if (flags & 4)

@@ -59,12 +59,11 @@ int AddSecurity(MetaLib& library, const MetaStockOperands& operands, const std::
     const auto last = operands.size() == 3 ? ParseLongDate(operands[2]) : std::optional<std::int32_t>(0);
     if (!first || !last)
         return UsageError("dates are YYYYMMDD");
-    std::filesystem::path dataFile;
-    if (const MetaStockResult added = library.AddSecurityWithDates(
-            symbol, name.empty() ? symbol : name, Periodicity::Daily, *first, *last, dataFile);
-        !added)
+    const auto added =
+        library.AddSecurityWithDates(symbol, name.empty() ? symbol : name, Periodicity::Daily, *first, *last);
+    if (!added)
         return Failure(added.Error(), "cannot add " + symbol);
-    std::cout << dataFile.filename().string() << "\n";
+    std::cout << added.Value().filename().string() << "\n";
     return kExitOk;
 }
 

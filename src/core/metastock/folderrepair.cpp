@@ -42,14 +42,16 @@ MetaStockResult CopySecurities(MetaLib& old, MetaLib& fresh, MetaStockRepair& re
             continue;
         }
         const Periodicity periodicity = PeriodicityOfLetter(security.periodicity);
-        std::filesystem::path dataFile;
-        MetaStockResult added =
-            records->empty()
-                ? fresh.AddSecurityWithDates(security.symbol, security.name, periodicity, security.firstDate,
-                                             security.lastDate, dataFile)
-                : fresh.AddSecurityWithRecords(security.symbol, security.name, periodicity, *records);
-        if (!added)
+        if (records->empty()) {
+            const auto added = fresh.AddSecurityWithDates(security.symbol, security.name, periodicity,
+                                                          security.firstDate, security.lastDate);
+            if (!added)
+                return added.Error();
+        } else if (MetaStockResult added =
+                       fresh.AddSecurityWithRecords(security.symbol, security.name, periodicity, *records);
+                   !added) {
             return added;
+        }
     }
     return {};
 }

@@ -50,6 +50,13 @@ std::optional<std::size_t> IndexOfSymbol(const std::uint8_t* file, std::size_t h
     return std::nullopt;
 }
 
+// The outcome of an addition whose data file the caller does not need.
+MetaStockResult Added(const Result<std::filesystem::path, MetaStockError>& added) {
+    if (!added)
+        return added.Error();
+    return {};
+}
+
 } // namespace
 
 Periodicity PeriodicityOfLetter(char letter) {
@@ -340,16 +347,15 @@ void MetaLib::CloseSecurity() {
 MetaStockResult MetaLib::AddSecurity(std::string_view symbol, std::string_view name,
                                      Periodicity periodicity) {
     const DateNumber start = ToDateNumber(YearsEarlier(Today(), 2));
-    return AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start, {},
-                         nullptr);
+    return Added(
+        AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start, {}));
 }
 
-MetaStockResult MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name,
-                                              Periodicity periodicity, std::int32_t first, std::int32_t last,
-                                              std::filesystem::path& dataFile) {
+Result<std::filesystem::path, MetaStockError>
+MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name, Periodicity periodicity,
+                              std::int32_t first, std::int32_t last) {
     const auto shortForm = [](std::int32_t date) { return date >= 19000001 ? date - 19000000 : date; };
-    return AddSecurityAt(symbol, name, periodicity, shortForm(first), shortForm(last), first, last, {},
-                         &dataFile);
+    return AddSecurityAt(symbol, name, periodicity, shortForm(first), shortForm(last), first, last, {});
 }
 
 MetaStockResult MetaLib::AddSecurityWithRecords(std::string_view symbol, std::string_view name,
@@ -359,14 +365,14 @@ MetaStockResult MetaLib::AddSecurityWithRecords(std::string_view symbol, std::st
         return FileError(std::string(symbol) + ": no records");
     const std::int32_t first = records.front().date;
     const std::int32_t last = records.back().date;
-    return AddSecurityAt(symbol, name, periodicity, first, last, LongDate(first), LongDate(last), records,
-                         nullptr);
+    return Added(
+        AddSecurityAt(symbol, name, periodicity, first, last, LongDate(first), LongDate(last), records));
 }
 
-MetaStockResult MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name,
-                                       Periodicity periodicity, std::int32_t firstShort,
-                                       std::int32_t lastShort, std::int32_t firstLong, std::int32_t lastLong,
-                                       std::span<const DataRecord> records, std::filesystem::path* dataFile) {
+Result<std::filesystem::path, MetaStockError>
+MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
+                       std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
+                       std::int32_t lastLong, std::span<const DataRecord> records) {
     if (!IsFolderOpen())
         return NoFolder();
     const std::optional<NewNumber> chosen = ChooseNewNumber();
@@ -380,21 +386,19 @@ MetaStockResult MetaLib::AddSecurityAt(std::string_view symbol, std::string_view
         EncodeRecord(ValuesOf(records[i]), slots.data() + (i + 1) * kDataRecordSize);
     if (const int error = WriteDataFile(path, std::move(slots)); error != 0)
         return FileError(path.filename().string() + ": " + ErrorReason(error));
-    if (dataFile)
-        *dataFile = path;
 
     const char letter = PeriodicityLetter(periodicity);
-    MetaStockResult result =
+    const MetaStockResult listed =
         chosen->inXmaster
             ? AddXmasterRecord({chosen->number, StoredSymbol(symbol), name, letter, firstLong, lastLong})
             : AddMasterRecords({chosen->number, StoredSymbol(symbol), name, letter, firstShort, lastShort});
-    if (!result) {
-        // No placeholder stays behind: the new data file goes with the failed listing.
-        std::error_code error;
-        std::filesystem::remove(path, error);
-        SyncFolder(folder_);
-    }
-    return result;
+    if (listed)
+        return path;
+    // No placeholder stays behind: the new data file goes with the failed listing.
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    SyncFolder(folder_);
+    return listed.Error();
 }
 
 std::vector<bool> MetaLib::NumbersInUse() {

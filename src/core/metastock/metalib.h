@@ -82,9 +82,11 @@ public:
                                         Periodicity periodicity);
 
     // Maintenance.
-    MetaStockResult AddSecurityWithDates(std::string_view symbol, std::string_view name,
-                                         Periodicity periodicity, std::int32_t first, std::int32_t last,
-                                         std::filesystem::path& dataFile);
+    // Adds a security with master dates (YYYYMMDD) and no records; the new data file.
+    Result<std::filesystem::path, MetaStockError> AddSecurityWithDates(std::string_view symbol,
+                                                                       std::string_view name,
+                                                                       Periodicity periodicity,
+                                                                       std::int32_t first, std::int32_t last);
     MetaStockResult ChangeSecurity(std::string_view symbol, std::string_view newName,
                                    std::string_view newSymbol);
     MetaStockResult DeleteSecurity(std::string_view symbol);
@@ -158,10 +160,11 @@ private:
     MetaStockSecurity EmasterEntry(std::size_t index) const;
     MetaStockSecurity XmasterEntry(std::size_t index) const;
     MetaStockResult OpenSecurityFile(const MetaStockSecurity& security, bool create);
-    MetaStockResult AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
-                                  std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
-                                  std::int32_t lastLong, std::span<const DataRecord> records,
-                                  std::filesystem::path* dataFile);
+    // Adds a security whose data file holds `records`; the new data file.
+    Result<std::filesystem::path, MetaStockError>
+    AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
+                  std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
+                  std::int32_t lastLong, std::span<const DataRecord> records);
     // The file number of a new security: the first one free in MASTER, EMASTER, XMASTER and on disk,
     // from 1 to 255 while MASTER has room, else from 256 on in XMASTER. Nothing when none is left.
     struct NewNumber {

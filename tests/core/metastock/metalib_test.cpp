@@ -388,10 +388,10 @@ TEST_F(MetaLibTest, NoRecordOfTheDateIsAnError) {
 }
 
 TEST_F(MetaLibTest, AddWithDatesRenameAndFindByName) {
-    std::filesystem::path path;
-    ASSERT_TRUE(
-        lib.AddSecurityWithDates("IBM", "Intl Business", Periodicity::Daily, 20050228, 20050301, path));
-    EXPECT_EQ(path, folder / "F1.DAT");
+    const auto added =
+        lib.AddSecurityWithDates("IBM", "Intl Business", Periodicity::Daily, 20050228, 20050301);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added.Value(), folder / "F1.DAT");
     EXPECT_EQ(Read("MASTER").substr(53 + 25, 8), Mbf(1050228.0f) + Mbf(1050301.0f));
     ASSERT_TRUE(lib.ChangeSecurity("IBM", "New Name", "NEWS"));
     EXPECT_FALSE(lib.LookupSecurity("IBM"));
