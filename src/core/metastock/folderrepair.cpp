@@ -20,10 +20,11 @@ namespace {
 // The records of a data file that carry a date, read by the file's size whatever its count says.
 std::optional<std::vector<DataRecord>> ReadableRecords(const std::filesystem::path& path) {
     metastock::DataFile file;
-    std::vector<DataRecord> records;
-    if (!file.Open(path, false) || file.Slots() == 0 || !file.ReadAll(records))
+    if (!file.Open(path, false) || file.Slots() == 0)
         return std::nullopt;
-    std::erase_if(records, [](const DataRecord& record) { return record.date == 0; });
+    auto records = file.ReadAll();
+    if (records)
+        std::erase_if(*records, [](const DataRecord& record) { return record.date == 0; });
     return records;
 }
 

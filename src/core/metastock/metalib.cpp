@@ -212,9 +212,11 @@ MetaStockResult MetaLib::OpenFolder(const std::filesystem::path& folder) {
         if (!path)
             return FileError(std::string(name) + " missing");
         errno = 0;
-        if (!LoadFile(*path, file.bytes, limit))
+        auto bytes = LoadFile(*path, limit);
+        if (!bytes)
             return FileError(std::string(name) + ": " +
                              (errno != 0 ? ErrorReason(errno) : "not a MetaStock file"));
+        file.bytes = std::move(*bytes);
         if (file.bytes.size() < headerSize)
             return FileError(std::string(name) + " is shorter than its header");
         file.path = *path;

@@ -40,10 +40,11 @@ MetaStockResult MetaLib::RewriteSlots(std::vector<std::uint8_t> slots) {
 MetaStockResult MetaLib::WriteValues(std::size_t slot, std::span<const RecordValues> values) {
     if (!data_.IsOpen())
         return NoDataFile();
-    std::vector<std::uint8_t> slots;
+    std::optional<std::vector<std::uint8_t>> read = data_.ReadSlots();
     const std::string name = data_.Path().filename().string();
-    if (!data_.ReadSlots(slots) || slots.empty() || slot == 0 || slot * kDataRecordSize > slots.size())
+    if (!read || read->empty() || slot == 0 || slot * kDataRecordSize > read->size())
         return FileError(name + ": damaged");
+    std::vector<std::uint8_t>& slots = *read;
     if (slot + values.size() > kMaxDataSlots)
         return FileError(name + ": too many records");
     slots.resize(std::max(slots.size(), (slot + values.size()) * kDataRecordSize));
@@ -88,24 +89,24 @@ MetaStockResult MetaLib::AppendRecords(std::span<const DataRecord> records) {
 Result<std::int32_t, MetaStockError> MetaLib::FirstRecordDate() {
     if (!data_.IsOpen())
         return NoDataFile();
-    DataRecord record;
-    return data_.Read(1, record) ? record.date : 0;
+    const auto record = data_.Read(1);
+    return record ? record->date : 0;
 }
 
 Result<std::int32_t, MetaStockError> MetaLib::LastRecordDate() {
     if (!data_.IsOpen())
         return NoDataFile();
-    DataRecord record;
-    return data_.Slots() >= 2 && data_.Read(data_.Slots() - 1, record) ? record.date : 0;
+    const auto record = data_.Slots() >= 2 ? data_.Read(data_.Slots() - 1) : std::nullopt;
+    return record ? record->date : 0;
 }
 
 Result<std::vector<DataRecord>, MetaStockError> MetaLib::ReadRecords() {
     if (!data_.IsOpen())
         return NoDataFile();
-    std::vector<DataRecord> records;
-    if (!data_.ReadAll(records))
+    auto records = data_.ReadAll();
+    if (!records)
         return FileError(data_.Path().filename().string() + ": cannot be read");
-    return records;
+    return std::move(*records);
 }
 
 Result<std::vector<DataRecord>, MetaStockError> MetaLib::ReadRecordsOf(std::string_view symbol) {
@@ -138,12 +139,12 @@ MetaStockResult MetaLib::DeleteRecord(std::int32_t date) {
     const auto slot = SlotOfRecord(date);
     if (!slot)
         return slot.Error();
-    std::vector<std::uint8_t> slots;
-    if (!data_.ReadSlots(slots))
+    std::optional<std::vector<std::uint8_t>> slots = data_.ReadSlots();
+    if (!slots)
         return FileError(data_.Path().filename().string() + ": cannot be read");
-    slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(slot.Value() * kDataRecordSize),
-                slots.begin() + static_cast<std::ptrdiff_t>((slot.Value() + 1) * kDataRecordSize));
-    return RewriteSlots(std::move(slots));
+    slots->erase(slots->begin() + static_cast<std::ptrdiff_t>(slot.Value() * kDataRecordSize),
+                 slots->begin() + static_cast<std::ptrdiff_t>((slot.Value() + 1) * kDataRecordSize));
+    return RewriteSlots(std::move(*slots));
 }
 
 MetaStockResult MetaLib::DeleteRecords(std::int32_t from, std::int32_t to) {
@@ -165,13 +166,13 @@ MetaStockResult MetaLib::DeleteRecords(std::int32_t from, std::int32_t to) {
     }
     if (removedDates.empty())
         return {};
-    std::vector<std::uint8_t> slots;
-    if (!data_.ReadSlots(slots))
+    std::optional<std::vector<std::uint8_t>> slots = data_.ReadSlots();
+    if (!slots)
         return FileError(data_.Path().filename().string() + ": cannot be read");
-    slots.resize(kDataRecordSize * (kept.size() + 1));
+    slots->resize(kDataRecordSize * (kept.size() + 1));
     for (std::size_t i = 0; i < kept.size(); ++i)
-        EncodeRecord(kept[i], slots.data() + (i + 1) * kDataRecordSize);
-    return RewriteSlots(std::move(slots));
+        EncodeRecord(kept[i], slots->data() + (i + 1) * kDataRecordSize);
+    return RewriteSlots(std::move(*slots));
 }
 
 } // namespace tessaly
