@@ -47,9 +47,10 @@ public:
         counted_ = std::to_string(number) + "/" + std::to_string(total) + " " + DetailsField(symbol);
         Draw();
     }
-    void SymbolFailed(std::string_view symbol, std::string_view reason) override {
+    void SymbolFailed(const SymbolOutcome& outcome) override {
         Clear();
-        std::cerr << "tessaly-cli: " << DetailsField(symbol) << ": " << DetailsField(reason) << "\n";
+        std::cerr << "tessaly-cli: " << DetailsField(outcome.symbol) << ": "
+                  << DetailsField(StatusText(outcome)) << "\n";
     }
     void SetElapsedTime(std::string_view text) override { elapsed_ = text; }
     void SetRemainingTime(std::string_view text) override {

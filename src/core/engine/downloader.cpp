@@ -175,7 +175,7 @@ void Downloader::DownloadEach(const std::vector<std::string_view>& symbols, std:
         result.symbols.push_back(DownloadOne(symbol, start, end, periodicity));
         const SymbolOutcome& done = result.symbols.back();
         if (done.kind == OutcomeKind::Failed || done.kind == OutcomeKind::InvalidSymbol)
-            dialog_->SymbolFailed(symbol, StatusText(done));
+            dialog_->SymbolFailed(done);
         if (!report.Write(done)) {
             Fatal("The download report could not be written, so the download stopped: " + report.Error());
             result.end = RunEnd::Failed;
