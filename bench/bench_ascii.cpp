@@ -98,8 +98,8 @@ BENCHMARK(ConvertToAscii)->Unit(benchmark::kMillisecond)->Iterations(2)->UseReal
 void ConvertToOneFile(benchmark::State& state) {
     const Library& library = TheLibrary();
     tessaly::ConversionOption option;
-    option.Single = 1;
-    option.Symbol = 1;
+    option.singleFile = true;
+    option.symbol = true;
     for (auto _ : state) {
         if (!tessaly::ConvertSymbols(library.symbols, library.input, library.output, option).empty())
             state.SkipWithError("a security was skipped");

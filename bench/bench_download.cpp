@@ -99,7 +99,10 @@ void EngineAlone(benchmark::State& state) {
     Downloader engine(*source, folders, messages);
     int written = 0;
     for (auto _ : state)
-        written = engine.DownloadHistory("BENCH", setting.start, setting.end, Periodicity::Weekly, 2);
+        written =
+            engine
+                .DownloadHistory("BENCH", setting.start, setting.end, Periodicity::Weekly, WriteMode::NewFile)
+                .records;
     state.counters["records"] = written;
 }
 BENCHMARK(EngineAlone)->Unit(benchmark::kMillisecond);
@@ -114,7 +117,10 @@ void EngineWithTransfer(benchmark::State& state) {
     Downloader engine(*source, folders, messages);
     int written = 0;
     for (auto _ : state)
-        written = engine.DownloadHistory("BENCH", setting.start, setting.end, Periodicity::Weekly, 2);
+        written =
+            engine
+                .DownloadHistory("BENCH", setting.start, setting.end, Periodicity::Weekly, WriteMode::NewFile)
+                .records;
     state.counters["records"] = written;
 }
 BENCHMARK(EngineWithTransfer)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,19 +48,19 @@ void BM_AddSecuritiesToNewFolder(benchmark::State& state) {
     for (auto _ : state) {
         const auto folder = FreshFolder("bench-metastock-");
         tessaly::MetaLib library(messages);
-        library.CreateFolder(folder);
-        library.OpenFolder(folder);
+        if (!library.CreateFolder(folder) || !library.OpenFolder(folder))
+            std::_Exit(1);
         for (int i = 0; i < kSecurities; ++i) {
             const std::string symbol = "S" + std::to_string(i);
-            library.AddSecurity(symbol, symbol, tessaly::Periodicity::Daily);
-            library.FindSecurity(symbol);
-            library.AppendRecords(records);
-            std::int32_t first = 0;
-            std::int32_t last = 0;
-            library.GetFirstRecordDate(first);
-            library.GetLastRecordDate(last);
+            const bool added = library.AddSecurity(symbol, symbol, tessaly::Periodicity::Daily) &&
+                               library.FindSecurity(symbol) && library.AppendRecords(records);
+            const auto first = library.FirstRecordDate();
+            const auto last = library.LastRecordDate();
             library.CloseSecurity();
-            library.UpdateSecurityDates(symbol, first, last, tessaly::Periodicity::Daily);
+            if (!added || !first || !last ||
+                !library.UpdateSecurityDates(symbol, first.Value(), last.Value(),
+                                             tessaly::Periodicity::Daily))
+                std::_Exit(1);
         }
         library.CloseFolder();
         state.PauseTiming();

@@ -89,7 +89,8 @@ void DownloadAnswers(const Answer& answer, const std::filesystem::path& folder) 
     const auto start = answer.first;
     const auto end = answer.last.value();
     for (int i = 0; i < kAnswers; ++i) {
-        if (engine.DownloadHistory("BENCH", start, end, Periodicity::Daily, 2) != kRecords)
+        if (engine.DownloadHistory("BENCH", start, end, Periodicity::Daily, WriteMode::NewFile).records !=
+            kRecords)
             std::_Exit(1);
     }
 }

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     downloader.SetRetryPause([](std::chrono::milliseconds) {});
 
     if (request.starts_with("currency")) {
-        downloader.DownloadHistory("$EURUSD", kStart, kEnd, tessaly::Periodicity::Daily, 2);
+        downloader.DownloadHistory("$EURUSD", kStart, kEnd, tessaly::Periodicity::Daily,
+                                   tessaly::WriteMode::NewFile);
     } else if (request.starts_with("quote") || request.starts_with("page")) {
         const std::string_view symbol = request.starts_with("quote") ? "IBM" : "^DJI";
         tessaly::fuzz::WriteFile(folders.CurrentFolder() / (std::string(symbol) + ".csv"), kStoredHistory);
@@ -51,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         downloader.FetchRecentQuote(symbol);
     } else {
         // A new file, then an update over its last record, as a run does for a file it already has.
-        downloader.DownloadHistory("IBM", kStart, kEnd, tessaly::Periodicity::Daily, 2);
-        downloader.DownloadHistory("IBM", kStart, kEnd, tessaly::Periodicity::Weekly, 1);
+        downloader.DownloadHistory("IBM", kStart, kEnd, tessaly::Periodicity::Daily,
+                                   tessaly::WriteMode::NewFile);
+        downloader.DownloadHistory("IBM", kStart, kEnd, tessaly::Periodicity::Weekly,
+                                   tessaly::WriteMode::OverLastRecord);
     }
     return 0;
 }

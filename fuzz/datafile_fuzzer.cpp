@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReadDates(*row);
 
     tessaly::ConversionOption option;
-    option.DateFormat = size > 0 ? data[0] % tessaly::kDateFormatCount : 4;
+    option.dateFormat = size > 0 ? static_cast<tessaly::DateFormat>(data[0] % tessaly::kDateFormatCount)
+                                 : tessaly::DateFormat::YearMonthDay;
     tessaly::ConvertSymbols({"FUZZ"}, folder, scratch.Path() / "ascii", option);
     tessaly::fuzz::SilentMessages messages;
     tessaly::ConvertToMetaStock(std::vector<std::string>{"FUZZ"}, folder, scratch.Path() / "metastock",

@@ -24,50 +24,49 @@ void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
 
 // Reads and, with `write`, changes the records of one security.
 void ExerciseSecurity(tessaly::MetaLib& library, const tessaly::MetaStockSecurity& security, bool write) {
-    std::vector<tessaly::DataRecord> records;
-    if (library.FindSecurity(security.symbol) == 0) {
-        std::int32_t first = 0;
-        std::int32_t last = 0;
-        library.GetFirstRecordDate(first);
-        library.GetLastRecordDate(last);
-        library.ReadRecords(records);
-        int found = 0;
-        library.FindRecord(last, found);
+    if (library.FindSecurity(security.symbol)) {
+        const auto firstDate = library.FirstRecordDate();
+        const auto lastDate = library.LastRecordDate();
+        const auto read = library.ReadRecords();
+        const std::int32_t first = firstDate ? firstDate.Value() : 0;
+        const std::int32_t last = lastDate ? lastDate.Value() : 0;
+        const std::vector<tessaly::DataRecord> records =
+            read ? read.Value() : std::vector<tessaly::DataRecord>{};
         if (write) {
-            library.AddRecord(last + 1, 1.0f, 2.0f, 0.5f, 1.5f, 100.0f, 0.0f);
-            library.UpdateLastRecord(last + 1, 1.0f, 2.0f, 0.5f, 1.5f, 100.0f, 0.0f);
-            library.UpdateRecord(first, first, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 0.0f);
-            library.DeleteRecord(first);
-            library.DeleteRecords(first, first + 40);
-            library.ReplaceRecords(records);
+            (void)library.AddRecord({last + 1, 1.0f, 2.0f, 0.5f, 1.5f, 100.0f, 0.0f});
+            (void)library.UpdateLastRecord({last + 1, 1.0f, 2.0f, 0.5f, 1.5f, 100.0f, 0.0f});
+            (void)library.UpdateRecord(first, {first, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 0.0f});
+            (void)library.DeleteRecord(first);
+            (void)library.DeleteRecords(first, first + 40);
+            (void)library.ReplaceRecords(records);
         }
         library.CloseSecurity();
     }
-    library.FindSecurityByName(security.name);
+    (void)library.FindSecurityByName(security.name);
     library.CloseSecurity();
 }
 
 // The maintenance operations: dates, rename, add, delete by symbol, by file and several at once.
 void Maintain(tessaly::MetaLib& library, const std::vector<tessaly::MetaStockSecurity>& securities,
               std::uint8_t flags) {
-    library.SyncMasterWithEmaster();
+    (void)library.SyncMasterWithEmaster();
     if (!securities.empty()) {
-        library.UpdateSecurityDates(securities.front().symbol, 1050228, 1050301, tessaly::Periodicity::Daily);
-        library.ChangeSecurity(securities.front().symbol, "Renamed", "REN");
+        (void)library.UpdateSecurityDates(securities.front().symbol, 1050228, 1050301,
+                                          tessaly::Periodicity::Daily);
+        (void)library.ChangeSecurity(securities.front().symbol, "Renamed", "REN");
     }
-    library.AddSecurity("NEW", "New security", tessaly::Periodicity::Daily);
-    if (library.FindSecurity("NEW") == 0)
-        library.AddRecord(1050228, 1, 1, 1, 1, 1, 0);
-    std::filesystem::path dataFile;
-    library.AddSecurityWithDates("DATED", "Dated", tessaly::Periodicity::Weekly, 20050101, 20050131,
-                                 dataFile);
+    (void)library.AddSecurity("NEW", "New security", tessaly::Periodicity::Daily);
     const tessaly::DataRecord record{1050228, 1, 1, 1, 1, 1, 0};
-    library.AddSecurityWithRecords("RECS", "Records", tessaly::Periodicity::Daily, std::span(&record, 1));
+    if (library.FindSecurity("NEW"))
+        (void)library.AddRecord(record);
+    (void)library.AddSecurityWithDates("DATED", "Dated", tessaly::Periodicity::Weekly, 20050101, 20050131);
+    (void)library.AddSecurityWithRecords("RECS", "Records", tessaly::Periodicity::Daily,
+                                         std::span(&record, 1));
     if (flags & 4)
-        library.DeleteSecurityByFile("F1.DAT");
+        (void)library.DeleteSecurityByFile("F1.DAT");
     if (!securities.empty())
-        library.DeleteSecurity(securities.back().symbol);
-    library.DeleteSecurities("NEW, REN;ABCDEFGHIJKLM DATED");
+        (void)library.DeleteSecurity(securities.back().symbol);
+    (void)library.DeleteSecurities("NEW, REN;ABCDEFGHIJKLM DATED");
     library.ListSecurities();
     library.CheckFolder();
 }
@@ -103,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tessaly::ConvertToMetaStock(std::vector<std::string>{"FUZZ", "fuzz", "F"}, scratch.Path() / "data",
                                     folder, messages);
     tessaly::MetaLib library(messages);
-    if (library.OpenFolder(folder) != 0)
+    if (!library.OpenFolder(folder))
         return 0;
     const auto securities = library.ListSecurities();
     library.CheckFolder();

@@ -60,7 +60,7 @@ void UseEndpoints(tessaly::Profile& profile) {
 
 // A name that leads out of the output folder would make the run write elsewhere on this machine.
 bool StaysInFolder(const tessaly::ConversionOption& option) {
-    for (const std::string* name : {&option.FileName, &option.Extension}) {
+    for (const std::string* name : {&option.fileName, &option.extension}) {
         if (name->find('/') != std::string::npos || name->find("..") != std::string::npos)
             return false;
     }
@@ -68,7 +68,7 @@ bool StaysInFolder(const tessaly::ConversionOption& option) {
 }
 
 void UseOption(const tessaly::ConversionOption& option, const tessaly::fuzz::ScratchFolder& scratch) {
-    tessaly::BuildHeaderLine(option, option.DateFormat);
+    tessaly::BuildHeaderLine(option, option.dateFormat);
     tessaly::BuildHeaderLine(option, std::nullopt);
     if (!StaysInFolder(option))
         return;

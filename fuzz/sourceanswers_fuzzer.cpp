@@ -15,14 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body = tessaly::fuzz::AsText(data, size);
     tessaly::ExchangeCalendar calendar;
     const tessaly::ChartWindow window{year(2000) / 1 / 1, year(2030) / 1 / 1, 1893456000};
+    // Only that reading ends, whatever the answer, counts; what it reads is thrown away.
     for (const int status : {200, 400}) {
-        tessaly::ReadChartHistory(body, status, window, calendar);
-        tessaly::ReadChartRecentQuote(body, status, calendar);
+        (void)tessaly::ReadChartHistory(body, status, window, calendar);
+        (void)tessaly::ReadChartRecentQuote(body, status, calendar);
     }
-    tessaly::ReadTiingoPrices(body);
-    tessaly::ReadHistoryAnswer(body);
-    tessaly::ReadCurrencyAnswer(body);
-    tessaly::ReadRecentQuoteAnswer(body);
-    tessaly::ReadIndexQuotePage(body, year(2024));
+    (void)tessaly::ReadTiingoPrices(body);
+    (void)tessaly::ReadHistoryAnswer(body);
+    (void)tessaly::ReadCurrencyAnswer(body);
+    (void)tessaly::ReadRecentQuoteAnswer(body);
+    (void)tessaly::ReadIndexQuotePage(body, year(2024));
     return 0;
 }

@@ -47,9 +47,10 @@ public:
         counted_ = std::to_string(number) + "/" + std::to_string(total) + " " + DetailsField(symbol);
         Draw();
     }
-    void SymbolFailed(std::string_view symbol, std::string_view reason) override {
+    void SymbolFailed(const SymbolOutcome& outcome) override {
         Clear();
-        std::cerr << "tessaly-cli: " << DetailsField(symbol) << ": " << DetailsField(reason) << "\n";
+        std::cerr << "tessaly-cli: " << DetailsField(outcome.symbol) << ": "
+                  << DetailsField(StatusText(outcome)) << "\n";
     }
     void SetElapsedTime(std::string_view text) override { elapsed_ = text; }
     void SetRemainingTime(std::string_view text) override {
@@ -218,10 +219,10 @@ int ExitStatus(const RunResult& result) {
     bool failed = result.end != RunEnd::Finished;
     bool notFound = false;
     int fine = 0;
-    for (const SymbolResult& symbol : result.symbols) {
-        failed = failed || symbol.failed;
-        notFound = notFound || (!symbol.failed && symbol.records < 0);
-        fine += symbol.failed || symbol.records < 0 ? 0 : 1;
+    for (const SymbolOutcome& symbol : result.symbols) {
+        failed = failed || symbol.kind == OutcomeKind::Failed;
+        notFound = notFound || symbol.kind == OutcomeKind::InvalidSymbol;
+        fine += symbol.kind == OutcomeKind::Failed || symbol.kind == OutcomeKind::InvalidSymbol ? 0 : 1;
     }
     if (failed && fine == 0)
         return kExitStopped;

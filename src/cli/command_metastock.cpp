@@ -142,9 +142,9 @@ int RunMetaStock(Arguments& arguments) {
     }
     StandardErrorMessages messages;
     MetaLib library(messages);
-    if (library.OpenFolder(folder) != 0) {
+    if (const MetaStockResult opened = library.OpenFolder(folder); !opened) {
         std::cerr << "tessaly-cli: no MetaStock folder (MASTER and EMASTER) in " << folder << "\n"
-                  << "tessaly-cli: " << library.LastError() << "\n";
+                  << "tessaly-cli: " << opened.Error().text << "\n";
         return kExitFailure;
     }
     if (command->writes && IsDamaged(library))

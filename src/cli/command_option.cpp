@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace tessaly::cli {
 
@@ -18,22 +19,10 @@ namespace {
 int Show(const ConversionOption& option) {
     for (const ConversionOptionField& field : kConversionOptionFields) {
         std::cout << field.name << '=';
-        if (const auto* number = std::get_if<int ConversionOption::*>(&field.member))
-            std::cout << option.*(*number);
-        else
-            std::cout << option.*std::get<std::string ConversionOption::*>(field.member);
+        std::visit([](const auto& value) { std::cout << value; }, field.Get(option));
         std::cout << '\n';
     }
     return kExitOk;
-}
-
-// The highest value the options dialog can give a number: 1 for the column and file flags.
-int HighestValue(std::string_view name) {
-    if (name == "Separator")
-        return kSeparatorCount - 1;
-    if (name == "DateFormat")
-        return kDateFormatCount - 1;
-    return 1;
 }
 
 // Applies NAME=VALUE assignments; an error message for the first one that is not valid.
@@ -49,18 +38,18 @@ std::string Assign(ConversionOption& option, const std::vector<std::string>& ass
         if (!field)
             return "unknown option value " + std::string(name);
         named.emplace(name);
-        if (const auto* text = std::get_if<std::string ConversionOption::*>(&field->member)) {
-            option.*(*text) = value;
+        if (field->IsText()) {
+            field->Set(option, std::string(value));
             continue;
         }
         int number = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        const int highest = HighestValue(name);
+        const int highest = field->HighestNumber();
         if (value.empty() || error != std::errc{} || end != value.data() + value.size() || number < 0 ||
             number > highest)
             return std::string(name) + " takes a number from 0 to " + std::to_string(highest) + ", got " +
                    std::string(value);
-        option.*std::get<int ConversionOption::*>(field->member) = number;
+        field->Set(option, number);
     }
     return {};
 }
@@ -106,10 +95,10 @@ int Set(QSettingsProfile& profile, ConversionOption option, const std::vector<st
     if (const std::string error = Assign(option, operands, named); !error.empty())
         return UsageError(error);
     // One file for all securities needs the symbol on every line, as the dialog keeps it.
-    if (option.Single && !option.Symbol) {
+    if (option.singleFile && !option.symbol) {
         if (named.contains("Symbol"))
             return UsageError("Symbol stays 1 while Single is 1");
-        option.Symbol = 1;
+        option.symbol = true;
     }
     return Store(profile, option);
 }

@@ -12,10 +12,11 @@ namespace tessaly::cli {
 
 namespace {
 
-int Failure(const MetaLib& library, const std::string& what) {
+// A failure in the command's words, followed by the reason of a file that failed.
+int Failure(const MetaStockError& error, const std::string& what) {
     std::cerr << "tessaly-cli: " << what;
-    if (!library.LastError().empty())
-        std::cerr << ": " << library.LastError();
+    if (error.kind == MetaStockError::Kind::File)
+        std::cerr << ": " << error.text;
     std::cerr << "\n";
     return kExitFailure;
 }
@@ -29,15 +30,17 @@ std::optional<MetaStockSecurity> Listed(const MetaLib& library, const std::strin
 
 // The master dates of a security after its records changed: its first and last record's.
 int RefreshDates(MetaLib& library, const MetaStockSecurity& security) {
-    std::vector<DataRecord> records;
-    if (library.FindSecurity(security.symbol) != 0 || library.ReadRecords(records) != 0)
-        return Failure(library, "cannot read the records of " + security.symbol);
+    const auto read = library.ReadRecordsOf(security.symbol);
+    if (!read)
+        return Failure(read.Error(), "cannot read the records of " + security.symbol);
     library.CloseSecurity();
+    const std::vector<DataRecord>& records = read.Value();
     const std::int32_t first = records.empty() ? 0 : records.front().date;
     const std::int32_t last = records.empty() ? 0 : records.back().date;
-    if (library.UpdateSecurityDates(security.symbol, first, last,
-                                    PeriodicityOfLetter(security.periodicity)) != 0)
-        return Failure(library, "cannot update the dates of " + security.symbol);
+    if (const MetaStockResult updated = library.UpdateSecurityDates(
+            security.symbol, first, last, PeriodicityOfLetter(security.periodicity));
+        !updated)
+        return Failure(updated.Error(), "cannot update the dates of " + security.symbol);
     return kExitOk;
 }
 
@@ -56,11 +59,11 @@ int AddSecurity(MetaLib& library, const MetaStockOperands& operands, const std::
     const auto last = operands.size() == 3 ? ParseLongDate(operands[2]) : std::optional<std::int32_t>(0);
     if (!first || !last)
         return UsageError("dates are YYYYMMDD");
-    std::filesystem::path dataFile;
-    if (library.AddSecurityWithDates(symbol, name.empty() ? symbol : name, Periodicity::Daily, *first, *last,
-                                     dataFile) != 0)
-        return Failure(library, "cannot add " + symbol);
-    std::cout << dataFile.filename().string() << "\n";
+    const auto added =
+        library.AddSecurityWithDates(symbol, name.empty() ? symbol : name, Periodicity::Daily, *first, *last);
+    if (!added)
+        return Failure(added.Error(), "cannot add " + symbol);
+    std::cout << added.Value().filename().string() << "\n";
     return kExitOk;
 }
 
@@ -75,8 +78,10 @@ int RenameSecurity(MetaLib& library, const MetaStockOperands& operands, const st
                   << library.GetFolder().string() << "\n";
         return kExitFailure;
     }
-    if (library.ChangeSecurity(security->symbol, name.empty() ? security->name : name, newSymbol) != 0)
-        return Failure(library, "cannot rename " + security->symbol);
+    if (const MetaStockResult changed =
+            library.ChangeSecurity(security->symbol, name.empty() ? security->name : name, newSymbol);
+        !changed)
+        return Failure(changed.Error(), "cannot rename " + security->symbol);
     return kExitOk;
 }
 
@@ -84,8 +89,12 @@ int DeleteSecurities(MetaLib& library, const MetaStockOperands& operands) {
     int status = kExitOk;
     for (const std::string& symbol : operands) {
         const auto security = Listed(library, symbol);
-        if (!security || library.DeleteSecurity(security->symbol) != 0)
-            status = security ? Failure(library, "cannot delete " + symbol) : kExitFailure;
+        if (!security) {
+            status = kExitFailure;
+            continue;
+        }
+        if (const MetaStockResult deleted = library.DeleteSecurity(security->symbol); !deleted)
+            status = Failure(deleted.Error(), "cannot delete " + symbol);
     }
     return status;
 }
@@ -93,8 +102,8 @@ int DeleteSecurities(MetaLib& library, const MetaStockOperands& operands) {
 int DeleteFiles(MetaLib& library, const MetaStockOperands& operands) {
     int status = kExitOk;
     for (const std::string& file : operands)
-        if (library.DeleteSecurityByFile(file) != 0)
-            status = Failure(library, "cannot delete the security of " + file);
+        if (const MetaStockResult deleted = library.DeleteSecurityByFile(file); !deleted)
+            status = Failure(deleted.Error(), "cannot delete the security of " + file);
     return status;
 }
 
@@ -106,9 +115,11 @@ int DeleteRecordRange(MetaLib& library, const MetaStockOperands& operands) {
         return UsageError("dates are YYYYMMDD");
     if (!security)
         return kExitFailure;
-    if (library.FindSecurity(security->symbol) != 0 ||
-        library.DeleteRecords(metastock::ShortDate(*from), metastock::ShortDate(*to)) != 0)
-        return Failure(library, "cannot delete records of " + security->symbol);
+    MetaStockResult deleted = library.FindSecurity(security->symbol);
+    if (deleted)
+        deleted = library.DeleteRecords(metastock::ShortDate(*from), metastock::ShortDate(*to));
+    if (!deleted)
+        return Failure(deleted.Error(), "cannot delete records of " + security->symbol);
     return RefreshDates(library, *security);
 }
 
@@ -127,16 +138,16 @@ int UpdateOneRecord(MetaLib& library, const MetaStockOperands& operands) {
     if (!security)
         return kExitFailure;
     const std::int32_t shortDate = metastock::ShortDate(*date);
-    int found = 0;
-    if (library.FindSecurity(security->symbol) != 0 || library.FindRecord(shortDate, found) != 0)
-        return Failure(library, "cannot read the records of " + security->symbol);
-    if (!found) {
+    if (const MetaStockResult found = library.FindSecurity(security->symbol); !found)
+        return Failure(found.Error(), "cannot read the records of " + security->symbol);
+    const DataRecord record{shortDate, values[0], values[1], values[2], values[3], values[4], values[5]};
+    const MetaStockResult updated = library.UpdateRecord(shortDate, record);
+    if (!updated && updated.Error().kind == MetaStockError::Kind::NoSuchRecord) {
         std::cerr << "tessaly-cli: " << security->symbol << " has no record of " << *date << "\n";
         return kExitFailure;
     }
-    if (library.UpdateRecord(shortDate, shortDate, values[0], values[1], values[2], values[3], values[4],
-                             values[5]) != 0)
-        return Failure(library, "cannot update the record of " + security->symbol);
+    if (!updated)
+        return Failure(updated.Error(), "cannot update the record of " + security->symbol);
     return RefreshDates(library, *security);
 }
 

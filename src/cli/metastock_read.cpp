@@ -33,9 +33,9 @@ std::optional<std::int32_t> ParseLongDate(const std::string& text) {
 
 void PrintSecurity(MetaLib& library, const MetaStockSecurity& security, int& status) {
     std::string count = "-";
-    std::vector<DataRecord> records;
-    if (library.FindSecurity(security.symbol) == 0 && library.ReadRecords(records) == 0) {
-        count = std::to_string(records.size());
+    const auto records = library.ReadRecordsOf(security.symbol);
+    if (records) {
+        count = std::to_string(records.Value().size());
     } else {
         std::cerr << "tessaly-cli: data file missing or damaged: " << security.fileName << "\n";
         status = kExitFailure;
@@ -54,17 +54,17 @@ int ListFolder(MetaLib& library) {
 }
 
 int DumpSecurity(MetaLib& library, const std::string& symbol) {
-    std::vector<DataRecord> records;
     if (!library.LookupSecurity(symbol)) {
         std::cerr << "tessaly-cli: no security " << symbol << " in " << library.GetFolder().string() << "\n";
         return kExitFailure;
     }
-    if (library.FindSecurity(symbol) != 0 || library.ReadRecords(records) != 0) {
+    const auto records = library.ReadRecordsOf(symbol);
+    if (!records) {
         std::cerr << "tessaly-cli: data file of " << symbol << " missing or damaged\n";
         return kExitFailure;
     }
     std::string out;
-    for (const DataRecord& record : records) {
+    for (const DataRecord& record : records.Value()) {
         out = std::to_string(metastock::LongDate(record.date));
         for (float value :
              {record.open, record.high, record.low, record.close, record.volume, record.openInterest})

@@ -70,7 +70,7 @@ TEST_F(CliConvertTest, OptionShowAndSetWorkOnTheCurrentOption) {
                          "Extension=csv\nSingle=1\nFileName=all days\n");
 
     QSettingsProfile profile(QString::fromStdString(SettingsFile().string()));
-    EXPECT_EQ(LoadCurrentOption(profile).DateFormat, 8);
+    EXPECT_EQ(LoadCurrentOption(profile).dateFormat, DateFormat::DayMonthNameShortYear);
     EXPECT_EQ(profile.GetString("CurrentOption", "HeadersLine", ""), "<DD-MMM-YY>,<CLOSE>");
     EXPECT_EQ(profile.GetString("CurrentOption", "LastDirectory", ""), "/home/trader/data/");
 }
@@ -144,8 +144,8 @@ TEST_F(CliConvertTest, ConvertsWithANamedPreset) {
     {
         QSettingsProfile profile(QString::fromStdString(SettingsFile().string()));
         ConversionOption closes;
-        closes.Open = closes.High = closes.Low = closes.Volume = 0;
-        closes.HeadersLine = BuildHeaderLine(closes, closes.DateFormat);
+        closes.open = closes.high = closes.low = closes.volume = false;
+        closes.headersLine = BuildHeaderLine(closes, closes.dateFormat);
         ASSERT_TRUE(SavePresetOption(profile, "Closes", closes));
         ASSERT_TRUE(profile.Sync());
     }
@@ -182,7 +182,7 @@ TEST_F(CliConvertTest, OptionDefaultPresetsAndUse) {
     {
         QSettingsProfile profile(QString::fromStdString(SettingsFile().string()));
         ConversionOption closes;
-        closes.Close = 0;
+        closes.close = false;
         ASSERT_TRUE(SavePresetOption(profile, "No closes", closes));
         ASSERT_TRUE(SavePresetOption(profile, "Weekly", ConversionOption{}));
         ASSERT_TRUE(profile.Sync());

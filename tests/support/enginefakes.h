@@ -86,8 +86,8 @@ struct FakeDialog final : DownloadObserver {
     void StartSymbol(int number, int total, std::string_view symbol) override {
         counts.push_back(std::to_string(number) + "/" + std::to_string(total) + " " + std::string(symbol));
     }
-    void SymbolFailed(std::string_view symbol, std::string_view reason) override {
-        failures.push_back(std::string(symbol) + ": " + std::string(reason));
+    void SymbolFailed(const SymbolOutcome& outcome) override {
+        failures.push_back(outcome.symbol + ": " + StatusText(outcome));
     }
 };
 

@@ -67,7 +67,7 @@ AsciiConverter::AsciiConverter(std::filesystem::path inputFolder, std::filesyste
     , outputFolder_(std::move(outputFolder))
     , option_(std::move(option))
     , outputIsInputFolder_(SameFile(inputFolder_, outputFolder_))
-    , outputIgnoresCase_(!option_.Single && FolderIgnoresCase(outputFolder_))
+    , outputIgnoresCase_(!option_.singleFile && FolderIgnoresCase(outputFolder_))
     , canonicalOutputFolder_(FollowedName(outputFolder_))
     , layout_(option_, Clock::Instance().Today().year()) {}
 
@@ -75,14 +75,14 @@ AsciiConverter::~AsciiConverter() = default;
 
 std::string AsciiConverter::OutputFileName(std::string_view symbol) const {
     std::string name;
-    if (option_.Single) {
-        name = Trim(option_.FileName);
+    if (option_.singleFile) {
+        name = Trim(option_.fileName);
         if (name.empty())
             name = "ascii_file";
     } else {
         name = symbol;
     }
-    return name + NormalizedExtension(option_.Extension);
+    return name + NormalizedExtension(option_.extension);
 }
 
 void AsciiConverter::Skip(std::string_view symbol, std::string reason) {
@@ -116,14 +116,14 @@ std::filesystem::path AsciiConverter::WaitingName(const std::filesystem::path& t
 
 std::string AsciiConverter::RefusalOf(const std::filesystem::path& target, std::string_view symbol) {
     const auto identity = FileIdentity(target);
-    if (!option_.Single) {
+    if (!option_.singleFile) {
         const auto waiting = waiting_.find(WaitingName(target));
         if (waiting != waiting_.end() && waiting->second != symbol)
             return "collision: " + target.string() + " was already written for " + waiting->second;
     }
     if (!identity)
         return {};
-    if (!option_.Single) {
+    if (!option_.singleFile) {
         const auto earlier = written_.find(*identity);
         if (earlier != written_.end() && earlier->second != symbol)
             return "collision: " + target.string() + " was already written for " + earlier->second;
@@ -195,7 +195,7 @@ void AsciiConverter::WriteSecurity(std::string_view symbol) {
             return Skip(symbol, std::move(refusal));
     }
     LaidOutFile laid = TakeLaidOut(symbol, *dataFile);
-    if (option_.Single)
+    if (option_.singleFile)
         AppendToSingle(input, laid, target, symbol);
     else
         WriteOwnFile(input, laid, target, symbol);
@@ -241,8 +241,8 @@ void AsciiConverter::WriteOwnFile(TextFile& input, const LaidOutFile& laid,
 }
 
 void AsciiConverter::WriteHeaderLine(AtomicFile& output) {
-    if (option_.Headers) {
-        output.Write(option_.HeadersLine);
+    if (option_.headers) {
+        output.Write(option_.headersLine);
         output.Write(kLineBreak);
     }
 }
@@ -348,7 +348,7 @@ ConversionReport AsciiConversion::Convert(const SymbolList& symbols, const std::
     ConversionReport report = converter.Report();
     report.cancelled = stopped;
     // In the single file the securities count only once it is complete.
-    const std::size_t written = stopped && option_.Single ? 0 : done;
+    const std::size_t written = stopped && option_.singleFile ? 0 : done;
     report.converted = written > report.skipped.size() ? written - report.skipped.size() : 0;
     return report;
 }

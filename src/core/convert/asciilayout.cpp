@@ -22,8 +22,9 @@ constexpr std::size_t kColumns = 10;
 // Laid-out lines are handed on in blocks of this size.
 constexpr std::size_t kBlock = std::size_t{256} << 10;
 
-// The date column of each `DateFormat` value: a letter for each digit of YYYYMMDD ('a' the first),
-// M for the month's name, other characters as they are. Any other value shows the date's number.
+// The date column of each `DateFormat`, in its order: a letter for each digit of YYYYMMDD ('a' the
+// first), M for the month's name, other characters as they are. A value of no `DateFormat` shows
+// the date's number.
 constexpr std::array<std::string_view, kDateFormatCount> kDatePatterns = {
     "ef/gh/abcd", "gh/ef/abcd", "ef/gh/cd",   "gh/ef/cd", "abcdefgh",
     "abcdghef",   "abcd/ef/gh", "abcd/gh/ef", "gh-M-cd"};
@@ -40,22 +41,21 @@ char* Put(char* out, std::string_view text) {
 
 } // namespace
 
-std::string_view SeparatorText(int separator) {
+std::string_view SeparatorText(Separator separator) {
     switch (separator) {
-    case 0:
+    case Separator::Space:
         return " ";
-    case 1:
+    case Separator::Comma:
         return ",";
-    case 2:
+    case Separator::Slash:
         return "/";
-    case 3:
+    case Separator::Tab:
         return "\t";
-    default:
-        return {};
     }
+    return {};
 }
 
-std::string FormatDateNumber(DateNumber date, int dateFormat) {
+std::string FormatDateNumber(DateNumber date, DateFormat dateFormat) {
     if (date == DateNumber{})
         return {}; // no date: the column stays empty, as for any missing field
     std::string digits = std::to_string(date.Value());
@@ -71,23 +71,23 @@ std::string FormatDateNumber(DateNumber date, int dateFormat) {
         return joined;
     };
     switch (dateFormat) {
-    case 0:
+    case DateFormat::MonthDayYear:
         return join({mm, "/", dd, "/", yyyy});
-    case 1:
+    case DateFormat::DayMonthYear:
         return join({dd, "/", mm, "/", yyyy});
-    case 2:
+    case DateFormat::MonthDayShortYear:
         return join({mm, "/", dd, "/", yy});
-    case 3:
+    case DateFormat::DayMonthShortYear:
         return join({dd, "/", mm, "/", yy});
-    case 4:
+    case DateFormat::YearMonthDay:
         return join({yyyy, mm, dd});
-    case 5:
+    case DateFormat::YearDayMonth:
         return join({yyyy, dd, mm});
-    case 6:
+    case DateFormat::SlashedYearMonthDay:
         return join({yyyy, "/", mm, "/", dd});
-    case 7:
+    case DateFormat::SlashedYearDayMonth:
         return join({yyyy, "/", dd, "/", mm});
-    case 8: {
+    case DateFormat::DayMonthNameShortYear: {
         std::string_view month;
         if (mm.size() == 2 && mm[0] >= '0' && mm[0] <= '1' && mm[1] >= '0' && mm[1] <= '9') {
             const int number = (mm[0] - '0') * 10 + (mm[1] - '0');
@@ -96,9 +96,8 @@ std::string FormatDateNumber(DateNumber date, int dateFormat) {
         }
         return join({dd, "-", month, "-", yy});
     }
-    default:
-        return digits;
     }
+    return digits;
 }
 
 AsciiLines::AsciiLines(AsciiLines&& other) noexcept
@@ -147,10 +146,10 @@ void SpareLines::Give(AsciiLines lines) {
 
 AsciiLineLayout::AsciiLineLayout(const ConversionOption& option, std::chrono::year currentYear)
     : option_(option)
-    , separator_(SeparatorText(option.Separator))
+    , separator_(SeparatorText(option.separator))
     , currentYear_(currentYear)
-    , datePattern_(option.DateFormat >= 0 && option.DateFormat < kDateFormatCount
-                       ? kDatePatterns[static_cast<std::size_t>(option.DateFormat)]
+    , datePattern_(static_cast<std::size_t>(option.dateFormat) < kDatePatterns.size()
+                       ? kDatePatterns[static_cast<std::size_t>(option.dateFormat)]
                        : kDateNumberPattern) {
     // The date's characters as places in the digits followed by the marks a layout puts between them.
     monthName_ = datePattern_.find('M') != std::string_view::npos;
@@ -163,8 +162,7 @@ AsciiLineLayout::AsciiLineLayout(const ConversionOption& option, std::chrono::ye
     }
     // The price and volume columns in their fixed order, each switched on by its flag; columns side
     // by side on the source line are copied in one piece when the separator is the line's own comma.
-    const std::array<bool, 5> prices = {option.Open != 0, option.High != 0, option.Low != 0,
-                                        option.Close != 0, option.Volume != 0};
+    const std::array<bool, 5> prices = {option.open, option.high, option.low, option.close, option.volume};
     for (std::size_t first = 0; first < prices.size(); ++first) {
         if (!prices[first])
             continue;
@@ -241,14 +239,14 @@ void AsciiLineLayout::Append(AsciiLines& lines, const RecordLine& record, std::s
                                 kLineBreak.size() + 1 + kColumns * separator.size();
     char* const lineStart = lines.Room(longest);
     char* end = lineStart;
-    if (option_.Symbol)
+    if (option_.symbol)
         end = PutSeparator(Put(end, symbol));
-    if (option_.Periodicity)
+    if (option_.periodicity)
         end = PutSeparator(Put(end, std::string_view(&periodicity, 1)));
-    if (option_.Date)
+    if (option_.date)
         end = PutSeparator(PutDate(end, record.fields[0]));
     end = PutPrices(end, record);
-    if (option_.Interest)
+    if (option_.interest)
         end = PutSeparator(Put(end, kInterest));
     while (end > lineStart && IsSeparatorCharacter(end[-1]))
         --end;

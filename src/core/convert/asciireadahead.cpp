@@ -24,7 +24,7 @@ unsigned WorkerCount() {
 } // namespace
 
 char PeriodicityColumn(TextFile& input, const ConversionOption& option) {
-    if (!option.Periodicity)
+    if (!option.periodicity)
         return 'M';
     return PeriodicityLetter(GetPeriodicity(input).value_or(Periodicity::Monthly));
 }

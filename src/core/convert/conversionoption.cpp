@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/convert/conversionoption.h"
 
+#include <type_traits>
+
 namespace tessaly {
 
 namespace {
@@ -27,11 +29,10 @@ int PresetCount(const Profile& profile) {
 ConversionOption ReadOption(const Profile& profile, std::string_view section) {
     ConversionOption option;
     for (const ConversionOptionField& field : kConversionOptionFields) {
-        if (const auto* number = std::get_if<int ConversionOption::*>(&field.member))
-            option.*(*number) = profile.GetInt(section, field.name, 0);
+        if (field.IsText())
+            field.Set(option, profile.GetString(section, field.name, ""));
         else
-            option.*std::get<std::string ConversionOption::*>(field.member) =
-                profile.GetString(section, field.name, "");
+            field.Set(option, profile.GetInt(section, field.name, 0));
     }
     return option;
 }
@@ -39,36 +40,79 @@ ConversionOption ReadOption(const Profile& profile, std::string_view section) {
 bool WriteOption(Profile& profile, std::string_view section, const ConversionOption& option) {
     bool ok = true;
     for (const ConversionOptionField& field : kConversionOptionFields) {
-        if (const auto* number = std::get_if<int ConversionOption::*>(&field.member))
-            ok = profile.WriteInt(section, field.name, option.*(*number)) && ok;
+        const StoredOptionValue value = field.Get(option);
+        if (const auto* text = std::get_if<std::string>(&value))
+            ok = profile.WriteString(section, field.name, *text) && ok;
         else
-            ok = profile.WriteString(section, field.name,
-                                     option.*std::get<std::string ConversionOption::*>(field.member)) &&
-                 ok;
+            ok = profile.WriteInt(section, field.name, std::get<int>(value)) && ok;
     }
     return ok;
+}
+
+// A flag or a choice from its stored number.
+template <typename T>
+T FromNumber(int number) {
+    if constexpr (std::is_same_v<T, bool>)
+        return number != 0;
+    else
+        return static_cast<T>(number);
 }
 
 } // namespace
 
 const std::array<ConversionOptionField, 16> kConversionOptionFields = {{
-    {"Symbol", &ConversionOption::Symbol},
-    {"Periodicity", &ConversionOption::Periodicity},
-    {"Date", &ConversionOption::Date},
-    {"Open", &ConversionOption::Open},
-    {"High", &ConversionOption::High},
-    {"Low", &ConversionOption::Low},
-    {"Close", &ConversionOption::Close},
-    {"Volume", &ConversionOption::Volume},
-    {"Interest", &ConversionOption::Interest},
-    {"Headers", &ConversionOption::Headers},
-    {"Separator", &ConversionOption::Separator},
-    {"DateFormat", &ConversionOption::DateFormat},
-    {"HeadersLine", &ConversionOption::HeadersLine},
-    {"Extension", &ConversionOption::Extension},
-    {"Single", &ConversionOption::Single},
-    {"FileName", &ConversionOption::FileName},
+    {"Symbol", &ConversionOption::symbol},
+    {"Periodicity", &ConversionOption::periodicity},
+    {"Date", &ConversionOption::date},
+    {"Open", &ConversionOption::open},
+    {"High", &ConversionOption::high},
+    {"Low", &ConversionOption::low},
+    {"Close", &ConversionOption::close},
+    {"Volume", &ConversionOption::volume},
+    {"Interest", &ConversionOption::interest},
+    {"Headers", &ConversionOption::headers},
+    {"Separator", &ConversionOption::separator},
+    {"DateFormat", &ConversionOption::dateFormat},
+    {"HeadersLine", &ConversionOption::headersLine},
+    {"Extension", &ConversionOption::extension},
+    {"Single", &ConversionOption::singleFile},
+    {"FileName", &ConversionOption::fileName},
 }};
+
+int ConversionOptionField::HighestNumber() const {
+    if (std::holds_alternative<Separator ConversionOption::*>(member))
+        return kSeparatorCount - 1;
+    if (std::holds_alternative<DateFormat ConversionOption::*>(member))
+        return kDateFormatCount - 1;
+    return IsText() ? 0 : 1;
+}
+
+StoredOptionValue ConversionOptionField::Get(const ConversionOption& option) const {
+    return std::visit(
+        [&option](auto field) -> StoredOptionValue {
+            const auto& value = option.*field;
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>)
+                return value;
+            else
+                return static_cast<int>(value);
+        },
+        member);
+}
+
+void ConversionOptionField::Set(ConversionOption& option, const StoredOptionValue& value) const {
+    std::visit(
+        [&option, &value](auto field) {
+            auto& target = option.*field;
+            using T = std::remove_cvref_t<decltype(target)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                if (const auto* text = std::get_if<std::string>(&value))
+                    target = *text;
+            } else if (const auto* number = std::get_if<int>(&value)) {
+                target = FromNumber<T>(*number);
+            }
+        },
+        member);
+}
 
 const ConversionOptionField* FindConversionOptionField(std::string_view name) {
     for (const ConversionOptionField& field : kConversionOptionFields) {
@@ -82,29 +126,29 @@ void SetDefaults(ConversionOption& option) {
     option = ConversionOption{};
 }
 
-std::string BuildHeaderLine(const ConversionOption& option, std::optional<int> selectedDateFormat) {
+std::string BuildHeaderLine(const ConversionOption& option, std::optional<DateFormat> selectedDateFormat) {
     std::string line;
-    if (option.Symbol)
+    if (option.symbol)
         line += "<TICKER>,";
-    if (option.Periodicity)
+    if (option.periodicity)
         line += "<PER>,";
-    if (option.Date) {
-        const bool known =
-            selectedDateFormat && *selectedDateFormat >= 0 && *selectedDateFormat < kDateFormatCount;
-        line += known ? kDateTokens[static_cast<std::size_t>(*selectedDateFormat)] : "<DATE>";
+    if (option.date) {
+        const auto place =
+            selectedDateFormat ? static_cast<std::size_t>(*selectedDateFormat) : kDateTokens.size();
+        line += place < kDateTokens.size() ? kDateTokens[place] : "<DATE>";
         line += ',';
     }
-    if (option.Open)
+    if (option.open)
         line += "<OPEN>,";
-    if (option.High)
+    if (option.high)
         line += "<HIGH>,";
-    if (option.Low)
+    if (option.low)
         line += "<LOW>,";
-    if (option.Close)
+    if (option.close)
         line += "<CLOSE>,";
-    if (option.Volume)
+    if (option.volume)
         line += "<VOL>,";
-    if (option.Interest)
+    if (option.interest)
         line += "<OPENINT>";
     while (!line.empty() && line.back() == ',')
         line.pop_back();

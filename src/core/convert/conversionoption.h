@@ -12,37 +12,70 @@
 
 namespace tessaly {
 
-// One ASCII output layout: which columns, the date layout, the separator, the header line, the
-// extension and whether all securities share one file. A plain value, copied freely; a
-// default-made option holds the defaults.
-struct ConversionOption {
-    int Symbol = 0;
-    int Periodicity = 0;
-    int Date = 1;
-    int Open = 1;
-    int High = 1;
-    int Low = 1;
-    int Close = 1;
-    int Volume = 1;
-    int Interest = 0;
-    int Headers = 1;
-    int Separator = 1;  // 0 space, 1 comma, 2 slash, 3 tab
-    int DateFormat = 4; // 0 MM/DD/YYYY ... 4 YYYYMMDD ... 8 DD-Mon-YY
-    std::string HeadersLine = "<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>";
-    std::string Extension = ".txt";
-    int Single = 0;
-    std::string FileName = "ascii_file";
+// The character between the columns of an ASCII line.
+enum class Separator { Space, Comma, Slash, Tab };
 
-    bool operator==(const ConversionOption&) const = default;
+// The layout of the date column, shown here for 29 February 2005.
+enum class DateFormat {
+    MonthDayYear,          // 02/29/2005
+    DayMonthYear,          // 29/02/2005
+    MonthDayShortYear,     // 02/29/05
+    DayMonthShortYear,     // 29/02/05
+    YearMonthDay,          // 20050229
+    YearDayMonth,          // 20052902
+    SlashedYearMonthDay,   // 2005/02/29
+    SlashedYearDayMonth,   // 2005/29/02
+    DayMonthNameShortYear, // 29-Feb-05
 };
 
 inline constexpr int kSeparatorCount = 4;
 inline constexpr int kDateFormatCount = 9;
 
+// One ASCII output layout: which columns, the date layout, the separator, the header line, the
+// extension and whether all securities share one file. A plain value, copied freely; a
+// default-made option holds the defaults. A separator or date layout read from settings that name
+// none of the above keeps its stored number, and the conversion gives it the meaning it always had
+// (no separator; the date as YYYYMMDD).
+struct ConversionOption {
+    bool symbol = false;
+    bool periodicity = false;
+    bool date = true;
+    bool open = true;
+    bool high = true;
+    bool low = true;
+    bool close = true;
+    bool volume = true;
+    bool interest = false;
+    // Whether the output starts with headersLine.
+    bool headers = true;
+    Separator separator = Separator::Comma;
+    DateFormat dateFormat = DateFormat::YearMonthDay;
+    std::string headersLine = "<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>";
+    std::string extension = ".txt";
+    // Whether all securities go into one file, named fileName.
+    bool singleFile = false;
+    std::string fileName = "ascii_file";
+
+    bool operator==(const ConversionOption&) const = default;
+};
+
+// A value of an option as the settings store it: a number for a flag (0 or 1) or a choice (its
+// place in the lists above), a text for a text.
+using StoredOptionValue = std::variant<int, std::string>;
+
 // One of the sixteen values of an option, by the name the settings store it under.
 struct ConversionOptionField {
     std::string_view name;
-    std::variant<int ConversionOption::*, std::string ConversionOption::*> member;
+    std::variant<bool ConversionOption::*, Separator ConversionOption::*, DateFormat ConversionOption::*,
+                 std::string ConversionOption::*>
+        member;
+
+    bool IsText() const { return std::holds_alternative<std::string ConversionOption::*>(member); }
+    // The highest number the options dialog gives the value: 1 for a flag; 0 for a text.
+    int HighestNumber() const;
+    StoredOptionValue Get(const ConversionOption& option) const;
+    // Sets the value from its stored form; a number for a text, or a text for a number, is ignored.
+    void Set(ConversionOption& option, const StoredOptionValue& value) const;
 };
 
 // The sixteen values in the record's order.
@@ -56,11 +89,11 @@ void SetDefaults(ConversionOption& option);
 // A header line from the option's flags: the tokens of the columns that are on, joined by commas
 // whatever the separator. `selectedDateFormat` is the date layout the user has chosen at the moment,
 // or none (then the date column's token is "<DATE>").
-std::string BuildHeaderLine(const ConversionOption& option, std::optional<int> selectedDateFormat);
+std::string BuildHeaderLine(const ConversionOption& option, std::optional<DateFormat> selectedDateFormat);
 
 // The current option, section "CurrentOption". A first start (none of the sixteen values stored)
-// gives the defaults; otherwise every value is read, a missing integer as 0 and a missing text as
-// empty, as a hand-edited section holds them.
+// gives the defaults; otherwise every value is read, a missing number as 0 and a missing text as
+// empty, as a hand-edited section holds them; a flag stored as any number but 0 is on.
 ConversionOption LoadCurrentOption(const Profile& profile);
 bool HasStoredCurrentOption(const Profile& profile);
 // Writes all sixteen values; reports whether every write succeeded.

@@ -7,7 +7,6 @@
 #include "core/base/clock.h"
 #include "core/base/folders.h"
 #include "core/base/messageboxes.h"
-#include "core/base/numbers.h"
 #include "core/base/trim.h"
 #include "core/datafile/atomicfile.h"
 #include "core/datafile/folderlock.h"
@@ -15,6 +14,9 @@
 #include "core/engine/downloadobserver.h"
 #include "core/engine/runreport.h"
 #include "core/engine/securitieslist.h"
+
+#include <algorithm>
+#include <variant>
 
 namespace tessaly {
 
@@ -45,22 +47,6 @@ std::vector<std::string_view> SplitSymbols(std::string_view symbols) {
             return list;
         pos = next + 1;
     }
-}
-
-// The report's status of a symbol, from what the engine noted while it was asked for.
-SymbolResult Finished(SymbolResult result, int count) {
-    result.records = count;
-    if (count > 0) {
-        result.status = "updated";
-        result.failed = false;
-    } else if (count < 0) {
-        result.status = "not found";
-    } else if (result.status.empty()) {
-        result.status = "no new data";
-    }
-    if (result.droppedBars > 0)
-        result.status += " (" + FormatInteger(result.droppedBars) + " bad bars dropped)";
-    return result;
 }
 
 } // namespace
@@ -137,16 +123,37 @@ RunResult Downloader::RunDownload(std::string_view symbols, std::chrono::year_mo
     return result;
 }
 
-SymbolResult Downloader::DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
-                                     std::chrono::year_month_day end, Periodicity periodicity) {
-    current_ = SymbolResult{};
-    current_.symbol = symbol;
-    if (Stopping()) {
-        current_.status = kCancelledStatus;
-        return current_;
-    }
-    const int count = DecideAndDownload(symbol, start, end, periodicity);
-    return Finished(current_, count);
+void Downloader::StartSymbol(std::string_view symbol) {
+    outcome_ = SymbolOutcome{};
+    outcome_.symbol = symbol;
+}
+
+SymbolOutcome Downloader::FinishSymbol(int count) const {
+    SymbolOutcome outcome = outcome_;
+    outcome.records = std::max(count, 0);
+    if (count != 0)
+        outcome.error.reset();
+    if (count > 0)
+        outcome.kind = OutcomeKind::Updated;
+    else if (count < 0)
+        outcome.kind = OutcomeKind::InvalidSymbol;
+    else if (!outcome.error)
+        outcome.kind = OutcomeKind::NoNewData;
+    else if (const auto* source = std::get_if<SourceError>(&*outcome.error);
+             source != nullptr && source->kind == SourceErrorKind::Cancelled)
+        outcome.kind = OutcomeKind::Cancelled;
+    else
+        outcome.kind = OutcomeKind::Failed;
+    return outcome;
+}
+
+SymbolOutcome Downloader::DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
+                                      std::chrono::year_month_day end, Periodicity periodicity) {
+    StartSymbol(symbol);
+    if (Stopping())
+        outcome_.error = SourceError{.kind = SourceErrorKind::Cancelled};
+    const int count = outcome_.error ? 0 : DecideAndDownload(symbol, start, end, periodicity);
+    return FinishSymbol(count);
 }
 
 void Downloader::DownloadEach(const std::vector<std::string_view>& symbols, std::chrono::year_month_day start,
@@ -166,15 +173,15 @@ void Downloader::DownloadEach(const std::vector<std::string_view>& symbols, std:
             dialog_->SetCurrentSymbol(symbol);
         dialog_->StartSymbol(i + 1, total, symbol);
         result.symbols.push_back(DownloadOne(symbol, start, end, periodicity));
-        const SymbolResult& done = result.symbols.back();
-        if (done.failed || done.records < 0)
-            dialog_->SymbolFailed(symbol, done.status);
+        const SymbolOutcome& done = result.symbols.back();
+        if (done.kind == OutcomeKind::Failed || done.kind == OutcomeKind::InvalidSymbol)
+            dialog_->SymbolFailed(done);
         if (!report.Write(done)) {
             Fatal("The download report could not be written, so the download stopped: " + report.Error());
             result.end = RunEnd::Failed;
         } else if (diskFull_) {
             result.end = RunEnd::Failed;
-        } else if (Stopping() && done.status == kCancelledStatus) {
+        } else if (Stopping() && done.kind == OutcomeKind::Cancelled) {
             // A stop between two symbols still gives the next one its report line, as Cancel
             // always has; the run ends with the symbol the stop caught.
             result.end = RunEnd::Stopped;

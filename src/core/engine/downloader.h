@@ -3,6 +3,7 @@
 
 #include "core/datafile/periodicity.h"
 #include "core/engine/runresult.h"
+#include "core/engine/writemode.h"
 #include "core/sources/quotesource.h"
 
 #include <atomic>
@@ -51,27 +52,20 @@ public:
     // Whether a run waits for another run on the same folder to end instead of stopping at once.
     void SetWaitForLock(bool wait) { waitForLock_ = wait; }
 
-    // Fetches the history of one security from start to end and writes it into its data file: mode 2
-    // writes a new file, mode 1 writes over the file's last record. Returns the records written
-    // (including a recent-quote record), -1 for a symbol the source does not know, 0 when nothing
-    // was written (LastSymbol() says why).
-    int DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
-                        std::chrono::year_month_day end, Periodicity periodicity, int mode);
+    // Fetches the history of one security from start to end and writes it into its data file with
+    // mode, adding the recent quote to a daily file brought up to date.
+    SymbolOutcome DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
+                                  std::chrono::year_month_day end, Periodicity periodicity, WriteMode mode);
     // Writes a block of records (each preceded by a line break, oldest first) into the data file of
-    // symbol in the current folder with the writer of mode. Reports whether it reached the disk.
-    bool WriteSecurityFile(std::string_view symbol, std::string_view block, int mode);
-    // Brings the last record of a daily file up to the recent quote; 1 when a record was written.
-    int FetchRecentQuote(std::string_view symbol);
+    // symbol in the current folder with mode. Reports whether it reached the disk.
+    bool WriteSecurityFile(std::string_view symbol, std::string_view block, WriteMode mode);
+    // Brings the last record of a daily file up to the recent quote.
+    SymbolOutcome FetchRecentQuote(std::string_view symbol);
 
     // Runs over the symbols (separated by single blanks) in the current folder while holding its
     // lock, writes the report files into the program folder and shows progress in the dialog.
     RunResult RunDownload(std::string_view symbols, std::chrono::year_month_day start,
                           std::chrono::year_month_day end, Periodicity periodicity);
-    // What a run does for one security: a full download, an update from the file's last date, the
-    // recent quote alone, or nothing. Returns the count for the report line.
-    int DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
-                          std::chrono::year_month_day end, Periodicity periodicity);
-
     // The dialog's time texts: the elapsed time as HH:MM:SS with the hours part of a day, and the
     // remaining time estimated from the part of the list done so far, with hours unlimited.
     static std::string ElapsedText(std::int64_t elapsedSeconds);
@@ -90,11 +84,23 @@ public:
     const std::string& FatalError() const { return fatalError_; }
     // Set when the last run could not create its report file and so downloaded nothing.
     bool ReportFailed() const { return reportFailed_; }
-    // What happened to the symbol last asked for, by the history, the recent quote or a whole run.
-    const SymbolResult& LastSymbol() const { return current_; }
 
 private:
-    // Asks the source, then the fallback, retrying passing troubles; records in current_ which
+    // Starts the outcome of a symbol, which the steps below add to.
+    void StartSymbol(std::string_view symbol);
+    // The outcome of the symbol from the records its steps wrote (-1 for a symbol the source does
+    // not know) and what they noted.
+    SymbolOutcome FinishSymbol(int count) const;
+    // The steps of a download. Each returns the records it wrote, -1 for a symbol the source does
+    // not know, 0 when nothing was written (outcome_ says why).
+    int History(std::string_view symbol, std::chrono::year_month_day start, std::chrono::year_month_day end,
+                Periodicity periodicity, WriteMode mode);
+    int RecentQuote(std::string_view symbol);
+    // What a run does for one security: a full download, an update from the file's last date, the
+    // recent quote alone, or nothing.
+    int DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
+                          std::chrono::year_month_day end, Periodicity periodicity);
+    // Asks the source, then the fallback, retrying passing troubles; records in outcome_ which
     // source answered or why none did. `call` gives nullopt when its source answered.
     std::optional<SourceError> Ask(const std::function<std::optional<SourceError>(QuoteSource&)>& call);
     std::optional<SourceError> AskOne(QuoteSource& source,
@@ -114,8 +120,8 @@ private:
     void DownloadEach(const std::vector<std::string_view>& symbols, std::chrono::year_month_day start,
                       std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
                       RunResult& result);
-    SymbolResult DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
-                             std::chrono::year_month_day end, Periodicity periodicity);
+    SymbolOutcome DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
+                              std::chrono::year_month_day end, Periodicity periodicity);
     void ShowTimes(std::int64_t startSeconds, std::int64_t position, std::int64_t total);
 
     QuoteSource& source_;
@@ -128,7 +134,8 @@ private:
     const std::atomic<bool>* stopFlag_ = nullptr;
     std::minstd_rand jitter_{std::random_device{}()};
 
-    SymbolResult current_;
+    // The outcome of the symbol being asked for.
+    SymbolOutcome outcome_;
     std::int64_t runStartSeconds_ = 0;
     std::atomic<bool> abort_{false};
     bool adjustment_ = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/engine/symboloutcome.h"
+
 #include <string_view>
 
 namespace tessaly {
@@ -29,10 +31,8 @@ public:
     virtual void StartSymbol(int number, int total, std::string_view symbol) {
         (void)number, (void)total, (void)symbol;
     }
-    // A symbol the run could not bring up to date, with the reason ("rate limited", "not found").
-    virtual void SymbolFailed(std::string_view symbol, std::string_view reason) {
-        (void)symbol, (void)reason;
-    }
+    // A symbol the run could not bring up to date: a failure, or a symbol the source does not know.
+    virtual void SymbolFailed(const SymbolOutcome& outcome) { (void)outcome; }
 };
 
 } // namespace tessaly

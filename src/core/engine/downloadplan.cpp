@@ -40,7 +40,7 @@ StoredHistory ReadStoredHistory(const std::filesystem::path& folder, std::string
 } // namespace
 
 int Downloader::RecentQuoteOnly(std::string_view symbol) {
-    const int count = FetchRecentQuote(symbol);
+    const int count = RecentQuote(symbol);
     if (count > 0)
         RefreshRow(symbol);
     return count;
@@ -56,22 +56,22 @@ int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_mon
     const auto last = stored.last;
 
     if (dialog_ != nullptr && dialog_->OverwriteAllRecords())
-        return DownloadHistory(symbol, start, end, periodicity, 2);
+        return History(symbol, start, end, periodicity, WriteMode::NewFile);
     if (first >= last || stored.periodicity != periodicity || start < first) {
         // A download the run chooses itself never drops history the file holds.
         const auto from = first ? std::min(start, *first) : start;
-        return DownloadHistory(symbol, from, end, periodicity, 2);
+        return History(symbol, from, end, periodicity, WriteMode::NewFile);
     }
     // A weekend run asks once: nothing can have traded since the last record, so only the recent
     // quote may still change it.
     if (end > last && last->ok() && NoWeekdayBetween(*last, NextDay(end)))
         return periodicity == Periodicity::Daily ? RecentQuoteOnly(symbol) : 0;
     if (end > last) {
-        int count = DownloadHistory(symbol, *last, end, periodicity, 1);
+        int count = History(symbol, *last, end, periodicity, WriteMode::OverLastRecord);
         if (adjustment_ && !Stopping() && count >= 0) {
             // Without a first date the start is no calendar date, which asks for all.
-            count =
-                DownloadHistory(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity, 2);
+            count = History(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity,
+                            WriteMode::NewFile);
             adjustment_ = false;
         }
         return count;

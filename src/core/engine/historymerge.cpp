@@ -15,9 +15,9 @@ namespace tessaly {
 namespace {
 
 // An answer without records never takes the place of records already stored.
-bool WouldEraseStoredRecords(const std::filesystem::path& folder, std::string_view symbol, int mode,
+bool WouldEraseStoredRecords(const std::filesystem::path& folder, std::string_view symbol, WriteMode mode,
                              const std::vector<Bar>& bars) {
-    if (mode != 2 || !bars.empty())
+    if (mode != WriteMode::NewFile || !bars.empty())
         return false;
     const auto existing = ExistingSecurityFile(folder, symbol);
     return existing && HasRecords(*existing);
@@ -57,14 +57,16 @@ void ShapeCurrencyBars(std::vector<Bar>& bars) {
 
 } // namespace
 
-int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
-                                std::chrono::year_month_day end, Periodicity periodicity, int mode) {
+SymbolOutcome Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
+                                          std::chrono::year_month_day end, Periodicity periodicity,
+                                          WriteMode mode) {
+    StartSymbol(symbol);
+    return FinishSymbol(History(symbol, start, end, periodicity, mode));
+}
+
+int Downloader::History(std::string_view symbol, std::chrono::year_month_day start,
+                        std::chrono::year_month_day end, Periodicity periodicity, WriteMode mode) {
     currency_ = IsCurrencyPair(symbol);
-    // Outside a run each call is a symbol of its own; in a run the symbol's steps add up.
-    if (!running_) {
-        current_ = SymbolResult{};
-        current_.symbol = symbol;
-    }
     if (!IsUsableSymbol(symbol))
         return -1;
     const std::filesystem::path folder = folders_.CurrentFolder();
@@ -82,12 +84,12 @@ int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month
     if (error)
         return error->kind == SourceErrorKind::NotFound ? -1 : 0;
     if (Stopping()) {
-        current_.source.clear();
-        current_.status = kCancelledStatus;
+        outcome_.source.clear();
+        outcome_.error = SourceError{.kind = SourceErrorKind::Cancelled};
         return 0;
     }
 
-    current_.droppedBars += CleanBars(bars);
+    outcome_.droppedBars += CleanBars(bars);
     std::erase_if(bars, [first](const Bar& bar) { return bar.date < first; });
     if (currency_)
         ShapeCurrencyBars(bars);
@@ -96,7 +98,7 @@ int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month
     std::string block;
     const auto existing = ExistingSecurityFile(folder, symbol);
     const bool chosenByUser = dialog_ != nullptr && dialog_->OverwriteAllRecords();
-    if (mode == 2 && existing && !bars.empty() && !chosenByUser)
+    if (mode == WriteMode::NewFile && existing && !bars.empty() && !chosenByUser)
         block = StoredRecordsBefore(*existing, bars.front().date);
     const BarRecords written = AppendRecordsOfBars(block, bars);
     if (written.rescaled)
@@ -106,17 +108,17 @@ int Downloader::DownloadHistory(std::string_view symbol, std::chrono::year_month
     int count = written.count;
 
     if (periodicity == Periodicity::Daily && !Stopping() && end > LastDateOf(folder, symbol))
-        count += FetchRecentQuote(symbol);
+        count += RecentQuote(symbol);
     RefreshRow(symbol);
     return count;
 }
 
-bool Downloader::WriteSecurityFile(std::string_view symbol, std::string_view block, int mode) {
+bool Downloader::WriteSecurityFile(std::string_view symbol, std::string_view block, WriteMode mode) {
     if (!IsUsableSymbol(symbol))
         return false;
     TextFile file(SecurityFilePath(folders_.CurrentFolder(), symbol));
     bool written = true;
-    if (mode == 2)
+    if (mode == WriteMode::NewFile)
         written = CreateWithHeader(file, block);
     else if (block.find_first_not_of("\r\n") != std::string_view::npos)
         written = ReplaceLastRecord(file, block);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
 namespace tessaly {
@@ -64,7 +63,7 @@ Downloader::AskOne(QuoteSource& source, const std::function<std::optional<Source
             return SourceError{SourceErrorKind::Cancelled, {}, 0, std::nullopt};
         std::optional<SourceError> error = call(source);
         if (!error || error->kind == SourceErrorKind::NotFound)
-            current_.source = source.Name();
+            outcome_.source = source.Name();
         if (!error || !IsPassing(*error) || attempt >= kMaxAttempts)
             return error;
         Pause(RetryPause(*error, attempt));
@@ -76,25 +75,18 @@ Downloader::Ask(const std::function<std::optional<SourceError>(QuoteSource&)>& c
     std::optional<SourceError> error = AskOne(source_, call);
     if (error && fallback_ != nullptr && MayFallBack(*error))
         error = AskOne(*fallback_, call);
-    if (error && error->kind != SourceErrorKind::NotFound) {
-        current_.failed = error->kind != SourceErrorKind::Cancelled;
-        current_.status = ReasonText(*error);
-    }
+    if (error && error->kind != SourceErrorKind::NotFound)
+        outcome_.error = *error;
     return error;
 }
 
 void Downloader::WriteFailed(const TextFile& file) {
     const int number = file.WriteError();
-    current_.failed = true;
+    outcome_.error = WriteError{file.Path().filename().string(), number};
     if (number == ENOSPC || number == EDQUOT) {
-        current_.status = "disk full";
         diskFull_ = true;
         Fatal("The disk is full: " + file.Path().string() + " was left as it was and the download stopped.");
-        return;
     }
-    current_.status = "cannot write " + file.Path().filename().string();
-    if (number != 0)
-        current_.status += ": " + std::string(std::strerror(number));
 }
 
 } // namespace tessaly

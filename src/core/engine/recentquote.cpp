@@ -34,13 +34,18 @@ std::optional<Bar> Downloader::AskRecentQuote(std::string_view symbol) {
     if (!quote || Stopping())
         return std::nullopt;
     if (!IsUsableQuote(*quote)) {
-        ++current_.droppedBars;
+        ++outcome_.droppedBars;
         return std::nullopt;
     }
     return quote;
 }
 
-int Downloader::FetchRecentQuote(std::string_view symbol) {
+SymbolOutcome Downloader::FetchRecentQuote(std::string_view symbol) {
+    StartSymbol(symbol);
+    return FinishSymbol(RecentQuote(symbol));
+}
+
+int Downloader::RecentQuote(std::string_view symbol) {
     if (IsCurrencyPair(symbol) || !IsUsableSymbol(symbol))
         return 0;
     // Only a file with records can take a recent quote; a file without one costs no request.

@@ -4,7 +4,6 @@
 #include "core/datafile/textfile.h"
 #include "core/engine/downloadreport.h"
 #include "core/engine/runreport.h"
-#include "core/engine/runresult.h"
 
 #include <charconv>
 
@@ -12,9 +11,16 @@ namespace tessaly {
 
 namespace {
 
-// An engine status starts with its kind's word; a dropped-bars note may follow it.
-bool StartsWith(std::string_view text, std::string_view word) {
-    return text.substr(0, word.size()) == word && (text.size() == word.size() || text[word.size()] == ' ');
+// The kind a status of the details file stands for: a status starts with the words of its kind, a
+// note of dropped bars may follow them; the words of no kind are the reason of a failure.
+OutcomeKind KindOfDetailsStatus(std::string_view status) {
+    for (const OutcomeKind kind : {OutcomeKind::Updated, OutcomeKind::NoNewData, OutcomeKind::InvalidSymbol,
+                                   OutcomeKind::Cancelled, OutcomeKind::NotReached}) {
+        const std::string words = StatusText({.kind = kind});
+        if (status.starts_with(words) && (status.size() == words.size() || status[words.size()] == ' '))
+            return kind;
+    }
+    return OutcomeKind::Failed;
 }
 
 int ParseCount(std::string_view text) {
@@ -41,7 +47,7 @@ ReportDetail DetailOfLine(std::string_view line) {
     detail.records = fields.size() > 1 ? ParseCount(fields[1]) : 0;
     detail.status = fields.size() > 2 ? UnescapeDetailsField(fields[2]) : std::string{};
     detail.source = fields.size() > 3 ? UnescapeDetailsField(fields[3]) : std::string{};
-    detail.kind = KindOfStatus(detail.status);
+    detail.kind = KindOfDetailsStatus(detail.status);
     return detail;
 }
 
@@ -53,30 +59,16 @@ std::vector<ReportDetail> DetailsOfReport(const std::filesystem::path& reportFil
         ReportDetail detail;
         detail.symbol = row->symbol;
         detail.records = row->status == "Success" ? ParseCount(row->records) : 0;
-        detail.status = row->status == "Invalid symbol" ? "not found"
-                        : row->status == "Success"      ? "updated"
-                                                        : "no new data";
-        detail.kind = KindOfStatus(detail.status);
+        detail.kind = row->status == "Invalid symbol" ? OutcomeKind::InvalidSymbol
+                      : row->status == "Success"      ? OutcomeKind::Updated
+                                                      : OutcomeKind::NoNewData;
+        detail.status = StatusText({.kind = detail.kind});
         details.push_back(std::move(detail));
     }
     return details;
 }
 
 } // namespace
-
-ReportKind KindOfStatus(std::string_view status) {
-    if (StartsWith(status, "updated"))
-        return ReportKind::Updated;
-    if (StartsWith(status, "no new data"))
-        return ReportKind::NoNewData;
-    if (StartsWith(status, "not found"))
-        return ReportKind::InvalidSymbol;
-    if (status == kCancelledStatus)
-        return ReportKind::Cancelled;
-    if (status == "not reached")
-        return ReportKind::NotReached;
-    return ReportKind::Failed;
-}
 
 std::string UnescapeDetailsField(std::string_view field) {
     std::string text;
@@ -120,22 +112,22 @@ ReportCounts CountReportKinds(const std::vector<ReportDetail>& details) {
     ReportCounts counts;
     for (const ReportDetail& detail : details) {
         switch (detail.kind) {
-        case ReportKind::Updated:
+        case OutcomeKind::Updated:
             ++counts.updated;
             break;
-        case ReportKind::NoNewData:
+        case OutcomeKind::NoNewData:
             ++counts.noNewData;
             break;
-        case ReportKind::InvalidSymbol:
+        case OutcomeKind::InvalidSymbol:
             ++counts.invalidSymbols;
             break;
-        case ReportKind::Cancelled:
+        case OutcomeKind::Cancelled:
             ++counts.cancelled;
             break;
-        case ReportKind::NotReached:
+        case OutcomeKind::NotReached:
             ++counts.notReached;
             break;
-        case ReportKind::Failed:
+        case OutcomeKind::Failed:
             ++counts.failed;
             break;
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/engine/symboloutcome.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,25 +10,19 @@
 
 namespace tessaly {
 
-// What became of one security in a run, from the worst to the best; the report lists failures
-// first in this order.
-enum class ReportKind { Failed, InvalidSymbol, Cancelled, NotReached, NoNewData, Updated };
-
 // One security of the last run as the details file tells it.
 struct ReportDetail {
     std::string symbol;
     int records = 0;
-    // The engine's status: "updated", "no new data", "not found", "cancelled", "not reached" or
-    // the reason of a failure ("rate limited", "server error 503", "network: …", "disk full", …).
+    // The outcome's status (see StatusText): "updated", "no new data", "not found", "cancelled",
+    // "not reached" or the reason of a failure ("rate limited", "server error 503", "disk full", …).
     std::string status;
     std::string source;
-    ReportKind kind = ReportKind::Failed;
+    // The kind the status stands for; a status of no other kind is a failure.
+    OutcomeKind kind = OutcomeKind::Failed;
 
     bool operator==(const ReportDetail&) const = default;
 };
-
-// The kind of an engine status; a status the engine gives no other meaning to is a failure.
-ReportKind KindOfStatus(std::string_view status);
 
 // The securities of the last run in the order the run took them, read from the details file beside
 // the report file; when that file is missing (a run of an older version), from the report file

@@ -64,16 +64,17 @@ bool RunReport::WriteDetails(std::string_view symbol, int records, std::string_v
     return false;
 }
 
-bool RunReport::Write(const SymbolResult& result) {
-    if (!counts_.WriteLine(result.symbol, result.records)) {
+bool RunReport::Write(const SymbolOutcome& outcome) {
+    const int count = ReportCount(outcome);
+    if (!counts_.WriteLine(outcome.symbol, count)) {
         error_ = "cannot write the report " + std::string(kReportFileName) + ": " + std::strerror(errno);
         return false;
     }
-    return WriteDetails(result.symbol, result.records, result.status, result.source);
+    return WriteDetails(outcome.symbol, count, StatusText(outcome), outcome.source);
 }
 
 bool RunReport::WriteUnreached(std::string_view symbol) {
-    return WriteDetails(symbol, 0, "not reached", {});
+    return WriteDetails(symbol, 0, StatusText({.kind = OutcomeKind::NotReached}), {});
 }
 
 void RunReport::Close() {

@@ -23,7 +23,7 @@ public:
     // Replaces both reports in folder with empty files; false (with Error()) when that fails.
     bool Create(const std::filesystem::path& folder);
     // The report line of a symbol the run asked for, in both files.
-    bool Write(const SymbolResult& result);
+    bool Write(const SymbolOutcome& outcome);
     // A symbol the run never reached: a details line only.
     bool WriteUnreached(std::string_view symbol);
     void Close();

@@ -112,53 +112,55 @@ bool DataFile::ReadBytes(std::uint64_t offset, std::uint8_t* data, std::size_t s
     return fd_ >= 0 && ReadFullyAt(fd_, offset, data, size);
 }
 
-bool DataFile::Read(std::size_t slot, DataRecord& record) const {
+std::optional<DataRecord> DataFile::Read(std::size_t slot) const {
     std::uint8_t bytes[kDataRecordSize];
     if (slot == 0 || slot >= Slots() || !ReadBytes(slot * kDataRecordSize, bytes, sizeof bytes))
-        return false;
-    record = DecodeRecord(bytes);
-    return true;
+        return std::nullopt;
+    return DecodeRecord(bytes);
 }
 
-bool DataFile::ReadAll(std::vector<DataRecord>& records) const {
-    records.clear();
+std::optional<std::vector<DataRecord>> DataFile::ReadAll() const {
     const std::size_t slots = Slots();
     if (slots < 2)
-        return slots == 1;
+        return slots == 1 ? std::optional(std::vector<DataRecord>{}) : std::nullopt;
     std::vector<std::uint8_t> bytes((slots - 1) * kDataRecordSize);
     if (!ReadBytes(kDataRecordSize, bytes.data(), bytes.size()))
-        return false;
+        return std::nullopt;
+    std::vector<DataRecord> records;
     records.reserve(slots - 1);
     for (std::size_t i = 0; i + 1 < slots; ++i)
         records.push_back(DecodeRecord(bytes.data() + i * kDataRecordSize));
-    return true;
+    return records;
 }
 
-bool DataFile::ReadLast(std::size_t count, std::vector<DataRecord>& records) const {
-    records.clear();
+std::optional<std::vector<DataRecord>> DataFile::ReadLast(std::size_t count) const {
     const std::size_t slots = Slots();
     if (slots == 0)
-        return false;
+        return std::nullopt;
     count = std::min(count, slots - 1);
     std::vector<std::uint8_t> bytes(count * kDataRecordSize);
     if (!bytes.empty() && !ReadBytes((slots - count) * kDataRecordSize, bytes.data(), bytes.size()))
-        return false;
+        return std::nullopt;
+    std::vector<DataRecord> records;
+    records.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         records.push_back(DecodeRecord(bytes.data() + i * kDataRecordSize));
-    return true;
+    return records;
 }
 
-bool DataFile::ReadSlots(std::vector<std::uint8_t>& bytes) const {
-    bytes.assign(Slots() * kDataRecordSize, 0);
-    return bytes.empty() || ReadBytes(0, bytes.data(), bytes.size());
+std::optional<std::vector<std::uint8_t>> DataFile::ReadSlots() const {
+    std::vector<std::uint8_t> bytes(Slots() * kDataRecordSize, 0);
+    if (!bytes.empty() && !ReadBytes(0, bytes.data(), bytes.size()))
+        return std::nullopt;
+    return bytes;
 }
 
-bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
-    bytes.clear();
+std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& path, std::size_t limit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     struct stat info {};
+    std::vector<std::uint8_t> bytes;
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
               static_cast<std::uint64_t>(info.st_size) <= limit;
     if (ok) {
@@ -167,8 +169,8 @@ bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
     }
     ::close(fd);
     if (!ok)
-        bytes.clear();
-    return ok;
+        return std::nullopt;
+    return bytes;
 }
 
 bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {

@@ -66,12 +66,13 @@ public:
 
     // Whole slots on disk, the header included; 0 when not even the header is there.
     std::size_t Slots() const;
-    bool Read(std::size_t slot, DataRecord& record) const;
-    bool ReadAll(std::vector<DataRecord>& records) const;
+    // The record in `slot` (1 the first); nothing past the end or when the file cannot be read.
+    std::optional<DataRecord> Read(std::size_t slot) const;
+    std::optional<std::vector<DataRecord>> ReadAll() const;
     // The last `count` records (fewer when the file holds fewer), in one read.
-    bool ReadLast(std::size_t count, std::vector<DataRecord>& records) const;
+    std::optional<std::vector<DataRecord>> ReadLast(std::size_t count) const;
     // The bytes of every whole slot, the header's included.
-    bool ReadSlots(std::vector<std::uint8_t>& bytes) const;
+    std::optional<std::vector<std::uint8_t>> ReadSlots() const;
 
 private:
     bool ReadBytes(std::uint64_t offset, std::uint8_t* data, std::size_t size) const;
@@ -86,8 +87,9 @@ private:
     std::optional<std::size_t> readOnlySlots_;
 };
 
-// Whole-file helpers for the master files.
-bool LoadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::size_t limit);
+// Whole-file helpers for the master files. LoadFile gives nothing for a file larger than `limit` or
+// one that cannot be read (errno then says why, when a call failed).
+std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& path, std::size_t limit);
 bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Sets the header's count of `slots` (whole slots, the header first) and checks that they may

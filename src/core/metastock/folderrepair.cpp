@@ -20,15 +20,16 @@ namespace {
 // The records of a data file that carry a date, read by the file's size whatever its count says.
 std::optional<std::vector<DataRecord>> ReadableRecords(const std::filesystem::path& path) {
     metastock::DataFile file;
-    std::vector<DataRecord> records;
-    if (!file.Open(path, false) || file.Slots() == 0 || !file.ReadAll(records))
+    if (!file.Open(path, false) || file.Slots() == 0)
         return std::nullopt;
-    std::erase_if(records, [](const DataRecord& record) { return record.date == 0; });
+    auto records = file.ReadAll();
+    if (records)
+        std::erase_if(*records, [](const DataRecord& record) { return record.date == 0; });
     return records;
 }
 
 // Copies every readable security of `old` into the empty MetaStock folder `fresh`.
-bool CopySecurities(MetaLib& old, MetaLib& fresh, MetaStockRepair& repair) {
+MetaStockResult CopySecurities(MetaLib& old, MetaLib& fresh, MetaStockRepair& repair) {
     std::set<std::uint32_t> numbers;
     for (const MetaStockSecurity& security : old.ListSecurities()) {
         if (!numbers.insert(security.fileNumber).second) {
@@ -42,16 +43,18 @@ bool CopySecurities(MetaLib& old, MetaLib& fresh, MetaStockRepair& repair) {
             continue;
         }
         const Periodicity periodicity = PeriodicityOfLetter(security.periodicity);
-        std::filesystem::path dataFile;
-        const int result =
-            records->empty()
-                ? fresh.AddSecurityWithDates(security.symbol, security.name, periodicity, security.firstDate,
-                                             security.lastDate, dataFile)
-                : fresh.AddSecurityWithRecords(security.symbol, security.name, periodicity, *records);
-        if (result != 0)
-            return false;
+        if (records->empty()) {
+            const auto added = fresh.AddSecurityWithDates(security.symbol, security.name, periodicity,
+                                                          security.firstDate, security.lastDate);
+            if (!added)
+                return added.Error();
+        } else if (MetaStockResult added =
+                       fresh.AddSecurityWithRecords(security.symbol, security.name, periodicity, *records);
+                   !added) {
+            return added;
+        }
     }
-    return true;
+    return {};
 }
 
 std::filesystem::path BackupPath(const std::filesystem::path& folder) {
@@ -74,19 +77,22 @@ std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& gi
     if (lock.TryLock(folder) != FolderLock::Result::Locked)
         return lock.Error();
     MetaLib old(messages);
-    if (old.OpenFolder(folder) != 0)
-        return "cannot open MetaStock folder " + folder.string() + ": " + old.LastError();
+    if (const MetaStockResult opened = old.OpenFolder(folder); !opened)
+        return "cannot open MetaStock folder " + folder.string() + ": " + opened.Error().text;
     const std::filesystem::path fresh = folder.parent_path() / (folder.filename().string() + ".repair");
     std::error_code error;
     if (!std::filesystem::create_directory(fresh, error))
         return "cannot create " + fresh.string() + ": " +
                (error ? metastock::ErrorReason(error.value()) : "it exists already");
     MetaLib rebuilt(messages);
-    if (rebuilt.CreateFolder(fresh) != 0 || rebuilt.OpenFolder(fresh) != 0 ||
-        !CopySecurities(old, rebuilt, repair)) {
-        const std::string& reason = rebuilt.LastError();
+    MetaStockResult written = rebuilt.CreateFolder(fresh);
+    if (written)
+        written = rebuilt.OpenFolder(fresh);
+    if (written)
+        written = CopySecurities(old, rebuilt, repair);
+    if (!written) {
         std::filesystem::remove_all(fresh, error);
-        return "cannot write the repaired folder: " + reason;
+        return "cannot write the repaired folder: " + written.Error().text;
     }
     rebuilt.CloseFolder();
     old.CloseFolder();

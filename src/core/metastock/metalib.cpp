@@ -50,6 +50,13 @@ std::optional<std::size_t> IndexOfSymbol(const std::uint8_t* file, std::size_t h
     return std::nullopt;
 }
 
+// The outcome of an addition whose data file the caller does not need.
+MetaStockResult Added(const Result<std::filesystem::path, MetaStockError>& added) {
+    if (!added)
+        return added.Error();
+    return {};
+}
+
 } // namespace
 
 Periodicity PeriodicityOfLetter(char letter) {
@@ -147,7 +154,8 @@ MetaStockSecurity MetaLib::XmasterEntry(std::size_t index) const {
     return security;
 }
 
-bool MetaLib::Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size) {
+MetaStockResult MetaLib::Put(MasterFile& file, std::size_t offset, const std::uint8_t* data,
+                             std::size_t size) {
     std::vector<std::uint8_t> bytes = file.bytes;
     if (bytes.size() < offset + size)
         bytes.resize(offset + size);
@@ -155,11 +163,11 @@ bool MetaLib::Put(MasterFile& file, std::size_t offset, const std::uint8_t* data
     return Replace(file, std::move(bytes));
 }
 
-bool MetaLib::Replace(MasterFile& file, std::vector<std::uint8_t> bytes) {
+MetaStockResult MetaLib::Replace(MasterFile& file, std::vector<std::uint8_t> bytes) {
     if (batch_) {
         file.bytes = std::move(bytes);
         file.waiting = true;
-        return true;
+        return {};
     }
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string error;
@@ -168,17 +176,11 @@ bool MetaLib::Replace(MasterFile& file, std::vector<std::uint8_t> bytes) {
                                         : error.find("ermission denied") != std::string::npos
                                             ? "permission denied"
                                             : std::string_view(error);
-        Fail(file.path.filename().string() + ": " + std::string(reason));
-        return false;
+        return FileError(file.path.filename().string() + ": " + std::string(reason));
     }
     SyncFolder(folder_.empty() ? file.path.parent_path() : folder_);
     file.bytes = std::move(bytes);
-    return true;
-}
-
-int MetaLib::Fail(std::string reason) {
-    lastError_ = std::move(reason);
-    return 1;
+    return {};
 }
 
 void MetaLib::Remove(MasterFile& file) {
@@ -187,9 +189,10 @@ void MetaLib::Remove(MasterFile& file) {
     file = MasterFile{};
 }
 
-void MetaLib::NotFound(std::string_view symbol) {
+MetaStockError MetaLib::NotFound(std::string_view symbol) {
     messages_.Show("Can not find security: " + std::string(symbol), kCaption, MessageButtons::Ok,
                    MessageIcon::None);
+    return {MetaStockError::Kind::NoSecurity, "no security " + std::string(symbol)};
 }
 
 std::filesystem::path MetaLib::DataFilePath(std::uint32_t fileNumber) const {
@@ -201,47 +204,47 @@ std::filesystem::path MetaLib::DataFilePath(std::uint32_t fileNumber) const {
 
 // --- folder ---------------------------------------------------------------------------------------
 
-int MetaLib::OpenFolder(const std::filesystem::path& folder) {
+MetaStockResult MetaLib::OpenFolder(const std::filesystem::path& folder) {
     CloseFolder();
     const auto load = [&](MasterFile& file, std::string_view name, std::size_t headerSize,
-                          std::size_t limit) {
+                          std::size_t limit) -> MetaStockResult {
         const auto path = FindFileIgnoringCase(folder, name);
         if (!path)
-            return Fail(std::string(name) + " missing") == 0;
+            return FileError(std::string(name) + " missing");
         errno = 0;
-        if (!LoadFile(*path, file.bytes, limit))
-            return Fail(std::string(name) + ": " +
-                        (errno != 0 ? ErrorReason(errno) : "not a MetaStock file")) == 0;
+        auto bytes = LoadFile(*path, limit);
+        if (!bytes)
+            return FileError(std::string(name) + ": " +
+                             (errno != 0 ? ErrorReason(errno) : "not a MetaStock file"));
+        file.bytes = std::move(*bytes);
         if (file.bytes.size() < headerSize)
-            return Fail(std::string(name) + " is shorter than its header") == 0;
+            return FileError(std::string(name) + " is shorter than its header");
         file.path = *path;
         file.open = true;
-        return true;
+        return {};
     };
-    lastError_.clear();
     std::error_code error;
     std::filesystem::directory_iterator listing(folder, error);
     if (error)
-        return Fail("unreadable folder: " + ErrorReason(error.value()));
-    const bool ok = load(master_, "MASTER", kMasterHeaderSize, kMasterLimit) &&
-                    load(emaster_, "EMASTER", kEmasterHeaderSize, kEmasterLimit) &&
-                    (!FindFileIgnoringCase(folder, "XMASTER") ||
-                     load(xmaster_, "XMASTER", kXmasterHeaderSize, kXmasterLimit));
-    if (!ok) {
-        const std::string reason = lastError_;
+        return FileError("unreadable folder: " + ErrorReason(error.value()));
+    MetaStockResult loaded = load(master_, "MASTER", kMasterHeaderSize, kMasterLimit);
+    if (loaded)
+        loaded = load(emaster_, "EMASTER", kEmasterHeaderSize, kEmasterLimit);
+    if (loaded && FindFileIgnoringCase(folder, "XMASTER"))
+        loaded = load(xmaster_, "XMASTER", kXmasterHeaderSize, kXmasterLimit);
+    if (!loaded) {
         CloseFolder();
-        lastError_ = reason;
-        return 1;
+        return loaded;
     }
     folder_ = folder;
-    return 0;
+    return {};
 }
 
-int MetaLib::CreateFolder(const std::filesystem::path& folder) {
+MetaStockResult MetaLib::CreateFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directory(folder, error);
     if (error)
-        return Fail("cannot create folder " + folder.string() + ": " + ErrorReason(error.value()));
+        return FileError("cannot create folder " + folder.string() + ": " + ErrorReason(error.value()));
     const auto create = [&](std::string_view name, std::size_t headerSize) {
         if (FindFileIgnoringCase(folder, name))
             return true;
@@ -251,16 +254,17 @@ int MetaLib::CreateFolder(const std::filesystem::path& folder) {
     const bool master = create("MASTER", kMasterHeaderSize);
     const bool emaster = create("EMASTER", kEmasterHeaderSize);
     SyncFolder(folder);
-    return master && emaster ? 0 : Fail("cannot create the master files in " + folder.string());
+    if (!master || !emaster)
+        return FileError("cannot create the master files in " + folder.string());
+    return {};
 }
 
-int MetaLib::CloseFolder() {
+void MetaLib::CloseFolder() {
     data_.Close();
     master_ = MasterFile{};
     emaster_ = MasterFile{};
     xmaster_ = MasterFile{};
     folder_.clear();
-    return 0;
 }
 
 // --- securities -----------------------------------------------------------------------------------
@@ -282,42 +286,44 @@ std::optional<MetaStockSecurity> MetaLib::LookupSecurity(std::string_view symbol
     return std::nullopt;
 }
 
-int MetaLib::OpenSecurityFile(const MetaStockSecurity& security, bool create) {
+MetaStockResult MetaLib::OpenSecurityFile(const MetaStockSecurity& security, bool create) {
     data_.Close();
     const bool inRange = security.inXmaster
                              ? security.fileNumber >= kFirstXmasterNumber
                              : security.fileNumber >= 1 && security.fileNumber <= kMaxMasterRecords;
     if (!inRange)
-        return Fail(security.symbol + ": file number " + std::to_string(security.fileNumber) +
-                    " out of range");
+        return FileError(security.symbol + ": file number " + std::to_string(security.fileNumber) +
+                         " out of range");
     if (ListingsOf(security.fileNumber) > 1)
-        return Fail(security.fileName + " is listed for more than one security");
+        return FileError(security.fileName + " is listed for more than one security");
     const auto path = DataFilePath(security.fileNumber);
     std::error_code error;
     if (!create && !std::filesystem::is_symlink(path, error) && !std::filesystem::exists(path, error))
-        return Fail(security.fileName + " missing");
+        return FileError(security.fileName + " missing");
     if (!data_.Open(path, create) || data_.Slots() == 0) {
         const int error = data_.Error();
         data_.Close();
-        return Fail(security.fileName + ": " + (error != 0 ? ErrorReason(error) : "damaged"));
+        return FileError(security.fileName + ": " + (error != 0 ? ErrorReason(error) : "damaged"));
     }
-    return 0;
+    return {};
 }
 
-int MetaLib::FindSecurity(std::string_view symbol) {
+MetaStockResult MetaLib::FindSecurity(std::string_view symbol) {
     return FindSecurityForWrite(symbol, false);
 }
 
-int MetaLib::FindSecurityForWrite(std::string_view symbol, bool create) {
+MetaStockResult MetaLib::FindSecurityForWrite(std::string_view symbol, bool create) {
     if (!IsFolderOpen())
-        return 1;
+        return NoFolder();
     const auto security = LookupSecurity(symbol);
-    return security ? OpenSecurityFile(*security, create) : 1;
+    if (!security)
+        return MetaStockError{MetaStockError::Kind::NoSecurity, "no security " + std::string(symbol)};
+    return OpenSecurityFile(*security, create);
 }
 
-int MetaLib::FindSecurityByName(std::string_view name) {
+MetaStockResult MetaLib::FindSecurityByName(std::string_view name) {
     if (!IsFolderOpen())
-        return 1;
+        return NoFolder();
     for (std::size_t i = 0, count = MasterCount(); i < count; ++i) {
         const std::uint8_t* record = MasterRecordAt(i);
         if (EqualsIgnoringCase(TextIn(record + kMasterNameOffset, kMasterNameWidth),
@@ -333,46 +339,47 @@ int MetaLib::FindSecurityByName(std::string_view name) {
                                name.substr(0, std::min(name.size(), kXmasterNameWidth))))
             return OpenSecurityFile(XmasterEntry(i), false);
     }
-    return 1;
+    return MetaStockError{MetaStockError::Kind::NoSecurity, "no security named " + std::string(name)};
 }
 
-int MetaLib::CloseSecurity() {
+void MetaLib::CloseSecurity() {
     data_.Close();
-    return 0;
 }
 
-int MetaLib::AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity) {
+MetaStockResult MetaLib::AddSecurity(std::string_view symbol, std::string_view name,
+                                     Periodicity periodicity) {
     const std::int32_t start = ToDateNumber(YearsEarlier(Today(), 2)).Value();
-    return AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start, {},
-                         nullptr);
+    return Added(
+        AddSecurityAt(symbol, name, periodicity, ShortDate(start), ShortDate(start), start, start, {}));
 }
 
-int MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name, Periodicity periodicity,
-                                  std::int32_t first, std::int32_t last, std::filesystem::path& dataFile) {
+Result<std::filesystem::path, MetaStockError>
+MetaLib::AddSecurityWithDates(std::string_view symbol, std::string_view name, Periodicity periodicity,
+                              std::int32_t first, std::int32_t last) {
     const auto shortForm = [](std::int32_t date) { return date >= 19000001 ? date - 19000000 : date; };
-    return AddSecurityAt(symbol, name, periodicity, shortForm(first), shortForm(last), first, last, {},
-                         &dataFile);
+    return AddSecurityAt(symbol, name, periodicity, shortForm(first), shortForm(last), first, last, {});
 }
 
-int MetaLib::AddSecurityWithRecords(std::string_view symbol, std::string_view name, Periodicity periodicity,
-                                    std::span<const DataRecord> records) {
+MetaStockResult MetaLib::AddSecurityWithRecords(std::string_view symbol, std::string_view name,
+                                                Periodicity periodicity,
+                                                std::span<const DataRecord> records) {
     if (records.empty())
-        return Fail(std::string(symbol) + ": no records");
+        return FileError(std::string(symbol) + ": no records");
     const std::int32_t first = records.front().date;
     const std::int32_t last = records.back().date;
-    return AddSecurityAt(symbol, name, periodicity, first, last, LongDate(first), LongDate(last), records,
-                         nullptr);
+    return Added(
+        AddSecurityAt(symbol, name, periodicity, first, last, LongDate(first), LongDate(last), records));
 }
 
-int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
-                           std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
-                           std::int32_t lastLong, std::span<const DataRecord> records,
-                           std::filesystem::path* dataFile) {
+Result<std::filesystem::path, MetaStockError>
+MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
+                       std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
+                       std::int32_t lastLong, std::span<const DataRecord> records) {
     if (!IsFolderOpen())
-        return Fail("no MetaStock folder open");
+        return NoFolder();
     const std::optional<NewNumber> chosen = ChooseNewNumber();
     if (!chosen)
-        return Fail(std::string(symbol) + ": no file number left in " + folder_.string());
+        return FileError(std::string(symbol) + ": no file number left in " + folder_.string());
 
     // The data file comes first, so a folder where it cannot be made keeps its master files as they were.
     const auto path = folder_ / DataFileName(chosen->number);
@@ -380,22 +387,20 @@ int MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Perio
     for (std::size_t i = 0; i < records.size(); ++i)
         EncodeRecord(ValuesOf(records[i]), slots.data() + (i + 1) * kDataRecordSize);
     if (const int error = WriteDataFile(path, std::move(slots)); error != 0)
-        return Fail(path.filename().string() + ": " + ErrorReason(error));
-    if (dataFile)
-        *dataFile = path;
+        return FileError(path.filename().string() + ": " + ErrorReason(error));
 
     const char letter = PeriodicityLetter(periodicity);
-    const int result =
+    const MetaStockResult listed =
         chosen->inXmaster
             ? AddXmasterRecord({chosen->number, StoredSymbol(symbol), name, letter, firstLong, lastLong})
             : AddMasterRecords({chosen->number, StoredSymbol(symbol), name, letter, firstShort, lastShort});
-    if (result != 0) {
-        // No placeholder stays behind: the new data file goes with the failed listing.
-        std::error_code error;
-        std::filesystem::remove(path, error);
-        SyncFolder(folder_);
-    }
-    return result;
+    if (listed)
+        return path;
+    // No placeholder stays behind: the new data file goes with the failed listing.
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    SyncFolder(folder_);
+    return listed.Error();
 }
 
 std::vector<bool> MetaLib::NumbersInUse() {
@@ -448,23 +453,24 @@ std::optional<MetaLib::NewNumber> MetaLib::ChooseNewNumber() {
     return std::nullopt;
 }
 
-bool MetaLib::OpenOrCreateXmaster() {
+MetaStockResult MetaLib::OpenOrCreateXmaster() {
     if (xmaster_.open)
-        return true;
+        return {};
     const auto header = MakeXmasterHeader();
     xmaster_.path = folder_ / "XMASTER";
     xmaster_.bytes.assign(header.begin(), header.end());
-    if (!Replace(xmaster_, xmaster_.bytes)) {
+    MetaStockResult created = Replace(xmaster_, xmaster_.bytes);
+    if (!created) {
         xmaster_ = MasterFile{};
-        return false;
+        return created;
     }
     xmaster_.open = true;
-    return true;
+    return {};
 }
 
-int MetaLib::AddXmasterRecord(const SecurityFields& fields) {
-    if (!OpenOrCreateXmaster())
-        return 1;
+MetaStockResult MetaLib::AddXmasterRecord(const SecurityFields& fields) {
+    if (MetaStockResult opened = OpenOrCreateXmaster(); !opened)
+        return opened;
     const std::size_t count = XmasterCount();
     const XmasterRecord record = MakeXmasterRecord(fields);
     std::vector<std::uint8_t> bytes = xmaster_.bytes;
@@ -474,10 +480,10 @@ int MetaLib::AddXmasterRecord(const SecurityFields& fields) {
     WriteU32(bytes.data() + kXmasterCountAgainOffset, static_cast<std::uint32_t>(count + 1));
     WriteU32(bytes.data() + kXmasterNextOffset,
              std::max(ReadU32(bytes.data() + kXmasterNextOffset), fields.fileNumber + 1));
-    return Replace(xmaster_, std::move(bytes)) ? 0 : 1;
+    return Replace(xmaster_, std::move(bytes));
 }
 
-int MetaLib::AddMasterRecords(const SecurityFields& fields) {
+MetaStockResult MetaLib::AddMasterRecords(const SecurityFields& fields) {
     const MasterRecord masterRecord = MakeMasterRecord(fields);
     const EmasterRecord emasterRecord = MakeEmasterRecord(fields);
     const auto number = static_cast<std::uint16_t>(fields.fileNumber);
@@ -497,41 +503,40 @@ int MetaLib::AddMasterRecords(const SecurityFields& fields) {
     WriteU16(master.data() + 2, std::max(ReadU16(master.data() + 2), number));
 
     // EMASTER first: a crash between the two leaves a MASTER that SyncMasterWithEmaster completes.
-    return Replace(emaster_, std::move(emaster)) && Replace(master_, std::move(master)) ? 0 : 1;
+    if (MetaStockResult written = Replace(emaster_, std::move(emaster)); !written)
+        return written;
+    return Replace(master_, std::move(master));
 }
 
-int MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,
-                                 Periodicity periodicity) {
+MetaStockResult MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,
+                                             Periodicity periodicity) {
     const char letter = PeriodicityLetter(periodicity);
     if (!master_.open)
-        return 1;
+        return NoFolder();
     if (const auto index = MasterIndexOf(symbol)) {
         MasterRecord record{};
         std::copy_n(MasterRecordAt(*index), record.size(), record.begin());
         SetMasterDates(record.data(), first, last, letter);
-        if (!Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(), record.size()))
-            return 1;
+        if (MetaStockResult put =
+                Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(), record.size());
+            !put)
+            return put;
     }
     if (!emaster_.open)
-        return 1;
+        return NoFolder();
     if (const auto index = EmasterIndexOf(symbol)) {
         EmasterRecord record{};
         std::copy_n(EmasterRecordAt(*index), record.size(), record.begin());
         SetEmasterDates(record.data(), first, last, letter);
-        return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size())
-                   ? 0
-                   : 1;
+        return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size());
     }
     if (const auto index = XmasterIndexOf(symbol)) {
         XmasterRecord record{};
         std::copy_n(XmasterRecordAt(*index), record.size(), record.begin());
         SetXmasterDates(record.data(), LongDate(first), LongDate(last), letter);
-        return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size())
-                   ? 0
-                   : 1;
+        return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size());
     }
-    NotFound(symbol);
-    return 1;
+    return NotFound(symbol);
 }
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include "core/datafile/durablebatch.h"
 #include "core/datafile/periodicity.h"
 #include "core/metastock/datafile.h"
+#include "core/metastock/metastockerror.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,7 +48,7 @@ struct MetaStockProblem {
 
 // A MetaStock database folder: MASTER and EMASTER list up to 255 securities, XMASTER those beyond,
 // and every security has a data file Fn.DAT (n up to 255) or Fn.MWD. One object serves one folder at
-// a time and one security's data file within it. Operations return 0 for success and 1 for failure.
+// a time and one security's data file within it. Operations that can fail say why in their result.
 //
 // The master files are read once by OpenFolder and kept in memory; every change is written through
 // to disk before the operation returns, each file replaced whole (a new file in the folder, synced and
@@ -55,7 +56,7 @@ struct MetaStockProblem {
 // are written before the master files that list them. No write follows a symbolic link out of the
 // folder, and no data file listed for two securities is written. Files written by other programs may
 // be damaged: counts are taken no further than the records the file holds, so nothing is read past
-// an end. After a failure LastError() says why.
+// an end.
 class MetaLib {
 public:
     explicit MetaLib(MessageBoxes& messages);
@@ -64,38 +65,42 @@ public:
     MetaLib& operator=(const MetaLib&) = delete;
 
     // The folder and the conversion's operations.
-    int OpenFolder(const std::filesystem::path& folder);
-    int CreateFolder(const std::filesystem::path& folder);
-    int CloseFolder();
-    int AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity);
-    int FindSecurity(std::string_view symbol);
-    int CloseSecurity();
-    int AddRecord(std::int32_t date, float open, float high, float low, float close, float volume,
-                  float openInterest);
-    int UpdateLastRecord(std::int32_t date, float open, float high, float low, float close, float volume,
-                         float openInterest);
-    int GetFirstRecordDate(std::int32_t& date);
-    int GetLastRecordDate(std::int32_t& date);
-    int UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,
-                            Periodicity periodicity);
+    MetaStockResult OpenFolder(const std::filesystem::path& folder);
+    MetaStockResult CreateFolder(const std::filesystem::path& folder);
+    void CloseFolder();
+    MetaStockResult AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity);
+    MetaStockResult FindSecurity(std::string_view symbol);
+    void CloseSecurity();
+    // Adds a record after the last one of the current data file.
+    MetaStockResult AddRecord(const DataRecord& record);
+    // Writes over the last record; a file without records has none to write over.
+    MetaStockResult UpdateLastRecord(const DataRecord& record);
+    // The date of the current data file's first or last record; 0 when it holds none.
+    Result<std::int32_t, MetaStockError> FirstRecordDate();
+    Result<std::int32_t, MetaStockError> LastRecordDate();
+    MetaStockResult UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,
+                                        Periodicity periodicity);
 
     // Maintenance.
-    int AddSecurityWithDates(std::string_view symbol, std::string_view name, Periodicity periodicity,
-                             std::int32_t first, std::int32_t last, std::filesystem::path& dataFile);
-    int ChangeSecurity(std::string_view symbol, std::string_view newName, std::string_view newSymbol);
-    int DeleteSecurity(std::string_view symbol);
-    int DeleteSecurityByFile(std::string_view fileName);
-    int DeleteSecurities(std::string_view text);
-    int FindSecurityByName(std::string_view name);
-    int FindSecurityForWrite(std::string_view symbol, bool create);
-    int OpenDataFile(const std::filesystem::path& path, bool create);
-    int AddRecords(std::size_t count, const float* dates, const float* open, const float* high,
-                   const float* low, const float* close, const float* volume, const float* openInterest);
-    int FindRecord(std::int32_t date, int& found);
-    int UpdateRecord(std::int32_t date, std::int32_t newDate, float open, float high, float low, float close,
-                     float volume, float openInterest);
-    int DeleteRecord(std::int32_t date);
-    int DeleteRecords(std::int32_t from, std::int32_t to);
+    // Adds a security with master dates (YYYYMMDD) and no records; the new data file.
+    Result<std::filesystem::path, MetaStockError> AddSecurityWithDates(std::string_view symbol,
+                                                                       std::string_view name,
+                                                                       Periodicity periodicity,
+                                                                       std::int32_t first, std::int32_t last);
+    MetaStockResult ChangeSecurity(std::string_view symbol, std::string_view newName,
+                                   std::string_view newSymbol);
+    MetaStockResult DeleteSecurity(std::string_view symbol);
+    MetaStockResult DeleteSecurityByFile(std::string_view fileName);
+    // Deletes the securities of every run of letters in text; the error of the last that failed.
+    MetaStockResult DeleteSecurities(std::string_view text);
+    MetaStockResult FindSecurityByName(std::string_view name);
+    MetaStockResult FindSecurityForWrite(std::string_view symbol, bool create);
+    // Writes `record` over the first record of date; NoSuchRecord when there is none.
+    MetaStockResult UpdateRecord(std::int32_t date, const DataRecord& record);
+    // Deletes the first record of date; NoSuchRecord when there is none.
+    MetaStockResult DeleteRecord(std::int32_t date);
+    // Deletes the first record of every date from `from` to `to`; a range without records is no error.
+    MetaStockResult DeleteRecords(std::int32_t from, std::int32_t to);
     const std::filesystem::path& GetFolder() const { return folder_; }
     // The data file the last Find... opened; empty when none is open.
     const std::filesystem::path& OpenDataFilePath() const { return data_.Path(); }
@@ -107,16 +112,16 @@ public:
     std::optional<MetaStockSecurity> LookupSecurity(std::string_view symbol) const;
     // The data file of a file number: the folder's entry of that name in any case, else the new name.
     std::filesystem::path DataFilePath(std::uint32_t fileNumber) const;
-    int AppendRecords(std::span<const DataRecord> records);
-    int ReadRecords(std::vector<DataRecord>& records);
-    // Removes every record of the current data file, leaving its header with count 1.
-    int ClearRecords();
+    MetaStockResult AppendRecords(std::span<const DataRecord> records);
+    Result<std::vector<DataRecord>, MetaStockError> ReadRecords();
+    // Opens the data file of symbol, which stays the current one, and reads its records.
+    Result<std::vector<DataRecord>, MetaStockError> ReadRecordsOf(std::string_view symbol);
     // Replaces the current data file's records with `records`, in one step.
-    int ReplaceRecords(std::span<const DataRecord> records);
+    MetaStockResult ReplaceRecords(std::span<const DataRecord> records);
     // Adds a security whose data file holds `records` from the start: the data file is written and
     // synced before the master files list it, and removed again when they cannot be written.
-    int AddSecurityWithRecords(std::string_view symbol, std::string_view name, Periodicity periodicity,
-                               std::span<const DataRecord> records);
+    MetaStockResult AddSecurityWithRecords(std::string_view symbol, std::string_view name,
+                                           Periodicity periodicity, std::span<const DataRecord> records);
     // From BeginBatch() on, every data file and master file written waits under a temporary name,
     // unsynced, and what the object holds in memory runs ahead of the folder. CommitBatch() makes
     // them durable with one sync per file system: first the data files are put in place, then the
@@ -126,16 +131,14 @@ public:
     // written. A batch not committed is thrown away with the object.
     void BeginBatch();
     std::vector<std::string> CommitBatch();
-    // Why the last failed operation failed: "F3.DAT: a symbolic link, not written through".
-    const std::string& LastError() const { return lastError_; }
 
     // What is wrong in the open folder: counts that disagree with the records the files hold, file
     // numbers listed twice, MASTER and EMASTER listing different securities, data files missing,
     // damaged or linked elsewhere.
     std::vector<MetaStockProblem> CheckFolder() const;
     // Rewrites MASTER from EMASTER when the two list different securities, as a crash between their
-    // replacement leaves them. Returns 0 when they agree afterwards.
-    int SyncMasterWithEmaster();
+    // replacement leaves them.
+    MetaStockResult SyncMasterWithEmaster();
 
 private:
     struct MasterFile {
@@ -156,11 +159,12 @@ private:
     std::optional<std::size_t> XmasterIndexOf(std::string_view symbol) const;
     MetaStockSecurity EmasterEntry(std::size_t index) const;
     MetaStockSecurity XmasterEntry(std::size_t index) const;
-    int OpenSecurityFile(const MetaStockSecurity& security, bool create);
-    int AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
-                      std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
-                      std::int32_t lastLong, std::span<const DataRecord> records,
-                      std::filesystem::path* dataFile);
+    MetaStockResult OpenSecurityFile(const MetaStockSecurity& security, bool create);
+    // Adds a security whose data file holds `records`; the new data file.
+    Result<std::filesystem::path, MetaStockError>
+    AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
+                  std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
+                  std::int32_t lastLong, std::span<const DataRecord> records);
     // The file number of a new security: the first one free in MASTER, EMASTER, XMASTER and on disk,
     // from 1 to 255 while MASTER has room, else from 256 on in XMASTER. Nothing when none is left.
     struct NewNumber {
@@ -172,8 +176,7 @@ private:
     std::vector<bool> NumbersInUse();
     // How many master entries (EMASTER and XMASTER) name data file `number`.
     std::size_t ListingsOf(std::uint32_t number) const;
-    int Fail(std::string reason);
-    int RewriteSlots(std::vector<std::uint8_t> slots);
+    MetaStockResult RewriteSlots(std::vector<std::uint8_t> slots);
     // Replaces a data file whole: at once, or in the batch when one is open. Returns 0 or the errno.
     int WriteDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
     int QueueDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
@@ -183,21 +186,24 @@ private:
     void CheckCounts(std::vector<MetaStockProblem>& problems) const;
     void CheckNumbers(std::vector<MetaStockProblem>& problems) const;
     void CheckDataFile(const MetaStockSecurity& security, std::vector<MetaStockProblem>& problems) const;
-    bool OpenOrCreateXmaster();
-    int AddXmasterRecord(const metastock::SecurityFields& fields);
-    int AddMasterRecords(const metastock::SecurityFields& fields);
-    int WriteValues(std::size_t slot, std::span<const metastock::RecordValues> values);
-    bool Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size);
-    bool Replace(MasterFile& file, std::vector<std::uint8_t> bytes);
+    MetaStockResult OpenOrCreateXmaster();
+    MetaStockResult AddXmasterRecord(const metastock::SecurityFields& fields);
+    MetaStockResult AddMasterRecords(const metastock::SecurityFields& fields);
+    MetaStockResult WriteValues(std::size_t slot, std::span<const metastock::RecordValues> values);
+    MetaStockResult Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size);
+    MetaStockResult Replace(MasterFile& file, std::vector<std::uint8_t> bytes);
     // Replaces the file with `bytes`, or removes it when it would hold no records (`count` 0).
-    bool ReplaceOrRemove(MasterFile& file, std::vector<std::uint8_t> bytes, std::size_t count);
+    MetaStockResult ReplaceOrRemove(MasterFile& file, std::vector<std::uint8_t> bytes, std::size_t count);
     // The three cases of DeleteSecurity: a security listed in EMASTER (and MASTER), one listed in
     // XMASTER, and a stray MASTER record whose EMASTER record is missing.
-    int DeleteListedSecurity(std::size_t emasterIndex, std::optional<std::size_t> masterIndex);
-    int DeleteXmasterSecurity(std::size_t index);
-    int DeleteStrayMasterRecord(std::size_t index);
+    MetaStockResult DeleteListedSecurity(std::size_t emasterIndex, std::optional<std::size_t> masterIndex);
+    MetaStockResult DeleteXmasterSecurity(std::size_t index);
+    MetaStockResult DeleteStrayMasterRecord(std::size_t index);
     void Remove(MasterFile& file);
-    void NotFound(std::string_view symbol);
+    // Shows that no security has symbol; the error to give back.
+    MetaStockError NotFound(std::string_view symbol);
+    // The slot of the current data file's first record of date.
+    Result<std::size_t, MetaStockError> SlotOfRecord(std::int32_t date);
 
     MessageBoxes& messages_;
     std::filesystem::path folder_;
@@ -205,7 +211,6 @@ private:
     MasterFile emaster_;
     MasterFile xmaster_;
     metastock::DataFile data_;
-    std::string lastError_;
     std::unique_ptr<DurableBatch> batch_;
     std::optional<std::vector<bool>> numbersOnDisk_; // the data files' numbers, listed once a batch
 };

@@ -141,13 +141,13 @@ void MetaLib::CheckDataFile(const MetaStockSecurity& security,
         problems.push_back({who + " ends in a partial record", true});
 }
 
-int MetaLib::SyncMasterWithEmaster() {
+MetaStockResult MetaLib::SyncMasterWithEmaster() {
     if (!IsFolderOpen())
-        return 1;
+        return NoFolder();
     // Only a MASTER that lists other securities than EMASTER is rewritten; the dates and other bytes
     // of one that agrees stay as they are.
     if (MasterAgreesWithEmaster())
-        return 0;
+        return {};
     std::vector<std::uint8_t> master(master_.bytes.begin(), master_.bytes.begin() + kMasterHeaderSize);
     std::uint16_t highest = 0;
     for (std::size_t i = 0, count = EmasterCount(); i < count; ++i) {
@@ -162,7 +162,7 @@ int MetaLib::SyncMasterWithEmaster() {
     }
     WriteU16(master.data(), static_cast<std::uint16_t>(EmasterCount()));
     WriteU16(master.data() + 2, std::max(ReadU16(master.data() + 2), highest));
-    return Replace(master_, std::move(master)) ? 0 : 1;
+    return Replace(master_, std::move(master));
 }
 
 } // namespace tessaly

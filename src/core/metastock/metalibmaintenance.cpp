@@ -82,9 +82,10 @@ void PromoteIntoCopies(MasterCopies& copies, const MetaStockSecurity& moved, std
 
 } // namespace
 
-int MetaLib::ChangeSecurity(std::string_view symbol, std::string_view newName, std::string_view newSymbol) {
+MetaStockResult MetaLib::ChangeSecurity(std::string_view symbol, std::string_view newName,
+                                        std::string_view newSymbol) {
     if (!IsFolderOpen())
-        return 1;
+        return NoFolder();
     const std::string stored(symbol.substr(0, std::min(symbol.size(), kSymbolWidth)));
     bool found = false;
     if (const auto index = MasterIndexOf(stored)) {
@@ -92,8 +93,10 @@ int MetaLib::ChangeSecurity(std::string_view symbol, std::string_view newName, s
         std::copy_n(MasterRecordAt(*index), record.size(), record.begin());
         PutText(record.data() + kMasterSymbolOffset, kSymbolWidth, newSymbol);
         PutText(record.data() + kMasterNameOffset, kMasterNameWidth, newName);
-        if (!Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(), record.size()))
-            return 1;
+        if (MetaStockResult put =
+                Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(), record.size());
+            !put)
+            return put;
         found = true;
     }
     if (const auto index = EmasterIndexOf(stored)) {
@@ -101,28 +104,23 @@ int MetaLib::ChangeSecurity(std::string_view symbol, std::string_view newName, s
         std::copy_n(EmasterRecordAt(*index), record.size(), record.begin());
         PutText(record.data() + kEmasterSymbolOffset, kSymbolWidth, newSymbol);
         PutText(record.data() + kEmasterNameOffset, kMasterNameWidth, newName);
-        return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size())
-                   ? 0
-                   : 1;
+        return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size());
     }
     if (const auto index = XmasterIndexOf(stored)) {
         XmasterRecord record{};
         std::copy_n(XmasterRecordAt(*index), record.size(), record.begin());
         PutText(record.data() + kXmasterSymbolOffset, kSymbolWidth, newSymbol);
         PutText(record.data() + kXmasterNameOffset, kXmasterNameWidth, newName);
-        return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size())
-                   ? 0
-                   : 1;
+        return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size());
     }
     if (found)
-        return 0;
-    NotFound(symbol);
-    return 1;
+        return {};
+    return NotFound(symbol);
 }
 
-int MetaLib::DeleteSecurity(std::string_view symbol) {
+MetaStockResult MetaLib::DeleteSecurity(std::string_view symbol) {
     if (!IsFolderOpen())
-        return 1;
+        return NoFolder();
     data_.Close();
     const auto masterIndex = MasterIndexOf(symbol);
     if (const auto emasterIndex = EmasterIndexOf(symbol))
@@ -131,11 +129,11 @@ int MetaLib::DeleteSecurity(std::string_view symbol) {
         return DeleteXmasterSecurity(*index);
     if (masterIndex)
         return DeleteStrayMasterRecord(*masterIndex);
-    NotFound(symbol);
-    return 1;
+    return NotFound(symbol);
 }
 
-int MetaLib::DeleteListedSecurity(std::size_t emasterIndex, std::optional<std::size_t> masterIndex) {
+MetaStockResult MetaLib::DeleteListedSecurity(std::size_t emasterIndex,
+                                              std::optional<std::size_t> masterIndex) {
     const std::uint32_t number = ReadU16(EmasterRecordAt(emasterIndex) + kEmasterNumberOffset);
     const auto dataPath = DataFilePath(number);
     MasterCopies copies{master_.bytes, emaster_.bytes,     xmaster_.bytes,
@@ -158,46 +156,50 @@ int MetaLib::DeleteListedSecurity(std::size_t emasterIndex, std::optional<std::s
     WriteU16(copies.master.data(), static_cast<std::uint16_t>(copies.masterCount));
     WriteU16(copies.emaster.data(), static_cast<std::uint16_t>(copies.emasterCount));
 
-    if (!ReplaceOrRemove(master_, std::move(copies.master), copies.masterCount) ||
-        !ReplaceOrRemove(emaster_, std::move(copies.emaster), copies.emasterCount) ||
-        (promote && !ReplaceOrRemove(xmaster_, std::move(copies.xmaster), copies.xmasterCount)))
-        return 1;
+    MetaStockResult written = ReplaceOrRemove(master_, std::move(copies.master), copies.masterCount);
+    if (written)
+        written = ReplaceOrRemove(emaster_, std::move(copies.emaster), copies.emasterCount);
+    if (written && promote)
+        written = ReplaceOrRemove(xmaster_, std::move(copies.xmaster), copies.xmasterCount);
+    if (!written)
+        return written;
     RemoveFile(dataPath);
     if (promotedFrom)
         MoveFile(*promotedFrom, folder_ / DataFileName(number));
-    return 0;
+    return {};
 }
 
-int MetaLib::DeleteXmasterSecurity(std::size_t index) {
+MetaStockResult MetaLib::DeleteXmasterSecurity(std::size_t index) {
     const std::uint32_t number = ReadU16(XmasterRecordAt(index) + kXmasterNumberOffset);
     std::vector<std::uint8_t> xmaster = xmaster_.bytes;
     const std::size_t count = XmasterCount() - 1;
     EraseXmasterRecord(xmaster, index, count);
-    if (!ReplaceOrRemove(xmaster_, std::move(xmaster), count))
-        return 1;
+    if (MetaStockResult written = ReplaceOrRemove(xmaster_, std::move(xmaster), count); !written)
+        return written;
     if (number >= kFirstXmasterNumber)
         RemoveFile(DataFilePath(number));
-    return 0;
+    return {};
 }
 
-int MetaLib::DeleteStrayMasterRecord(std::size_t index) {
+MetaStockResult MetaLib::DeleteStrayMasterRecord(std::size_t index) {
     std::vector<std::uint8_t> master = master_.bytes;
     Erase(master, kMasterHeaderSize + index * kMasterRecordSize, kMasterRecordSize);
     WriteU16(master.data(), static_cast<std::uint16_t>(MasterCount() - 1));
-    return Replace(master_, std::move(master)) ? 0 : 1;
+    return Replace(master_, std::move(master));
 }
 
-bool MetaLib::ReplaceOrRemove(MasterFile& file, std::vector<std::uint8_t> bytes, std::size_t count) {
+MetaStockResult MetaLib::ReplaceOrRemove(MasterFile& file, std::vector<std::uint8_t> bytes,
+                                         std::size_t count) {
     if (count == 0) {
         Remove(file);
-        return true;
+        return {};
     }
     return Replace(file, std::move(bytes));
 }
 
-int MetaLib::DeleteSecurityByFile(std::string_view fileName) {
+MetaStockResult MetaLib::DeleteSecurityByFile(std::string_view fileName) {
     if (!IsFolderOpen())
-        return 1;
+        return NoFolder();
     std::uint32_t number = 0;
     bool valid = fileName.size() > 1 && (fileName[0] == 'F' || fileName[0] == 'f');
     std::size_t i = 1;
@@ -218,16 +220,16 @@ int MetaLib::DeleteSecurityByFile(std::string_view fileName) {
             symbol = GetText(XmasterRecordAt(r) + kXmasterSymbolOffset, kSymbolWidth);
     if (!symbol) {
         messages_.Show("Can not find security file", kCaption, MessageButtons::Ok, MessageIcon::None);
-        return 1;
+        return MetaStockError{MetaStockError::Kind::NoSecurity, "no security has " + std::string(fileName)};
     }
     return DeleteSecurity(*symbol);
 }
 
-int MetaLib::DeleteSecurities(std::string_view text) {
+MetaStockResult MetaLib::DeleteSecurities(std::string_view text) {
     if (!IsFolderOpen())
-        return 1;
+        return NoFolder();
     const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    int result = 0;
+    MetaStockResult result;
     for (std::size_t i = 0; i < text.size();) {
         if (!isLetter(text[i])) {
             ++i;
@@ -240,9 +242,9 @@ int MetaLib::DeleteSecurities(std::string_view text) {
         if (run.size() > kMaxDeleteRun) {
             messages_.Show("Symbol too long: " + std::string(run), kCaption, MessageButtons::Ok,
                            MessageIcon::None);
-            result = 1;
-        } else if (DeleteSecurity(run) != 0) {
-            result = 1;
+            result = MetaStockError{MetaStockError::Kind::NoSecurity, "symbol too long: " + std::string(run)};
+        } else if (MetaStockResult deleted = DeleteSecurity(run); !deleted) {
+            result = deleted;
         }
         i = end;
     }

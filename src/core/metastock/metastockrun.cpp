@@ -113,16 +113,16 @@ std::optional<std::string> MetaStockRun::Open() {
     // Only a folder without either master file is made a MetaStock folder; one whose files do not
     // open is somebody's damaged folder and is left as it is.
     const bool fresh = !FindFileIgnoringCase(folder_, "MASTER") && !FindFileIgnoringCase(folder_, "EMASTER");
-    if (fresh && library_.CreateFolder(folder_) != 0)
-        return cannotOpen + library_.LastError();
-    if (library_.OpenFolder(folder_) != 0)
-        return cannotOpen + library_.LastError();
+    if (const MetaStockResult created = fresh ? library_.CreateFolder(folder_) : MetaStockResult{}; !created)
+        return cannotOpen + created.Error().text;
+    if (const MetaStockResult opened = library_.OpenFolder(folder_); !opened)
+        return cannotOpen + opened.Error().text;
     for (const MetaStockProblem& problem : library_.CheckFolder())
         if (problem.blocksWrites)
             return "MetaStock folder " + folder_.string() + " is damaged (" + problem.text +
                    "); tessaly-cli metastock check tells more";
-    if (library_.SyncMasterWithEmaster() != 0)
-        return cannotOpen + library_.LastError();
+    if (const MetaStockResult synced = library_.SyncMasterWithEmaster(); !synced)
+        return cannotOpen + synced.Error().text;
     // In a folder that ignores case every file is put in place at once, as the ASCII outputs are.
     if (!FolderIgnoresCase(folder_))
         library_.BeginBatch();
@@ -215,8 +215,10 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
         return CollisionReason(listed->symbol.size() < symbol.size() ? listed->name : listed->symbol, symbol);
     converted_[key] = {std::string(symbol), *source};
     if (!listed) {
-        if (library_.AddSecurityWithRecords(symbol, symbol, kPeriodicity, records) != 0)
-            return "cannot add to MetaStock folder " + folder_.string() + ": " + library_.LastError();
+        if (const MetaStockResult added =
+                library_.AddSecurityWithRecords(symbol, symbol, kPeriodicity, records);
+            !added)
+            return "cannot add to MetaStock folder " + folder_.string() + ": " + added.Error().text;
     } else if (auto reason = Update(symbol, *listed, records)) {
         return reason;
     }
@@ -227,16 +229,17 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
 
 std::optional<std::string> MetaStockRun::Update(std::string_view symbol, const MetaStockSecurity& listed,
                                                 const std::vector<DataRecord>& records) {
-    if (library_.FindSecurity(symbol) != 0) {
+    if (const MetaStockResult found = library_.FindSecurity(symbol); !found) {
         const auto path = library_.DataFilePath(listed.fileNumber);
         std::error_code error;
         if (!std::filesystem::exists(path, error) && !std::filesystem::is_symlink(path, error))
             return "data file missing: " + path.string();
-        return "data file damaged: " + library_.LastError();
+        return "data file damaged: " + found.Error().text;
     }
-    std::vector<DataRecord> stored;
-    if (library_.ReadRecords(stored) != 0)
+    const auto read = library_.ReadRecords();
+    if (!read)
         return "data file damaged: " + listed.fileName;
+    const std::vector<DataRecord>& stored = read.Value();
     std::vector<DataRecord> wanted;
     if (NeedsRewrite(stored, records)) {
         // Beyond the name's width the folder cannot tell two symbols apart: a history that differs
@@ -253,8 +256,9 @@ std::optional<std::string> MetaStockRun::Update(std::string_view symbol, const M
             if (record.date > stored.back().date)
                 wanted.push_back(record);
     }
-    if (!wanted.empty() && library_.ReplaceRecords(wanted) != 0)
-        return WriteFailure(symbol) + ": " + library_.LastError();
+    if (const MetaStockResult replaced = wanted.empty() ? MetaStockResult{} : library_.ReplaceRecords(wanted);
+        !replaced)
+        return WriteFailure(symbol) + ": " + replaced.Error().text;
     library_.CloseSecurity();
     return RefreshDates(symbol, wanted.empty() ? stored : wanted);
 }
@@ -270,8 +274,9 @@ std::optional<std::string> MetaStockRun::RefreshDates(std::string_view symbol,
         listed->lastDate == metastock::LongDate(last) &&
         metastock::UpperLetter(listed->periodicity) == PeriodicityLetter(kPeriodicity))
         return std::nullopt;
-    if (library_.UpdateSecurityDates(symbol, first, last, kPeriodicity) != 0)
-        return WriteFailure(symbol) + ": " + library_.LastError();
+    if (const MetaStockResult updated = library_.UpdateSecurityDates(symbol, first, last, kPeriodicity);
+        !updated)
+        return WriteFailure(symbol) + ": " + updated.Error().text;
     return std::nullopt;
 }
 

@@ -71,12 +71,14 @@ bool MetaStockRun::IsUpToDate(const MetaStockSecurity& listed, const std::filesy
     if (!ends.FirstRecord() || !tail || tail->empty())
         return false;
     const auto first = SourceRecord(*ends.FirstRecord(), currentYear);
-    DataRecord storedFirst;
-    std::vector<DataRecord> storedLast;
-    if (!first || !data.Read(1, storedFirst) || !data.ReadLast(tail->size(), storedLast))
+    if (!first)
+        return false;
+    const auto storedFirst = data.Read(1);
+    const auto storedLast = data.ReadLast(tail->size());
+    if (!storedFirst || !storedLast)
         return false;
     const bool whole = ends.Tail().reachesStart;
-    return *first == storedFirst && storedLast == *tail && (!whole || data.Slots() == tail->size() + 1) &&
+    return *first == *storedFirst && *storedLast == *tail && (!whole || data.Slots() == tail->size() + 1) &&
            listed.firstDate == metastock::LongDate(first->date) &&
            listed.lastDate == metastock::LongDate(tail->back().date);
 }

@@ -62,12 +62,12 @@ std::int64_t VolumeOf(std::optional<double> value) {
 }
 
 // The chart's one result, or the error of an answer that holds none.
-struct Result {
+struct ChartResult {
     const json* result = nullptr;
     ExchangeZone zone;
 };
 
-Fetched<Result> ResultOf(const json& document, int status, ExchangeCalendar& calendar) {
+Fetched<ChartResult> ResultOf(const json& document, int status, ExchangeCalendar& calendar) {
     const json* chart = Member(document, "chart");
     if (chart == nullptr)
         return SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "the answer holds no chart"};
@@ -75,7 +75,7 @@ Fetched<Result> ResultOf(const json& document, int status, ExchangeCalendar& cal
         const json* code = Member(*error, "code");
         if (code == nullptr || !code->is_string() || code->get<std::string>() == kNotFound)
             return SourceError{.kind = SourceErrorKind::NotFound, .status = status};
-        return Result{};
+        return ChartResult{};
     }
     const json* result = FirstOf(Member(*chart, "result"));
     if (result == nullptr || !result->is_object())
@@ -85,10 +85,11 @@ Fetched<Result> ResultOf(const json& document, int status, ExchangeCalendar& cal
     const std::int64_t offset =
         meta != nullptr ? WholeNumber(NumberOf(Member(*meta, "gmtoffset")), kOffsetLimit).value_or(0) : 0;
     const std::string name = zoneName != nullptr && zoneName->is_string() ? zoneName->get<std::string>() : "";
-    return Result{result, calendar.Zone(name, offset)};
+    return ChartResult{result, calendar.Zone(name, offset)};
 }
 
-Fetched<Result> ParseChart(std::string_view body, int status, ExchangeCalendar& calendar, json& document) {
+Fetched<ChartResult> ParseChart(std::string_view body, int status, ExchangeCalendar& calendar,
+                                json& document) {
     document = json::parse(WithoutByteOrderMark(body), nullptr, false);
     if (document.is_discarded())
         return SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "the answer is not JSON"};
@@ -143,7 +144,7 @@ std::optional<Bar> BarAt(const Columns& columns, std::size_t index, const Exchan
                .volume = VolumeOf(NumberAt(columns.volumes, index))};
 }
 
-std::vector<Bar> BarsOf(const Result& chart, const ChartWindow* window) {
+std::vector<Bar> BarsOf(const ChartResult& chart, const ChartWindow* window) {
     std::vector<Bar> bars;
     if (chart.result == nullptr)
         return bars;
@@ -172,7 +173,7 @@ std::vector<Bar> BarsOf(const Result& chart, const ChartWindow* window) {
 Fetched<std::vector<Bar>> ReadChartHistory(std::string_view body, int status, const ChartWindow& window,
                                            ExchangeCalendar& calendar) {
     json document;
-    const Fetched<Result> chart = ParseChart(body, status, calendar, document);
+    const Fetched<ChartResult> chart = ParseChart(body, status, calendar, document);
     if (!chart)
         return chart.Error();
     return BarsOf(chart.Value(), &window);
@@ -180,7 +181,7 @@ Fetched<std::vector<Bar>> ReadChartHistory(std::string_view body, int status, co
 
 Fetched<Bar> ReadChartRecentQuote(std::string_view body, int status, ExchangeCalendar& calendar) {
     json document;
-    const Fetched<Result> chart = ParseChart(body, status, calendar, document);
+    const Fetched<ChartResult> chart = ParseChart(body, status, calendar, document);
     if (!chart)
         return chart.Error();
     const SourceError unusable{.kind = SourceErrorKind::BadAnswer,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/base/result.h"
 #include "core/datafile/periodicity.h"
 
 #include <chrono>
@@ -58,23 +59,7 @@ std::string ReasonText(const SourceError& error);
 
 // What a source gives back: the value asked for, or the reason there is none.
 template <typename T>
-class Fetched {
-public:
-    Fetched(T value)
-        : value_(std::move(value)) {}
-    Fetched(SourceError error)
-        : error_(std::move(error)) {}
-
-    bool Ok() const { return value_.has_value(); }
-    explicit operator bool() const { return Ok(); }
-    const T& Value() const { return *value_; }
-    T& Value() { return *value_; }
-    const SourceError& Error() const { return error_; }
-
-private:
-    std::optional<T> value_;
-    SourceError error_;
-};
+using Fetched = Result<T, SourceError>;
 
 // A service that answers price histories. Each request is independent; an implementation paces
 // its own requests when its service asks for it. Every function blocks until the answer is read.

@@ -22,12 +22,13 @@ namespace {
 constexpr const char* kDefaultFileName = "ascii_file";
 
 // The option flag of each field check box, in the order the boxes are shown.
-constexpr std::array<int ConversionOption::*, 9> kFieldMembers = {
-    &ConversionOption::Symbol, &ConversionOption::Periodicity, &ConversionOption::Date,
-    &ConversionOption::Open,   &ConversionOption::High,        &ConversionOption::Low,
-    &ConversionOption::Close,  &ConversionOption::Volume,      &ConversionOption::Interest};
+constexpr std::array<bool ConversionOption::*, 9> kFieldMembers = {
+    &ConversionOption::symbol, &ConversionOption::periodicity, &ConversionOption::date,
+    &ConversionOption::open,   &ConversionOption::high,        &ConversionOption::low,
+    &ConversionOption::close,  &ConversionOption::volume,      &ConversionOption::interest};
 
-// The date layouts by the sample date each shows, in `DateFormat` order.
+// The date layouts by the sample date each shows, in `DateFormat` order; a button's id is the place
+// of its layout or separator in its list.
 constexpr std::array<const char*, kDateFormatCount> kDateFormatLabels = {
     "02/29/2005", "29/02/2005", "02/29/05",   "29/02/05", "20050229",
     "20052902",   "2005/02/29", "2005/29/02", "29-Feb-05"};
@@ -191,17 +192,17 @@ QVBoxLayout* AsciiOptionsDialog::BuildButtons() {
 ConversionOption AsciiOptionsDialog::ControlValues() const {
     ConversionOption values = option_;
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        values.*kFieldMembers[i] = fields_[i]->isChecked() ? 1 : 0;
+        values.*kFieldMembers[i] = fields_[i]->isChecked();
     // With no button checked (a stored value out of range) the stored value stays.
-    if (dateFormats_->checkedId() >= 0)
-        values.DateFormat = dateFormats_->checkedId();
+    if (const auto dateFormat = SelectedDateFormat())
+        values.dateFormat = *dateFormat;
     if (separators_->checkedId() >= 0)
-        values.Separator = separators_->checkedId();
-    values.Single = single_->isChecked() ? 1 : 0;
-    values.FileName = fileName_->text().toStdString();
-    values.Extension = extension_->text().toStdString();
-    values.Headers = headers_->isChecked() ? 1 : 0;
-    values.HeadersLine = headersLine_->text().toStdString();
+        values.separator = static_cast<Separator>(separators_->checkedId());
+    values.singleFile = single_->isChecked();
+    values.fileName = fileName_->text().toStdString();
+    values.extension = extension_->text().toStdString();
+    values.headers = headers_->isChecked();
+    values.headersLine = headersLine_->text().toStdString();
     return values;
 }
 
@@ -212,14 +213,14 @@ void AsciiOptionsDialog::accept() {
 
 void AsciiOptionsDialog::ShowOption(const ConversionOption& option) {
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        fields_[i]->setChecked(option.*kFieldMembers[i] != 0);
-    CheckButton(dateFormats_, option.DateFormat);
-    CheckButton(separators_, option.Separator);
-    single_->setChecked(option.Single != 0);
-    fileName_->setText(FromStd(option.FileName));
-    extension_->setText(FromStd(option.Extension));
-    headers_->setChecked(option.Headers != 0);
-    ShowHeaderLine(option.HeadersLine);
+        fields_[i]->setChecked(option.*kFieldMembers[i]);
+    CheckButton(dateFormats_, static_cast<int>(option.dateFormat));
+    CheckButton(separators_, static_cast<int>(option.separator));
+    single_->setChecked(option.singleFile);
+    fileName_->setText(FromStd(option.fileName));
+    extension_->setText(FromStd(option.extension));
+    headers_->setChecked(option.headers);
+    ShowHeaderLine(option.headersLine);
 }
 
 void AsciiOptionsDialog::ApplyRules() {
@@ -232,9 +233,9 @@ void AsciiOptionsDialog::ApplyRules() {
     fileName_->setEnabled(single);
 }
 
-std::optional<int> AsciiOptionsDialog::SelectedDateFormat() const {
+std::optional<DateFormat> AsciiOptionsDialog::SelectedDateFormat() const {
     const int id = dateFormats_->checkedId();
-    return id >= 0 ? std::optional<int>(id) : std::nullopt;
+    return id >= 0 ? std::optional(static_cast<DateFormat>(id)) : std::nullopt;
 }
 
 void AsciiOptionsDialog::ShowHeaderLine(const std::string& line) {

@@ -57,7 +57,7 @@ private:
     void RebuildHeaderLine();
     void OnHeadersClicked();
     void OnSingleClicked();
-    std::optional<int> SelectedDateFormat() const;
+    std::optional<DateFormat> SelectedDateFormat() const;
 
     ConversionOption option_;
     Profile& profile_;

@@ -33,32 +33,32 @@ constexpr int kMostRows = 24;
 constexpr std::string_view kWindowSection = "Window";
 constexpr std::string_view kReportGeometry = "ReportGeometry";
 
-QIcon KindIcon(ReportKind kind) {
+QIcon KindIcon(OutcomeKind kind) {
     switch (kind) {
-    case ReportKind::Updated:
+    case OutcomeKind::Updated:
         return QIcon(QStringLiteral(":/icons/report-success.svg"));
-    case ReportKind::NoNewData:
+    case OutcomeKind::NoNewData:
         return QIcon(QStringLiteral(":/icons/report-info.svg"));
-    case ReportKind::Cancelled:
-    case ReportKind::NotReached:
+    case OutcomeKind::Cancelled:
+    case OutcomeKind::NotReached:
         return QIcon(QStringLiteral(":/icons/report-warning.svg"));
-    case ReportKind::InvalidSymbol:
-    case ReportKind::Failed:
+    case OutcomeKind::InvalidSymbol:
+    case OutcomeKind::Failed:
         break;
     }
     return QIcon(QStringLiteral(":/icons/report-failure.svg"));
 }
 
-ReportKind KindOf(const QTreeWidgetItem& item) {
-    return static_cast<ReportKind>(item.data(0, Qt::UserRole).toInt());
+OutcomeKind KindOf(const QTreeWidgetItem& item) {
+    return static_cast<OutcomeKind>(item.data(0, Qt::UserRole).toInt());
 }
 
 // The status as the user reads it; a failure keeps the engine's own words.
 QString StatusText(const ReportDetail& detail) {
     QString status = QString::fromStdString(detail.status);
-    if (detail.kind == ReportKind::InvalidSymbol)
+    if (detail.kind == OutcomeKind::InvalidSymbol)
         return DownloadReportDialog::tr("invalid symbol");
-    if (detail.kind != ReportKind::Updated)
+    if (detail.kind != OutcomeKind::Updated)
         return status;
     const QString records = detail.records == 1
                                 ? DownloadReportDialog::tr("updated (1 record)")
@@ -198,8 +198,8 @@ void DownloadReportDialog::SwapRows(int a, int b) {
         first->setText(c, second->text(c));
         second->setText(c, firstText);
     }
-    const ReportKind firstKind = KindOf(*first);
-    const ReportKind secondKind = KindOf(*second);
+    const OutcomeKind firstKind = KindOf(*first);
+    const OutcomeKind secondKind = KindOf(*second);
     first->setData(0, Qt::UserRole, static_cast<int>(secondKind));
     second->setData(0, Qt::UserRole, static_cast<int>(firstKind));
     first->setIcon(0, KindIcon(secondKind));

@@ -60,9 +60,8 @@ std::vector<MetaStockFolderRow> ListRows(MetaLib& library) {
                                security.firstDate,
                                security.lastDate,
                                0};
-        std::vector<DataRecord> records;
-        if (library.FindSecurity(security.symbol) == 0 && library.ReadRecords(records) == 0)
-            row.records = records.size();
+        if (const auto records = library.ReadRecordsOf(security.symbol))
+            row.records = records.Value().size();
         library.CloseSecurity();
         rows.push_back(std::move(row));
     }
@@ -76,14 +75,14 @@ WithFolder(const std::filesystem::path& folder,
     CollectedMessages messages;
     MetaLib library(messages);
     MetaStockFolderResult result;
-    if (library.OpenFolder(folder) != 0) {
+    if (!library.OpenFolder(folder)) {
         result.errors.push_back(OpenFailure(folder));
         return result;
     }
     if (change)
         change(library, messages, result);
     library.CloseFolder();
-    if (library.OpenFolder(folder) != 0) {
+    if (!library.OpenFolder(folder)) {
         result.errors.push_back(OpenFailure(folder));
         return result;
     }
@@ -101,7 +100,7 @@ MetaStockFolderResult RenameMetaStockSecurity(const std::filesystem::path& folde
                                               const std::string& newSymbol, const std::string& newName) {
     return WithFolder(folder, [&](MetaLib& library, CollectedMessages& messages,
                                   MetaStockFolderResult& result) {
-        if (library.ChangeSecurity(symbol, newName, newSymbol) != 0)
+        if (!library.ChangeSecurity(symbol, newName, newSymbol))
             result.errors.push_back(ChangeFailure(folder / "EMASTER", "rename " + symbol, messages.texts));
     });
 }
@@ -115,7 +114,7 @@ MetaStockFolderResult DeleteMetaStockSecurities(const std::filesystem::path& fol
                 const std::filesystem::path file =
                     listed ? library.DataFilePath(listed->fileNumber) : folder / "MASTER";
                 messages.texts.clear();
-                if (library.DeleteSecurity(symbol) != 0)
+                if (!library.DeleteSecurity(symbol))
                     result.errors.push_back(ChangeFailure(file, "delete " + symbol, messages.texts));
             }
         });
@@ -126,20 +125,21 @@ MetaStockFolderResult DeleteMetaStockRecords(const std::filesystem::path& folder
     return WithFolder(folder, [&](MetaLib& library, CollectedMessages& messages,
                                   MetaStockFolderResult& result) {
         const auto listed = library.LookupSecurity(symbol);
-        if (!listed || library.FindSecurity(symbol) != 0) {
+        if (!listed || !library.FindSecurity(symbol)) {
             result.errors.push_back("cannot open the data file of " + symbol + " in " + FolderText(folder));
             return;
         }
         const std::filesystem::path file = library.OpenDataFilePath();
-        std::int32_t first = 0;
-        std::int32_t last = 0;
-        if (library.DeleteRecords(metastock::ShortDate(from), metastock::ShortDate(to)) != 0 ||
-            library.GetFirstRecordDate(first) != 0 || library.GetLastRecordDate(last) != 0) {
+        const bool deleted = library.DeleteRecords(metastock::ShortDate(from), metastock::ShortDate(to)).Ok();
+        const auto first = library.FirstRecordDate();
+        const auto last = library.LastRecordDate();
+        if (!deleted || !first || !last) {
             result.errors.push_back(ChangeFailure(file, "delete records of " + symbol, messages.texts));
             return;
         }
         library.CloseSecurity();
-        if (library.UpdateSecurityDates(symbol, first, last, PeriodicityOfLetter(listed->periodicity)) != 0)
+        if (!library.UpdateSecurityDates(symbol, first.Value(), last.Value(),
+                                         PeriodicityOfLetter(listed->periodicity)))
             result.errors.push_back(
                 ChangeFailure(folder / "EMASTER", "update the dates of " + symbol, messages.texts));
     });
@@ -148,7 +148,7 @@ MetaStockFolderResult DeleteMetaStockRecords(const std::filesystem::path& folder
 MetaStockFolderResult FindMetaStockSecurityByName(const std::filesystem::path& folder,
                                                   const std::string& name) {
     return WithFolder(folder, [&](MetaLib& library, CollectedMessages&, MetaStockFolderResult& result) {
-        if (library.FindSecurityByName(name) != 0) {
+        if (!library.FindSecurityByName(name)) {
             result.errors.push_back("no security named " + name + " in " + FolderText(folder));
             return;
         }

@@ -30,12 +30,13 @@ std::string DataFile(std::initializer_list<const char*> records) {
 }
 
 // An option with only the columns named by letters (S P D O H L C V I) on, no header.
-ConversionOption Only(std::string_view flags, int dateFormat = 4, int separator = 1) {
+ConversionOption Only(std::string_view flags, DateFormat dateFormat = DateFormat::YearMonthDay,
+                      Separator separator = Separator::Comma) {
     ConversionOption option;
     test::SetColumns(option, flags);
-    option.DateFormat = dateFormat;
-    option.Separator = separator;
-    option.Headers = 0;
+    option.dateFormat = dateFormat;
+    option.separator = separator;
+    option.headers = false;
     return option;
 }
 
@@ -98,19 +99,27 @@ constexpr const char* kRecord = "3-Mar-05,92.50,93.10,91.80,92.41,4821300,92.41"
 INSTANTIATE_TEST_SUITE_P(
     Columns, LineTest,
     testing::Values(
-        LineCase{"TabExample", Only("SDCV", 1, 3), kRecord, "AAA\t03/03/2005\t92.41\t4821300"},
-        LineCase{"EveryColumn", Only("IVCLHODPS", 4, 1), kRecord,
+        LineCase{"TabExample", Only("SDCV", DateFormat::DayMonthYear, Separator::Tab), kRecord,
+                 "AAA\t03/03/2005\t92.41\t4821300"},
+        LineCase{"EveryColumn", Only("IVCLHODPS", DateFormat::YearMonthDay, Separator::Comma), kRecord,
                  "AAA,W,20050303,92.50,93.10,91.80,92.41,4821300,0.0"},
-        LineCase{"Space", Only("DCV", 4, 0), kRecord, "20050303 92.41 4821300"},
-        LineCase{"Slash", Only("DCV", 6, 2), kRecord, "2005/03/03/92.41/4821300"},
-        LineCase{"NoSeparatorForAnUnknownValue", Only("DCV", 4, 7), kRecord, "2005030392.414821300"},
-        LineCase{"AllColumnsOff", Only("", 4, 1), kRecord, ""},
+        LineCase{"Space", Only("DCV", DateFormat::YearMonthDay, Separator::Space), kRecord,
+                 "20050303 92.41 4821300"},
+        LineCase{"Slash", Only("DCV", DateFormat::SlashedYearMonthDay, Separator::Slash), kRecord,
+                 "2005/03/03/92.41/4821300"},
+        LineCase{"NoSeparatorForAnUnknownValue",
+                 Only("DCV", DateFormat::YearMonthDay, static_cast<Separator>(7)), kRecord,
+                 "2005030392.414821300"},
+        LineCase{"AllColumnsOff", Only("", DateFormat::YearMonthDay, Separator::Comma), kRecord, ""},
         LineCase{"VolumeWithoutAdjustedClose", Only("DOHLCV"), "3-Mar-05,1,2,3,4,5", "20050303,1,2,3,4,5"},
-        LineCase{"EmptyTrailingColumnsAreTrimmed", Only("DOI", 4, 3), "3-Mar-05,1,2,3,4,5,6",
-                 "20050303\t1\t0.0"},
-        LineCase{"LeadingColumnsStay", Only("VI", 4, 3), "3-Mar-05,1,2,3,4,5,6", "5\t0.0"},
-        LineCase{"SpaceTrimsTheValuesOwnBlanks", Only("DC", 4, 0), "3-Mar-05,1,2,3,4  ,5,6", "20050303 4"},
-        LineCase{"CommaKeepsThem", Only("DC", 4, 1), "3-Mar-05,1,2,3,4  ,5,6", "20050303,4  "},
+        LineCase{"EmptyTrailingColumnsAreTrimmed", Only("DOI", DateFormat::YearMonthDay, Separator::Tab),
+                 "3-Mar-05,1,2,3,4,5,6", "20050303\t1\t0.0"},
+        LineCase{"LeadingColumnsStay", Only("VI", DateFormat::YearMonthDay, Separator::Tab),
+                 "3-Mar-05,1,2,3,4,5,6", "5\t0.0"},
+        LineCase{"SpaceTrimsTheValuesOwnBlanks", Only("DC", DateFormat::YearMonthDay, Separator::Space),
+                 "3-Mar-05,1,2,3,4  ,5,6", "20050303 4"},
+        LineCase{"CommaKeepsThem", Only("DC", DateFormat::YearMonthDay, Separator::Comma),
+                 "3-Mar-05,1,2,3,4  ,5,6", "20050303,4  "},
         LineCase{"NumbersAreCopiedAsText", Only("OHV"), "3-Mar-05,092.500,-0,1,1,1e3,2", "092.500,-0,1e3"},
         LineCase{"FieldsAfterTheAdjustedCloseAreIgnored", Only("DCV"), "3-Mar-05,1,2,3,4,5,6,x,y",
                  "20050303,4,5"},
@@ -121,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One date in every layout.
 struct DateCase {
-    int dateFormat;
+    DateFormat dateFormat;
     const char* february2005;
     const char* december2026;
 };
@@ -131,18 +140,23 @@ class DateLayoutTest : public AsciiConverterTest, public testing::WithParamInter
 TEST_P(DateLayoutTest, WritesTheDateInItsLayout) {
     const DateCase& c = GetParam();
     WriteData("AAA", DataFile({"28-Feb-05,1,1,1,1,1,1", "10-Dec-26,1,1,1,1,1,1"}));
-    EXPECT_EQ(Convert("AAA", Only("D", c.dateFormat, 1)), SkippedSymbols{});
+    EXPECT_EQ(Convert("AAA", Only("D", c.dateFormat)), SkippedSymbols{});
     EXPECT_EQ(Output("AAA.txt"), std::string(c.february2005) + "\r\n" + c.december2026 + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, DateLayoutTest,
-    testing::Values(DateCase{0, "02/28/2005", "12/10/2026"}, DateCase{1, "28/02/2005", "10/12/2026"},
-                    DateCase{2, "02/28/05", "12/10/26"}, DateCase{3, "28/02/05", "10/12/26"},
-                    DateCase{4, "20050228", "20261210"}, DateCase{5, "20052802", "20261012"},
-                    DateCase{6, "2005/02/28", "2026/12/10"}, DateCase{7, "2005/28/02", "2026/10/12"},
-                    DateCase{8, "28-Feb-05", "10-Dec-26"}, DateCase{9, "20050228", "20261210"},
-                    DateCase{-1, "20050228", "20261210"}));
+    testing::Values(DateCase{DateFormat::MonthDayYear, "02/28/2005", "12/10/2026"},
+                    DateCase{DateFormat::DayMonthYear, "28/02/2005", "10/12/2026"},
+                    DateCase{DateFormat::MonthDayShortYear, "02/28/05", "12/10/26"},
+                    DateCase{DateFormat::DayMonthShortYear, "28/02/05", "10/12/26"},
+                    DateCase{DateFormat::YearMonthDay, "20050228", "20261210"},
+                    DateCase{DateFormat::YearDayMonth, "20052802", "20261012"},
+                    DateCase{DateFormat::SlashedYearMonthDay, "2005/02/28", "2026/12/10"},
+                    DateCase{DateFormat::SlashedYearDayMonth, "2005/28/02", "2026/10/12"},
+                    DateCase{DateFormat::DayMonthNameShortYear, "28-Feb-05", "10-Dec-26"},
+                    DateCase{static_cast<DateFormat>(9), "20050228", "20261210"},
+                    DateCase{static_cast<DateFormat>(-1), "20050228", "20261210"}));
 
 TEST_F(AsciiConverterTest, PeriodicityColumnFollowsTheFile) {
     WriteData("DAY", DataFile({"3-Jan-05,1,1,1,1,1", "4-Jan-05,2,2,2,2,2"}));
@@ -180,11 +194,11 @@ TEST_F(AsciiConverterTest, EmptyLinesAreNoRecords) {
 TEST_F(AsciiConverterTest, HeaderIsWrittenAsStored) {
     WriteData("AAA", DataFile({kRecord}));
     ConversionOption option = Only("C");
-    option.Headers = 1;
-    option.HeadersLine = "";
+    option.headers = true;
+    option.headersLine = "";
     Convert("AAA", option);
     EXPECT_EQ(Output("AAA.txt"), "\r\n92.41\r\n");
-    option.HeadersLine = "my own header; not rebuilt";
+    option.headersLine = "my own header; not rebuilt";
     Convert("AAA", option);
     EXPECT_EQ(Output("AAA.txt"), "my own header; not rebuilt\r\n92.41\r\n");
 }
@@ -194,10 +208,10 @@ TEST_F(AsciiConverterTest, SingleFileHoldsOneHeaderThenEverySecurityInListOrder)
     WriteData("AAA", DataFile({"3-Mar-05,1,2,0.5,1.5,100,1.5"}));
     test::WriteFile(data / "ccc.csv", DataFile({"9-Mar-05,7,7,7,7,7,7"}));
     ConversionOption option = Only("SDC");
-    option.Single = 1;
-    option.Headers = 1;
-    option.HeadersLine = "<TICKER>,<YYYYMMDD>,<CLOSE>";
-    option.FileName = "";
+    option.singleFile = true;
+    option.headers = true;
+    option.headersLine = "<TICKER>,<YYYYMMDD>,<CLOSE>";
+    option.fileName = "";
     EXPECT_EQ(Convert("BBB AAA Ccc", option), SkippedSymbols{});
     EXPECT_EQ(FileNames(out), std::vector<std::string>{"ascii_file.txt"});
     EXPECT_EQ(Output("ascii_file.txt"), "<TICKER>,<YYYYMMDD>,<CLOSE>\r\n"
@@ -210,11 +224,11 @@ TEST_F(AsciiConverterTest, SingleFileHoldsOneHeaderThenEverySecurityInListOrder)
 TEST_F(AsciiConverterTest, SingleFileSurvivesSkippedFirstAndLastSymbols) {
     WriteData("AAA", DataFile({kRecord}));
     ConversionOption option = Only("SC");
-    option.Single = 1;
-    option.Headers = 1;
-    option.HeadersLine = "H";
-    option.FileName = "  all days  ";
-    option.Extension = "prn";
+    option.singleFile = true;
+    option.headers = true;
+    option.headersLine = "H";
+    option.fileName = "  all days  ";
+    option.extension = "prn";
     const SkippedSymbols skipped = Convert("NOPE AAA GONE", option);
     EXPECT_EQ(skipped, (SkippedSymbols{{"NOPE", "no data file"}, {"GONE", "no data file"}}));
     EXPECT_EQ(FileNames(out), std::vector<std::string>{"all days.prn"});
@@ -228,7 +242,7 @@ TEST_F(AsciiConverterTest, ASymbolTwice) {
     EXPECT_EQ(Output("AAA.txt"), "92.41\r\n");
 
     ConversionOption single = Only("SC");
-    single.Single = 1;
+    single.singleFile = true;
     EXPECT_EQ(Convert("AAA AAA", single), SkippedSymbols{});
     EXPECT_EQ(Output("ascii_file.txt"), "AAA,92.41\r\nAAA,92.41\r\n");
 }
@@ -254,8 +268,9 @@ TEST_F(AsciiConverterTest, ReadingAheadChangesNothing) {
                                               "bad/symbol", "S5",  "S4",      "S6",  "S13", "S7", "S8",
                                               "S9",         "S10", "",        "S11", "S12", "S2", "BIG"};
     ConversionOption single = Only("SPDOHLCVI");
-    single.Single = 1;
-    for (const ConversionOption& option : {Only("SPDOHLCVI"), Only("DCV", 8, 0), single}) {
+    single.singleFile = true;
+    for (const ConversionOption& option :
+         {Only("SPDOHLCVI"), Only("DCV", DateFormat::DayMonthNameShortYear, Separator::Space), single}) {
         const fs::path ahead = folder / "ahead";
         const fs::path oneByOne = folder / "one by one";
         fs::remove_all(ahead);
@@ -300,7 +315,7 @@ class ExtensionTest : public AsciiConverterTest, public testing::WithParamInterf
 TEST_P(ExtensionTest, GetsALeadingDotUnlessEmpty) {
     WriteData("AAA", DataFile({kRecord}));
     ConversionOption option = Only("C");
-    option.Extension = GetParam().extension;
+    option.extension = GetParam().extension;
     EXPECT_EQ(Convert("AAA", option), SkippedSymbols{});
     EXPECT_EQ(FileNames(out), std::vector<std::string>{GetParam().fileName});
 }
@@ -322,7 +337,7 @@ TEST_F(AsciiConverterTest, SymbolsThatCannotBeConvertedAreSkippedWithTheirReason
     EXPECT_EQ(Convert(" \t ", Only("C")), (SkippedSymbols{{"", "empty symbol"}}));
 
     ConversionOption escaping = Only("C");
-    escaping.Extension = "/../../escaped";
+    escaping.extension = "/../../escaped";
     EXPECT_EQ(Convert("AAA", escaping),
               (SkippedSymbols{{"AAA", "not a valid file name AAA./../../escaped"}}));
     EXPECT_FALSE(fs::exists(folder / "escaped"));
@@ -345,9 +360,9 @@ TEST_F(AsciiConverterTest, AnOutputThatCannotBeCreatedLeavesNothingBehind) {
     EXPECT_TRUE(fs::is_directory(out / "AAA.txt"));
 
     ConversionOption single = Only("SC");
-    single.Single = 1;
-    single.FileName = "AAA";
-    single.Extension = "txt";
+    single.singleFile = true;
+    single.fileName = "AAA";
+    single.extension = "txt";
     EXPECT_EQ(Convert("AAA BBB", single),
               (SkippedSymbols{{"AAA", "cannot create " + inTheWay}, {"BBB", "cannot create " + inTheWay}}));
     EXPECT_EQ(FileNames(out), (std::vector<std::string>{"AAA.txt", "BBB.txt"}));
@@ -361,7 +376,7 @@ TEST_F(AsciiConverterTest, NeverWritesOverADataFile) {
     const SkippedSymbols overwrite = {{"AAA", "output would overwrite its data file"}};
 
     ConversionOption csv = Only("C");
-    csv.Extension = "csv";
+    csv.extension = "csv";
     EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, data, csv), overwrite);
     // The same folder by another spelling and through a link.
     EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, data / "." / "", csv), overwrite);
@@ -369,11 +384,11 @@ TEST_F(AsciiConverterTest, NeverWritesOverADataFile) {
     EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, folder / "link", csv), overwrite);
     // The single file named after another security of the folder.
     ConversionOption single = Only("SC");
-    single.Single = 1;
-    single.FileName = "BBB";
-    single.Extension = ".csv";
+    single.singleFile = true;
+    single.fileName = "BBB";
+    single.extension = ".csv";
     EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, data, single), overwrite);
-    single.FileName = "NEW";
+    single.fileName = "NEW";
     EXPECT_EQ(ConvertSymbols(SplitSymbolList("AAA"), data, folder / "link", single), overwrite);
     EXPECT_EQ(test::ReadFile(data / "AAA.csv"), aaa);
     EXPECT_EQ(test::ReadFile(data / "BBB.csv"), bbb);
@@ -444,7 +459,7 @@ TEST_F(AsciiConverterTest, UnreadableLinesAreCountedPerFileAndAnEmptySourceAddsN
     EXPECT_EQ(FileNames(out), (std::vector<std::string>{"EMPTY.txt", "MSFT.txt"}));
 
     ConversionOption single = Only("SC");
-    single.Single = 1;
+    single.singleFile = true;
     const ConversionReport joined = RunAsciiConversion({"EMPTY", "MSFT"}, data, out, single);
     EXPECT_EQ(joined.skipped, (SkippedSymbols{{"EMPTY", "no records in EMPTY.csv"}}));
     EXPECT_EQ(Output("ascii_file.txt"), "MSFT,4\r\n");
@@ -463,7 +478,7 @@ TEST_F(AsciiConverterTest, CorrectedSourcesReachEveryOutput) {
         DataFile({"3-Mar-05,9,9,9,9,9,9", "4-Mar-05,1.5,1.5,1.5,1.5,1,1.5", "7-Mar-05,2,2,2,2,2,2"}),
         DataFile({"4-Mar-05,1,1,1,1,1,1"})};
     ConversionOption single = Only("SDC");
-    single.Single = 1;
+    single.singleFile = true;
     for (const ConversionOption& option : {Only("DC"), single}) {
         for (const std::string& history : histories) {
             WriteData("AAA", history);
@@ -485,7 +500,7 @@ TEST_F(AsciiConverterTest, AsksBeforeWritingOverALibrarysDataFile) {
     WriteData("AAA", DataFile({kRecord}));
     WriteData("BBB", DataFile({kRecord}));
     ConversionOption csv = Only("C");
-    csv.Extension = "csv";
+    csv.extension = "csv";
 
     std::vector<fs::path> asked;
     bool answer = false;
@@ -509,9 +524,9 @@ TEST_F(AsciiConverterTest, AsksBeforeWritingOverALibrarysDataFile) {
     // The single file is asked about once, whatever the number of securities.
     test::WriteFile(library / "all.csv", stored);
     ConversionOption single = Only("SC");
-    single.Single = 1;
-    single.FileName = "all";
-    single.Extension = "csv";
+    single.singleFile = true;
+    single.fileName = "all";
+    single.extension = "csv";
     answer = false;
     asked.clear();
     const std::string singleRefused =
@@ -568,7 +583,7 @@ TEST_F(AsciiConverterTest, CancelledRunKeepsWholeFilesOnly) {
     EXPECT_EQ(Output("BBB.txt"), "20050303,4\r\n");
 
     ConversionOption single = Only("DC");
-    single.Single = 1;
+    single.singleFile = true;
     test::WriteFile(out / "ascii_file.txt", "older\r\n");
     test::StoppingConversion oneOfFour(1);
     const ConversionReport stopped = AsciiConversion(data, single).Convert(symbols, out, oneOfFour);

@@ -83,10 +83,10 @@ protected:
             test::WriteFile(oldData / (Symbol(i) + ".csv"), History(i, false));
             test::WriteFile(newData / (Symbol(i) + ".csv"), History(i, true));
         }
-        option.Single = GetParam();
-        option.Symbol = option.Single;
+        option.singleFile = GetParam();
+        option.symbol = option.singleFile;
         Convert(oldData, before);
-        for (int i = 0; i < kSecurities && !option.Single; i += kNewEvery)
+        for (int i = 0; i < kSecurities && !option.singleFile; i += kNewEvery)
             fs::remove(before / ("S" + std::to_string(i) + ".txt"));
         const auto start = steady_clock::now();
         Convert(newData, after);

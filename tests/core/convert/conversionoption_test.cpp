@@ -12,22 +12,22 @@ namespace {
 // back shows.
 ConversionOption Unusual() {
     ConversionOption option;
-    option.Symbol = 1;
-    option.Periodicity = 1;
-    option.Date = 0;
-    option.Open = 0;
-    option.High = 0;
-    option.Low = 0;
-    option.Close = 0;
-    option.Volume = 0;
-    option.Interest = 1;
-    option.Headers = 0;
-    option.Separator = 3;
-    option.DateFormat = 8;
-    option.HeadersLine = "<TICKER>,<PER>,<OPENINT>";
-    option.Extension = "prn";
-    option.Single = 1;
-    option.FileName = "all securities";
+    option.symbol = true;
+    option.periodicity = true;
+    option.date = false;
+    option.open = false;
+    option.high = false;
+    option.low = false;
+    option.close = false;
+    option.volume = false;
+    option.interest = true;
+    option.headers = false;
+    option.separator = Separator::Tab;
+    option.dateFormat = DateFormat::DayMonthNameShortYear;
+    option.headersLine = "<TICKER>,<PER>,<OPENINT>";
+    option.extension = "prn";
+    option.singleFile = true;
+    option.fileName = "all securities";
     return option;
 }
 
@@ -49,30 +49,28 @@ TEST(ConversionOptionTest, FirstStartReadsTheDefaultsAndDefaultsAreTheTable) {
 
     const ConversionOption blank = Blank();
     for (const ConversionOptionField& field : kConversionOptionFields) {
-        if (const auto* number = std::get_if<int ConversionOption::*>(&field.member))
-            EXPECT_EQ(blank.*(*number), 0) << field.name;
-        else
-            EXPECT_EQ(blank.*std::get<std::string ConversionOption::*>(field.member), "") << field.name;
+        const StoredOptionValue expected = field.IsText() ? StoredOptionValue(std::string()) : 0;
+        EXPECT_EQ(field.Get(blank), expected) << field.name;
     }
 
     ConversionOption option = blank;
     SetDefaults(option);
-    EXPECT_EQ(option.Symbol, 0);
-    EXPECT_EQ(option.Periodicity, 0);
-    EXPECT_EQ(option.Date, 1);
-    EXPECT_EQ(option.Open, 1);
-    EXPECT_EQ(option.High, 1);
-    EXPECT_EQ(option.Low, 1);
-    EXPECT_EQ(option.Close, 1);
-    EXPECT_EQ(option.Volume, 1);
-    EXPECT_EQ(option.Interest, 0);
-    EXPECT_EQ(option.Headers, 1);
-    EXPECT_EQ(option.Separator, 1);
-    EXPECT_EQ(option.DateFormat, 4);
-    EXPECT_EQ(option.HeadersLine, "<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>");
-    EXPECT_EQ(option.Extension, ".txt");
-    EXPECT_EQ(option.Single, 0);
-    EXPECT_EQ(option.FileName, "ascii_file");
+    EXPECT_FALSE(option.symbol);
+    EXPECT_FALSE(option.periodicity);
+    EXPECT_TRUE(option.date);
+    EXPECT_TRUE(option.open);
+    EXPECT_TRUE(option.high);
+    EXPECT_TRUE(option.low);
+    EXPECT_TRUE(option.close);
+    EXPECT_TRUE(option.volume);
+    EXPECT_FALSE(option.interest);
+    EXPECT_TRUE(option.headers);
+    EXPECT_EQ(option.separator, Separator::Comma);
+    EXPECT_EQ(option.dateFormat, DateFormat::YearMonthDay);
+    EXPECT_EQ(option.headersLine, "<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>");
+    EXPECT_EQ(option.extension, ".txt");
+    EXPECT_FALSE(option.singleFile);
+    EXPECT_EQ(option.fileName, "ascii_file");
     EXPECT_EQ(option, ConversionOption{});
 }
 
@@ -98,16 +96,60 @@ TEST(ConversionOptionTest, AMissingValueReadsAsZeroOrEmptyNotAsItsDefault) {
     profile.WriteInt("CurrentOption", "Separator", 3);
     profile.WriteString("CurrentOption", "Extension", "csv");
     ConversionOption expected = Blank();
-    expected.Separator = 3;
-    expected.Extension = "csv";
+    expected.separator = Separator::Tab;
+    expected.extension = "csv";
     EXPECT_EQ(LoadCurrentOption(profile), expected);
+}
+
+// A flag stored as another number than 0 or 1 reads as on; a separator or date layout stored as a
+// number of none keeps that number, so that saving the option gives back what was read.
+TEST(ConversionOptionTest, NumbersOfNoChoiceKeepTheirValue) {
+    MemoryProfile profile;
+    profile.WriteInt("CurrentOption", "Separator", 7);
+    profile.WriteInt("CurrentOption", "DateFormat", -1);
+    profile.WriteInt("CurrentOption", "Symbol", 5);
+    const ConversionOption option = LoadCurrentOption(profile);
+    EXPECT_TRUE(option.symbol);
+    EXPECT_EQ(static_cast<int>(option.separator), 7);
+    EXPECT_EQ(static_cast<int>(option.dateFormat), -1);
+
+    MemoryProfile saved;
+    ASSERT_TRUE(SaveCurrentOption(saved, option));
+    EXPECT_EQ(saved.GetInt("CurrentOption", "Separator", 0), 7);
+    EXPECT_EQ(saved.GetInt("CurrentOption", "DateFormat", 0), -1);
+    EXPECT_EQ(saved.GetInt("CurrentOption", "Symbol", 0), 1);
+}
+
+// Every value the options dialog can give is stored as the number it always was and reads back.
+TEST(ConversionOptionTest, StoredNumbersOfEveryChoice) {
+    for (int number = 0; number < kSeparatorCount; ++number) {
+        MemoryProfile profile;
+        profile.WriteInt("CurrentOption", "Separator", number);
+        const ConversionOption option = LoadCurrentOption(profile);
+        MemoryProfile saved;
+        ASSERT_TRUE(SaveCurrentOption(saved, option));
+        EXPECT_EQ(saved.GetInt("CurrentOption", "Separator", -1), number);
+    }
+    for (int number = 0; number < kDateFormatCount; ++number) {
+        MemoryProfile profile;
+        profile.WriteInt("CurrentOption", "DateFormat", number);
+        const ConversionOption option = LoadCurrentOption(profile);
+        MemoryProfile saved;
+        ASSERT_TRUE(SaveCurrentOption(saved, option));
+        EXPECT_EQ(saved.GetInt("CurrentOption", "DateFormat", -1), number);
+    }
+    const ConversionOption tabs = Unusual();
+    EXPECT_EQ(FindConversionOptionField("Separator")->Get(tabs), StoredOptionValue(3));
+    EXPECT_EQ(FindConversionOptionField("DateFormat")->Get(tabs), StoredOptionValue(8));
+    EXPECT_EQ(FindConversionOptionField("Separator")->Get(ConversionOption{}), StoredOptionValue(1));
+    EXPECT_EQ(FindConversionOptionField("DateFormat")->Get(ConversionOption{}), StoredOptionValue(4));
 }
 
 struct HeaderCase {
     const char* name;
     const char* flags; // letters of the columns that are on: S P D O H L C V I
-    std::optional<int> selectedDateFormat;
-    int separator;
+    std::optional<DateFormat> selectedDateFormat;
+    Separator separator;
     const char* expected;
 };
 
@@ -121,28 +163,36 @@ TEST_P(HeaderLineTest, JoinsTheTokensOfTheColumnsThatAreOn) {
     const HeaderCase& c = GetParam();
     ConversionOption option = Blank();
     test::SetColumns(option, c.flags);
-    option.Separator = c.separator;
-    option.DateFormat = 2; // the builder follows the selected button, not the stored value
-    option.HeadersLine = "typed by the user";
+    option.separator = c.separator;
+    option.dateFormat =
+        DateFormat::MonthDayShortYear; // the builder follows the selected button, not the stored value
+    option.headersLine = "typed by the user";
     EXPECT_EQ(BuildHeaderLine(option, c.selectedDateFormat), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderLineTest,
     testing::Values(
-        HeaderCase{"AllOff", "", 4, 1, ""}, HeaderCase{"OnlyInterest", "I", 4, 1, "<OPENINT>"},
-        HeaderCase{"OnlySymbol", "S", 4, 1, "<TICKER>"},
-        HeaderCase{"Example", "SDCV", 4, 1, "<TICKER>,<YYYYMMDD>,<CLOSE>,<VOL>"},
-        HeaderCase{"TabSeparatorStillCommas", "SDCV", 4, 3, "<TICKER>,<YYYYMMDD>,<CLOSE>,<VOL>"},
-        HeaderCase{"TickingClose", "DOHLCV", 4, 0, "<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"},
-        HeaderCase{"Everything", "SPDOHLCVI", 8, 2,
+        HeaderCase{"AllOff", "", DateFormat::YearMonthDay, Separator::Comma, ""},
+        HeaderCase{"OnlyInterest", "I", DateFormat::YearMonthDay, Separator::Comma, "<OPENINT>"},
+        HeaderCase{"OnlySymbol", "S", DateFormat::YearMonthDay, Separator::Comma, "<TICKER>"},
+        HeaderCase{"Example", "SDCV", DateFormat::YearMonthDay, Separator::Comma,
+                   "<TICKER>,<YYYYMMDD>,<CLOSE>,<VOL>"},
+        HeaderCase{"TabSeparatorStillCommas", "SDCV", DateFormat::YearMonthDay, Separator::Tab,
+                   "<TICKER>,<YYYYMMDD>,<CLOSE>,<VOL>"},
+        HeaderCase{"TickingClose", "DOHLCV", DateFormat::YearMonthDay, Separator::Space,
+                   "<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"},
+        HeaderCase{"Everything", "SPDOHLCVI", DateFormat::DayMonthNameShortYear, Separator::Slash,
                    "<TICKER>,<PER>,<DD-MMM-YY>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>"},
-        HeaderCase{"NoDateButton", "DC", std::nullopt, 1, "<DATE>,<CLOSE>"},
-        HeaderCase{"UnknownDateButton", "D", 9, 1, "<DATE>"},
-        HeaderCase{"Format0", "D", 0, 1, "<MM/DD/YYYY>"}, HeaderCase{"Format1", "D", 1, 1, "<DD/MM/YYYY>"},
-        HeaderCase{"Format2", "D", 2, 1, "<MM/DD/YY>"}, HeaderCase{"Format3", "D", 3, 1, "<DD/MM/YY>"},
-        HeaderCase{"Format5", "D", 5, 1, "<YYYYDDMM>"}, HeaderCase{"Format6", "D", 6, 1, "<YYYY/MM/DD>"},
-        HeaderCase{"Format7", "D", 7, 1, "<YYYY/DD/MM>"}),
+        HeaderCase{"NoDateButton", "DC", std::nullopt, Separator::Comma, "<DATE>,<CLOSE>"},
+        HeaderCase{"UnknownDateButton", "D", static_cast<DateFormat>(9), Separator::Comma, "<DATE>"},
+        HeaderCase{"Format0", "D", DateFormat::MonthDayYear, Separator::Comma, "<MM/DD/YYYY>"},
+        HeaderCase{"Format1", "D", DateFormat::DayMonthYear, Separator::Comma, "<DD/MM/YYYY>"},
+        HeaderCase{"Format2", "D", DateFormat::MonthDayShortYear, Separator::Comma, "<MM/DD/YY>"},
+        HeaderCase{"Format3", "D", DateFormat::DayMonthShortYear, Separator::Comma, "<DD/MM/YY>"},
+        HeaderCase{"Format5", "D", DateFormat::YearDayMonth, Separator::Comma, "<YYYYDDMM>"},
+        HeaderCase{"Format6", "D", DateFormat::SlashedYearMonthDay, Separator::Comma, "<YYYY/MM/DD>"},
+        HeaderCase{"Format7", "D", DateFormat::SlashedYearDayMonth, Separator::Comma, "<YYYY/DD/MM>"}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 TEST(PresetOptionTest, NoPresetsUntilTheFirstSave) {
@@ -156,7 +206,7 @@ TEST(PresetOptionTest, NoPresetsUntilTheFirstSave) {
 TEST(PresetOptionTest, SavingAddsASectionAndLoadingFindsTheFirstOfAName) {
     MemoryProfile profile;
     ConversionOption second;
-    second.Separator = 0;
+    second.separator = Separator::Space;
     ASSERT_TRUE(SavePresetOption(profile, "MyOption", Unusual()));
     ASSERT_TRUE(SavePresetOption(profile, "Weekly closes", ConversionOption{}));
     ASSERT_TRUE(SavePresetOption(profile, "MyOption", second));
@@ -185,7 +235,7 @@ TEST(PresetOptionTest, HandEditedPresetsReadMissingValuesAsZeroOrEmpty) {
 
     EXPECT_EQ(EnumPresetOptions(profile), (std::vector<std::string>{"Closes", "", "Later"}));
     ConversionOption expected = Blank();
-    expected.Close = 1;
+    expected.close = true;
     EXPECT_EQ(LoadPresetOption(profile, "Closes"), expected);
 
     // A fourth save goes after the three.
@@ -209,6 +259,11 @@ TEST(PresetOptionTest, ADamagedCountNeitherHangsNorOverflows) {
 }
 
 TEST(ConversionOptionFieldTest, FindsTheSixteenNamesExactly) {
+    EXPECT_EQ(FindConversionOptionField("Separator")->HighestNumber(), 3);
+    EXPECT_EQ(FindConversionOptionField("DateFormat")->HighestNumber(), 8);
+    EXPECT_EQ(FindConversionOptionField("Single")->HighestNumber(), 1);
+    EXPECT_TRUE(FindConversionOptionField("FileName")->IsText());
+    EXPECT_FALSE(FindConversionOptionField("Symbol")->IsText());
     EXPECT_EQ(kConversionOptionFields.size(), 16u);
     ASSERT_NE(FindConversionOptionField("DateFormat"), nullptr);
     EXPECT_EQ(FindConversionOptionField("DateFormat")->name, "DateFormat");

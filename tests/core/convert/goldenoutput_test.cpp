@@ -20,22 +20,22 @@ struct GoldenLayout {
 
 ConversionOption EveryColumn() {
     ConversionOption option;
-    option.Symbol = option.Periodicity = option.Interest = 1;
-    option.Separator = 3;
-    option.DateFormat = 8;
-    option.Headers = 0;
-    option.Extension = "prn";
+    option.symbol = option.periodicity = option.interest = true;
+    option.separator = Separator::Tab;
+    option.dateFormat = DateFormat::DayMonthNameShortYear;
+    option.headers = false;
+    option.extension = "prn";
     return option;
 }
 
 ConversionOption SingleFile() {
     ConversionOption option;
-    option.Single = option.Symbol = 1;
-    option.Volume = 0;
-    option.Separator = 0;
-    option.DateFormat = 1;
-    option.FileName = "all";
-    option.HeadersLine = "<TICKER> <DATE> <OPEN>";
+    option.singleFile = option.symbol = true;
+    option.volume = false;
+    option.separator = Separator::Space;
+    option.dateFormat = DateFormat::DayMonthYear;
+    option.fileName = "all";
+    option.headersLine = "<TICKER> <DATE> <OPEN>";
     return option;
 }
 

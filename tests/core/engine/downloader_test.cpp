@@ -3,6 +3,7 @@
 
 #include "core/datafile/datafile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -15,8 +16,10 @@ TEST_F(DownloadHistoryTest, FullDownloadStoresTheAnswerOldestFirstFromStartOn) {
     source_.SetHistory("MSFT", {DayBar(2007, 1, 4, 29.70, 29.97, 29.44, 29.64, 44607200, 29.64),
                                 DayBar(2007, 1, 3, 29.86, 29.97, 29.44, 29.81, 45774500, 29.81),
                                 DayBar(2007, 1, 2, 29.91, 30.25, 29.53, 29.86, 76935100, 29.86)});
-    EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 12, 31), Periodicity::Daily, 2),
-              2);
+    const SymbolOutcome outcome = engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 12, 31),
+                                                           Periodicity::Daily, WriteMode::NewFile);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Updated);
+    EXPECT_EQ(outcome.records, 2);
     EXPECT_EQ(ReadData("MSFT.csv"), File("\r\n3-Jan-07,29.86,29.97,29.44,29.81,45774500,29.81"
                                          "\r\n4-Jan-07,29.7,29.97,29.44,29.64,44607200,29.64"));
     const auto calls = source_.CallsOf(Request::History);
@@ -26,7 +29,7 @@ TEST_F(DownloadHistoryTest, FullDownloadStoresTheAnswerOldestFirstFromStartOn) {
     EXPECT_EQ(calls[0].last, Query(2007, 12, 31));
     EXPECT_EQ(calls[0].periodicity, Periodicity::Daily);
     EXPECT_FALSE(engine_->Adjustment());
-    EXPECT_EQ(engine_->LastSymbol().source, "chart");
+    EXPECT_EQ(outcome.source, "chart");
     EXPECT_EQ(list_.calls, (std::vector<std::string>{"remove MSFT", "add MSFT.csv"}));
 }
 
@@ -35,7 +38,8 @@ TEST_F(DownloadHistoryTest, UpdateWritesOverTheLastRecord) {
     source_.SetHistory("IBM",
                        {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 5, 5, 5), FlatBar(2007, 1, 8, 8, 8)});
     WriteData("IBM.csv", old);
-    EXPECT_EQ(engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, 1),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 8),
+                                                   Periodicity::Daily, WriteMode::OverLastRecord)),
               2);
     EXPECT_EQ(ReadData("IBM.csv"),
               File("\r\n3-Jan-07,1,1,1,1,1,1\r\n5-Jan-07,5,5,5,5,5,5\r\n8-Jan-07,8,8,8,8,8,8"));
@@ -44,7 +48,8 @@ TEST_F(DownloadHistoryTest, UpdateWritesOverTheLastRecord) {
     // Without a bar for the last date the first new record takes its place.
     source_.SetHistory("IBM", {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 8, 8, 8)});
     WriteData("IBM.csv", old);
-    EXPECT_EQ(engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, 1),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 8),
+                                                   Periodicity::Daily, WriteMode::OverLastRecord)),
               1);
     EXPECT_EQ(ReadData("IBM.csv"), File("\r\n3-Jan-07,1,1,1,1,1,1\r\n8-Jan-07,8,8,8,8,8,8"));
 }
@@ -57,7 +62,8 @@ TEST_F(DownloadHistoryTest, PricesAreRescaledToTheAdjustedClose) {
                         DayBar(2007, 1, 12, 0.00042, 0.00045, 0.0004, 0.00042, 11, 0.00042),
                         DayBar(2007, 1, 15, 1.1217, 1.12201, 1.1, 1.12, 12, 0.000112)},
                        Periodicity::Weekly);
-    EXPECT_EQ(engine_->DownloadHistory("SPL", Query(2007, 1, 5), Query(2007, 1, 15), Periodicity::Weekly, 2),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("SPL", Query(2007, 1, 5), Query(2007, 1, 15),
+                                                   Periodicity::Weekly, WriteMode::NewFile)),
               6);
     EXPECT_TRUE(engine_->Adjustment());
     EXPECT_EQ(ReadData("SPL.csv"), File("\r\n5-Jan-07,50.00,55.00,45.00,50.00,5000,50"
@@ -75,8 +81,9 @@ TEST_F(DownloadHistoryTest, CurrencyBarsLoseSaturdaysAndVolume) {
                                   DayBar(2007, 1, 4, 1.318, 1.32, 1.31, 1.311, 1250, 1.311),
                                   DayBar(2007, 1, 6, 1.31, 1.31, 1.31, 1.31, 0, 1.31),
                                   DayBar(2007, 1, 8, 1.30501, 1.312, 1.3, 1.307, 0, 1.307)});
-    EXPECT_EQ(
-        engine_->DownloadHistory("$eurusd", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2), 3);
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("$eurusd", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                   Periodicity::Daily, WriteMode::NewFile)),
+              3);
     EXPECT_TRUE(engine_->Currency());
     EXPECT_EQ(ReadData("$eurusd.csv"), File("\r\n3-Jan-07,1.327,1.328,1.315,1.318,0,1.318"
                                             "\r\n4-Jan-07,1.318,1.32,1.31,1.311,0,1.311"
@@ -85,7 +92,8 @@ TEST_F(DownloadHistoryTest, CurrencyBarsLoseSaturdaysAndVolume) {
     ASSERT_EQ(source_.calls.size(), 1u); // no recent quote for a currency pair
     EXPECT_EQ(source_.calls[0].request, Request::Pair);
     EXPECT_EQ(source_.calls[0].symbol, "EURUSD");
-    EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Monthly, 2),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                   Periodicity::Monthly, WriteMode::NewFile)),
               -1);
     EXPECT_FALSE(engine_->Currency());
 }
@@ -96,23 +104,29 @@ TEST_F(DownloadHistoryTest, BadBarsAreDroppedAndCountedDuplicatesKeptOnceInDateO
                                FlatBar(2007, 1, 3, 3), DayBar(2007, 1, 4, nan, 4, 4, 4, 1, 4),
                                FlatBar(2007, 1, 2, -2), FlatBar(2007, 1, 3, 33), FlatBar(2007, 1, 2, 0),
                                DayBar(2007, 1, 5, 9, 9, 9, 9, 1, nan), FlatBar(2007, 1, 4, 4)});
-    EXPECT_EQ(engine_->DownloadHistory("BAD", Query(2007, 1, 2), Query(2007, 1, 8), Periodicity::Weekly, 2),
-              3);
+    const SymbolOutcome outcome = engine_->DownloadHistory("BAD", Query(2007, 1, 2), Query(2007, 1, 8),
+                                                           Periodicity::Weekly, WriteMode::NewFile);
+    EXPECT_EQ(outcome.records, 3);
     EXPECT_EQ(ReadData("BAD.csv"), File("\r\n3-Jan-07,33,33,33,33,1,33\r\n4-Jan-07,4,4,4,4,1,4"
                                         "\r\n8-Jan-07,8,8,8,8,1,8"));
-    EXPECT_EQ(engine_->LastSymbol().droppedBars, 5);
+    EXPECT_EQ(outcome.droppedBars, 5);
+    EXPECT_EQ(StatusText(outcome), "updated (5 bad bars dropped)");
 }
 
 TEST_F(DownloadHistoryTest, UnknownSymbolsAreNotFoundAndTouchNothing) {
     source_.SetError(Request::History, "XYZQ", Error(SourceErrorKind::NotFound));
-    EXPECT_EQ(engine_->DownloadHistory("XYZQ", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("XYZQ", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                   Periodicity::Daily, WriteMode::NewFile)),
               -1);
     EXPECT_FALSE(std::filesystem::exists(data_ / "XYZQ.csv"));
-    EXPECT_EQ(
-        engine_->DownloadHistory("$EURUSD", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2), -1);
+    const SymbolOutcome outcome = engine_->DownloadHistory("$EURUSD", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                           Periodicity::Daily, WriteMode::NewFile);
+    EXPECT_EQ(outcome.kind, OutcomeKind::InvalidSymbol);
+    EXPECT_EQ(outcome.error, std::nullopt);
+    EXPECT_EQ(ReportCount(outcome), -1);
+    EXPECT_EQ(StatusText(outcome), "not found");
     EXPECT_TRUE(list_.calls.empty());
     EXPECT_TRUE(pauses_.empty());
-    EXPECT_FALSE(engine_->LastSymbol().failed);
     EXPECT_TRUE(messages_.shown.empty());
 }
 
@@ -121,22 +135,25 @@ TEST_F(DownloadHistoryTest, AnswerWithoutRecordsNeverReplacesStoredRecords) {
     WriteData("KEEP.csv", stored);
     source_.SetError(Request::History, "KEEP",
                      Error(SourceErrorKind::BadAnswer, "line 1 is not a date and prices"));
-    EXPECT_EQ(engine_->DownloadHistory("KEEP", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
-              0);
+    const SymbolOutcome outcome = engine_->DownloadHistory("KEEP", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                           Periodicity::Daily, WriteMode::NewFile);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
     EXPECT_EQ(ReadData("KEEP.csv"), File(stored));
-    EXPECT_EQ(engine_->LastSymbol().status, "bad answer: line 1 is not a date and prices");
+    EXPECT_EQ(StatusText(outcome), "bad answer: line 1 is not a date and prices");
     EXPECT_TRUE(pauses_.empty());
 
     // Nor does an answer whose every bar is unusable.
     source_.SetHistory("KEEP", {FlatBar(2007, 1, 4, -1)});
     source_.ClearErrors();
-    EXPECT_EQ(engine_->DownloadHistory("KEEP", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("KEEP", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                   Periodicity::Daily, WriteMode::NewFile)),
               0);
     EXPECT_EQ(ReadData("KEEP.csv"), File(stored));
 
     data_.Write("EMPTY.csv", "");
     source_.SetHistory("EMPTY", {});
-    EXPECT_EQ(engine_->DownloadHistory("EMPTY", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("EMPTY", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                   Periodicity::Daily, WriteMode::NewFile)),
               0);
     EXPECT_EQ(ReadData("EMPTY.csv"), kHeader);
 }
@@ -145,7 +162,8 @@ TEST_F(DownloadHistoryTest, ShorterHistoryNeverErasesOlderRecords) {
     const std::string stored = "\r\n2-Jan-07,2,2,2,2,2,2\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,1,1,1,1,1,1";
     source_.SetHistory("OLD", {FlatBar(2007, 1, 4, 4), FlatBar(2007, 1, 5, 5)});
     WriteData("OLD.csv", stored);
-    EXPECT_EQ(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5), Periodicity::Weekly, 2),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5),
+                                                   Periodicity::Weekly, WriteMode::NewFile)),
               2);
     EXPECT_EQ(ReadData("OLD.csv"), File("\r\n2-Jan-07,2,2,2,2,2,2\r\n3-Jan-07,3,3,3,3,3,3"
                                         "\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
@@ -153,7 +171,8 @@ TEST_F(DownloadHistoryTest, ShorterHistoryNeverErasesOlderRecords) {
     // Unless the user asked for all records to be written anew.
     dialog_.overwrite = true;
     WriteData("OLD.csv", stored);
-    EXPECT_EQ(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5), Periodicity::Weekly, 2),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5),
+                                                   Periodicity::Weekly, WriteMode::NewFile)),
               2);
     EXPECT_EQ(ReadData("OLD.csv"), File("\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
 }
@@ -181,8 +200,9 @@ TEST_F(DownloadHistoryTest, PassingTroublesAreRetriedWithTheServersWaitOrGrowing
         pauses_.clear();
         source_.SetHistory("RTY", {FlatBar(2007, 1, 5, 5, 5)});
         source_.SetError(Request::History, "RTY", c.error, c.times);
-        EXPECT_EQ(
-            engine_->DownloadHistory("RTY", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly, 2), 1)
+        EXPECT_EQ(ReportCount(engine_->DownloadHistory("RTY", Query(2007, 1, 5), Query(2007, 1, 5),
+                                                       Periodicity::Weekly, WriteMode::NewFile)),
+                  1)
             << c.name;
         EXPECT_EQ(ReadData("RTY.csv"), File("\r\n5-Jan-07,5,5,5,5,5,5")) << c.name;
         ASSERT_EQ(pauses_.size(), c.least.size()) << c.name;
@@ -197,13 +217,15 @@ TEST_F(DownloadHistoryTest, PassingTroublesAreRetriedWithTheServersWaitOrGrowing
 TEST_F(DownloadHistoryTest, PersistentTroubleFailsTheSymbolAfterTheLastAttempt) {
     WriteData("DEAD.csv", "\r\n3-Jan-07,1,1,1,1,1,1");
     source_.SetError(Request::History, "DEAD", Error(SourceErrorKind::Transient, {}, 503));
-    EXPECT_EQ(engine_->DownloadHistory("DEAD", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
-              0);
+    const SymbolOutcome outcome = engine_->DownloadHistory("DEAD", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                           Periodicity::Daily, WriteMode::NewFile);
     EXPECT_EQ(pauses_.size(), static_cast<std::size_t>(Downloader::kMaxAttempts - 1));
     EXPECT_EQ(source_.calls.size(), static_cast<std::size_t>(Downloader::kMaxAttempts));
-    EXPECT_TRUE(engine_->LastSymbol().failed);
-    EXPECT_EQ(engine_->LastSymbol().status, "server error 503");
-    EXPECT_EQ(engine_->LastSymbol().source, "");
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
+    EXPECT_EQ(outcome.records, 0);
+    EXPECT_EQ(outcome.error, SymbolError(Error(SourceErrorKind::Transient, {}, 503)));
+    EXPECT_EQ(StatusText(outcome), "server error 503");
+    EXPECT_EQ(outcome.source, "");
     EXPECT_FALSE(engine_->Abort());
     EXPECT_TRUE(messages_.shown.empty());
     EXPECT_EQ(ReadData("DEAD.csv"), File("\r\n3-Jan-07,1,1,1,1,1,1"));
@@ -212,10 +234,11 @@ TEST_F(DownloadHistoryTest, PersistentTroubleFailsTheSymbolAfterTheLastAttempt) 
 TEST_F(DownloadHistoryTest, NetworkTroubleIsNotRetried) {
     source_.SetError(Request::History, "MSFT",
                      Error(SourceErrorKind::Network, "could not resolve host q.example"));
-    EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2),
-              0);
+    const SymbolOutcome outcome = engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 8),
+                                                           Periodicity::Daily, WriteMode::NewFile);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
     EXPECT_TRUE(pauses_.empty());
-    EXPECT_EQ(engine_->LastSymbol().status, "network: could not resolve host q.example");
+    EXPECT_EQ(StatusText(outcome), "network: could not resolve host q.example");
     EXPECT_FALSE(std::filesystem::exists(data_ / "MSFT.csv"));
 }
 
@@ -223,32 +246,38 @@ TEST_F(DownloadHistoryTest, FallbackAnswersWhenTheFirstSourceFails) {
     engine_->SetFallback(&fallback_);
     source_.SetError(Request::History, "MSFT", Error(SourceErrorKind::RateLimited, {}, 429));
     fallback_.SetHistory("MSFT", {FlatBar(2007, 1, 5, 5)});
-    EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly, 2),
-              1);
+    const SymbolOutcome outcome = engine_->DownloadHistory("MSFT", Query(2007, 1, 5), Query(2007, 1, 5),
+                                                           Periodicity::Weekly, WriteMode::NewFile);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Updated);
+    EXPECT_EQ(outcome.records, 1);
+    EXPECT_EQ(outcome.error, std::nullopt);
     EXPECT_EQ(source_.calls.size(), static_cast<std::size_t>(Downloader::kMaxAttempts));
     EXPECT_EQ(fallback_.calls.size(), 1u);
-    EXPECT_EQ(engine_->LastSymbol().source, "tiingo");
-    EXPECT_FALSE(engine_->LastSymbol().failed);
+    EXPECT_EQ(outcome.source, "tiingo");
 
     // A symbol the first source does not know is not asked of the fallback.
     source_.SetError(Request::History, "XYZQ", Error(SourceErrorKind::NotFound));
     fallback_.SetHistory("XYZQ", {FlatBar(2007, 1, 5, 5)});
-    EXPECT_EQ(engine_->DownloadHistory("XYZQ", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly, 2),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("XYZQ", Query(2007, 1, 5), Query(2007, 1, 5),
+                                                   Periodicity::Weekly, WriteMode::NewFile)),
               -1);
     EXPECT_EQ(fallback_.calls.size(), 1u);
 }
 
 TEST_F(DownloadHistoryTest, UnsafeSymbolsNameNoFileAndNoRequest) {
     for (const char* symbol : {"../evil", "a/b", "a\\b", ".", "..", "A\tB"}) {
-        EXPECT_EQ(
-            engine_->DownloadHistory(symbol, Query(2007, 1, 3), Query(2007, 1, 8), Periodicity::Daily, 2), -1)
+        EXPECT_EQ(ReportCount(engine_->DownloadHistory(symbol, Query(2007, 1, 3), Query(2007, 1, 8),
+                                                       Periodicity::Daily, WriteMode::NewFile)),
+                  -1)
             << symbol;
-        EXPECT_FALSE(engine_->WriteSecurityFile(symbol, "\r\n3-Jan-07,1,1,1,1,1,1", 2)) << symbol;
-        EXPECT_EQ(engine_->FetchRecentQuote(symbol), 0) << symbol;
+        EXPECT_FALSE(engine_->WriteSecurityFile(symbol, "\r\n3-Jan-07,1,1,1,1,1,1", WriteMode::NewFile))
+            << symbol;
+        EXPECT_EQ(engine_->FetchRecentQuote(symbol).records, 0) << symbol;
     }
-    EXPECT_EQ(engine_->DownloadHistory(std::string("A\0B", 3), Query(2007, 1, 3), Query(2007, 1, 8),
-                                       Periodicity::Daily, 2),
-              -1);
+    EXPECT_EQ(
+        ReportCount(engine_->DownloadHistory(std::string("A\0B", 3), Query(2007, 1, 3), Query(2007, 1, 8),
+                                             Periodicity::Daily, WriteMode::NewFile)),
+        -1);
     EXPECT_TRUE(source_.calls.empty());
     EXPECT_TRUE(std::filesystem::is_empty(data_.Path()));
     EXPECT_FALSE(std::filesystem::exists(data_.Path().parent_path() / "evil.csv"));
@@ -257,18 +286,19 @@ TEST_F(DownloadHistoryTest, UnsafeSymbolsNameNoFileAndNoRequest) {
 TEST_F(DownloadHistoryTest, FailedWriteIsTheSymbolsFailure) {
     const std::string longName(300, 'L');
     source_.SetHistory(longName, {FlatBar(2007, 1, 5, 5)});
-    EXPECT_EQ(
-        engine_->DownloadHistory(longName, Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly, 2), 0);
-    EXPECT_TRUE(engine_->LastSymbol().failed);
-    EXPECT_NE(engine_->LastSymbol().status.find("File name too long"), std::string::npos)
-        << engine_->LastSymbol().status;
+    const SymbolOutcome outcome = engine_->DownloadHistory(longName, Query(2007, 1, 5), Query(2007, 1, 5),
+                                                           Periodicity::Weekly, WriteMode::NewFile);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
+    EXPECT_EQ(outcome.error, SymbolError(WriteError{longName + ".csv", ENAMETOOLONG}));
+    EXPECT_EQ(StatusText(outcome), "cannot write " + longName + ".csv: File name too long");
     EXPECT_TRUE(std::filesystem::is_empty(data_.Path()));
 }
 
 TEST_F(DownloadHistoryTest, ExistingFileIsFoundWhateverTheCaseOfItsName) {
     WriteData("msft.csv", "\r\n3-Jan-07,1,1,1,1,1,1");
     source_.SetHistory("MSFT", {FlatBar(2007, 1, 3, 3, 3), FlatBar(2007, 1, 4, 4, 4)});
-    EXPECT_EQ(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 4), Periodicity::Daily, 1),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("MSFT", Query(2007, 1, 3), Query(2007, 1, 4),
+                                                   Periodicity::Daily, WriteMode::OverLastRecord)),
               2);
     EXPECT_EQ(ReadData("msft.csv"), File("\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,4,4,4,4,4,4"));
     EXPECT_FALSE(std::filesystem::exists(data_ / "MSFT.csv"));
@@ -280,7 +310,8 @@ TEST_F(DownloadHistoryTest, SymbolicLinkIsUpdatedThroughTheLink) {
     elsewhere.Write("IBM.csv", File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,9,9,9,9,9,9"));
     std::filesystem::create_symlink(elsewhere / "IBM.csv", data_ / "IBM.csv");
     source_.SetHistory("IBM", {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 5, 5, 5)});
-    EXPECT_EQ(engine_->DownloadHistory("IBM", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly, 1),
+    EXPECT_EQ(ReportCount(engine_->DownloadHistory("IBM", Query(2007, 1, 4), Query(2007, 1, 5),
+                                                   Periodicity::Weekly, WriteMode::OverLastRecord)),
               2);
     EXPECT_TRUE(std::filesystem::is_symlink(data_ / "IBM.csv"));
     EXPECT_EQ(elsewhere.Read("IBM.csv"),

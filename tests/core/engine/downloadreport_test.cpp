@@ -42,8 +42,12 @@ TEST(DownloadReportTest, DetailsKeepFourFieldsWhateverTheTextHolds) {
     TempFolder folder;
     RunReport report;
     ASSERT_TRUE(report.Create(folder.Path()));
-    EXPECT_TRUE(report.Write({"MSFT", 250, "updated", "chart", 0, false}));
-    EXPECT_TRUE(report.Write({"A\\B", 0, "bad answer: a\tb\r\nc\x01", "", 0, true}));
+    EXPECT_TRUE(
+        report.Write({.symbol = "MSFT", .kind = OutcomeKind::Updated, .records = 250, .source = "chart"}));
+    EXPECT_TRUE(
+        report.Write({.symbol = "A\\B",
+                      .kind = OutcomeKind::Failed,
+                      .error = SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "a\tb\r\nc\x01"}}));
     EXPECT_TRUE(report.WriteUnreached("IBM"));
     report.Close();
     EXPECT_EQ(folder.Read("report.txt"), "MSFT,250\r\nA\\B,0\r\n");

@@ -5,54 +5,79 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
+#include <string>
+
 namespace tessaly::test {
 namespace {
 
 struct KindCase {
     const char* status;
-    ReportKind kind;
+    OutcomeKind kind;
 };
 
-class KindOfStatusTest : public testing::TestWithParam<KindCase> {};
+class DetailsStatusTest : public testing::TestWithParam<KindCase> {};
 
-TEST_P(KindOfStatusTest, ReadsTheEnginesWord) {
-    EXPECT_EQ(KindOfStatus(GetParam().status), GetParam().kind) << GetParam().status;
+// A status reads as the kind whose words it starts with; any other words are a failure's reason.
+TEST_P(DetailsStatusTest, ReadsTheKindOfTheStatus) {
+    TempFolder folder;
+    folder.Write("report-details.tsv", std::string("S\t0\t") + GetParam().status + "\tcsv\n");
+    const auto details = ReadReportDetails(folder / "report.txt");
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0].kind, GetParam().kind) << GetParam().status;
+    EXPECT_EQ(details[0].status, GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, KindOfStatusTest,
-                         testing::Values(KindCase{"updated", ReportKind::Updated},
-                                         KindCase{"updated (2 bad bars dropped)", ReportKind::Updated},
-                                         KindCase{"no new data", ReportKind::NoNewData},
-                                         KindCase{"no new data (1 bad bars dropped)", ReportKind::NoNewData},
-                                         KindCase{"not found", ReportKind::InvalidSymbol},
-                                         KindCase{"cancelled", ReportKind::Cancelled},
-                                         KindCase{"not reached", ReportKind::NotReached},
-                                         KindCase{"rate limited", ReportKind::Failed},
-                                         KindCase{"server error 503", ReportKind::Failed},
-                                         KindCase{"network: connection refused", ReportKind::Failed},
-                                         KindCase{"disk full", ReportKind::Failed},
-                                         KindCase{"bad answer: no prices", ReportKind::Failed},
-                                         KindCase{"updatedX", ReportKind::Failed},
-                                         KindCase{"", ReportKind::Failed}));
+INSTANTIATE_TEST_SUITE_P(Statuses, DetailsStatusTest,
+                         testing::Values(KindCase{"updated", OutcomeKind::Updated},
+                                         KindCase{"updated (2 bad bars dropped)", OutcomeKind::Updated},
+                                         KindCase{"no new data", OutcomeKind::NoNewData},
+                                         KindCase{"no new data (1 bad bars dropped)", OutcomeKind::NoNewData},
+                                         KindCase{"not found", OutcomeKind::InvalidSymbol},
+                                         KindCase{"cancelled", OutcomeKind::Cancelled},
+                                         KindCase{"cancelled (1 bad bars dropped)", OutcomeKind::Cancelled},
+                                         KindCase{"not reached", OutcomeKind::NotReached},
+                                         KindCase{"rate limited", OutcomeKind::Failed},
+                                         KindCase{"server error 503", OutcomeKind::Failed},
+                                         KindCase{"network: connection refused", OutcomeKind::Failed},
+                                         KindCase{"disk full", OutcomeKind::Failed},
+                                         KindCase{"bad answer: no prices", OutcomeKind::Failed},
+                                         KindCase{"updatedX", OutcomeKind::Failed},
+                                         KindCase{"", OutcomeKind::Failed}),
+                         [](const testing::TestParamInfo<KindCase>& info) {
+                             std::string name;
+                             for (const char c : std::string_view(info.param.status))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+                             return name.empty() ? std::string("empty") : name;
+                         });
+
+SymbolOutcome Outcome(const char* symbol, OutcomeKind kind, int records, std::optional<SymbolError> error,
+                      const char* source) {
+    return {.symbol = symbol, .kind = kind, .records = records, .error = std::move(error), .source = source};
+}
 
 // What the engine writes reads back whole, control characters and all, in the run's order.
 TEST(ReportDetailsTest, ReadsBackWhatTheRunWrote) {
     TempFolder folder;
     RunReport report;
     ASSERT_TRUE(report.Create(folder.Path()));
-    EXPECT_TRUE(report.Write({"MSFT", 250, "updated", "chart", 0, false}));
-    EXPECT_TRUE(report.Write({"XYZQ", -1, "not found", "csv", 0, false}));
-    EXPECT_TRUE(report.Write({"A\\B", 0, "bad answer: a\tb\r\nc\x01", "", 0, true}));
-    EXPECT_TRUE(report.Write({"IBM", 0, "cancelled", "", 0, false}));
+    EXPECT_TRUE(report.Write(Outcome("MSFT", OutcomeKind::Updated, 250, std::nullopt, "chart")));
+    EXPECT_TRUE(report.Write(Outcome("XYZQ", OutcomeKind::InvalidSymbol, 0, std::nullopt, "csv")));
+    EXPECT_TRUE(report.Write(
+        Outcome("A\\B", OutcomeKind::Failed, 0,
+                SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "a\tb\r\nc\x01"}, "")));
+    EXPECT_TRUE(report.Write(
+        Outcome("IBM", OutcomeKind::Cancelled, 0, SourceError{.kind = SourceErrorKind::Cancelled}, "")));
     EXPECT_TRUE(report.WriteUnreached("AAPL"));
     report.Close();
     const auto details = ReadReportDetails(folder / "report.txt");
     EXPECT_EQ(details, (std::vector<ReportDetail>{
-                           {"MSFT", 250, "updated", "chart", ReportKind::Updated},
-                           {"XYZQ", -1, "not found", "csv", ReportKind::InvalidSymbol},
-                           {"A\\B", 0, "bad answer: a\tb\r\nc\x01", "", ReportKind::Failed},
-                           {"IBM", 0, "cancelled", "", ReportKind::Cancelled},
-                           {"AAPL", 0, "not reached", "", ReportKind::NotReached},
+                           {"MSFT", 250, "updated", "chart", OutcomeKind::Updated},
+                           {"XYZQ", -1, "not found", "csv", OutcomeKind::InvalidSymbol},
+                           {"A\\B", 0, "bad answer: a\tb\r\nc\x01", "", OutcomeKind::Failed},
+                           {"IBM", 0, "cancelled", "", OutcomeKind::Cancelled},
+                           {"AAPL", 0, "not reached", "", OutcomeKind::NotReached},
                        }));
     const ReportCounts counts = CountReportKinds(details);
     EXPECT_EQ(counts.updated, 1);
@@ -68,9 +93,9 @@ TEST(ReportDetailsTest, FallsBackToTheReportFile) {
     TempFolder folder;
     const auto report = folder.Write("report.txt", "MSFT,250\r\nXYZQ,-1\r\nIBM,0\r\n");
     EXPECT_EQ(ReadReportDetails(report), (std::vector<ReportDetail>{
-                                             {"MSFT", 250, "updated", "", ReportKind::Updated},
-                                             {"XYZQ", 0, "not found", "", ReportKind::InvalidSymbol},
-                                             {"IBM", 0, "no new data", "", ReportKind::NoNewData},
+                                             {"MSFT", 250, "updated", "", OutcomeKind::Updated},
+                                             {"XYZQ", 0, "not found", "", OutcomeKind::InvalidSymbol},
+                                             {"IBM", 0, "no new data", "", OutcomeKind::NoNewData},
                                          }));
     EXPECT_TRUE(ReadReportDetails(folder / "missing" / "report.txt").empty());
 }
@@ -80,9 +105,9 @@ TEST(ReportDetailsTest, ShortLinesAndStrayEscapesStillRead) {
     TempFolder folder;
     folder.Write("report-details.tsv", "ODD\nX\tnine\tno new data\nY\t3\tweird \\q\\x4\\\n");
     EXPECT_EQ(ReadReportDetails(folder / "report.txt"),
-              (std::vector<ReportDetail>{{"ODD", 0, "", "", ReportKind::Failed},
-                                         {"X", 0, "no new data", "", ReportKind::NoNewData},
-                                         {"Y", 3, "weird qx4\\", "", ReportKind::Failed}}));
+              (std::vector<ReportDetail>{{"ODD", 0, "", "", OutcomeKind::Failed},
+                                         {"X", 0, "no new data", "", OutcomeKind::NoNewData},
+                                         {"Y", 3, "weird qx4\\", "", OutcomeKind::Failed}}));
 }
 
 } // namespace

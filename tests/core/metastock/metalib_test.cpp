@@ -48,15 +48,15 @@ std::string U16(std::uint32_t value) {
 class MetaLibTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(lib.CreateFolder(folder), 0);
-        ASSERT_EQ(lib.OpenFolder(folder), 0);
+        ASSERT_TRUE(lib.CreateFolder(folder));
+        ASSERT_TRUE(lib.OpenFolder(folder));
     }
     std::string Read(std::string_view name) const { return test::ReadFile(folder / std::string(name)); }
     bool Exists(std::string_view name) const { return std::filesystem::exists(folder / std::string(name)); }
     void AddMany(int count, int from = 1) {
         for (int i = from; i < from + count; ++i)
-            ASSERT_EQ(
-                lib.AddSecurity("S" + std::to_string(i), "Name " + std::to_string(i), Periodicity::Daily), 0)
+            ASSERT_TRUE(
+                lib.AddSecurity("S" + std::to_string(i), "Name " + std::to_string(i), Periodicity::Daily))
                 << i;
     }
 
@@ -74,12 +74,12 @@ TEST_F(MetaLibTest, NewFolderHoldsEmptyMasterAndEmaster) {
     EXPECT_TRUE(lib.ListSecurities().empty());
     // CreateFolder on a folder that has master files leaves them alone.
     test::WriteFile(folder / "MASTER", "keep");
-    EXPECT_EQ(lib.CreateFolder(folder), 0);
+    EXPECT_TRUE(lib.CreateFolder(folder));
     EXPECT_EQ(Read("MASTER"), "keep");
 }
 
 TEST_F(MetaLibTest, FirstSecurityWritesTheLayoutsByteForByte) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM Corp", Periodicity::Daily), 0);
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM Corp", Periodicity::Daily));
     // Initial dates: two years before today (11 Dec 2026), short form.
     const float start = 1241211.0f;
     const std::string masterRecord = std::string("\x01\x65\x00\x1C\x07\x00\x00", 7) + Text("IBM Corp", 16) +
@@ -97,11 +97,11 @@ TEST_F(MetaLibTest, FirstSecurityWritesTheLayoutsByteForByte) {
 }
 
 TEST_F(MetaLibTest, ThreeRecordsGiveA112ByteFileWithCountFour) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
-    ASSERT_EQ(lib.FindSecurity("IBM"), 0);
-    EXPECT_EQ(lib.AddRecord(1050228, 92.5f, 93.1f, 91.8f, 92.41f, 48213.0f, 0.0f), 0);
-    EXPECT_EQ(lib.AddRecord(1050301, 1, 2, 3, 4, 5, 6), 0);
-    EXPECT_EQ(lib.AddRecord(991231, 1, 1, 1, 1, 1, 0), 0);
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
+    ASSERT_TRUE(lib.FindSecurity("IBM"));
+    EXPECT_TRUE(lib.AddRecord({1050228, 92.5f, 93.1f, 91.8f, 92.41f, 48213.0f, 0.0f}));
+    EXPECT_TRUE(lib.AddRecord({1050301, 1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(lib.AddRecord({991231, 1, 1, 1, 1, 1, 0}));
     const std::string data = Read("F1.DAT");
     ASSERT_EQ(data.size(), 112u);
     EXPECT_EQ(U16At(data, 2), 4u);
@@ -109,20 +109,16 @@ TEST_F(MetaLibTest, ThreeRecordsGiveA112ByteFileWithCountFour) {
                                             Mbf(92.41f) + Mbf(48213.0f) + Mbf(0.0f)));
     EXPECT_EQ(Hex(data.substr(28, 4)), "A0 33 00 95");
     EXPECT_EQ(Hex(data.substr(84, 4)), "F0 FF 71 94");
-    std::int32_t first = 0;
-    std::int32_t last = 0;
-    EXPECT_EQ(lib.GetFirstRecordDate(first), 0);
-    EXPECT_EQ(lib.GetLastRecordDate(last), 0);
-    EXPECT_EQ(first, 1050228);
-    EXPECT_EQ(last, 991231);
+    EXPECT_EQ(lib.FirstRecordDate().Value(), 1050228);
+    EXPECT_EQ(lib.LastRecordDate().Value(), 991231);
 
-    EXPECT_EQ(lib.UpdateLastRecord(1050302, 7, 7, 7, 7, 7, 0), 0);
+    EXPECT_TRUE(lib.UpdateLastRecord({1050302, 7, 7, 7, 7, 7, 0}));
     const std::string updated = Read("F1.DAT");
     EXPECT_EQ(updated.size(), 112u);
     EXPECT_EQ(U16At(updated, 2), 4u);
     EXPECT_EQ(updated.substr(84, 8), Mbf(1050302.0f) + Mbf(7.0f));
 
-    EXPECT_EQ(lib.UpdateSecurityDates("ibm", 1050228, 1050302, Periodicity::Weekly), 0);
+    EXPECT_TRUE(lib.UpdateSecurityDates("ibm", 1050228, 1050302, Periodicity::Weekly));
     const std::string master = Read("MASTER");
     EXPECT_EQ(master.substr(53 + 25, 9), Mbf(1050228.0f) + Mbf(1050302.0f) + "W");
     const std::string emaster = Read("EMASTER");
@@ -132,15 +128,14 @@ TEST_F(MetaLibTest, ThreeRecordsGiveA112ByteFileWithCountFour) {
 }
 
 TEST_F(MetaLibTest, HeaderOnlyDataFileHasNoLastRecordToOverwrite) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
-    ASSERT_EQ(lib.FindSecurity("IBM"), 0);
-    std::int32_t date = -1;
-    EXPECT_EQ(lib.GetLastRecordDate(date), 0);
-    EXPECT_EQ(date, 0);
-    EXPECT_EQ(lib.UpdateLastRecord(1050228, 1, 1, 1, 1, 1, 0), 1);
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
+    ASSERT_TRUE(lib.FindSecurity("IBM"));
+    EXPECT_EQ(lib.LastRecordDate().Value(), 0);
+    EXPECT_EQ(lib.UpdateLastRecord({1050228, 1, 1, 1, 1, 1, 0}).Error().kind,
+              MetaStockError::Kind::NoSuchRecord);
     EXPECT_EQ(Read("F1.DAT"), Zeros(2) + U16(1) + Zeros(24));
-    EXPECT_EQ(lib.CloseSecurity(), 0);
-    EXPECT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 1); // no data file open
+    lib.CloseSecurity();
+    EXPECT_EQ(lib.AddRecord({1050228, 1, 1, 1, 1, 1, 0}).Error().kind, MetaStockError::Kind::NoDataFile);
 }
 
 TEST_F(MetaLibTest, FileNumbersRunIntoXmaster) {
@@ -170,10 +165,10 @@ TEST_F(MetaLibTest, FileNumbersRunIntoXmaster) {
     EXPECT_EQ(U16At(x, 300 + 65), 257u);
     EXPECT_EQ(x.back(), '\0');
 
-    ASSERT_EQ(lib.FindSecurity("s257"), 0);
-    EXPECT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 0);
+    ASSERT_TRUE(lib.FindSecurity("s257"));
+    EXPECT_TRUE(lib.AddRecord({1050228, 1, 1, 1, 1, 1, 0}));
     EXPECT_EQ(Read("F257.MWD").size(), 56u);
-    EXPECT_EQ(lib.UpdateSecurityDates("S257", 1050228, 1050301, Periodicity::Daily), 0);
+    EXPECT_TRUE(lib.UpdateSecurityDates("S257", 1050228, 1050301, Periodicity::Daily));
     const std::string updated = Read("XMASTER");
     EXPECT_EQ(U32At(updated, 300 + 80), 20050228u);
     EXPECT_EQ(U32At(updated, 300 + 104), 20050228u);
@@ -182,7 +177,7 @@ TEST_F(MetaLibTest, FileNumbersRunIntoXmaster) {
     EXPECT_EQ(updated.substr(300 + 84, 3), updated.substr(300 + 80, 3));
 
     // Opened again, the folder lists all of them.
-    ASSERT_EQ(lib.OpenFolder(folder), 0);
+    ASSERT_TRUE(lib.OpenFolder(folder));
     const auto securities = lib.ListSecurities();
     ASSERT_EQ(securities.size(), 257u);
     EXPECT_EQ(securities.back().fileName, "F257.MWD");
@@ -191,9 +186,9 @@ TEST_F(MetaLibTest, FileNumbersRunIntoXmaster) {
 
 TEST_F(MetaLibTest, FreedNumberIsReusedOnceAllWereHandedOut) {
     AddMany(255);
-    ASSERT_EQ(lib.DeleteSecurity("S7"), 0);
+    ASSERT_TRUE(lib.DeleteSecurity("S7"));
     EXPECT_FALSE(Exists("F7.DAT"));
-    ASSERT_EQ(lib.AddSecurity("NEW", "New", Periodicity::Daily), 0);
+    ASSERT_TRUE(lib.AddSecurity("NEW", "New", Periodicity::Daily));
     EXPECT_TRUE(Exists("F7.DAT"));
     EXPECT_FALSE(Exists("XMASTER"));
     const std::string master = Read("MASTER");
@@ -203,37 +198,37 @@ TEST_F(MetaLibTest, FreedNumberIsReusedOnceAllWereHandedOut) {
 }
 
 TEST_F(MetaLibTest, SymbolsAreCutTo14AndMatchedWithoutCase) {
-    ASSERT_EQ(lib.AddSecurity("ABCDEFGHIJKLMNOP", "Long", Periodicity::Daily), 0);
+    ASSERT_TRUE(lib.AddSecurity("ABCDEFGHIJKLMNOP", "Long", Periodicity::Daily));
     EXPECT_EQ(Read("EMASTER").substr(192 + 11, 14), "ABCDEFGHIJKLMN");
     EXPECT_EQ(Read("MASTER").substr(53 + 36, 14), "ABCDEFGHIJKLMN");
-    EXPECT_EQ(lib.FindSecurity("ABCDEFGHIJKLMNOP"), 0);
-    EXPECT_EQ(lib.FindSecurity("abcdefghijklmn"), 0);
-    EXPECT_EQ(lib.FindSecurity("ABCDEFGHIJKLM"), 1);
+    EXPECT_TRUE(lib.FindSecurity("ABCDEFGHIJKLMNOP"));
+    EXPECT_TRUE(lib.FindSecurity("abcdefghijklmn"));
+    EXPECT_FALSE(lib.FindSecurity("ABCDEFGHIJKLM"));
     EXPECT_FALSE(lib.LookupSecurity("ABCDEFGHIJKLM"));
 }
 
 TEST_F(MetaLibTest, ExistingFilesAreFoundInAnyCase) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
     lib.CloseFolder();
     std::filesystem::rename(folder / "MASTER", folder / "master");
     std::filesystem::rename(folder / "EMASTER", folder / "Emaster");
     std::filesystem::rename(folder / "F1.DAT", folder / "f1.dat");
-    ASSERT_EQ(lib.OpenFolder(folder), 0);
-    ASSERT_EQ(lib.FindSecurity("Ibm"), 0);
-    EXPECT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 0);
+    ASSERT_TRUE(lib.OpenFolder(folder));
+    ASSERT_TRUE(lib.FindSecurity("Ibm"));
+    EXPECT_TRUE(lib.AddRecord({1050228, 1, 1, 1, 1, 1, 0}));
     EXPECT_EQ(Read("f1.dat").size(), 56u);
     EXPECT_FALSE(Exists("F1.DAT"));
-    EXPECT_EQ(lib.UpdateSecurityDates("IBM", 1050228, 1050228, Periodicity::Daily), 0);
+    EXPECT_TRUE(lib.UpdateSecurityDates("IBM", 1050228, 1050228, Periodicity::Daily));
     EXPECT_EQ(Read("master").substr(53 + 25, 4), Mbf(1050228.0f));
 }
 
 TEST_F(MetaLibTest, MissingSecurityIsReportedByMessage) {
-    EXPECT_EQ(lib.UpdateSecurityDates("NONE", 1, 2, Periodicity::Daily), 1);
+    EXPECT_FALSE(lib.UpdateSecurityDates("NONE", 1, 2, Periodicity::Daily));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Can not find security: NONE");
     EXPECT_EQ(messages.shown[0].caption, "MetaLib");
-    EXPECT_EQ(lib.DeleteSecurity("NONE"), 1);
-    EXPECT_EQ(lib.ChangeSecurity("NONE", "a", "b"), 1);
+    EXPECT_FALSE(lib.DeleteSecurity("NONE"));
+    EXPECT_FALSE(lib.ChangeSecurity("NONE", "a", "b"));
     EXPECT_EQ(messages.shown.size(), 3u);
 }
 
@@ -241,28 +236,28 @@ TEST_F(MetaLibTest, MissingSecurityIsReportedByMessage) {
 // number free on disk as well.
 TEST_F(MetaLibTest, LeftOverDataFileIsNeverTaken) {
     test::WriteFile(folder / "F1.DAT", std::string(28 * 5, 'x'));
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
     EXPECT_EQ(Read("F1.DAT"), std::string(28 * 5, 'x'));
     EXPECT_EQ(Read("F2.DAT"), Zeros(2) + U16(1) + Zeros(24));
     EXPECT_EQ(lib.LookupSecurity("IBM")->fileName, "F2.DAT");
 }
 
 TEST_F(MetaLibTest, DeletingTheOnlySecurityRemovesMasterFiles) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
-    ASSERT_EQ(lib.DeleteSecurity("IBM"), 0);
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
+    ASSERT_TRUE(lib.DeleteSecurity("IBM"));
     EXPECT_FALSE(Exists("F1.DAT"));
     EXPECT_FALSE(Exists("MASTER"));
     EXPECT_FALSE(Exists("EMASTER"));
-    EXPECT_EQ(lib.OpenFolder(folder), 1);
+    EXPECT_FALSE(lib.OpenFolder(folder));
 }
 
 TEST_F(MetaLibTest, DeletingAMasterSecurityPromotesTheFirstXmasterOne) {
     AddMany(256);
-    ASSERT_EQ(lib.FindSecurity("S256"), 0);
-    ASSERT_EQ(lib.AddRecord(1050228, 1, 2, 3, 4, 5, 0), 0);
-    ASSERT_EQ(lib.UpdateSecurityDates("S256", 1050228, 1050228, Periodicity::Daily), 0);
+    ASSERT_TRUE(lib.FindSecurity("S256"));
+    ASSERT_TRUE(lib.AddRecord({1050228, 1, 2, 3, 4, 5, 0}));
+    ASSERT_TRUE(lib.UpdateSecurityDates("S256", 1050228, 1050228, Periodicity::Daily));
     const std::string moved = Read("F256.MWD");
-    ASSERT_EQ(lib.DeleteSecurity("S3"), 0);
+    ASSERT_TRUE(lib.DeleteSecurity("S3"));
 
     EXPECT_FALSE(Exists("XMASTER"));
     EXPECT_FALSE(Exists("F256.MWD"));
@@ -283,15 +278,13 @@ TEST_F(MetaLibTest, DeletingAMasterSecurityPromotesTheFirstXmasterOne) {
     EXPECT_EQ(promoted[7], '\x7F');
     EXPECT_EQ(promoted.substr(11, 14), Text("S256", 14));
     EXPECT_EQ(promoted.substr(64, 4), Ieee(1050228.0f));
-    EXPECT_EQ(lib.FindSecurity("S256"), 0);
-    std::int32_t date = 0;
-    lib.GetFirstRecordDate(date);
-    EXPECT_EQ(date, 1050228);
+    EXPECT_TRUE(lib.FindSecurity("S256"));
+    EXPECT_EQ(lib.FirstRecordDate().Value(), 1050228);
 }
 
 TEST_F(MetaLibTest, DeletingAnXmasterSecurityKeepsTheFileShape) {
     AddMany(258);
-    ASSERT_EQ(lib.DeleteSecurity("S257"), 0);
+    ASSERT_TRUE(lib.DeleteSecurity("S257"));
     EXPECT_FALSE(Exists("F257.MWD"));
     const std::string x = Read("XMASTER");
     ASSERT_EQ(x.size(), 150u * 3);
@@ -304,15 +297,15 @@ TEST_F(MetaLibTest, DeletingAnXmasterSecurityKeepsTheFileShape) {
 
 TEST_F(MetaLibTest, DeleteSecuritiesTakesRunsOfLetters) {
     for (const char* symbol : {"IBM", "MSFT", "DELL", "KEEP"})
-        ASSERT_EQ(lib.AddSecurity(symbol, symbol, Periodicity::Daily), 0);
-    EXPECT_EQ(lib.DeleteSecurities("IBM, MSFT;DELL"), 0);
+        ASSERT_TRUE(lib.AddSecurity(symbol, symbol, Periodicity::Daily));
+    EXPECT_TRUE(lib.DeleteSecurities("IBM, MSFT;DELL"));
     const auto left = lib.ListSecurities();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].symbol, "KEEP");
     EXPECT_TRUE(messages.shown.empty());
     // A run longer than 11 letters is refused and deletes nothing.
-    ASSERT_EQ(lib.AddSecurity("ABCDEFGHIJKL", "x", Periodicity::Daily), 0);
-    EXPECT_EQ(lib.DeleteSecurities("ABCDEFGHIJKL"), 1);
+    ASSERT_TRUE(lib.AddSecurity("ABCDEFGHIJKL", "x", Periodicity::Daily));
+    EXPECT_FALSE(lib.DeleteSecurities("ABCDEFGHIJKL"));
     EXPECT_EQ(lib.ListSecurities().size(), 2u);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Symbol too long: ABCDEFGHIJKL");
@@ -320,14 +313,14 @@ TEST_F(MetaLibTest, DeleteSecuritiesTakesRunsOfLetters) {
 
 TEST_F(MetaLibTest, DeleteSecurityByFileNumber) {
     AddMany(4);
-    EXPECT_EQ(lib.DeleteSecurityByFile("F3.DAT"), 0);
+    EXPECT_TRUE(lib.DeleteSecurityByFile("F3.DAT"));
     EXPECT_FALSE(Exists("F3.DAT"));
     EXPECT_FALSE(lib.LookupSecurity("S3"));
     EXPECT_EQ(lib.ListSecurities().size(), 3u);
     EXPECT_TRUE(messages.shown.empty());
     for (const char* name : {"F9.DAT", "F3.DAT", "G1.DAT", "F.DAT", "Fx.DAT"}) {
         messages.shown.clear();
-        EXPECT_EQ(lib.DeleteSecurityByFile(name), 1) << name;
+        EXPECT_FALSE(lib.DeleteSecurityByFile(name)) << name;
         ASSERT_EQ(messages.shown.size(), 1u) << name;
         EXPECT_EQ(messages.shown[0].text, "Can not find security file");
         EXPECT_EQ(messages.shown[0].caption, "MetaLib");
@@ -336,61 +329,77 @@ TEST_F(MetaLibTest, DeleteSecurityByFileNumber) {
 }
 
 TEST_F(MetaLibTest, RecordMaintenance) {
-    ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
-    ASSERT_EQ(lib.FindSecurity("IBM"), 0);
-    const float dates[] = {1050228, 1050301, 1050301, 1050302};
-    const float open[] = {1, 2, 3, 4};
-    const float zero[] = {0, 0, 0, 0};
-    ASSERT_EQ(lib.AddRecords(4, dates, open, open, open, open, open, zero), 0);
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
+    ASSERT_TRUE(lib.FindSecurity("IBM"));
+    const std::vector<DataRecord> added = {{1050228, 1, 1, 1, 1, 1, 0},
+                                           {1050301, 2, 2, 2, 2, 2, 0},
+                                           {1050301, 3, 3, 3, 3, 3, 0},
+                                           {1050302, 4, 4, 4, 4, 4, 0}};
+    ASSERT_TRUE(lib.AppendRecords(added));
     EXPECT_EQ(U16At(Read("F1.DAT"), 2), 5u);
-
-    int found = -1;
-    EXPECT_EQ(lib.FindRecord(1050301, found), 0);
-    EXPECT_EQ(found, 1);
-    EXPECT_EQ(lib.FindRecord(1050303, found), 0);
-    EXPECT_EQ(found, 0);
+    EXPECT_EQ(lib.ReadRecords().Value(), added);
 
     // A date stored twice: only the first of the two goes.
-    ASSERT_EQ(lib.DeleteRecord(1050301), 0);
-    std::vector<DataRecord> records;
-    ASSERT_EQ(lib.ReadRecords(records), 0);
+    ASSERT_TRUE(lib.DeleteRecord(1050301));
+    std::vector<DataRecord> records = lib.ReadRecords().Value();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[1].date, 1050301);
     EXPECT_EQ(records[1].open, 3.0f);
     const std::string data = Read("F1.DAT");
     EXPECT_EQ(data.size(), 28u * 4);
     EXPECT_EQ(U16At(data, 2), 4u);
-    EXPECT_EQ(lib.DeleteRecord(1990101), 0);
-    EXPECT_EQ(Read("F1.DAT"), data);
-
-    EXPECT_EQ(lib.UpdateRecord(1050302, 1050303, 9, 9, 9, 9, 9, 0), 0);
-    ASSERT_EQ(lib.ReadRecords(records), 0);
+    EXPECT_TRUE(lib.UpdateRecord(1050302, {1050303, 9, 9, 9, 9, 9, 0}));
+    records = lib.ReadRecords().Value();
     EXPECT_EQ(records[2].date, 1050303);
     EXPECT_EQ(records[2].close, 9.0f);
 
-    EXPECT_EQ(lib.DeleteRecords(1050228, 1050301), 0);
-    ASSERT_EQ(lib.ReadRecords(records), 0);
+    EXPECT_TRUE(lib.DeleteRecords(1050228, 1050301));
+    records = lib.ReadRecords().Value();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].date, 1050303);
     EXPECT_EQ(U16At(Read("F1.DAT"), 2), 2u);
     // A range of every integer finishes at once.
-    EXPECT_EQ(lib.DeleteRecords(0, 2147483647), 0);
+    EXPECT_TRUE(lib.DeleteRecords(0, 2147483647));
     EXPECT_EQ(Read("F1.DAT").size(), 28u);
 }
 
+// Changing or deleting the record of a date the data file does not hold is an error, and leaves the
+// file as it was.
+TEST_F(MetaLibTest, NoRecordOfTheDateIsAnError) {
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
+    ASSERT_TRUE(lib.FindSecurity("IBM"));
+    ASSERT_TRUE(lib.AddRecord({1050228, 1, 1, 1, 1, 1, 0}));
+    const std::string data = Read("F1.DAT");
+
+    const MetaStockResult deleted = lib.DeleteRecord(1990101);
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.Error().kind, MetaStockError::Kind::NoSuchRecord);
+    EXPECT_EQ(deleted.Error().text, "no record of 20990101");
+    const MetaStockResult updated = lib.UpdateRecord(1050301, {1050301, 9, 9, 9, 9, 9, 0});
+    ASSERT_FALSE(updated);
+    EXPECT_EQ(updated.Error().kind, MetaStockError::Kind::NoSuchRecord);
+    EXPECT_EQ(Read("F1.DAT"), data);
+
+    // A range without records is no error.
+    EXPECT_TRUE(lib.DeleteRecords(1050301, 1050331));
+    EXPECT_EQ(Read("F1.DAT"), data);
+    lib.CloseSecurity();
+    EXPECT_EQ(lib.DeleteRecord(1050228).Error().kind, MetaStockError::Kind::NoDataFile);
+}
+
 TEST_F(MetaLibTest, AddWithDatesRenameAndFindByName) {
-    std::filesystem::path path;
-    ASSERT_EQ(lib.AddSecurityWithDates("IBM", "Intl Business", Periodicity::Daily, 20050228, 20050301, path),
-              0);
-    EXPECT_EQ(path, folder / "F1.DAT");
+    const auto added =
+        lib.AddSecurityWithDates("IBM", "Intl Business", Periodicity::Daily, 20050228, 20050301);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added.Value(), folder / "F1.DAT");
     EXPECT_EQ(Read("MASTER").substr(53 + 25, 8), Mbf(1050228.0f) + Mbf(1050301.0f));
-    ASSERT_EQ(lib.ChangeSecurity("IBM", "New Name", "NEWS"), 0);
+    ASSERT_TRUE(lib.ChangeSecurity("IBM", "New Name", "NEWS"));
     EXPECT_FALSE(lib.LookupSecurity("IBM"));
     ASSERT_TRUE(lib.LookupSecurity("NEWS"));
     EXPECT_EQ(lib.LookupSecurity("NEWS")->name, "New Name");
     EXPECT_EQ(Read("MASTER").substr(53 + 7, 16), Text("New Name", 16));
-    EXPECT_EQ(lib.FindSecurityByName("new name"), 0);
-    EXPECT_EQ(lib.FindSecurityByName("Other"), 1);
+    EXPECT_TRUE(lib.FindSecurityByName("new name"));
+    EXPECT_FALSE(lib.FindSecurityByName("Other"));
     EXPECT_EQ(lib.GetFolder(), folder);
 }
 
@@ -398,12 +407,12 @@ TEST_F(MetaLibTest, AddWithDatesRenameAndFindByName) {
 // an end. Each case starts from a folder with IBM (one record) and MSFT and damages it.
 struct DamagedFolder {
     void Build() {
-        ASSERT_EQ(lib.CreateFolder(folder), 0);
-        ASSERT_EQ(lib.OpenFolder(folder), 0);
-        ASSERT_EQ(lib.AddSecurity("IBM", "IBM", Periodicity::Daily), 0);
-        ASSERT_EQ(lib.AddSecurity("MSFT", "MSFT", Periodicity::Daily), 0);
-        ASSERT_EQ(lib.FindSecurity("IBM"), 0);
-        ASSERT_EQ(lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 0);
+        ASSERT_TRUE(lib.CreateFolder(folder));
+        ASSERT_TRUE(lib.OpenFolder(folder));
+        ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
+        ASSERT_TRUE(lib.AddSecurity("MSFT", "MSFT", Periodicity::Daily));
+        ASSERT_TRUE(lib.FindSecurity("IBM"));
+        ASSERT_TRUE(lib.AddRecord({1050228, 1, 1, 1, 1, 1, 0}));
         lib.CloseFolder();
     }
     std::string Read(std::string_view name) const { return test::ReadFile(folder / std::string(name)); }
@@ -426,7 +435,7 @@ struct DamagedFolder {
 struct DamageCase {
     const char* name;
     std::function<void(DamagedFolder&)> damage;
-    int openResult;                                 // what OpenFolder gives on the damaged folder
+    bool opens;                                     // whether OpenFolder opens the damaged folder
     std::function<void(DamagedFolder&)> check = {}; // on the opened folder
 };
 
@@ -442,55 +451,51 @@ protected:
 
 TEST_P(MetaLibDamageTest, GivesFailuresNotCrashes) {
     GetParam().damage(damaged);
-    ASSERT_EQ(damaged.lib.OpenFolder(damaged.folder), GetParam().openResult);
+    ASSERT_EQ(damaged.lib.OpenFolder(damaged.folder).Ok(), GetParam().opens);
     if (GetParam().check)
         GetParam().check(damaged);
 }
 
 // A security whose master record names file number `number`: the security cannot be opened.
 DamageCase FileNumberOutOfRange(const char* name, std::uint32_t number) {
-    return {name, [number](DamagedFolder& f) { f.Patch("EMASTER", 192 + 2, U16(number)); }, 0,
-            [](DamagedFolder& f) { EXPECT_EQ(f.lib.FindSecurity("IBM"), 1); }};
+    return {name, [number](DamagedFolder& f) { f.Patch("EMASTER", 192 + 2, U16(number)); }, true,
+            [](DamagedFolder& f) { EXPECT_FALSE(f.lib.FindSecurity("IBM")); }};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MetaLib, MetaLibDamageTest,
     testing::Values(
         // Headers shorter than their size.
-        DamageCase{"ShortMaster", [](DamagedFolder& f) { f.Write("MASTER", Zeros(20)); }, 1},
-        DamageCase{"ShortXmaster", [](DamagedFolder& f) { f.Write("XMASTER", Zeros(20)); }, 1},
+        DamageCase{"ShortMaster", [](DamagedFolder& f) { f.Write("MASTER", Zeros(20)); }, false},
+        DamageCase{"ShortXmaster", [](DamagedFolder& f) { f.Write("XMASTER", Zeros(20)); }, false},
         // A count beyond the records held: only the records there are listed.
         DamageCase{"CountsBeyondTheMasterRecords",
                    [](DamagedFolder& f) {
                        f.Patch("EMASTER", 0, U16(500));
                        f.Patch("MASTER", 0, U16(500));
                    },
-                   0,
+                   true,
                    [](DamagedFolder& f) {
                        EXPECT_EQ(f.lib.ListSecurities().size(), 2u);
-                       EXPECT_EQ(f.lib.FindSecurity("NONE"), 1);
-                       ASSERT_EQ(f.lib.AddSecurity("DELL", "DELL", Periodicity::Daily), 0);
+                       EXPECT_FALSE(f.lib.FindSecurity("NONE"));
+                       ASSERT_TRUE(f.lib.AddSecurity("DELL", "DELL", Periodicity::Daily));
                        EXPECT_EQ(f.lib.ListSecurities().size(), 3u);
                    }},
         FileNumberOutOfRange("FileNumber0", 0), FileNumberOutOfRange("FileNumber256", 256),
         FileNumberOutOfRange("FileNumber65535", 65535),
-        DamageCase{"DataFileShorterThanItsHeader", [](DamagedFolder& f) { f.Write("F1.DAT", Zeros(10)); }, 0,
-                   [](DamagedFolder& f) { EXPECT_EQ(f.lib.FindSecurity("IBM"), 1); }},
+        DamageCase{"DataFileShorterThanItsHeader", [](DamagedFolder& f) { f.Write("F1.DAT", Zeros(10)); },
+                   true, [](DamagedFolder& f) { EXPECT_FALSE(f.lib.FindSecurity("IBM")); }},
         DamageCase{"DataFileCountBeyondItsRecordsAndATruncatedRecord",
                    [](DamagedFolder& f) {
                        f.Patch("F1.DAT", 2, U16(900));
                        f.Write("F1.DAT", f.Read("F1.DAT") + "\x01\x02\x03");
                    },
-                   0,
+                   true,
                    [](DamagedFolder& f) {
-                       ASSERT_EQ(f.lib.FindSecurity("IBM"), 0);
-                       std::int32_t date = 0;
-                       EXPECT_EQ(f.lib.GetLastRecordDate(date), 0);
-                       EXPECT_EQ(date, 1050228);
-                       std::vector<DataRecord> records;
-                       EXPECT_EQ(f.lib.ReadRecords(records), 0);
-                       EXPECT_EQ(records.size(), 1u);
-                       EXPECT_EQ(f.lib.AddRecord(1050301, 2, 2, 2, 2, 2, 0), 0);
+                       ASSERT_TRUE(f.lib.FindSecurity("IBM"));
+                       EXPECT_EQ(f.lib.LastRecordDate().Value(), 1050228);
+                       EXPECT_EQ(f.lib.ReadRecords().Value().size(), 1u);
+                       EXPECT_TRUE(f.lib.AddRecord({1050301, 2, 2, 2, 2, 2, 0}));
                        EXPECT_EQ(f.Read("F1.DAT").size(), 84u);
                        EXPECT_EQ(U16At(f.Read("F1.DAT"), 2), 3u);
                    }},
@@ -498,19 +503,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](DamagedFolder& f) {
                        f.Patch("F1.DAT", 28, std::string_view("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8));
                    },
-                   0,
+                   true,
                    [](DamagedFolder& f) {
-                       ASSERT_EQ(f.lib.FindSecurity("IBM"), 0);
-                       std::int32_t date = 0;
-                       EXPECT_EQ(f.lib.GetFirstRecordDate(date), 0);
-                       EXPECT_EQ(date, 0);
+                       ASSERT_TRUE(f.lib.FindSecurity("IBM"));
+                       EXPECT_EQ(f.lib.FirstRecordDate().Value(), 0);
                    }},
         DamageCase{"MissingDataFile", [](DamagedFolder& f) { std::filesystem::remove(f.folder / "F1.DAT"); },
-                   0,
+                   true,
                    [](DamagedFolder& f) {
-                       EXPECT_EQ(f.lib.FindSecurity("IBM"), 1);
+                       EXPECT_FALSE(f.lib.FindSecurity("IBM"));
                        EXPECT_TRUE(f.lib.LookupSecurity("IBM"));
-                       EXPECT_EQ(f.lib.AddRecord(1050228, 1, 1, 1, 1, 1, 0), 1);
+                       EXPECT_FALSE(f.lib.AddRecord({1050228, 1, 1, 1, 1, 1, 0}));
                    }}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 

@@ -111,7 +111,7 @@ TEST_F(MetaStockConversionTest, NewFolderGetsOneDataFilePerSecurityInListOrder) 
     EXPECT_EQ(Read("EMASTER")[192 * 3 + 60], 'D');
 
     MetaLib lib(messages);
-    ASSERT_EQ(lib.OpenFolder(out), 0);
+    ASSERT_TRUE(lib.OpenFolder(out));
     const auto securities = lib.ListSecurities();
     ASSERT_EQ(securities.size(), 3u);
     EXPECT_EQ(securities[1].symbol, "AAA");
@@ -194,10 +194,10 @@ TEST_F(MetaStockConversionTest, UnreadableLinesBecomeNoRecords) {
     test::WriteFile(data / "AAA.csv", DataFile({"x,1,2", "10-Dec-26,1,1,1,1,100,1", "0,0,0,0,0,0,0"}));
     ASSERT_EQ(Convert("AAA"), SkippedSymbols{});
     MetaLib library(messages);
-    ASSERT_EQ(library.OpenFolder(out), 0);
-    ASSERT_EQ(library.FindSecurity("AAA"), 0);
-    std::vector<DataRecord> records;
-    library.ReadRecords(records);
+    ASSERT_TRUE(library.OpenFolder(out));
+    const auto read = library.ReadRecordsOf("AAA");
+    ASSERT_TRUE(read);
+    const std::vector<DataRecord>& records = read.Value();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].date, 1261210);
 }
@@ -285,7 +285,7 @@ TEST_F(MetaStockConversionTest, CancelledRunLeavesAWholeFolderOfTheSecuritiesDon
     EXPECT_EQ(report.converted, 2u);
     EXPECT_EQ(twoOfFour.reports.back(), (std::pair<std::int64_t, std::int64_t>{2, 4}));
     MetaLib library(messages);
-    ASSERT_EQ(library.OpenFolder(out), 0);
+    ASSERT_TRUE(library.OpenFolder(out));
     const auto securities = library.ListSecurities();
     ASSERT_EQ(securities.size(), 2u);
     EXPECT_EQ(securities[0].symbol, "AAA");

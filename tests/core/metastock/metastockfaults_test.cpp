@@ -173,9 +173,10 @@ TEST_F(MetaStockFaultTest, DuplicateFileNumbersStopTheFolderUntouched) {
     EXPECT_TRUE(Mentions(skipped, "B", "F1.DAT is listed for both A and B"));
     EXPECT_EQ(Snapshot(), before);
     MetaLib library(messages);
-    ASSERT_EQ(library.OpenFolder(out), 0);
-    EXPECT_NE(library.FindSecurity("B"), 0);
-    EXPECT_EQ(library.LastError(), "F1.DAT is listed for more than one security");
+    ASSERT_TRUE(library.OpenFolder(out));
+    const MetaStockResult found = library.FindSecurity("B");
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.Error().text, "F1.DAT is listed for more than one security");
 }
 
 // A folder that does not open, or whose counts disagree with its contents, is left as it is.

@@ -123,7 +123,7 @@ private Q_SLOTS:
     // the one this dialog converts with.
     void OptionsAcceptReplacesCancelKeeps() {
         ConversionOption start;
-        start.Separator = 0;
+        start.separator = Separator::Space;
         HeldOption current(start);
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
@@ -152,7 +152,7 @@ private Q_SLOTS:
         Button(dialog, u"Options"_s)->click();
         QVERIFY(opened);
         ConversionOption accepted = start;
-        accepted.Separator = 3;
+        accepted.separator = Separator::Tab;
         QCOMPARE(current.CurrentOption(), accepted);
         QCOMPARE(dialog.Option(), accepted);
     }
@@ -160,11 +160,11 @@ private Q_SLOTS:
     // Convert writes with the dialog's option, names the symbols it skipped, and closes.
     void ConvertWritesTheFilesAndNamesTheSkipped() {
         ConversionOption option;
-        option.Symbol = 1;
-        option.Separator = 3;
-        option.DateFormat = 1;
-        option.Open = option.High = option.Low = 0;
-        option.Headers = 0;
+        option.symbol = true;
+        option.separator = Separator::Tab;
+        option.dateFormat = DateFormat::DayMonthYear;
+        option.open = option.high = option.low = false;
+        option.headers = false;
         HeldOption current(option);
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
@@ -186,8 +186,8 @@ private Q_SLOTS:
     // the file and names the symbol as not converted, Yes writes it. Unreadable lines are named.
     void AsksBeforeReplacingALibrarysDataFile() {
         ConversionOption option;
-        option.Open = option.High = option.Low = option.Volume = option.Headers = 0;
-        option.Extension = "csv";
+        option.open = option.high = option.low = option.volume = option.headers = false;
+        option.extension = "csv";
         HeldOption current(option);
         MemoryProfile profile;
         TempFolder library;

@@ -37,8 +37,8 @@ QString HeaderText(QWidget& dialog) {
 // Date (as 20050229), Open, High, Low and Volume on, Close off, a header typed by hand.
 ConversionOption WithoutClose() {
     ConversionOption option;
-    option.Close = 0;
-    option.HeadersLine = "typed by hand";
+    option.close = false;
+    option.headersLine = "typed by hand";
     return option;
 }
 
@@ -99,15 +99,15 @@ private Q_SLOTS:
         header->setText(u"Date;Close"_s);
         Child(dialog, u"Accept"_s)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.Option().HeadersLine, std::string("Date;Close"));
-        QCOMPARE(dialog.Option().Close, 1);
+        QCOMPARE(dialog.Option().headersLine, std::string("Date;Close"));
+        QVERIFY(dialog.Option().close);
     }
 
     void SingleFileFillsTheNameAndLocksSymbol() {
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
         ConversionOption option;
-        option.FileName.clear();
+        option.fileName.clear();
         AsciiOptionsDialog dialog(option, profile, messages, *help_);
         QAbstractButton* symbol = Child(dialog, u"Symbol"_s);
         QLineEdit* fileName = Child<QLineEdit>(dialog, u"FileName"_s);
@@ -138,17 +138,17 @@ private Q_SLOTS:
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
         ConversionOption option;
-        option.Single = 1;
-        option.Symbol = 0;
-        option.Headers = 0;
+        option.singleFile = true;
+        option.symbol = false;
+        option.headers = false;
         AsciiOptionsDialog dialog(option, profile, messages, *help_);
         QVERIFY(Child(dialog, u"Symbol"_s)->isChecked());
         QVERIFY(!Child(dialog, u"Symbol"_s)->isEnabled());
         QVERIFY(Child<QLineEdit>(dialog, u"FileName"_s)->isEnabled());
         QVERIFY(!Child<QLineEdit>(dialog, u"HeadersLine"_s)->isEnabled());
         // Opening does not rebuild the header line.
-        QCOMPARE(HeaderText(dialog).toStdString(), option.HeadersLine);
-        QCOMPARE(dialog.ControlValues().Symbol, 1);
+        QCOMPARE(HeaderText(dialog).toStdString(), option.headersLine);
+        QVERIFY(dialog.ControlValues().symbol);
     }
 
     // A hand-edited option with every flag off; Default brings the standard layout.
@@ -157,7 +157,7 @@ private Q_SLOTS:
         ScriptedMessageBoxes messages;
         profile.WriteString("CurrentOption", "Extension", "");
         const ConversionOption empty = LoadCurrentOption(profile);
-        QCOMPARE(empty.Date, 0);
+        QVERIFY(!empty.date);
         AsciiOptionsDialog dialog(empty, profile, messages, *help_);
         QVERIFY(!Child<QLineEdit>(dialog, u"HeadersLine"_s)->isEnabled());
         Child(dialog, u"Default"_s)->click();
@@ -197,13 +197,13 @@ private Q_SLOTS:
         QFETCH(QString, after);
         MemoryProfile profile;
         ConversionOption preset;
-        preset.Single = 1;
-        preset.Symbol = 0;
-        preset.Separator = 3;
-        preset.DateFormat = 8;
-        preset.Headers = 0;
-        preset.HeadersLine = "preset header";
-        preset.FileName = "preset_file";
+        preset.singleFile = true;
+        preset.symbol = false;
+        preset.separator = Separator::Tab;
+        preset.dateFormat = DateFormat::DayMonthNameShortYear;
+        preset.headers = false;
+        preset.headersLine = "preset header";
+        preset.fileName = "preset_file";
         QVERIFY(SavePresetOption(profile, "Weekly", preset));
         ScriptedMessageBoxes messages;
         AsciiOptionsDialog dialog(ConversionOption{}, profile, messages, *help_);
@@ -220,8 +220,8 @@ private Q_SLOTS:
         QVERIFY(loaded);
 
         ConversionOption expected = preset;
-        expected.Symbol = 1;
-        expected.FileName = after.toStdString();
+        expected.symbol = true;
+        expected.fileName = after.toStdString();
         QCOMPARE(dialog.ControlValues(), expected);
         QVERIFY(!Child(dialog, u"Symbol"_s)->isEnabled());
         QVERIFY(Child<QLineEdit>(dialog, u"FileName"_s)->isEnabled());
@@ -231,9 +231,9 @@ private Q_SLOTS:
     void PresetListIsSortedAndLoadsTheFirstOfAName() {
         MemoryProfile profile;
         ConversionOption first;
-        first.Separator = 0;
+        first.separator = Separator::Space;
         ConversionOption second;
-        second.Separator = 2;
+        second.separator = Separator::Slash;
         for (const auto& [name, option] : std::vector<std::pair<std::string, ConversionOption>>{
                  {"beta", {}}, {"MyOption", first}, {"alpha", {}}, {"MyOption", second}, {"Gamma", {}}})
             QVERIFY(SavePresetOption(profile, name, option));
@@ -301,8 +301,8 @@ private Q_SLOTS:
         const std::optional<ConversionOption> stored = LoadPresetOption(profile, "Tabs");
         QVERIFY(stored.has_value());
         QCOMPARE(*stored, dialog.ControlValues());
-        QCOMPARE(stored->Separator, 3);
-        QCOMPARE(stored->Extension, std::string("prn"));
+        QVERIFY(stored->separator == Separator::Tab);
+        QCOMPARE(stored->extension, std::string("prn"));
     }
 
     // Help shows the shipped page of the options in the program's help viewer.

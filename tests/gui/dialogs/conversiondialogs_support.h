@@ -23,10 +23,11 @@ inline char* toString(const ConversionOption& option) {
     std::string text;
     for (const ConversionOptionField& field : kConversionOptionFields) {
         text += std::string(field.name) + '=';
-        if (const auto* flag = std::get_if<int ConversionOption::*>(&field.member))
-            text += std::to_string(option.**flag);
+        const StoredOptionValue value = field.Get(option);
+        if (const auto* number = std::get_if<int>(&value))
+            text += std::to_string(*number);
         else
-            text += '"' + option.*std::get<std::string ConversionOption::*>(field.member) + '"';
+            text += '"' + std::get<std::string>(value) + '"';
         text += ' ';
     }
     char* copy = new char[text.size() + 1];

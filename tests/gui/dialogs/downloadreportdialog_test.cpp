@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 using namespace tessaly;
 using tessaly::test::TempFolder;
 
-Q_DECLARE_METATYPE(std::vector<tessaly::SymbolResult>)
+Q_DECLARE_METATYPE(std::vector<tessaly::SymbolOutcome>)
 
 namespace {
 
@@ -48,11 +49,11 @@ QPushButton* CloseButton(const DownloadReportDialog& dialog) {
 }
 
 // Writes both report files of a run that ended as `results` say; `unreached` never came up.
-std::filesystem::path WriteRun(const TempFolder& folder, const std::vector<SymbolResult>& results,
+std::filesystem::path WriteRun(const TempFolder& folder, const std::vector<SymbolOutcome>& results,
                                const std::vector<std::string>& unreached = {}) {
     RunReport report;
     report.Create(folder.Path());
-    for (const SymbolResult& result : results)
+    for (const SymbolOutcome& result : results)
         report.Write(result);
     for (const std::string& symbol : unreached)
         report.WriteUnreached(symbol);
@@ -60,8 +61,16 @@ std::filesystem::path WriteRun(const TempFolder& folder, const std::vector<Symbo
     return folder / "report.txt";
 }
 
-SymbolResult Ended(const char* symbol, int records, const char* status, bool failed = false) {
-    return {symbol, records, status, "csv", 0, failed};
+SymbolOutcome Ended(const char* symbol, OutcomeKind kind, int records = 0, int droppedBars = 0) {
+    return {.symbol = symbol, .kind = kind, .records = records, .source = "csv", .droppedBars = droppedBars};
+}
+
+SymbolOutcome Failed(const char* symbol, SymbolError error) {
+    return {.symbol = symbol, .kind = OutcomeKind::Failed, .error = std::move(error), .source = "csv"};
+}
+
+SourceError Source(SourceErrorKind kind, std::string detail = {}, int status = 0) {
+    return {.kind = kind, .detail = std::move(detail), .status = status};
 }
 
 } // namespace
@@ -114,26 +123,27 @@ private Q_SLOTS:
 
     // The summary counts each way a security can end, as the run wrote it.
     void SummaryCountsTheRun_data() {
-        QTest::addColumn<std::vector<SymbolResult>>("results");
+        QTest::addColumn<std::vector<SymbolOutcome>>("results");
         QTest::addColumn<int>("unreached");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("all updated") << std::vector{Ended("A", 3, "updated"), Ended("B", 1, "updated")} << 0
-                                     << u"2 updated, 0 no new data, 0 invalid symbols, 0 failed"_s;
+        QTest::newRow("all updated") << std::vector{Ended("A", OutcomeKind::Updated, 3),
+                                                    Ended("B", OutcomeKind::Updated, 1)}
+                                     << 0 << u"2 updated, 0 no new data, 0 invalid symbols, 0 failed"_s;
         QTest::newRow("cancelled with the rest unreached")
-            << std::vector{Ended("A", 3, "updated"), Ended("X", -1, "not found"),
-                           Ended("B", 0, "no new data"), Ended("C", 0, "cancelled")}
+            << std::vector{Ended("A", OutcomeKind::Updated, 3), Ended("X", OutcomeKind::InvalidSymbol),
+                           Ended("B", OutcomeKind::NoNewData), Ended("C", OutcomeKind::Cancelled)}
             << 3 << u"1 updated, 1 no new data, 1 invalid symbol, 0 failed, 1 cancelled, 3 not reached"_s;
         QTest::newRow("failures of every sort")
-            << std::vector{Ended("A", 0, "rate limited", true),
-                           Ended("B", 0, "server error 503", true),
-                           Ended("C", 0, "network: connection refused", true),
-                           Ended("D", 0, "disk full", true),
-                           Ended("X", -1, "not found"),
-                           Ended("Y", -1, "not found")}
+            << std::vector{Failed("A", Source(SourceErrorKind::RateLimited)),
+                           Failed("B", Source(SourceErrorKind::Transient, {}, 503)),
+                           Failed("C", Source(SourceErrorKind::Network, "connection refused")),
+                           Failed("D", WriteError{"D.csv", ENOSPC}),
+                           Ended("X", OutcomeKind::InvalidSymbol),
+                           Ended("Y", OutcomeKind::InvalidSymbol)}
             << 0 << u"0 updated, 0 no new data, 2 invalid symbols, 4 failed"_s;
     }
     void SummaryCountsTheRun() {
-        QFETCH(std::vector<SymbolResult>, results);
+        QFETCH(std::vector<SymbolOutcome>, results);
         QFETCH(int, unreached);
         TempFolder folder;
         std::vector<std::string> rest;
@@ -147,12 +157,12 @@ private Q_SLOTS:
     // Each status reads as the user expects, with an icon of its kind; failures come first.
     void StatusesAndIconsByKind() {
         TempFolder folder;
-        const auto file =
-            WriteRun(folder,
-                     {Ended("UP", 12, "updated"), Ended("ONE", 1, "updated (2 bad bars dropped)"),
-                      Ended("SAME", 0, "no new data"), Ended("XYZQ", -1, "not found"),
-                      Ended("BUSY", 0, "rate limited", true), Ended("STOP", 0, "cancelled")},
-                     {"LATE"});
+        const auto file = WriteRun(
+            folder,
+            {Ended("UP", OutcomeKind::Updated, 12), Ended("ONE", OutcomeKind::Updated, 1, 2),
+             Ended("SAME", OutcomeKind::NoNewData), Ended("XYZQ", OutcomeKind::InvalidSymbol),
+             Failed("BUSY", Source(SourceErrorKind::RateLimited)), Ended("STOP", OutcomeKind::Cancelled)},
+            {"LATE"});
         DownloadReportDialog dialog(file);
         QCOMPARE(Rows(dialog),
                  (QStringList{u"0 BUSY rate limited 0"_s, u"0 XYZQ invalid symbol 1"_s,
@@ -229,21 +239,22 @@ private Q_SLOTS:
     // A long status is read whole, and many rows make a taller dialog, within the screen.
     void SizedToItsRows() {
         TempFolder folder;
-        const char* longStatus = "network: Could not resolve host: quotes.example.invalid (after 4 attempts)";
-        std::vector<SymbolResult> many;
+        const char* longDetail = "Could not resolve host: quotes.example.invalid (after 4 attempts)";
+        const std::string longStatus = std::string("network: ") + longDetail;
+        std::vector<SymbolOutcome> many;
         for (int i = 0; i < 200; ++i)
-            many.push_back(Ended("S", 5, "updated"));
-        many.push_back(Ended("BAD", 0, longStatus, true));
+            many.push_back(Ended("S", OutcomeKind::Updated, 5));
+        many.push_back(Failed("BAD", Source(SourceErrorKind::Network, longDetail)));
         DownloadReportDialog dialog(WriteRun(folder, many));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.List()->columnWidth(2) >=
-                dialog.fontMetrics().horizontalAdvance(QString::fromUtf8(longStatus)));
+                dialog.fontMetrics().horizontalAdvance(QString::fromStdString(longStatus)));
         QVERIFY(dialog.width() > 340);
         QVERIFY(dialog.height() > 300);
 
         TempFolder small;
-        DownloadReportDialog few(WriteRun(small, {Ended("A", 1, "updated")}));
+        DownloadReportDialog few(WriteRun(small, {Ended("A", OutcomeKind::Updated, 1)}));
         QVERIFY(few.width() < dialog.width());
         QVERIFY(few.height() < dialog.height());
     }
@@ -251,7 +262,7 @@ private Q_SLOTS:
     // The size the user gave the dialog is the size it opens with next time.
     void RemembersItsSize() {
         TempFolder folder;
-        const auto file = WriteRun(folder, {Ended("A", 1, "updated")});
+        const auto file = WriteRun(folder, {Ended("A", OutcomeKind::Updated, 1)});
         MemoryProfile profile;
         QSize given;
         {

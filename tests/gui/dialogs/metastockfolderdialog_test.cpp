@@ -60,13 +60,11 @@ std::map<std::string, std::size_t> Stored(const std::filesystem::path& folder) {
     ScriptedMessageBoxes messages;
     MetaLib library(messages);
     std::map<std::string, std::size_t> stored;
-    if (library.OpenFolder(folder) != 0)
+    if (!library.OpenFolder(folder))
         return stored;
     for (const MetaStockSecurity& security : library.ListSecurities()) {
-        std::vector<DataRecord> records;
-        library.FindSecurity(security.symbol);
-        library.ReadRecords(records);
-        stored[security.symbol] = records.size();
+        const auto records = library.ReadRecordsOf(security.symbol);
+        stored[security.symbol] = records ? records.Value().size() : 0;
     }
     return stored;
 }

@@ -165,9 +165,11 @@ private Q_SLOTS:
         std::filesystem::create_directories(UserDataFolder());
         RunReport run;
         QVERIFY(run.Create(UserDataFolder()));
-        run.Write({"MSFT", 3, "updated", "csv", 0, false});
-        run.Write({"XYZQ", -1, "not found", "csv", 0, false});
-        run.Write({"IBM", 0, "network: connection refused", "", 0, true});
+        run.Write({.symbol = "MSFT", .kind = OutcomeKind::Updated, .records = 3, .source = "csv"});
+        run.Write({.symbol = "XYZQ", .kind = OutcomeKind::InvalidSymbol, .source = "csv"});
+        run.Write({.symbol = "IBM",
+                   .kind = OutcomeKind::Failed,
+                   .error = SourceError{.kind = SourceErrorKind::Network, .detail = "connection refused"}});
         run.Close();
         QPointer<DownloadReportDialog> shown = ShowUnseenReport(&frame, profile, report);
         QVERIFY(shown != nullptr);

@@ -238,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(opened);
         QVERIFY(optionsOpened);
         ConversionOption expected;
-        expected.Separator = 3;
+        expected.separator = Separator::Tab;
         QCOMPARE(frame.CurrentOption(), expected);
         // Not stored before the exit.
         QVERIFY(!fixture.profile.HasValue("CurrentOption", "Separator"));

@@ -305,7 +305,7 @@ private:
         outcome.largestGapMs = probe.Stop();
         const RunResult& run = dialog.LastRun();
         outcome.cancelled = run.end == RunEnd::Stopped && run.symbols.size() == 1 &&
-                            run.symbols[0].status == kCancelledStatus && !run.symbols[0].failed;
+                            run.symbols[0].kind == OutcomeKind::Cancelled;
         outcome.errorShown = !messages.shown.empty();
     }
 

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/sources/quotesource.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tessaly {
+
+// What became of one security in a run, from the worst to the best; the report lists failures
+// first in this order.
+enum class OutcomeKind { Failed, InvalidSymbol, Cancelled, NotReached, NoNewData, Updated };
+
+// A data file the engine could not write.
+struct WriteError {
+    // The file's name, without its folder.
+    std::string file{};
+    // The errno value of the failed write; 0 when there was none.
+    int number = 0;
+
+    bool operator==(const WriteError&) const = default;
+};
+
+// Why a security could not be brought up to date: a source's answer or a write of its data file.
+using SymbolError = std::variant<SourceError, WriteError>;
+
+// What a download did for one security.
+struct SymbolOutcome {
+    std::string symbol{};
+    OutcomeKind kind = OutcomeKind::NoNewData;
+    // The records written (a recent-quote record included); 0 unless the kind is Updated.
+    int records = 0;
+    // Why the security failed or was cancelled.
+    std::optional<SymbolError> error{};
+    // The name of the source that answered; empty when none did.
+    std::string source{};
+    // Bars of the answer that were dropped as unusable (NaN, zero or negative prices, high below low).
+    int droppedBars = 0;
+
+    bool operator==(const SymbolOutcome&) const = default;
+};
+
+// The words of a write error: "disk full", or "cannot write NAME" with the system's reason.
+std::string ReasonText(const WriteError& error);
+std::string ReasonText(const SymbolError& error);
+
+// The status the report files and the command line give an outcome: "updated", "no new data",
+// "not found", "cancelled", "not reached" or the reason of a failure, with a note of the bars
+// dropped when there were any ("updated (2 bad bars dropped)").
+std::string StatusText(const SymbolOutcome& outcome);
+
+// The count of the outcome's line in the report file: the records written, -1 for a symbol the
+// source does not know.
+int ReportCount(const SymbolOutcome& outcome);
+
+} // namespace tessaly
