@@ -61,7 +61,6 @@ public:
     // Completes the single output file if it is still open and puts every output in place.
     void Finish();
 
-    const SkippedSymbols& Skipped() const { return report_.skipped; }
     const AsciiConversionReport& Report() const { return report_; }
     void SetOverwriteQuestion(OverwriteQuestion question) { mayOverwrite_ = std::move(question); }
 

@@ -57,52 +57,6 @@ std::string_view SeparatorText(int separator) {
     }
 }
 
-std::string FormatDateNumber(DateNumber date, int dateFormat) {
-    if (date == 0)
-        return {}; // no date: the column stays empty, as for any missing field
-    std::string digits = std::to_string(date);
-    const std::string_view text = digits;
-    const std::string_view yyyy = text.substr(0, 4);
-    const std::string_view mm = text.size() > 4 ? text.substr(4, 2) : std::string_view{};
-    const std::string_view dd = text.size() >= 2 ? text.substr(text.size() - 2) : text;
-    const std::string_view yy = yyyy.size() >= 2 ? yyyy.substr(yyyy.size() - 2) : yyyy;
-    const auto join = [](std::initializer_list<std::string_view> parts) {
-        std::string joined;
-        for (const std::string_view part : parts)
-            joined += part;
-        return joined;
-    };
-    switch (dateFormat) {
-    case 0:
-        return join({mm, "/", dd, "/", yyyy});
-    case 1:
-        return join({dd, "/", mm, "/", yyyy});
-    case 2:
-        return join({mm, "/", dd, "/", yy});
-    case 3:
-        return join({dd, "/", mm, "/", yy});
-    case 4:
-        return join({yyyy, mm, dd});
-    case 5:
-        return join({yyyy, dd, mm});
-    case 6:
-        return join({yyyy, "/", mm, "/", dd});
-    case 7:
-        return join({yyyy, "/", dd, "/", mm});
-    case 8: {
-        std::string_view month;
-        if (mm.size() == 2 && mm[0] >= '0' && mm[0] <= '1' && mm[1] >= '0' && mm[1] <= '9') {
-            const int number = (mm[0] - '0') * 10 + (mm[1] - '0');
-            if (number >= 1 && number <= 12)
-                month = kMonthNames[static_cast<std::size_t>(number - 1)];
-        }
-        return join({dd, "-", month, "-", yy});
-    }
-    default:
-        return digits;
-    }
-}
-
 AsciiLines::AsciiLines(AsciiLines&& other) noexcept
     : text_(std::move(other.text_))
     , capacity_(std::exchange(other.capacity_, 0))

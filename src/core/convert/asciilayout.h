@@ -23,9 +23,6 @@ class TextFile;
 
 // The column separator of a `Separator` value; empty for any value but 0 to 3.
 std::string_view SeparatorText(int separator);
-// A date number in the layout of a `DateFormat` value (the number itself for an unknown value);
-// empty for 0, the number of text that is no date.
-std::string FormatDateNumber(DateNumber date, int dateFormat);
 
 // Lines of an ASCII conversion gathered before they are written: room is made once per line, and
 // the line is copied into it in place.

@@ -88,7 +88,6 @@ public:
     int DeleteSecurities(std::string_view text);
     int FindSecurityByName(std::string_view name);
     int FindSecurityForWrite(std::string_view symbol, bool create);
-    int OpenDataFile(const std::filesystem::path& path, bool create);
     int AddRecords(std::size_t count, const float* dates, const float* open, const float* high,
                    const float* low, const float* close, const float* volume, const float* openInterest);
     int FindRecord(std::int32_t date, int& found);
@@ -109,8 +108,6 @@ public:
     std::filesystem::path DataFilePath(std::uint32_t fileNumber) const;
     int AppendRecords(std::span<const DataRecord> records);
     int ReadRecords(std::vector<DataRecord>& records);
-    // Removes every record of the current data file, leaving its header with count 1.
-    int ClearRecords();
     // Replaces the current data file's records with `records`, in one step.
     int ReplaceRecords(std::span<const DataRecord> records);
     // Adds a security whose data file holds `records` from the start: the data file is written and

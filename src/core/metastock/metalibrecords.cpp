@@ -8,15 +8,6 @@ namespace tessaly {
 
 using namespace metastock;
 
-int MetaLib::OpenDataFile(const std::filesystem::path& path, bool create) {
-    if (!data_.Open(path, create) || data_.Slots() == 0) {
-        const int error = data_.Error();
-        data_.Close();
-        return Fail(path.filename().string() + ": " + (error != 0 ? ErrorReason(error) : "damaged"));
-    }
-    return 0;
-}
-
 int MetaLib::RewriteSlots(std::vector<std::uint8_t> slots) {
     const std::filesystem::path path = data_.Path();
     if (const int error = WriteDataFile(path, std::move(slots)); error != 0)
@@ -105,10 +96,6 @@ int MetaLib::GetLastRecordDate(std::int32_t& date) {
 int MetaLib::ReadRecords(std::vector<DataRecord>& records) {
     records.clear();
     return data_.IsOpen() && data_.ReadAll(records) ? 0 : 1;
-}
-
-int MetaLib::ClearRecords() {
-    return data_.IsOpen() && data_.Slots() > 0 ? ReplaceRecords({}) : 1;
 }
 
 int MetaLib::FindRecord(std::int32_t date, int& found) {

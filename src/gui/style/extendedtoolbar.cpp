@@ -75,7 +75,7 @@ ExtendedToolBar::ExtendedToolBar(const QString& title, QWidget* parent)
     setFloatable(true);
     setAllowedAreas(Qt::AllToolBarAreas);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIconSize(ImageSize());
+    setIconSize(kImageSize);
     // Qt's button for the buttons that do not fit has no text of its own to be read out by.
     if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(tr("More buttons"));
@@ -118,22 +118,8 @@ void ExtendedToolBar::AddDropDown(QAction* action, QMenu* menu) {
     ApplySizes();
 }
 
-void ExtendedToolBar::SetSizeMode(int mode) {
-    sizeMode_ = mode == 0 ? 0 : 1;
-    setIconSize(ImageSize());
-    RefreshImages();
-    ResizeBar();
-}
-
-void ExtendedToolBar::SetShowText(bool show) {
-    showText_ = show;
-    setToolButtonStyle(show ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-    ResizeBar();
-}
-
 QSize ExtendedToolBar::ButtonSize() const {
-    const QSize image = ImageSize();
-    return QSize(std::max(image.width() + 8, widestTextButton_), image.height() + 7 + textHeight_);
+    return QSize(std::max(kImageSize.width() + 8, widestTextButton_), kImageSize.height() + 7 + textHeight_);
 }
 
 bool ExtendedToolBar::HasGripper() const {
@@ -148,14 +134,12 @@ void ExtendedToolBar::ApplySizes() {
     const QFontMetrics metrics = fontMetrics();
     widestTextButton_ = 0;
     textHeight_ = 0;
-    if (showText_) {
-        for (QAction* action : actions()) {
-            if (action->isSeparator() || !ButtonFor(action) || action->iconText().isEmpty())
-                continue;
-            const int textWidth = metrics.horizontalAdvance(action->iconText());
-            widestTextButton_ = std::max(widestTextButton_, std::max(ImageSize().width(), textWidth) + 8);
-            textHeight_ = metrics.height();
-        }
+    for (QAction* action : actions()) {
+        if (action->isSeparator() || !ButtonFor(action) || action->iconText().isEmpty())
+            continue;
+        const int textWidth = metrics.horizontalAdvance(action->iconText());
+        widestTextButton_ = std::max(widestTextButton_, std::max(kImageSize.width(), textWidth) + 8);
+        textHeight_ = metrics.height();
     }
     const QSize size = ButtonSize();
     dropDownArrowWidth_ = 0;
@@ -180,15 +164,14 @@ void ExtendedToolBar::ResizeBar() {
 }
 
 QIcon ExtendedToolBar::ButtonIcon(QAction* action, int index) const {
-    const std::size_t first = sizeMode_ == 0 ? HotSmall : HotLarge;
     const std::pair<std::size_t, QIcon::Mode> sets[] = {
-        {first + 1, QIcon::Normal}, {first, QIcon::Active}, {first + 2, QIcon::Disabled}};
+        {Normal, QIcon::Normal}, {Hot, QIcon::Active}, {Disabled, QIcon::Disabled}};
     QIcon icon;
     for (const auto& [list, mode] : sets) {
         const std::vector<QPixmap>& images = images_[list];
         const QPixmap pixmap = static_cast<std::size_t>(index) < images.size() && !images[index].isNull()
                                    ? images[index]
-                                   : action->icon().pixmap(ImageSize(), mode);
+                                   : action->icon().pixmap(kImageSize, mode);
         if (!pixmap.isNull())
             icon.addPixmap(pixmap, mode);
     }
@@ -275,7 +258,7 @@ void BitmapToolBar::SetImageBitmap(const QString& fileName, int list, const QCol
 }
 
 void BitmapToolBar::BuildImageLists() {
-    const QSize cell = kLargeImageSize;
+    const QSize cell = kImageSize;
     for (std::size_t list = 0; list < bitmaps_.size(); ++list) {
         const Bitmap& bitmap = bitmaps_[list];
         if (bitmap.fileName.isEmpty())

@@ -22,9 +22,8 @@ QString ToolBarLabel(const QString& commandString);
 class ExtendedToolBar : public QToolBar {
     Q_OBJECT
 public:
-    enum ImageList { HotLarge = 0, NormalLarge, DisabledLarge, HotSmall, NormalSmall, DisabledSmall };
-    static constexpr QSize kSmallImageSize{16, 16};
-    static constexpr QSize kLargeImageSize{34, 32};
+    enum ImageList { Hot = 0, Normal, Disabled };
+    static constexpr QSize kImageSize{34, 32};
     // Distance of the gripper from the bar's edges, thickness of a bar, distance between the bars.
     static constexpr int kGripperInset = 3;
     static constexpr int kGripperBar = 3;
@@ -39,17 +38,11 @@ public:
     };
     // Adds the buttons in order, each labelled from its command string (empty labels are not set).
     void LoadToolBar(const std::vector<Button>& buttons);
-    // Images for the buttons in order (separators not counted) for one of the six lists.
+    // Images for the buttons in order (separators not counted) for one of the three lists.
     void SetImageList(ImageList list, std::vector<QPixmap> images);
     // Gives the button of `action` a drop-down arrow that opens `menu` below it.
     void AddDropDown(QAction* action, QMenu* menu);
 
-    void SetSizeMode(int mode); // 0 small images, 1 large images
-    int SizeMode() const { return sizeMode_; }
-    void SetShowText(bool show);
-    bool ShowText() const { return showText_; }
-
-    QSize ImageSize() const { return sizeMode_ == 0 ? kSmallImageSize : kLargeImageSize; }
     // The size of a button without a drop-down arrow.
     QSize ButtonSize() const;
     int WidestTextButton() const { return widestTextButton_; }
@@ -75,12 +68,10 @@ private:
     QIcon ButtonIcon(QAction* action, int index) const;
     void DrawGripper(QPainter& painter) const;
 
-    int sizeMode_ = 1;
-    bool showText_ = true;
     int widestTextButton_ = 0;
     int textHeight_ = 0;
     int dropDownArrowWidth_ = 0;
-    std::array<std::vector<QPixmap>, 6> images_;
+    std::array<std::vector<QPixmap>, 3> images_;
     std::vector<QAction*> dropDowns_;
 };
 
@@ -91,7 +82,7 @@ class BitmapToolBar : public ExtendedToolBar {
 public:
     using ExtendedToolBar::ExtendedToolBar;
 
-    // Remembers the strip for the large hot (0), normal (1) or disabled (2) list.
+    // Remembers the strip for the hot (0), normal (1) or disabled (2) list.
     void SetImageBitmap(const QString& fileName, int list, const QColor& mask);
     // Loads each remembered strip into its list; a strip that cannot be read leaves its list empty.
     void BuildImageLists();

@@ -206,9 +206,9 @@ private Q_SLOTS:
         BitmapToolBar bar(QStringLiteral("Standard"));
         SixButtons six(&bar);
         bar.LoadToolBar(six.buttons);
-        bar.SetImageBitmap(normal, ExtendedToolBar::HotLarge, Qt::white);
-        bar.SetImageBitmap(normal, ExtendedToolBar::NormalLarge, Qt::white);
-        bar.SetImageBitmap(disabled, ExtendedToolBar::DisabledLarge, Qt::white);
+        bar.SetImageBitmap(normal, ExtendedToolBar::Hot, Qt::white);
+        bar.SetImageBitmap(normal, ExtendedToolBar::Normal, Qt::white);
+        bar.SetImageBitmap(disabled, ExtendedToolBar::Disabled, Qt::white);
         bar.BuildImageLists();
         const QIcon first = bar.ButtonFor(six.actions[0])->icon();
         const QImage normalImage = first.pixmap(QSize(34, 32), QIcon::Normal).toImage();
@@ -230,8 +230,8 @@ private Q_SLOTS:
                  QColor(255, 0, 0));
 
         // A strip that cannot be read leaves the actions' images in place.
-        bar.SetImageBitmap(QString::fromStdString((folder / "missing.bmp").string()),
-                           ExtendedToolBar::NormalLarge, Qt::white);
+        bar.SetImageBitmap(QString::fromStdString((folder / "missing.bmp").string()), ExtendedToolBar::Normal,
+                           Qt::white);
         bar.BuildImageLists();
         QCOMPARE(bar.ButtonFor(six.actions[0])->icon().pixmap(QSize(34, 32)).toImage().pixelColor(10, 10),
                  QColor(Qt::darkGreen));
