@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/datafile/datenumber.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(DateNumberTest, StoredAndIsoForms) {
 }
 
 TEST(DateNumberTest, TodayComesFromTheClock) {
-    ScopedClock clock{std::make_shared<FixedClock>(2026y / December / 11d)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(2026y / December / 11d)};
     EXPECT_EQ(TodayDateNumber(), 20261211);
 }
 
