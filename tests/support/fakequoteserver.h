@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/datafile/datenumber.h"
+#include "support/localhttpserver.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace tessaly::test {
 // ("table.csv"), currency ("FOREXQUOTE.txt"), recent-quote ("d/quotes.csv"), quote-page ("q") and
 // chart API ("v8/finance/chart/SYMBOL") requests from the data it is given, and can be told to
 // misbehave. One base URL serves them all.
-class FakeQuoteServer {
+class FakeQuoteServer final : public LocalHttpServer {
 public:
     enum class Request { Historical, Currency, RecentQuote, QuotePage, Chart };
 
@@ -32,16 +33,7 @@ public:
     };
 
     FakeQuoteServer();
-    ~FakeQuoteServer();
-    FakeQuoteServer(const FakeQuoteServer&) = delete;
-    FakeQuoteServer& operator=(const FakeQuoteServer&) = delete;
-
-    // Starts listening on 127.0.0.1, on a free port when port is 0. Reports success.
-    bool Start(int port = 0);
-    void Stop();
-    int Port() const { return port_; }
-    // "http://127.0.0.1:PORT/".
-    std::string BaseUrl() const;
+    ~FakeQuoteServer() override;
 
     // Daily records of a symbol, "YYYY-MM-DD,open,high,low,close,volume,adjusted close", in any order.
     // They are served newest first within the requested range; weekly and monthly requests get the
@@ -80,7 +72,6 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    int port_ = 0;
 };
 
 // Deterministic weekday records from `from` to `to` (date numbers), newest last, as SetHistory takes
