@@ -14,6 +14,10 @@ struct Escape {
     std::string_view field;
 };
 
+void PrintTo(const Escape& escape, std::ostream* out) {
+    *out << testing::PrintToString(std::string(escape.value));
+}
+
 class TsvFieldTest : public ::testing::TestWithParam<Escape> {};
 
 TEST_P(TsvFieldTest, EscapesWhatWouldBreakARow) {

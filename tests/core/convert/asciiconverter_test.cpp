@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/convert/asciiconverter.h"
 #include "core/convert/optioncolumns.h"
 #include "support/foldercompare.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -67,7 +68,7 @@ protected:
     fs::path data = folder / "data";
     fs::path out = folder / "out";
     // Two-digit years up to 26 are this century.
-    ScopedClock clock{std::make_shared<FixedClock>(year{2026} / December / 11)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(year{2026} / December / 11)};
 };
 
 // One record through one option.
@@ -124,6 +125,10 @@ struct DateCase {
     const char* december2026;
 };
 
+void PrintTo(const DateCase& c, std::ostream* out) {
+    *out << "DateFormat" << (c.dateFormat < 0 ? "Minus" : "") << std::abs(c.dateFormat);
+}
+
 class DateLayoutTest : public AsciiConverterTest, public testing::WithParamInterface<DateCase> {};
 
 TEST_P(DateLayoutTest, WritesTheDateInItsLayout) {
@@ -140,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{4, "20050228", "20261210"}, DateCase{5, "20052802", "20261012"},
                     DateCase{6, "2005/02/28", "2026/12/10"}, DateCase{7, "2005/28/02", "2026/10/12"},
                     DateCase{8, "28-Feb-05", "10-Dec-26"}, DateCase{9, "20050228", "20261210"},
-                    DateCase{-1, "20050228", "20261210"}));
+                    DateCase{-1, "20050228", "20261210"}),
+    [](const testing::TestParamInfo<DateCase>& info) { return testing::PrintToString(info.param); });
 
 TEST_F(AsciiConverterTest, PeriodicityColumnFollowsTheFile) {
     WriteData("DAY", DataFile({"3-Jan-05,1,1,1,1,1", "4-Jan-05,2,2,2,2,2"}));

@@ -13,6 +13,10 @@ struct KindCase {
     ReportKind kind;
 };
 
+void PrintTo(const KindCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.status);
+}
+
 class KindOfStatusTest : public testing::TestWithParam<KindCase> {};
 
 TEST_P(KindOfStatusTest, ReadsTheEnginesWord) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/sources/chartsource.h"
 #include "core/sources/shortestprice.h"
 #include "sources/sourcetest.h"
+#include "support/testclock.h"
 
 namespace tessaly::test {
 namespace {
@@ -198,7 +198,7 @@ TEST_F(ChartSourceTest, RequestsArePacedAndCarryABrowsersAgent) {
 }
 
 TEST_F(ChartSourceTest, RecentQuoteAsksForTheTenDaysBeforeNowWithTheSymbolEncoded) {
-    const ScopedClock clock(std::make_shared<FixedClock>(Day(2020, 9, 2), 1599004800));
+    const test::ScopedClock clock(std::make_shared<test::FixedClock>(Day(2020, 9, 2), 1599004800));
     EXPECT_FALSE(Make(SourceKind::Chart)->RecentQuote("BRK B&x"));
     EXPECT_EQ(Targets(), (std::vector<std::string>{"/v8/finance/chart/BRK%20B%26x?period1=1598140800"
                                                    "&period2=1599004800&interval=1d&events=div,splits"}));
@@ -278,6 +278,10 @@ struct FloatCase {
     double sent;
     std::string stored;
 };
+
+void PrintTo(const FloatCase& c, std::ostream* out) {
+    *out << c.stored << " from " << testing::PrintToString(c.sent);
+}
 
 class FloatPriceTest : public ::testing::TestWithParam<FloatCase> {};
 
