@@ -13,7 +13,7 @@
 #   make lint   clang-tidy over src/ (the checks of .clang-tidy) and the clang-format check
 #   make install  build and install into PREFIX (/usr/local)
 #   make package  build the Debian package build/tessaly_VERSION_ARCH.deb
-.PHONY: all deps configure build run check check-crash format format-check layering-check test asan sanitize lint bench fuzz install package clean
+.PHONY: all deps configure build run check check-crash format format-check layering-check spdx-check test asan sanitize lint bench fuzz install package clean
 
 BUILD_DIR := build
 ASAN_DIR := build/asan
@@ -67,7 +67,29 @@ layering-check:
 		git grep -nE '#include *"core/' -- src/core/$$folder | grep -vE "\"core/($$allowed)/" && \
 		{ echo "src/core/$$folder includes a core folder it does not build on (lines above)"; exit 1; }; \
 	done; true
+	@! git grep -nE '#include *"cli/' -- src/gui || \
+		{ echo "src/gui includes from the command line (lines above)"; exit 1; }
+	@! git grep -nE '#include *"gui/' -- src/cli || \
+		{ echo "src/cli includes from the windows (lines above)"; exit 1; }
 	@echo "Layering: clean"
+
+# Every source, CMake and script file starts with its SPDX line: "// SPDX-License-Identifier: ..."
+# in C++, "# SPDX-License-Identifier: ..." elsewhere, a script's on the line after its "#!".
+SPDX_LINE := SPDX-License-Identifier: GPL-3.0-or-later
+
+spdx-check:
+	@missing=; for file in $$(git ls-files); do \
+		case $$file in \
+		*.cpp|*.h) want="// $(SPDX_LINE)";; \
+		CMakeLists.txt|*/CMakeLists.txt|*.cmake|Makefile) want="# $(SPDX_LINE)";; \
+		*) [ "$$(head -c 2 "$$file")" = "#!" ] || continue; want="# $(SPDX_LINE)";; \
+		esac; \
+		line=$$(head -n 1 "$$file"); \
+		case $$line in '#!'*) line=$$(sed -n 2p "$$file");; esac; \
+		[ "$$line" = "$$want" ] || missing="$$missing $$file"; \
+	done; \
+	if [ -n "$$missing" ]; then echo "Files without their SPDX line at the top:$$missing"; exit 1; fi
+	@echo "SPDX lines: clean"
 
 # Every test has its own ports, folders and settings, so they run side by side.
 JOBS ?= $(shell nproc)
@@ -89,7 +111,7 @@ asan: deps $(ASAN_DIR)/CMakeCache.txt
 	cmake --build $(ASAN_DIR)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -L core -j$(JOBS)
 
-check: format-check layering-check test asan
+check: format-check layering-check spdx-check test asan
 
 $(SANITIZE_DIR)/CMakeCache.txt:
 	cmake --preset sanitize $(CMAKE_FLAGS)

@@ -275,12 +275,13 @@ INSTANTIATE_TEST_SUITE_P(Columns, ChartOddBarTest,
 
 // Prices the service holds as 32-bit floats come back with the float's shortest text.
 struct FloatCase {
+    const char* name;
     double sent;
     std::string stored;
 };
 
 void PrintTo(const FloatCase& c, std::ostream* out) {
-    *out << c.stored << " from " << testing::PrintToString(c.sent);
+    *out << c.name;
 }
 
 class FloatPriceTest : public ::testing::TestWithParam<FloatCase> {};
@@ -290,11 +291,14 @@ TEST_P(FloatPriceTest, PriceHasTheFloatsShortestText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prices, FloatPriceTest,
-                         ::testing::Values(FloatCase{1.121700029, "1.1217"}, FloatCase{0.00042, "0.00042"},
-                                           FloatCase{0.000419999989, "0.00042"},
-                                           FloatCase{1.0822999477386475, "1.0823"},
-                                           FloatCase{113.95610809326172, "113.95611"},
-                                           FloatCase{9875, "9875"}, FloatCase{1e300, "1e+300"}));
+                         ::testing::Values(FloatCase{"FourDecimals", 1.121700029, "1.1217"},
+                                           FloatCase{"SmallDecimal", 0.00042, "0.00042"},
+                                           FloatCase{"SmallDecimalAsFloat", 0.000419999989, "0.00042"},
+                                           FloatCase{"FourDecimalsAsFloat", 1.0822999477386475, "1.0823"},
+                                           FloatCase{"FiveDecimalsAsFloat", 113.95610809326172, "113.95611"},
+                                           FloatCase{"Whole", 9875, "9875"},
+                                           FloatCase{"Huge", 1e300, "1e+300"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tessaly::test
