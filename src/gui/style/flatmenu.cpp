@@ -93,12 +93,4 @@ int MatchMenuChar(const std::vector<std::u32string>& labels, char32_t character)
     return -1;
 }
 
-int GetOSVersionCode() {
-    return 5;
-}
-
-bool DrawsMenuShadow() {
-    return GetOSVersionCode() < 8;
-}
-
 } // namespace tessaly

@@ -62,10 +62,6 @@ std::u32string WithoutFirstAmpersand(std::u32string_view label);
 // not itself preceded by "&", searched from the label's end; -1 when no label has it.
 int MatchMenuChar(const std::vector<std::u32string>& labels, char32_t character);
 
-// The running system as a code: 5 for this platform, which draws no menu shadows of its own.
-int GetOSVersionCode();
-// Whether the program draws the menus' shadows and makes them 4 pixels larger for it.
-bool DrawsMenuShadow();
 // Width of the shadow strips at the right and bottom of a menu.
 constexpr int kMenuShadowSize = 4;
 

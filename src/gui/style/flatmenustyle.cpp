@@ -133,7 +133,7 @@ QStyle* PlainStyle(const QString& name) {
 FlatMenuStyle::FlatMenuStyle(const Profile& profile, QStyle* base, bool shadows)
     : QProxyStyle(base ? base : PlainStyle(StyleName(QApplication::style())))
     , settings_(ReadMenuSettings(profile, ButtonFace()))
-    , shadows_(shadows && DrawsMenuShadow()) {}
+    , shadows_(shadows) {}
 
 const MenuSettings& FlatMenuStyle::Settings() const {
     return settings_;

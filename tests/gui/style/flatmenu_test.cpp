@@ -95,9 +95,4 @@ TEST(MatchMenuCharTest, DoubledAmpersandIsNoMnemonic) {
     EXPECT_EQ(MatchMenuChar({U"&", U"x&"}, U'x'), -1);
 }
 
-TEST(OsVersionTest, ThisPlatformDrawsItsOwnShadow) {
-    EXPECT_EQ(GetOSVersionCode(), 5);
-    EXPECT_TRUE(DrawsMenuShadow());
-}
-
 } // namespace
