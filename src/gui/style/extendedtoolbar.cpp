@@ -3,7 +3,6 @@
 
 #include <QActionEvent>
 #include <QApplication>
-#include <QImage>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -61,11 +60,6 @@ void Draw3dRect(QPainter& painter, const QRect& rect, const QColor& light, const
 
 } // namespace
 
-QString ToolBarLabel(const QString& commandString) {
-    const qsizetype lineFeed = commandString.lastIndexOf(u'\n');
-    return lineFeed < 0 ? commandString : commandString.mid(lineFeed + 1);
-}
-
 ExtendedToolBar::ExtendedToolBar(const QString& title, QWidget* parent)
     : QToolBar(title, parent) {
     auto* style = new ExtendedToolBarStyle(BaseStyle());
@@ -86,25 +80,6 @@ ExtendedToolBar::ExtendedToolBar(const QString& title, QWidget* parent)
         updateGeometry();
         update();
     });
-}
-
-void ExtendedToolBar::LoadToolBar(const std::vector<Button>& buttons) {
-    for (const Button& button : buttons) {
-        if (!button.action) {
-            addSeparator();
-            continue;
-        }
-        const QString label = ToolBarLabel(button.commandString);
-        if (!label.isEmpty())
-            button.action->setIconText(label);
-        addAction(button.action);
-    }
-    ResizeBar();
-}
-
-void ExtendedToolBar::SetImageList(ImageList list, std::vector<QPixmap> images) {
-    images_[static_cast<std::size_t>(list)] = std::move(images);
-    RefreshImages();
 }
 
 void ExtendedToolBar::AddDropDown(QAction* action, QMenu* menu) {
@@ -157,48 +132,12 @@ void ExtendedToolBar::ApplySizes() {
     }
 }
 
-void ExtendedToolBar::ResizeBar() {
-    ApplySizes();
-    if (isWindow())
-        resize(450, ButtonSize().height() + 2 * style()->pixelMetric(QStyle::PM_ToolBarFrameWidth));
-}
-
-QIcon ExtendedToolBar::ButtonIcon(QAction* action, int index) const {
-    const std::pair<std::size_t, QIcon::Mode> sets[] = {
-        {Normal, QIcon::Normal}, {Hot, QIcon::Active}, {Disabled, QIcon::Disabled}};
-    QIcon icon;
-    for (const auto& [list, mode] : sets) {
-        const std::vector<QPixmap>& images = images_[list];
-        const QPixmap pixmap = static_cast<std::size_t>(index) < images.size() && !images[index].isNull()
-                                   ? images[index]
-                                   : action->icon().pixmap(kImageSize, mode);
-        if (!pixmap.isNull())
-            icon.addPixmap(pixmap, mode);
-    }
-    return icon;
-}
-
-void ExtendedToolBar::RefreshImages() {
-    int index = 0;
-    for (QAction* action : actions()) {
-        if (action->isSeparator())
-            continue;
-        if (QToolButton* button = ButtonFor(action))
-            button->setIcon(ButtonIcon(action, index));
-        ++index;
-    }
-}
-
 void ExtendedToolBar::actionEvent(QActionEvent* event) {
     QToolBar::actionEvent(event);
     QAction* action = event->action();
     if (event->type() == QEvent::ActionAdded) {
-        // The button takes the action's icon again whenever the action changes; give it its own
-        // image set back afterwards.
-        connect(action, &QAction::changed, this, [this] {
-            RefreshImages();
-            ApplySizes();
-        });
+        // A changed label changes the buttons' sizes.
+        connect(action, &QAction::changed, this, &ExtendedToolBar::ApplySizes);
         // The buttons carry no tool tips; the status bar shows the command's prompt instead.
         if (QToolButton* button = ButtonFor(action))
             button->installEventFilter(this);
@@ -208,7 +147,6 @@ void ExtendedToolBar::actionEvent(QActionEvent* event) {
     } else {
         return;
     }
-    RefreshImages();
     ApplySizes();
 }
 
@@ -249,37 +187,6 @@ void ExtendedToolBar::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QToolBar::mouseDoubleClickEvent(event);
-}
-
-void BitmapToolBar::SetImageBitmap(const QString& fileName, int list, const QColor& mask) {
-    if (list < 0 || list > 2)
-        return;
-    bitmaps_[static_cast<std::size_t>(list)] = {fileName, mask};
-}
-
-void BitmapToolBar::BuildImageLists() {
-    const QSize cell = kImageSize;
-    for (std::size_t list = 0; list < bitmaps_.size(); ++list) {
-        const Bitmap& bitmap = bitmaps_[list];
-        if (bitmap.fileName.isEmpty())
-            continue;
-        QImage strip = QImage(bitmap.fileName).convertToFormat(QImage::Format_ARGB32);
-        std::vector<QPixmap> images;
-        if (!strip.isNull()) {
-            const QRgb mask = bitmap.mask.rgb() & 0xFFFFFF;
-            for (int y = 0; y < strip.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(strip.scanLine(y));
-                for (int x = 0; x < strip.width(); ++x) {
-                    if ((line[x] & 0xFFFFFF) == mask)
-                        line[x] = 0;
-                }
-            }
-            for (int x = 0; x + cell.width() <= strip.width(); x += cell.width())
-                images.push_back(QPixmap::fromImage(
-                    strip.copy(x, 0, cell.width(), std::min(cell.height(), strip.height()))));
-        }
-        SetImageList(static_cast<ImageList>(list), std::move(images));
-    }
 }
 
 } // namespace tessaly
