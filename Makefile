@@ -11,9 +11,10 @@
 #               each for FUZZ_SECONDS (60); crashes land in build/fuzz/artifacts/NAME
 #   make sanitize  build every test, the windows' too, under ASan/UBSan in build/sanitize and run them
 #   make lint   clang-tidy over src/ (the checks of .clang-tidy) and the clang-format check
+#   make spdx-check  every source, CMake and script file starts with its SPDX line (part of make check)
 #   make install  build and install into PREFIX (/usr/local)
 #   make package  build the Debian package build/tessaly_VERSION_ARCH.deb
-.PHONY: all deps configure build run check check-crash format format-check layering-check test asan sanitize lint bench fuzz install package clean
+.PHONY: all deps configure build run check check-crash format format-check layering-check spdx-check test asan sanitize lint bench fuzz install package clean
 
 BUILD_DIR := build
 ASAN_DIR := build/asan
@@ -50,7 +51,7 @@ format-check: deps
 	@echo "Formatting: clean"
 
 # Includes point one way: the core includes no Qt header and nothing of the settings store or the
-# front ends; the settings store nothing of the front ends. (Qt headers already fail to build in the
+# front ends; the settings store nothing of the front ends; neither front end anything of the other. (Qt headers already fail to build in the
 # core, which links no Qt; this also catches plain headers of the upper layers.)
 # Each core folder and the folders it may include (its own and those below it).
 CORE_LAYERS := base:base datafile:datafile\|base net:net sources:sources\|net\|datafile\|base \
@@ -67,7 +68,30 @@ layering-check:
 		git grep -nE '#include *"core/' -- src/core/$$folder | grep -vE "\"core/($$allowed)/" && \
 		{ echo "src/core/$$folder includes a core folder it does not build on (lines above)"; exit 1; }; \
 	done; true
+	@! git grep -nE '#include *"cli/' -- src/gui || \
+		{ echo "src/gui includes from the command line (lines above)"; exit 1; }
+	@! git grep -nE '#include *"gui/' -- src/cli || \
+		{ echo "src/cli includes from the windows (lines above)"; exit 1; }
 	@echo "Layering: clean"
+
+# Every source, CMake and script file (.sh, .py or executable) starts with its SPDX line:
+# "// SPDX-License-Identifier: ..." in C++, "# SPDX-License-Identifier: ..." elsewhere, a script's
+# on the line after its "#!".
+SPDX_LINE := SPDX-License-Identifier: GPL-3.0-or-later
+
+spdx-check:
+	@missing=; for file in $$(git ls-files); do \
+		case $$file in \
+		*.cpp|*.h) want="// $(SPDX_LINE)";; \
+		CMakeLists.txt|*/CMakeLists.txt|*.cmake|Makefile|*.sh|*.py) want="# $(SPDX_LINE)";; \
+		*) [ -x "$$file" ] || continue; want="# $(SPDX_LINE)";; \
+		esac; \
+		line=$$(head -n 1 "$$file"); \
+		case $$line in '#!'*) line=$$(sed -n 2p "$$file");; esac; \
+		[ "$$line" = "$$want" ] || missing="$$missing $$file"; \
+	done; \
+	if [ -n "$$missing" ]; then echo "Files without their SPDX line at the top:$$missing"; exit 1; fi
+	@echo "SPDX lines: clean"
 
 # Every test has its own ports, folders and settings, so they run side by side.
 JOBS ?= $(shell nproc)
@@ -89,7 +113,7 @@ asan: deps $(ASAN_DIR)/CMakeCache.txt
 	cmake --build $(ASAN_DIR)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -L core -j$(JOBS)
 
-check: format-check layering-check test asan
+check: format-check layering-check spdx-check test asan
 
 $(SANITIZE_DIR)/CMakeCache.txt:
 	cmake --preset sanitize $(CMAKE_FLAGS)
@@ -99,7 +123,8 @@ sanitize: deps $(SANITIZE_DIR)/CMakeCache.txt
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 # clang-tidy reads the compiler's flags from the main build's compile_commands.json and checks the
-# program's own sources; a whole run takes about three minutes on two idle cores, LINT_FILES narrows it.
+# program's own sources; a whole run takes 13 processor minutes (about 7 on two idle cores), and
+# LINT_FILES narrows it.
 lint: configure format-check
 	@run-clang-tidy -quiet -j2 -p $(BUILD_DIR) '$(LINT_FILES)' > $(BUILD_DIR)/clang-tidy.log 2>&1; \
 		status=$$?; grep -E '(warning|error):' $(BUILD_DIR)/clang-tidy.log && exit 1; \

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/casename.h"
 #include "support/fakesystemctl.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
@@ -108,9 +109,14 @@ TEST_F(CliScheduleTest, UnitsChangedByHandShowAsForeign) {
 }
 
 struct UsageCase {
+    const char* name;
     const char* arguments;
     const char* message;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CliScheduleUsageTest : public CliScheduleTest, public ::testing::WithParamInterface<UsageCase> {};
 
@@ -127,21 +133,23 @@ TEST_P(CliScheduleUsageTest, BadUsageExitsWith64AndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CliScheduleUsageTest,
-    ::testing::Values(UsageCase{"schedule set 24:00 --folder .",
-                                "the time of day is written HH:MM, from 00:00 to 23:59, not \"24:00\""},
-                      UsageCase{"schedule set 22:60 --folder .",
-                                "the time of day is written HH:MM, from 00:00 to 23:59, not \"22:60\""},
-                      UsageCase{"schedule set 2230 --folder .",
-                                "the time of day is written HH:MM, from 00:00 to 23:59, not \"2230\""},
-                      UsageCase{"schedule set --folder .", "schedule set takes one time HH:MM"},
-                      UsageCase{"schedule set 22:30 23:00 --folder .", "schedule set takes one time HH:MM"},
-                      UsageCase{"schedule set 22:30", "schedule set needs --folder DIR"},
-                      UsageCase{"schedule set 22:30 --folder", "option --folder needs a value"},
-                      UsageCase{"schedule", "schedule takes set, show or off"},
-                      UsageCase{"schedule on", "schedule takes set, show or off"},
-                      UsageCase{"schedule show --folder .", "schedule show takes no operands or options"},
-                      UsageCase{"schedule off now", "schedule off takes no operands or options"},
-                      UsageCase{"schedule set 22:30 --folder . --daily", "unknown option --daily"}));
+    ::testing::Values(
+        UsageCase{"HourTooLarge", "schedule set 24:00 --folder .",
+                  "the time of day is written HH:MM, from 00:00 to 23:59, not \"24:00\""},
+        UsageCase{"MinuteTooLarge", "schedule set 22:60 --folder .",
+                  "the time of day is written HH:MM, from 00:00 to 23:59, not \"22:60\""},
+        UsageCase{"NoColon", "schedule set 2230 --folder .",
+                  "the time of day is written HH:MM, from 00:00 to 23:59, not \"2230\""},
+        UsageCase{"NoTime", "schedule set --folder .", "schedule set takes one time HH:MM"},
+        UsageCase{"TwoTimes", "schedule set 22:30 23:00 --folder .", "schedule set takes one time HH:MM"},
+        UsageCase{"NoFolder", "schedule set 22:30", "schedule set needs --folder DIR"},
+        UsageCase{"FolderWithoutValue", "schedule set 22:30 --folder", "option --folder needs a value"},
+        UsageCase{"NoAction", "schedule", "schedule takes set, show or off"},
+        UsageCase{"UnknownAction", "schedule on", "schedule takes set, show or off"},
+        UsageCase{"ShowWithOption", "schedule show --folder .", "schedule show takes no operands or options"},
+        UsageCase{"OffWithOperand", "schedule off now", "schedule off takes no operands or options"},
+        UsageCase{"UnknownOption", "schedule set 22:30 --folder . --daily", "unknown option --daily"}),
+    test::NameFrom<&UsageCase::name>());
 
 TEST_F(CliScheduleTest, EachActionHasItsHelp) {
     const FakeSystemctl systemctl(true);

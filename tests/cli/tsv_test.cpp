@@ -10,9 +10,14 @@ namespace tessaly::cli {
 namespace {
 
 struct Escape {
+    const char* name;
     std::string_view value;
     std::string_view field;
 };
+
+void PrintTo(const Escape& escape, std::ostream* out) {
+    *out << escape.name;
+}
 
 class TsvFieldTest : public ::testing::TestWithParam<Escape> {};
 
@@ -24,11 +29,15 @@ using namespace std::string_view_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Values, TsvFieldTest,
-    ::testing::Values(Escape{"MSFT", "MSFT"}, Escape{"", ""}, Escape{"A\tB", "A\\tB"},
-                      Escape{"line\nnext", "line\\nnext"}, Escape{"end\r\n", "end\\r\\n"},
-                      Escape{"C:\\data", "C:\\\\data"}, Escape{"\\t", "\\\\t"}, Escape{"\x1b[2J", "\\x1b[2J"},
-                      Escape{"a\0b"sv, "a\\x00b"}, Escape{"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
-                      Escape{"Nestl\xc3\xa9 S.A.", "Nestl\xc3\xa9 S.A."}, Escape{"~ !\"#,", "~ !\"#,"}));
+    ::testing::Values(Escape{"Plain", "MSFT", "MSFT"}, Escape{"Empty", "", ""},
+                      Escape{"Tab", "A\tB", "A\\tB"}, Escape{"LineBreak", "line\nnext", "line\\nnext"},
+                      Escape{"CarriageReturn", "end\r\n", "end\\r\\n"},
+                      Escape{"Backslash", "C:\\data", "C:\\\\data"}, Escape{"BackslashAndT", "\\t", "\\\\t"},
+                      Escape{"EscapeSequence", "\x1b[2J", "\\x1b[2J"}, Escape{"NulByte", "a\0b"sv, "a\\x00b"},
+                      Escape{"ControlBytes", "\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+                      Escape{"Utf8", "Nestl\xc3\xa9 S.A.", "Nestl\xc3\xa9 S.A."},
+                      Escape{"Punctuation", "~ !\"#,", "~ !\"#,"}),
+    [](const testing::TestParamInfo<Escape>& info) { return std::string(info.param.name); });
 
 TEST(TsvRowTest, JoinsTheEscapedFieldsWithTabs) {
     EXPECT_EQ(TsvRow({"12", "A\tB", "Success"}), "12\tA\\tB\tSuccess\n");

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/base/clock.h"
 #include "core/base/folders.h"
 #include "core/base/messageboxes.h"
 #include "core/engine/downloader.h"
@@ -10,6 +9,7 @@
 #include "support/fakequotesource.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ protected:
     using Request = FakeQuoteSource::Request;
 
     explicit EngineTest(std::chrono::year_month_day today = std::chrono::year{2007} / 1 / 8)
-        : clock_(std::make_shared<FixedClock>(today, 1000))
+        : clock_(std::make_shared<test::FixedClock>(today, 1000))
         , scopedClock_(clock_) {}
 
     void SetUp() override { MakeEngine(); }
@@ -127,8 +127,8 @@ protected:
     std::string ReportText() const { return ReadFile(program_ / "report.txt"); }
     std::string DetailsText() const { return ReadFile(program_ / "report-details.tsv"); }
 
-    std::shared_ptr<FixedClock> clock_;
-    ScopedClock scopedClock_;
+    std::shared_ptr<test::FixedClock> clock_;
+    test::ScopedClock scopedClock_;
     FakeQuoteSource source_{"chart"};
     FakeQuoteSource fallback_{"tiingo"};
     TempFolder data_;

@@ -4,9 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace tessaly::test {
 
@@ -19,22 +17,19 @@ constexpr std::chrono::seconds kLongestHold{20};
 } // namespace
 
 struct FakeMakerServer::Impl {
+    explicit Impl(FakeMakerServer& owner)
+        : owner(owner) {}
     void Record(const httplib::Request& request);
     void ServeSymbolDatabase(httplib::Response& response);
     void ServeUpdates(std::unique_lock<std::mutex>& lock, httplib::Response& response);
 
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    mutable std::mutex mutex;
-    std::condition_variable released;
+    FakeMakerServer& owner;
     std::string symbolDatabase;
     int symbolDatabaseStatus = 200;
     std::string updateAnswer;
     int holdCount = 0;
     int releaseGeneration = 0;
     int answeredHeld = 0;
-    bool stopping = false;
     std::vector<std::string> requests;
     std::vector<std::string> userAgents;
 };
@@ -53,19 +48,16 @@ void FakeMakerServer::Impl::ServeUpdates(std::unique_lock<std::mutex>& lock, htt
     if (holdCount > 0) {
         --holdCount;
         const int generation = releaseGeneration;
-        released.wait_for(lock, kLongestHold, [&] { return stopping || releaseGeneration != generation; });
+        owner.WaitUntil(lock, kLongestHold, [&] { return releaseGeneration != generation; });
         ++answeredHeld;
     }
     response.set_content(updateAnswer, "text/plain");
 }
 
 FakeMakerServer::FakeMakerServer()
-    : impl_(std::make_unique<Impl>()) {
-    // Answers go out at once: without this, the small last piece of an answer can wait for the
-    // client's delayed acknowledgement.
-    impl_->server.set_tcp_nodelay(true);
-    impl_->server.Get("/.*", [this](const httplib::Request& request, httplib::Response& response) {
-        std::unique_lock lock(impl_->mutex);
+    : impl_(std::make_unique<Impl>(*this)) {
+    Server().Get("/.*", [this](const httplib::Request& request, httplib::Response& response) {
+        std::unique_lock lock(StateMutex());
         impl_->Record(request);
         if (request.path == "/forum/symboldatabase.txt") {
             impl_->ServeSymbolDatabase(response);
@@ -82,73 +74,47 @@ FakeMakerServer::~FakeMakerServer() {
     Stop();
 }
 
-bool FakeMakerServer::Start() {
-    impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
-    if (impl_->port <= 0)
-        return false;
-    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-    while (!impl_->server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
-}
-
-void FakeMakerServer::Stop() {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopping = true;
-    }
-    impl_->released.notify_all();
-    if (impl_->thread.joinable()) {
-        impl_->server.stop();
-        impl_->thread.join();
-    }
-}
-
-std::string FakeMakerServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(impl_->port) + "/";
-}
-
 void FakeMakerServer::SetSymbolDatabase(std::string body, int status) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->symbolDatabase = std::move(body);
     impl_->symbolDatabaseStatus = status;
 }
 
 void FakeMakerServer::SetUpdateAnswer(std::string body) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->updateAnswer = std::move(body);
 }
 
 void FakeMakerServer::HoldUpdateAnswers(int count) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->holdCount = count;
 }
 
 void FakeMakerServer::ReleaseHeldAnswers() {
     {
-        std::lock_guard lock(impl_->mutex);
+        std::lock_guard lock(StateMutex());
         ++impl_->releaseGeneration;
     }
-    impl_->released.notify_all();
+    WakeWaits();
 }
 
 int FakeMakerServer::AnsweredHeldRequests() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     return impl_->answeredHeld;
 }
 
 std::vector<std::string> FakeMakerServer::Requests() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     return impl_->requests;
 }
 
 std::vector<std::string> FakeMakerServer::UserAgents() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     return impl_->userAgents;
 }
 
 std::string FakeMakerServer::LastUserAgent() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     return impl_->userAgents.empty() ? std::string() : impl_->userAgents.back();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/localhttpserver.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,19 +12,10 @@ namespace tessaly::test {
 // A stand-in for the maker's web server on 127.0.0.1: it serves "forum/symboldatabase.txt" and the
 // version check "updates.asp" with the texts it is given and remembers what was asked. Every answer
 // goes out at once, except the update answers the test holds back to play a silent server.
-class FakeMakerServer {
+class FakeMakerServer final : public LocalHttpServer {
 public:
     FakeMakerServer();
-    ~FakeMakerServer();
-    FakeMakerServer(const FakeMakerServer&) = delete;
-    FakeMakerServer& operator=(const FakeMakerServer&) = delete;
-
-    // Starts listening on a free port of 127.0.0.1. Reports success.
-    bool Start();
-    // Ends every held answer and stops listening.
-    void Stop();
-    // "http://127.0.0.1:PORT/".
-    std::string BaseUrl() const;
+    ~FakeMakerServer() override;
 
     void SetSymbolDatabase(std::string body, int status = 200);
     // The answer to "updates.asp".

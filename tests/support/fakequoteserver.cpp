@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace tessaly::test {
 
@@ -100,11 +98,10 @@ std::vector<std::string> Lines(const std::string& text) {
 } // namespace
 
 struct FakeQuoteServer::Impl {
-    httplib::Server server;
-    std::thread thread;
-    mutable std::mutex mutex;
-    std::condition_variable stopping;
-    bool stopped = false;
+    explicit Impl(FakeQuoteServer& owner)
+        : owner(owner) {}
+
+    FakeQuoteServer& owner;
     std::chrono::milliseconds timeOutDelay{3000};
     std::map<std::pair<std::string, char>, std::vector<std::string>> history;
     std::map<std::string, std::vector<std::string>> currency;
@@ -130,13 +127,13 @@ struct FakeQuoteServer::Impl {
 
     void Answer(Request kind, const std::string& symbol, const httplib::Request& request,
                 httplib::Response& response) {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(owner.StateMutex());
         requests.push_back(request.target);
         userAgent = request.get_header_value("User-Agent");
         if (const auto trouble = TakeTrouble(kind, symbol)) {
             switch (trouble->kind) {
             case Trouble::Kind::TimeOut:
-                stopping.wait_for(lock, timeOutDelay, [this] { return stopped; });
+                owner.WaitUntil(lock, timeOutDelay);
                 response.set_content("", "text/plain");
                 return;
             case Trouble::Kind::Reset:
@@ -236,12 +233,9 @@ struct FakeQuoteServer::Impl {
 };
 
 FakeQuoteServer::FakeQuoteServer()
-    : impl_(std::make_unique<Impl>()) {
-    // Answers go out at once: without this, the small last piece of an answer can wait for the
-    // client's delayed acknowledgement.
-    impl_->server.set_tcp_nodelay(true);
+    : impl_(std::make_unique<Impl>(*this)) {
     const auto route = [this](const char* pattern, Request kind, const char* key) {
-        impl_->server.Get(
+        Server().Get(
             pattern, [this, kind, key](const httplib::Request& request, httplib::Response& response) {
                 impl_->Answer(kind, request.has_param(key) ? request.get_param_value(key) : std::string(),
                               request, response);
@@ -251,77 +245,39 @@ FakeQuoteServer::FakeQuoteServer()
     route("/FOREXQUOTE.txt", Request::Currency, "f");
     route("/d/quotes.csv", Request::RecentQuote, "s");
     route("/q", Request::QuotePage, "s");
-    impl_->server.Get(R"(/v8/finance/chart/([^/]+))",
-                      [this](const httplib::Request& request, httplib::Response& response) {
-                          impl_->Answer(Request::Chart, request.matches[1].str(), request, response);
-                      });
+    Server().Get(R"(/v8/finance/chart/([^/]+))",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                     impl_->Answer(Request::Chart, request.matches[1].str(), request, response);
+                 });
 }
 
 FakeQuoteServer::~FakeQuoteServer() {
     Stop();
 }
 
-bool FakeQuoteServer::Start(int port) {
-    Stop();
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopped = false;
-    }
-    if (port == 0) {
-        port_ = impl_->server.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0)
-            return false;
-    } else {
-        if (!impl_->server.bind_to_port("127.0.0.1", port))
-            return false;
-        port_ = port;
-    }
-    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-    // The socket is bound already, so early clients wait in its backlog; this only waits for the loop.
-    for (int i = 0; i < 2000 && !impl_->server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
-}
-
-void FakeQuoteServer::Stop() {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopped = true;
-    }
-    impl_->stopping.notify_all();
-    if (impl_->thread.joinable()) {
-        impl_->server.stop();
-        impl_->thread.join();
-    }
-}
-
-std::string FakeQuoteServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/";
-}
-
 void FakeQuoteServer::SetHistory(const std::string& symbol, std::vector<std::string> records,
                                  char periodicity) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->history[{symbol, periodicity}] = std::move(records);
 }
 
 void FakeQuoteServer::SetCurrency(const std::string& pair, std::vector<std::string> lines) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->currency[pair] = std::move(lines);
 }
 
 void FakeQuoteServer::SetRecentQuote(const std::string& symbol, std::string body) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->quotes[symbol] = std::move(body);
 }
 
 void FakeQuoteServer::SetQuotePage(const std::string& symbol, std::string html) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->pages[symbol] = std::move(html);
 }
 
 void FakeQuoteServer::SetChart(const std::string& symbol, std::string json, int status) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->charts[symbol] = {status, std::move(json)};
 }
 
@@ -338,32 +294,32 @@ int FakeQuoteServer::LoadChartFixtures(const std::filesystem::path& folder) {
 }
 
 void FakeQuoteServer::SetTrouble(Request request, const std::string& symbol, Trouble trouble) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->troubles[{request, symbol}] = std::move(trouble);
 }
 
 void FakeQuoteServer::ClearTroubles() {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->troubles.clear();
 }
 
 void FakeQuoteServer::SetTimeOutDelay(std::chrono::milliseconds delay) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->timeOutDelay = delay;
 }
 
 std::vector<std::string> FakeQuoteServer::Requests() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     return impl_->requests;
 }
 
 std::string FakeQuoteServer::LastUserAgent() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     return impl_->userAgent;
 }
 
 void FakeQuoteServer::ClearRequests() {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->requests.clear();
 }
 

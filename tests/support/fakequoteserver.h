@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/localhttpserver.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +18,7 @@ namespace tessaly::test {
 // ("table.csv"), currency ("FOREXQUOTE.txt"), recent-quote ("d/quotes.csv"), quote-page ("q") and
 // chart API ("v8/finance/chart/SYMBOL") requests from the data it is given, and can be told to
 // misbehave. One base URL serves them all.
-class FakeQuoteServer {
+class FakeQuoteServer final : public LocalHttpServer {
 public:
     enum class Request { Historical, Currency, RecentQuote, QuotePage, Chart };
 
@@ -30,16 +32,7 @@ public:
     };
 
     FakeQuoteServer();
-    ~FakeQuoteServer();
-    FakeQuoteServer(const FakeQuoteServer&) = delete;
-    FakeQuoteServer& operator=(const FakeQuoteServer&) = delete;
-
-    // Starts listening on 127.0.0.1, on a free port when port is 0. Reports success.
-    bool Start(int port = 0);
-    void Stop();
-    int Port() const { return port_; }
-    // "http://127.0.0.1:PORT/".
-    std::string BaseUrl() const;
+    ~FakeQuoteServer() override;
 
     // Daily records of a symbol, "YYYY-MM-DD,open,high,low,close,volume,adjusted close", in any order.
     // They are served newest first within the requested range; weekly and monthly requests get the
@@ -78,7 +71,6 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    int port_ = 0;
 };
 
 // Deterministic weekday records from `from` to `to`, newest last, as SetHistory takes

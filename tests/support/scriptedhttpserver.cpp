@@ -5,26 +5,31 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace tessaly::test {
 
+namespace {
+
+// The longest a stalled or silent answer waits for the server to stop.
+constexpr std::chrono::minutes kLongestWait{1};
+constexpr std::size_t kDripBytes = 4;
+constexpr std::chrono::milliseconds kDripPause{50};
+
+} // namespace
+
 struct ScriptedHttpServer::Impl {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    mutable std::mutex mutex;
-    std::condition_variable stopping;
-    bool stopped = false;
+    explicit Impl(ScriptedHttpServer& owner)
+        : owner(owner) {}
+
+    ScriptedHttpServer& owner;
     std::map<std::string, Reply> replies;
     std::vector<Received> requests;
 
     void Answer(const httplib::Request& request, httplib::Response& response) {
         Reply reply;
         {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(owner.StateMutex());
             requests.push_back({request.target, {request.headers.begin(), request.headers.end()}});
             const auto found = replies.find(request.path);
             if (found == replies.end()) {
@@ -54,13 +59,12 @@ struct ScriptedHttpServer::Impl {
                                                   [this, half = reply.body.substr(0, reply.body.size() / 2)](
                                                       std::size_t, httplib::DataSink& sink) {
                                                       sink.write(half.data(), half.size());
-                                                      std::unique_lock lock(mutex);
-                                                      stopping.wait(lock, [this] { return stopped; });
+                                                      WaitUntilStopped(kLongestWait);
                                                       return false;
                                                   });
             return;
         case Reply::Delivery::Silent:
-            WaitUntilStopped(std::chrono::hours(24));
+            WaitUntilStopped(kLongestWait);
             response.status = 503;
             return;
         case Reply::Delivery::Drip:
@@ -76,18 +80,14 @@ struct ScriptedHttpServer::Impl {
 
     // Waits for the server to stop or for `pause` to pass; true when the server stops.
     bool WaitUntilStopped(std::chrono::milliseconds pause) {
-        std::unique_lock lock(mutex);
-        return stopping.wait_for(lock, pause, [this] { return stopped; });
+        std::unique_lock lock(owner.StateMutex());
+        return owner.WaitUntil(lock, pause);
     }
-
-    static constexpr std::size_t kDripBytes = 4;
-    static constexpr std::chrono::milliseconds kDripPause{50};
 };
 
 ScriptedHttpServer::ScriptedHttpServer()
-    : impl_(std::make_unique<Impl>()) {
-    impl_->server.set_tcp_nodelay(true);
-    impl_->server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    : impl_(std::make_unique<Impl>(*this)) {
+    Server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         impl_->Answer(request, response);
     });
 }
@@ -96,39 +96,13 @@ ScriptedHttpServer::~ScriptedHttpServer() {
     Stop();
 }
 
-bool ScriptedHttpServer::Start() {
-    impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
-    if (impl_->port <= 0)
-        return false;
-    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !impl_->server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
-}
-
-void ScriptedHttpServer::Stop() {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopped = true;
-    }
-    impl_->stopping.notify_all();
-    if (impl_->thread.joinable()) {
-        impl_->server.stop();
-        impl_->thread.join();
-    }
-}
-
-std::string ScriptedHttpServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(impl_->port) + "/";
-}
-
 void ScriptedHttpServer::SetReply(const std::string& path, Reply reply) {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     impl_->replies[path] = std::move(reply);
 }
 
 std::vector<ScriptedHttpServer::Received> ScriptedHttpServer::Requests() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(StateMutex());
     return impl_->requests;
 }
 

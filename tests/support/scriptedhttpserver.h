@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "support/localhttpserver.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -12,14 +14,14 @@ namespace tessaly::test {
 // An HTTP server on 127.0.0.1 that answers each path with the reply it is given, for the tests of the
 // network layer and of the sources: any status, headers such as Retry-After, and bodies that arrive
 // cut, stall, never come or trickle in. It keeps every request with its headers.
-class ScriptedHttpServer {
+class ScriptedHttpServer final : public LocalHttpServer {
 public:
     struct Reply {
         enum class Delivery {
             Whole,  // the body as it is
             Cut,    // the whole length announced, the first half sent, then the connection closed
-            Stall,  // the first half sent, then nothing until the server stops
-            Silent, // the request taken, then no answer at all until the server stops
+            Stall,  // the first half sent, then nothing until the server stops (a minute at most)
+            Silent, // the request taken, then no answer until the server stops (a minute at most)
             Drip,   // the whole length announced, then a few bytes every 50 ms
         };
         int status = 200;
@@ -34,15 +36,7 @@ public:
     };
 
     ScriptedHttpServer();
-    ~ScriptedHttpServer();
-    ScriptedHttpServer(const ScriptedHttpServer&) = delete;
-    ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
-
-    // Starts listening on a free port of 127.0.0.1. Reports success.
-    bool Start();
-    void Stop();
-    // "http://127.0.0.1:PORT/".
-    std::string BaseUrl() const;
+    ~ScriptedHttpServer() override;
 
     // The reply to a path ("/tiingo/daily/MSFT/prices"), whatever its query; a path without one gets 404.
     void SetReply(const std::string& path, Reply reply);

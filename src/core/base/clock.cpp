@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 namespace tessaly {
 
@@ -15,11 +16,6 @@ std::shared_ptr<const Clock>& CurrentClock() {
     return clock;
 }
 
-std::shared_ptr<const Clock> LoadClock() {
-    std::lock_guard lock(clockMutex);
-    return CurrentClock();
-}
-
 } // namespace
 
 const Clock& Clock::Instance() {
@@ -28,11 +24,11 @@ const Clock& Clock::Instance() {
     return *CurrentClock();
 }
 
-void Clock::SetInstance(std::shared_ptr<const Clock> clock) {
+std::shared_ptr<const Clock> Clock::SetInstance(std::shared_ptr<const Clock> clock) {
     if (!clock)
         clock = std::make_shared<SystemClock>();
     std::lock_guard lock(clockMutex);
-    CurrentClock() = std::move(clock);
+    return std::exchange(CurrentClock(), std::move(clock));
 }
 
 std::chrono::year_month_day SystemClock::Today() const {
@@ -48,15 +44,6 @@ std::int64_t SystemClock::NowSeconds() const {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-ScopedClock::ScopedClock(std::shared_ptr<const Clock> clock)
-    : previous_(LoadClock()) {
-    Clock::SetInstance(std::move(clock));
-}
-
-ScopedClock::~ScopedClock() {
-    Clock::SetInstance(std::move(previous_));
 }
 
 } // namespace tessaly

@@ -24,7 +24,6 @@ public:
 
     std::filesystem::path CurrentFolder() const override { return current_; }
     std::filesystem::path ProgramFolder() const override { return program_; }
-    void SetCurrentFolder(std::filesystem::path folder) { current_ = std::move(folder); }
 
 private:
     std::filesystem::path current_;

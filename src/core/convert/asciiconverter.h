@@ -58,7 +58,6 @@ public:
     // before its end; the single output file, which would lack the rest, is thrown away.
     void FinishStopped();
 
-    const SkippedSymbols& Skipped() const { return report_.skipped; }
     const ConversionReport& Report() const { return report_; }
     void SetOverwriteQuestion(OverwriteQuestion question) { mayOverwrite_ = std::move(question); }
 

@@ -55,51 +55,6 @@ std::string_view SeparatorText(Separator separator) {
     return {};
 }
 
-std::string FormatDateNumber(DateNumber date, DateFormat dateFormat) {
-    if (date == DateNumber{})
-        return {}; // no date: the column stays empty, as for any missing field
-    std::string digits = std::to_string(date.Value());
-    const std::string_view text = digits;
-    const std::string_view yyyy = text.substr(0, 4);
-    const std::string_view mm = text.size() > 4 ? text.substr(4, 2) : std::string_view{};
-    const std::string_view dd = text.size() >= 2 ? text.substr(text.size() - 2) : text;
-    const std::string_view yy = yyyy.size() >= 2 ? yyyy.substr(yyyy.size() - 2) : yyyy;
-    const auto join = [](std::initializer_list<std::string_view> parts) {
-        std::string joined;
-        for (const std::string_view part : parts)
-            joined += part;
-        return joined;
-    };
-    switch (dateFormat) {
-    case DateFormat::MonthDayYear:
-        return join({mm, "/", dd, "/", yyyy});
-    case DateFormat::DayMonthYear:
-        return join({dd, "/", mm, "/", yyyy});
-    case DateFormat::MonthDayShortYear:
-        return join({mm, "/", dd, "/", yy});
-    case DateFormat::DayMonthShortYear:
-        return join({dd, "/", mm, "/", yy});
-    case DateFormat::YearMonthDay:
-        return join({yyyy, mm, dd});
-    case DateFormat::YearDayMonth:
-        return join({yyyy, dd, mm});
-    case DateFormat::SlashedYearMonthDay:
-        return join({yyyy, "/", mm, "/", dd});
-    case DateFormat::SlashedYearDayMonth:
-        return join({yyyy, "/", dd, "/", mm});
-    case DateFormat::DayMonthNameShortYear: {
-        std::string_view month;
-        if (mm.size() == 2 && mm[0] >= '0' && mm[0] <= '1' && mm[1] >= '0' && mm[1] <= '9') {
-            const int number = (mm[0] - '0') * 10 + (mm[1] - '0');
-            if (number >= 1 && number <= 12)
-                month = MonthName(static_cast<unsigned>(number));
-        }
-        return join({dd, "-", month, "-", yy});
-    }
-    }
-    return digits;
-}
-
 AsciiLines::AsciiLines(AsciiLines&& other) noexcept
     : text_(std::move(other.text_))
     , capacity_(std::exchange(other.capacity_, 0))

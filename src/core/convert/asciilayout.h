@@ -23,9 +23,6 @@ class TextFile;
 
 // The column separator; empty for a value of no `Separator`.
 std::string_view SeparatorText(Separator separator);
-// A date number in a layout (the number itself for a value of no `DateFormat`); empty for 0, the
-// number of text that is no date.
-std::string FormatDateNumber(DateNumber date, DateFormat dateFormat);
 
 // Lines of an ASCII conversion gathered before they are written: room is made once per line, and
 // the line is copied into it in place.

@@ -20,7 +20,6 @@ public:
     // or cannot be locked; Error() then says which.
     Result TryLock(const std::filesystem::path& folder);
     void Unlock();
-    bool IsLocked() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
 
 private:

@@ -2,7 +2,7 @@
 #include "gui/dialogs/aboutdialog.h"
 
 #include "core/base/version.h"
-#include "gui/dialogs/hyperlink.h"
+#include "gui/dialogs/linkopener.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -23,13 +23,18 @@ AboutDialog::AboutDialog(QWidget* parent, const QString& makerAddress)
     name->setObjectName(QStringLiteral("versionText"));
     auto* copyright = new QLabel(QString::fromUtf8(kCopyrightText), this);
     copyright->setObjectName(QStringLiteral("copyrightText"));
-    auto* maker = new HyperLink(tr("Norvane Software, makers of Tessaly"), this);
+    const QString address = makerAddress.isEmpty() ? QString::fromLatin1(kMakerSite) : makerAddress;
+    // A link in the palette's link colour, so it stays readable on a dark palette as on a light one.
+    auto* maker = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(address.toHtmlEscaped(), tr("Norvane Software, makers of Tessaly").toHtmlEscaped()),
+        this);
     maker->setObjectName(QStringLiteral("makerLink"));
-    maker->SetLinkAddress(makerAddress.isEmpty() ? QString::fromLatin1(kMakerSite) : makerAddress);
+    maker->setTextFormat(Qt::RichText);
+    maker->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    maker->setToolTip(address);
     maker->setAccessibleName(tr("Norvane Software web site"));
-    // The palette's link colours stay readable on a dark palette as on a light one.
-    maker->SetLinkColour(palette().color(QPalette::Link));
-    maker->SetVisitedColour(palette().color(QPalette::LinkVisited));
+    connect(maker, &QLabel::linkActivated, this, [](const QString& link) { OpenLink(link); });
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -32,7 +32,6 @@ public:
     // Sorts by a column as a click on its heading does: the sorted column again reverses the
     // direction, another column sorts ascending. The Status column sorts failures first.
     void SortByColumn(int column);
-    int SortedColumn() const { return sortedColumn_; }
     bool SortedAscending() const { return ascending_; }
 
 public Q_SLOTS:

@@ -2,7 +2,7 @@
 #include "gui/dialogs/updatecheckdialog.h"
 
 #include "core/base/version.h"
-#include "gui/dialogs/hyperlink.h"
+#include "gui/dialogs/linkopener.h"
 #include "gui/help/helptopic.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@ UpdateCheckDialog::UpdateCheckDialog(std::string makerHost, MessageBoxes& messag
     , messages_(messages)
     , transport_(std::move(transport))
     , retryPause_(std::move(retryPause))
-    , opener_([](const QString& address) { HyperLink::OpenLink(address); })
+    , opener_([](const QString& address) { OpenLink(address); })
     , text_(new QLabel(this))
     , busyBar_(new QProgressBar(this))
     , details_(new QPushButton(tr("Details ..."), this))

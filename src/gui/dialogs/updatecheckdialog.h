@@ -40,7 +40,7 @@ public:
     QString Text() const;
     QPushButton& DetailsButton() { return *details_; }
     QPushButton& DownloadButton() { return *download_; }
-    // What hands an address to the browser; the hyperlink's opener unless a test sets another.
+    // What hands an address to the browser; OpenLink unless a test sets another.
     void SetAddressOpener(std::function<void(const QString&)> opener) { opener_ = std::move(opener); }
 
     void reject() override;

@@ -30,7 +30,6 @@ public:
     void Reveal(double bar);
 
     BarRange Range() const { return range_; }
-    BarRange FitRange() const { return fit_; }
     double MinimumSpan() const { return minimumSpan_; }
     bool IsFitted() const { return range_ == fit_; }
 

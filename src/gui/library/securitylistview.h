@@ -49,8 +49,6 @@ public:
     QHeaderView* header() const { return report_->header(); }
     QItemSelectionModel* selectionModel() const { return selection_; }
     SecurityDataModel& DataModel() { return dataModel_; }
-    // The records in the order the table shows them, sorted by a click on a column's header.
-    QSortFilterProxyModel& DataRows() { return dataRows_; }
     // The symbol whose records are shown; empty outside the data display.
     QString ShownSymbol() const { return shownSymbol_; }
     QLabel* DataHeading() const { return dataHeading_; }

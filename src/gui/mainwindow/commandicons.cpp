@@ -54,11 +54,6 @@ void AddSizes(QIcon& icon, const QString& file, QSize size) {
 
 } // namespace
 
-QString CommandIconName(Command command) {
-    const CommandImage* image = Find(command);
-    return image ? QString::fromLatin1(image->name) : QString();
-}
-
 QIcon CommandIcon(Command command) {
     const CommandImage* image = Find(command);
     if (!image)

@@ -11,8 +11,5 @@ namespace tessaly {
 // The image of a command in the menus (16 by 16) and, for the toolbar's commands, on the toolbar
 // (34 by 32); a null icon for a command without an image. The disabled look is derived from it.
 QIcon CommandIcon(MainWindow::Command command);
-// The name of the command's image file under ":/icons/" (and ":/icons/toolbar/" for a toolbar
-// image), for example "download"; empty for a command without an image.
-QString CommandIconName(MainWindow::Command command);
 
 } // namespace tessaly

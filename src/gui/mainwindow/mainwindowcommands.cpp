@@ -212,7 +212,7 @@ void MainWindow::BuildHelpMenu() {
 }
 
 void MainWindow::BuildToolBar() {
-    auto* toolBar = new BitmapToolBar(tr("Standard"), this);
+    auto* toolBar = new ExtendedToolBar(tr("Standard"), this);
     addToolBar(Qt::TopToolBarArea, toolBar);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -8,89 +8,33 @@ namespace tessaly {
 
 namespace {
 
-constexpr int kMax = 255;
-
-// One component from the two lightness bounds p <= q and a hue offset on 0..254.
-int HueToComponent(int p, int q, int hue) {
-    if (hue * 6 < kMax)
-        return p + (q - p) * hue * 6 / kMax;
-    if (hue * 2 < kMax)
-        return q;
-    if (hue * 3 < 2 * kMax)
-        return p + (q - p) * (2 * kMax / 3 - hue) * 6 / kMax;
-    return p;
-}
-
-int WrapHue(int hue) {
-    return ((hue % kMax) + kMax) % kMax;
-}
-
 int Adjust(int value, int percent) {
     if (percent > 0)
-        return value + (kMax - value) * percent / 100;
+        return value + (255 - value) * percent / 100;
     return value * (100 + percent) / 100;
 }
 
 } // namespace
 
-Hls RgbToHls(ColorRef color) {
-    const int red = RedOf(color);
-    const int green = GreenOf(color);
-    const int blue = BlueOf(color);
-    const int high = std::max({red, green, blue});
-    const int low = std::min({red, green, blue});
-    Hls hls;
-    hls.lightness = (high + low) / 2;
-    if (high == low)
-        return hls;
-    const int delta = high - low;
-    hls.saturation =
-        hls.lightness <= kMax / 2 ? delta * kMax / (high + low) : delta * kMax / (2 * kMax - high - low);
-    // The hue in sixths of a turn, scaled by delta: red 0, green 2, blue 4.
-    int sixths = 0;
-    if (red == high)
-        sixths = green - blue;
-    else if (green == high)
-        sixths = 2 * delta + blue - red;
-    else
-        sixths = 4 * delta + red - green;
-    if (sixths < 0)
-        sixths += 6 * delta;
-    hls.hue = WrapHue(sixths * kMax / (6 * delta));
-    return hls;
+QColor AdjustColor(const QColor& color, int lightnessPercent, int saturationPercent) {
+    int hue = 0;
+    int saturation = 0;
+    int lightness = 0;
+    color.getHsl(&hue, &saturation, &lightness);
+    const QColor adjusted =
+        QColor::fromHsl(hue, Adjust(saturation, saturationPercent), Adjust(lightness, lightnessPercent));
+    return QColor::fromRgb(adjusted.rgb());
 }
 
-ColorRef HlsToRgb(const Hls& hls) {
-    const int lightness = std::clamp(hls.lightness, 0, kMax);
-    const int saturation = std::clamp(hls.saturation, 0, kMax);
-    if (saturation == 0)
-        return MakeColorRef(lightness, lightness, lightness);
-    const int q = lightness <= kMax / 2 ? lightness * (kMax + saturation) / kMax
-                                        : lightness + saturation - lightness * saturation / kMax;
-    const int p = 2 * lightness - q;
-    const int hue = WrapHue(hls.hue);
-    return MakeColorRef(HueToComponent(p, q, WrapHue(hue + kMax / 3)), HueToComponent(p, q, hue),
-                        HueToComponent(p, q, WrapHue(hue - kMax / 3)));
-}
-
-ColorRef AdjustColor(ColorRef color, int lightnessPercent, int saturationPercent) {
-    Hls hls = RgbToHls(color);
-    hls.lightness = Adjust(hls.lightness, lightnessPercent);
-    hls.saturation = Adjust(hls.saturation, saturationPercent);
-    return HlsToRgb(hls);
-}
-
-std::vector<GradientBand> GradientBands(int left, int width, ColorRef from, ColorRef to) {
+std::vector<GradientBand> GradientBands(int left, int width, const QColor& from, const QColor& to) {
     if (width <= 0)
         return {};
-    from &= 0xFFFFFF;
-    to &= 0xFFFFFF;
-    const int redStep = RedOf(to) - RedOf(from);
-    const int greenStep = GreenOf(to) - GreenOf(from);
-    const int blueStep = BlueOf(to) - BlueOf(from);
+    const int redStep = to.red() - from.red();
+    const int greenStep = to.green() - from.green();
+    const int blueStep = to.blue() - from.blue();
     const int steps = std::max({std::abs(redStep), std::abs(greenStep), std::abs(blueStep)});
     if (steps == 0)
-        return {{left, left + width, from}};
+        return {{left, left + width, QColor(from.red(), from.green(), from.blue())}};
     std::vector<GradientBand> bands;
     for (int i = 0; i < steps; ++i) {
         const int bandLeft = left + static_cast<int>(i * static_cast<double>(width) / steps);
@@ -99,10 +43,9 @@ std::vector<GradientBand> GradientBands(int left, int width, ColorRef from, Colo
                                   : left + static_cast<int>((i + 1) * static_cast<double>(width) / steps);
         if (bandRight <= bandLeft)
             continue;
-        bands.push_back(
-            {bandLeft, bandRight,
-             MakeColorRef(RedOf(from) + i * redStep / steps, GreenOf(from) + i * greenStep / steps,
-                          BlueOf(from) + i * blueStep / steps)});
+        bands.push_back({bandLeft, bandRight,
+                         QColor(from.red() + i * redStep / steps, from.green() + i * greenStep / steps,
+                                from.blue() + i * blueStep / steps)});
     }
     return bands;
 }
@@ -151,12 +94,11 @@ std::vector<ShadowPixel> OpenItemShadowPixels(int width, int height) {
     return pixels;
 }
 
-ColorRef DarkenColor(ColorRef color, int factor) {
-    return MakeColorRef(RedOf(color) * factor / 100, GreenOf(color) * factor / 100,
-                        BlueOf(color) * factor / 100);
+QColor DarkenColor(const QColor& color, int factor) {
+    return QColor(color.red() * factor / 100, color.green() * factor / 100, color.blue() * factor / 100);
 }
 
-MenuColors MenuColorsFrom(ColorRef buttonFace, ColorRef highlight, bool darkPalette) {
+MenuColors MenuColorsFrom(const QColor& buttonFace, const QColor& highlight, bool darkPalette) {
     const int way = darkPalette ? -1 : 1;
     MenuColors colors;
     colors.background = AdjustColor(buttonFace, way * 75, 0);

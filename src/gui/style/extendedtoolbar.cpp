@@ -3,7 +3,6 @@
 
 #include <QActionEvent>
 #include <QApplication>
-#include <QImage>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -61,11 +60,6 @@ void Draw3dRect(QPainter& painter, const QRect& rect, const QColor& light, const
 
 } // namespace
 
-QString ToolBarLabel(const QString& commandString) {
-    const qsizetype lineFeed = commandString.lastIndexOf(u'\n');
-    return lineFeed < 0 ? commandString : commandString.mid(lineFeed + 1);
-}
-
 ExtendedToolBar::ExtendedToolBar(const QString& title, QWidget* parent)
     : QToolBar(title, parent) {
     auto* style = new ExtendedToolBarStyle(BaseStyle());
@@ -75,7 +69,7 @@ ExtendedToolBar::ExtendedToolBar(const QString& title, QWidget* parent)
     setFloatable(true);
     setAllowedAreas(Qt::AllToolBarAreas);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIconSize(ImageSize());
+    setIconSize(kImageSize);
     // Qt's button for the buttons that do not fit has no text of its own to be read out by.
     if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(tr("More buttons"));
@@ -86,25 +80,6 @@ ExtendedToolBar::ExtendedToolBar(const QString& title, QWidget* parent)
         updateGeometry();
         update();
     });
-}
-
-void ExtendedToolBar::LoadToolBar(const std::vector<Button>& buttons) {
-    for (const Button& button : buttons) {
-        if (!button.action) {
-            addSeparator();
-            continue;
-        }
-        const QString label = ToolBarLabel(button.commandString);
-        if (!label.isEmpty())
-            button.action->setIconText(label);
-        addAction(button.action);
-    }
-    ResizeBar();
-}
-
-void ExtendedToolBar::SetImageList(ImageList list, std::vector<QPixmap> images) {
-    images_[static_cast<std::size_t>(list)] = std::move(images);
-    RefreshImages();
 }
 
 void ExtendedToolBar::AddDropDown(QAction* action, QMenu* menu) {
@@ -118,22 +93,8 @@ void ExtendedToolBar::AddDropDown(QAction* action, QMenu* menu) {
     ApplySizes();
 }
 
-void ExtendedToolBar::SetSizeMode(int mode) {
-    sizeMode_ = mode == 0 ? 0 : 1;
-    setIconSize(ImageSize());
-    RefreshImages();
-    ResizeBar();
-}
-
-void ExtendedToolBar::SetShowText(bool show) {
-    showText_ = show;
-    setToolButtonStyle(show ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-    ResizeBar();
-}
-
 QSize ExtendedToolBar::ButtonSize() const {
-    const QSize image = ImageSize();
-    return QSize(std::max(image.width() + 8, widestTextButton_), image.height() + 7 + textHeight_);
+    return QSize(std::max(kImageSize.width() + 8, widestTextButton_), kImageSize.height() + 7 + textHeight_);
 }
 
 bool ExtendedToolBar::HasGripper() const {
@@ -148,14 +109,12 @@ void ExtendedToolBar::ApplySizes() {
     const QFontMetrics metrics = fontMetrics();
     widestTextButton_ = 0;
     textHeight_ = 0;
-    if (showText_) {
-        for (QAction* action : actions()) {
-            if (action->isSeparator() || !ButtonFor(action) || action->iconText().isEmpty())
-                continue;
-            const int textWidth = metrics.horizontalAdvance(action->iconText());
-            widestTextButton_ = std::max(widestTextButton_, std::max(ImageSize().width(), textWidth) + 8);
-            textHeight_ = metrics.height();
-        }
+    for (QAction* action : actions()) {
+        if (action->isSeparator() || !ButtonFor(action) || action->iconText().isEmpty())
+            continue;
+        const int textWidth = metrics.horizontalAdvance(action->iconText());
+        widestTextButton_ = std::max(widestTextButton_, std::max(kImageSize.width(), textWidth) + 8);
+        textHeight_ = metrics.height();
     }
     const QSize size = ButtonSize();
     dropDownArrowWidth_ = 0;
@@ -173,49 +132,12 @@ void ExtendedToolBar::ApplySizes() {
     }
 }
 
-void ExtendedToolBar::ResizeBar() {
-    ApplySizes();
-    if (isWindow())
-        resize(450, ButtonSize().height() + 2 * style()->pixelMetric(QStyle::PM_ToolBarFrameWidth));
-}
-
-QIcon ExtendedToolBar::ButtonIcon(QAction* action, int index) const {
-    const std::size_t first = sizeMode_ == 0 ? HotSmall : HotLarge;
-    const std::pair<std::size_t, QIcon::Mode> sets[] = {
-        {first + 1, QIcon::Normal}, {first, QIcon::Active}, {first + 2, QIcon::Disabled}};
-    QIcon icon;
-    for (const auto& [list, mode] : sets) {
-        const std::vector<QPixmap>& images = images_[list];
-        const QPixmap pixmap = static_cast<std::size_t>(index) < images.size() && !images[index].isNull()
-                                   ? images[index]
-                                   : action->icon().pixmap(ImageSize(), mode);
-        if (!pixmap.isNull())
-            icon.addPixmap(pixmap, mode);
-    }
-    return icon;
-}
-
-void ExtendedToolBar::RefreshImages() {
-    int index = 0;
-    for (QAction* action : actions()) {
-        if (action->isSeparator())
-            continue;
-        if (QToolButton* button = ButtonFor(action))
-            button->setIcon(ButtonIcon(action, index));
-        ++index;
-    }
-}
-
 void ExtendedToolBar::actionEvent(QActionEvent* event) {
     QToolBar::actionEvent(event);
     QAction* action = event->action();
     if (event->type() == QEvent::ActionAdded) {
-        // The button takes the action's icon again whenever the action changes; give it its own
-        // image set back afterwards.
-        connect(action, &QAction::changed, this, [this] {
-            RefreshImages();
-            ApplySizes();
-        });
+        // A changed label changes the buttons' sizes.
+        connect(action, &QAction::changed, this, &ExtendedToolBar::ApplySizes);
         // The buttons carry no tool tips; the status bar shows the command's prompt instead.
         if (QToolButton* button = ButtonFor(action))
             button->installEventFilter(this);
@@ -225,7 +147,6 @@ void ExtendedToolBar::actionEvent(QActionEvent* event) {
     } else {
         return;
     }
-    RefreshImages();
     ApplySizes();
 }
 
@@ -266,37 +187,6 @@ void ExtendedToolBar::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QToolBar::mouseDoubleClickEvent(event);
-}
-
-void BitmapToolBar::SetImageBitmap(const QString& fileName, int list, const QColor& mask) {
-    if (list < 0 || list > 2)
-        return;
-    bitmaps_[static_cast<std::size_t>(list)] = {fileName, mask};
-}
-
-void BitmapToolBar::BuildImageLists() {
-    const QSize cell = kLargeImageSize;
-    for (std::size_t list = 0; list < bitmaps_.size(); ++list) {
-        const Bitmap& bitmap = bitmaps_[list];
-        if (bitmap.fileName.isEmpty())
-            continue;
-        QImage strip = QImage(bitmap.fileName).convertToFormat(QImage::Format_ARGB32);
-        std::vector<QPixmap> images;
-        if (!strip.isNull()) {
-            const QRgb mask = bitmap.mask.rgb() & 0xFFFFFF;
-            for (int y = 0; y < strip.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(strip.scanLine(y));
-                for (int x = 0; x < strip.width(); ++x) {
-                    if ((line[x] & 0xFFFFFF) == mask)
-                        line[x] = 0;
-                }
-            }
-            for (int x = 0; x + cell.width() <= strip.width(); x += cell.width())
-                images.push_back(QPixmap::fromImage(
-                    strip.copy(x, 0, cell.width(), std::min(cell.height(), strip.height()))));
-        }
-        SetImageList(static_cast<ImageList>(list), std::move(images));
-    }
 }
 
 } // namespace tessaly

@@ -12,11 +12,13 @@ namespace {
 constexpr std::string_view kMenuXP = "MenuXP";
 constexpr std::string_view kMenuEx = "MenuEx";
 
-ColorRef ReadColor(const Profile& profile, std::string_view name, ColorRef defaultColor, ColorRef adjusted) {
-    const int value = profile.GetInt(kMenuXP, name, static_cast<int>(defaultColor));
+QColor ReadColor(const Profile& profile, std::string_view name, const QColor& defaultColor,
+                 const QColor& adjusted) {
+    const int stored = defaultColor.red() | defaultColor.green() << 8 | defaultColor.blue() << 16;
+    const int value = profile.GetInt(kMenuXP, name, stored);
     if (value == -1)
         return adjusted;
-    return static_cast<ColorRef>(value) & 0xFFFFFF;
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
 char32_t UpperAscii(char32_t c) {
@@ -25,7 +27,7 @@ char32_t UpperAscii(char32_t c) {
 
 } // namespace
 
-MenuSettings ReadMenuSettings(const Profile& profile, ColorRef buttonFace) {
+MenuSettings ReadMenuSettings(const Profile& profile, const QColor& buttonFace) {
     MenuSettings settings;
     settings.showGradient = profile.GetInt(kMenuXP, "ShowGradient", 1) != 0;
     settings.showGradientSel = profile.GetInt(kMenuEx, "ShowGradientSel", 1) != 0;
@@ -89,14 +91,6 @@ int MatchMenuChar(const std::vector<std::u32string>& labels, char32_t character)
         }
     }
     return -1;
-}
-
-int GetOSVersionCode() {
-    return 5;
-}
-
-bool DrawsMenuShadow() {
-    return GetOSVersionCode() < 8;
 }
 
 } // namespace tessaly

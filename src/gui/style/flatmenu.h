@@ -16,14 +16,15 @@ class Profile;
 struct MenuSettings {
     bool showGradient = true;    // the image strip is a gradient
     bool showGradientSel = true; // selected items are a gradient too
-    ColorRef gradientStart = 0xE4C4B4;
-    ColorRef gradientEnd = 0xFFFFFF;
+    QColor gradientStart{0xB4, 0xC4, 0xE4};
+    QColor gradientEnd{0xFF, 0xFF, 0xFF};
     int gradientWidth = 30;
 };
 
-// Reads the settings; a stored colour of -1 stands for the strip and the background colours
-// derived from the button face, any other is masked to its 24 colour bits.
-MenuSettings ReadMenuSettings(const Profile& profile, ColorRef buttonFace);
+// Reads the settings. A colour is stored as the integer 0xBBGGRR (red in the low byte, bits above
+// the 24 colour bits ignored); -1 stands for the strip and the background colours derived from the
+// button face.
+MenuSettings ReadMenuSettings(const Profile& profile, const QColor& buttonFace);
 
 // Heights of a popup menu's items for a font whose text height is `textHeight`.
 struct MenuMetrics {
@@ -61,10 +62,6 @@ std::u32string WithoutFirstAmpersand(std::u32string_view label);
 // not itself preceded by "&", searched from the label's end; -1 when no label has it.
 int MatchMenuChar(const std::vector<std::u32string>& labels, char32_t character);
 
-// The running system as a code: 5 for this platform, which draws no menu shadows of its own.
-int GetOSVersionCode();
-// Whether the program draws the menus' shadows and makes them 4 pixels larger for it.
-bool DrawsMenuShadow();
 // Width of the shadow strips at the right and bottom of a menu.
 constexpr int kMenuShadowSize = 4;
 

@@ -38,18 +38,14 @@ constexpr int kImageSize = 16;
 // none, so the style does.
 constexpr int kMenuBarItemPadding = 12;
 
-QColor ToQColor(ColorRef color) {
-    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+// A palette colour as the menus draw it: opaque, 8 bits a component.
+QColor Solid(const QColor& color) {
+    return QColor(color.red(), color.green(), color.blue());
 }
 
-ColorRef FromQColor(const QColor& color) {
-    return MakeColorRef(color.red(), color.green(), color.blue());
-}
-
-void FillBands(QPainter* painter, const QRect& rect, ColorRef from, ColorRef to) {
+void FillBands(QPainter* painter, const QRect& rect, const QColor& from, const QColor& to) {
     for (const GradientBand& band : GradientBands(rect.left(), rect.width(), from, to))
-        painter->fillRect(QRect(band.left, rect.top(), band.right - band.left, rect.height()),
-                          ToQColor(band.color));
+        painter->fillRect(QRect(band.left, rect.top(), band.right - band.left, rect.height()), band.color);
 }
 
 // A one-pixel frame just inside `rect`, like a framed rectangle of the system.
@@ -137,18 +133,18 @@ QStyle* PlainStyle(const QString& name) {
 FlatMenuStyle::FlatMenuStyle(const Profile& profile, QStyle* base, bool shadows)
     : QProxyStyle(base ? base : PlainStyle(StyleName(QApplication::style())))
     , settings_(ReadMenuSettings(profile, ButtonFace()))
-    , shadows_(shadows && DrawsMenuShadow()) {}
+    , shadows_(shadows) {}
 
 const MenuSettings& FlatMenuStyle::Settings() const {
     return settings_;
 }
 
-ColorRef FlatMenuStyle::ButtonFace() const {
-    return FromQColor(QApplication::palette().color(QPalette::Button));
+QColor FlatMenuStyle::ButtonFace() const {
+    return Solid(QApplication::palette().color(QPalette::Button));
 }
 
-ColorRef FlatMenuStyle::Highlight() const {
-    return FromQColor(QApplication::palette().color(QPalette::Highlight));
+QColor FlatMenuStyle::Highlight() const {
+    return Solid(QApplication::palette().color(QPalette::Highlight));
 }
 
 MenuColors FlatMenuStyle::Colors() const {
@@ -158,8 +154,8 @@ MenuColors FlatMenuStyle::Colors() const {
 // The menu's colours are those of an active window's palette: a disabled item's palette holds greyed
 // colours that would make it look like another palette.
 MenuColors FlatMenuStyle::Colors(const QPalette& palette) const {
-    return MenuColorsFrom(FromQColor(palette.color(QPalette::Active, QPalette::Button)),
-                          FromQColor(palette.color(QPalette::Active, QPalette::Highlight)),
+    return MenuColorsFrom(Solid(palette.color(QPalette::Active, QPalette::Button)),
+                          Solid(palette.color(QPalette::Active, QPalette::Highlight)),
                           IsDarkPalette(palette));
 }
 
@@ -354,12 +350,12 @@ void FlatMenuStyle::DrawMenuFrame(const QStyleOption* option, QPainter* painter,
     // Without a shadow the menu's edge is a plain line that stands out from both the menu and what
     // lies behind it on either palette.
     FrameRect(painter, frame, option->palette.color(shadow > 0 ? QPalette::Shadow : QPalette::Mid));
-    FrameRect(painter, frame.adjusted(1, 1, -1, -1), ToQColor(colors.background));
-    FrameRect(painter, frame.adjusted(2, 2, -2, -2), ToQColor(colors.background));
-    painter->fillRect(frame.adjusted(3, 3, -3, -3), ToQColor(colors.background));
+    FrameRect(painter, frame.adjusted(1, 1, -1, -1), colors.background);
+    FrameRect(painter, frame.adjusted(2, 2, -2, -2), colors.background);
+    painter->fillRect(frame.adjusted(3, 3, -3, -3), colors.background);
     const QRect join = widget ? widget->property(kJoinLineProperty).toRect() : QRect();
     if (join.isValid())
-        painter->fillRect(join, ToQColor(colors.strip));
+        painter->fillRect(join, colors.strip);
     painter->restore();
 }
 
@@ -375,7 +371,7 @@ struct PopupItem {
     MenuColors colors;
     const MenuSettings& settings;
     // Where the gradient of a selected item starts.
-    ColorRef selectionStart;
+    QColor selectionStart;
     // A screen of more than 256 colours, where the gradients are drawn.
     bool deep;
     QColor highlight;
@@ -393,7 +389,7 @@ void FillPopupBackground(QPainter* painter, const PopupItem& item, bool separato
             FillBands(painter, r, item.disabled ? colors.disabledSelection : item.selectionStart,
                       settings.gradientEnd);
         } else {
-            painter->fillRect(r, ToQColor(item.disabled ? colors.disabledSelection : colors.selection));
+            painter->fillRect(r, item.disabled ? colors.disabledSelection : colors.selection);
         }
         FrameRect(painter, r, item.highlight);
     } else if (settings.showGradient && item.deep) {
@@ -401,12 +397,12 @@ void FillPopupBackground(QPainter* painter, const PopupItem& item, bool separato
         FillBands(painter, QRect(r.left(), r.top(), stripWidth, r.height()), settings.gradientStart,
                   settings.gradientEnd);
         painter->fillRect(QRect(r.left() + stripWidth, r.top(), r.width() - stripWidth, r.height()),
-                          ToQColor(settings.gradientEnd));
+                          settings.gradientEnd);
     } else {
         const int stripWidth = std::min(kStripWidth, r.width());
-        painter->fillRect(QRect(r.left(), r.top(), stripWidth, r.height()), ToQColor(colors.strip));
+        painter->fillRect(QRect(r.left(), r.top(), stripWidth, r.height()), colors.strip);
         painter->fillRect(QRect(r.left() + stripWidth, r.top(), r.width() - stripWidth, r.height()),
-                          ToQColor(colors.background));
+                          colors.background);
     }
 }
 
@@ -415,15 +411,15 @@ void DrawSeparatorLine(QPainter* painter, const PopupItem& item) {
     const int y = r.top() + r.height() / 2;
     if (r.right() - 1 >= r.left() + kLabelLeft)
         painter->fillRect(QRect(r.left() + kLabelLeft, y, r.right() - 1 - r.left() - kLabelLeft, 1),
-                          ToQColor(item.colors.separator));
+                          item.colors.separator);
 }
 
 // The framed box in the image strip behind a checked item's image or mark.
 void DrawCheckBox(QPainter* painter, const PopupItem& item) {
     const QRect box(item.r.left() + 1, item.r.top() + 1, 19, item.r.height() - 2);
-    painter->fillRect(box, ToQColor(item.disabled   ? item.colors.disabledSelection
-                                    : item.selected ? item.colors.checkSelected
-                                                    : item.colors.selection));
+    painter->fillRect(box, item.disabled   ? item.colors.disabledSelection
+                           : item.selected ? item.colors.checkSelected
+                                           : item.colors.selection);
     FrameRect(painter, box, item.highlight);
 }
 
@@ -443,7 +439,7 @@ void DrawRadioBullet(QPainter* painter, const PopupItem& item) {
     const QPoint centre(item.r.left() + 12, item.r.top() + item.r.height() / 2);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(item.disabled ? ToQColor(item.colors.disabledBullet)
+    painter->setBrush(item.disabled ? item.colors.disabledBullet
                                     : item.option.palette.color(QPalette::WindowText));
     painter->drawEllipse(QRect(centre.x() - 4, centre.y() - 3, 6, 6));
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -514,7 +510,7 @@ void FlatMenuStyle::DrawPopupItem(const QStyleOption* option, QPainter* painter,
                          dark ? colors.selection : settings.gradientStart,
                          painter->device()->depth() > 8,
                          palette.color(QPalette::Active, QPalette::Highlight),
-                         disabled ? ToQColor(colors.separator) : palette.color(QPalette::WindowText)};
+                         disabled ? colors.separator : palette.color(QPalette::WindowText)};
     const bool separator = menuItem->menuItemType == QStyleOptionMenuItem::Separator;
     const bool radio = menuItem->checkType == QStyleOptionMenuItem::Exclusive;
 
@@ -551,31 +547,31 @@ void FlatMenuStyle::DrawMenuBarItem(const QStyleOption* option, QPainter* painte
     const bool inactive = widget && !widget->isActiveWindow();
     const QPalette& palette = item->palette;
     const MenuColors colors = Colors(palette);
-    const ColorRef buttonFace = FromQColor(palette.color(QPalette::Active, QPalette::Button));
+    const QColor buttonFace = Solid(palette.color(QPalette::Active, QPalette::Button));
     const QRect inner(r.left(), r.top(), std::max(0, r.width() - kMenuBarShadow), r.height());
     const QRect strip(inner.right() + 1, r.top(), r.width() - inner.width(), r.height());
 
     painter->save();
     if (open) {
-        painter->fillRect(inner, ToQColor(colors.strip));
+        painter->fillRect(inner, colors.strip);
         FrameRect(painter, inner, item->palette.color(QPalette::Shadow));
-        painter->fillRect(strip, ToQColor(buttonFace));
+        painter->fillRect(strip, buttonFace);
         for (const ShadowPixel& pixel : OpenItemShadowPixels(strip.width(), strip.height())) {
             painter->fillRect(QRect(strip.left() + pixel.x, strip.top() + pixel.y, 1, 1),
-                              ToQColor(DarkenColor(buttonFace, pixel.factor)));
+                              DarkenColor(buttonFace, pixel.factor));
         }
     } else if (hot && !inactive) {
-        painter->fillRect(inner, ToQColor(disabled ? colors.disabledSelection : colors.selection));
+        painter->fillRect(inner, disabled ? colors.disabledSelection : colors.selection);
         FrameRect(painter, inner, palette.color(QPalette::Active, QPalette::Highlight));
-        painter->fillRect(strip, ToQColor(buttonFace));
+        painter->fillRect(strip, buttonFace);
     } else {
-        painter->fillRect(r, ToQColor(buttonFace));
+        painter->fillRect(r, buttonFace);
     }
     // An inactive window's menu titles are dimmed: in the Dark colour on a light palette, in the
     // disabled colour on a dark one, where Dark would vanish into the bar.
     const bool dark = IsDarkPalette(palette);
     const QColor text = inactive && !dark      ? palette.color(QPalette::Dark)
-                        : inactive || disabled ? ToQColor(colors.separator)
+                        : inactive || disabled ? colors.separator
                                                : palette.color(QPalette::WindowText);
     painter->setPen(text);
     painter->setFont(item->font);

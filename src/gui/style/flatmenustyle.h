@@ -31,8 +31,8 @@ public:
     // The colours of the application's palette, or of `palette`.
     MenuColors Colors() const;
     MenuColors Colors(const QPalette& palette) const;
-    ColorRef ButtonFace() const;
-    ColorRef Highlight() const;
+    QColor ButtonFace() const;
+    QColor Highlight() const;
     bool DrawsShadows() const { return shadows_; }
 
     void polish(QWidget* widget) override;

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/base/symbollist.h"
 #include "core/convert/asciiconverter.h"
 #include "core/convert/optioncolumns.h"
 #include "support/foldercompare.h"
 #include "support/stoppingconversion.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -70,7 +71,7 @@ protected:
     fs::path data = folder / "data";
     fs::path out = folder / "out";
     // Two-digit years up to 26 are this century.
-    ScopedClock clock{std::make_shared<FixedClock>(year{2026} / December / 11)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(year{2026} / December / 11)};
 };
 
 // One record through one option.
@@ -135,6 +136,11 @@ struct DateCase {
     const char* december2026;
 };
 
+void PrintTo(const DateCase& c, std::ostream* out) {
+    const int number = static_cast<int>(c.dateFormat);
+    *out << "DateFormat" << (number < 0 ? "Minus" : "") << std::abs(number);
+}
+
 class DateLayoutTest : public AsciiConverterTest, public testing::WithParamInterface<DateCase> {};
 
 TEST_P(DateLayoutTest, WritesTheDateInItsLayout) {
@@ -156,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{DateFormat::SlashedYearDayMonth, "2005/28/02", "2026/10/12"},
                     DateCase{DateFormat::DayMonthNameShortYear, "28-Feb-05", "10-Dec-26"},
                     DateCase{static_cast<DateFormat>(9), "20050228", "20261210"},
-                    DateCase{static_cast<DateFormat>(-1), "20050228", "20261210"}));
+                    DateCase{static_cast<DateFormat>(-1), "20050228", "20261210"}),
+    [](const testing::TestParamInfo<DateCase>& info) { return testing::PrintToString(info.param); });
 
 TEST_F(AsciiConverterTest, PeriodicityColumnFollowsTheFile) {
     WriteData("DAY", DataFile({"3-Jan-05,1,1,1,1,1", "4-Jan-05,2,2,2,2,2"}));

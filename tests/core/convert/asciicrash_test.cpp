@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/convert/asciiconverter.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ protected:
             EXPECT_TRUE(fs::exists(out / name)) << name << " vanished in trial " << trial;
     }
 
-    ScopedClock clock{std::make_shared<FixedClock>(year{2026} / December / 11)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(year{2026} / December / 11)};
     test::TempFolder folder;
     fs::path oldData = folder / "old";
     fs::path newData = folder / "new";

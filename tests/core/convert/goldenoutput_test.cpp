@@ -18,6 +18,10 @@ struct GoldenLayout {
     ConversionOption option;
 };
 
+void PrintTo(const GoldenLayout& layout, std::ostream* out) {
+    *out << layout.folder;
+}
+
 ConversionOption EveryColumn() {
     ConversionOption option;
     option.symbol = option.periodicity = option.interest = true;

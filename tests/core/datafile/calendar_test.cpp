@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/datafile/calendar.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(StoredDateTest, ReadsTheOneFormAndNothingElse) {
         {"Date", std::nullopt},
         {"", std::nullopt},
     };
-    ScopedClock clock{std::make_shared<FixedClock>(2026y / June / 1d)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(2026y / June / 1d)};
     for (const Case& c : cases) {
         EXPECT_EQ(StoredDate(c.text), c.date) << c.text;
         EXPECT_EQ(StoredDate(c.text, 2026y), c.date) << c.text;
@@ -118,7 +118,7 @@ void PrintTo(const StoredDateCase& c, std::ostream* out) {
 
 class StoredDateToNumberTest : public testing::TestWithParam<StoredDateCase> {
 protected:
-    ScopedClock clock{std::make_shared<FixedClock>(2026y / December / 11d)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(2026y / December / 11d)};
 };
 
 TEST_P(StoredDateToNumberTest, ReadsTheDate) {
@@ -141,13 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredDateCase{"5-", 195}, StoredDateCase{"5-Jan", 19}));
 
 TEST(StoredDateToNumberTest, CenturyFollowsTheClock) {
-    ScopedClock clock{std::make_shared<FixedClock>(2019y / June / 1d)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(2019y / June / 1d)};
     EXPECT_EQ(StoredDateToNumber("1-Jan-20").Value(), 19200101);
     EXPECT_EQ(StoredDateToNumber("1-Jan-19").Value(), 20190101);
 }
 
 TEST(StoredDateTest, DamagedDatesKeepTheirOrderButAreNoCalendarDates) {
-    ScopedClock clock{std::make_shared<FixedClock>(2026y / December / 11d)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(2026y / December / 11d)};
     EXPECT_EQ(ReadStoredDate("5-Jan-05"), 2005y / January / 5d);
     EXPECT_EQ(StoredDate("5-Jan-05"), 2005y / January / 5d);
     const auto damaged = ReadStoredDate("32-Jan-05");

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityrow.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 

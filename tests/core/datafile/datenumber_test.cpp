@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(CalendarTest, YearsEarlierRollsLeapDayToMarch) {
 }
 
 TEST(CalendarTest, TodayComesFromTheClock) {
-    ScopedClock clock{std::make_shared<FixedClock>(2026y / December / 11d)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(2026y / December / 11d)};
     EXPECT_EQ(Today(), 2026y / December / 11d);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/recordreader.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono;
 
 TEST(RecordReaderTest, GivesTheReadableRecordsAndCountsTheRest) {
-    ScopedClock clock{std::make_shared<FixedClock>(year{2026} / December / 11)};
+    test::ScopedClock clock{std::make_shared<test::FixedClock>(year{2026} / December / 11)};
     test::TempFolder folder;
     test::WriteFile(folder / "AAA.csv", "Date,Open,High,Low,Close,Volume,Adj. Close*\r\n"
                                         "3-Mar-05,1,2,3,4,5,6\r\n"

@@ -23,6 +23,10 @@ struct CleanCase {
     int dropped;
 };
 
+void PrintTo(const CleanCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CleanBarsTest : public testing::TestWithParam<CleanCase> {};
 
 TEST_P(CleanBarsTest, LeavesOneUsableBarPerDateOldestFirst) {

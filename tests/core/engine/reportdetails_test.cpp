@@ -17,6 +17,10 @@ struct KindCase {
     OutcomeKind kind;
 };
 
+void PrintTo(const KindCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.status);
+}
+
 class DetailsStatusTest : public testing::TestWithParam<KindCase> {};
 
 // A status reads as the kind whose words it starts with; any other words are a failure's reason.

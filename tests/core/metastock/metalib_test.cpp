@@ -60,7 +60,7 @@ protected:
                 << i;
     }
 
-    ScopedClock clock{test::TestClock()};
+    test::ScopedClock clock{test::TestClock()};
     test::TempFolder temp;
     std::filesystem::path folder = temp / "ms";
     test::ScriptedMessageBoxes messages;
@@ -425,7 +425,7 @@ struct DamagedFolder {
         Write(name, content);
     }
 
-    ScopedClock clock{test::TestClock()};
+    test::ScopedClock clock{test::TestClock()};
     test::TempFolder temp;
     std::filesystem::path folder = temp.Path();
     test::ScriptedMessageBoxes messages;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/base/clock.h"
 #include "support/scriptedmessageboxes.h"
+#include "support/testclock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace tessaly::test {
 // Today is 11 Dec 2026 in these tests, so "10-Dec-26" is in this century.
 inline std::shared_ptr<const Clock> TestClock() {
     using namespace std::chrono;
-    return std::make_shared<FixedClock>(year_month_day{year{2026}, month{12}, day{11}});
+    return std::make_shared<test::FixedClock>(year_month_day{year{2026}, month{12}, day{11}});
 }
 
 inline std::vector<std::uint8_t> Bytes(const std::string& text) {

@@ -45,7 +45,7 @@ protected:
         return files;
     }
 
-    ScopedClock clock{test::TestClock()};
+    test::ScopedClock clock{test::TestClock()};
     test::TempFolder data;
     test::TempFolder output;
     std::filesystem::path out = output / "metastock";
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST(MetaStockRecordTest, ConvertsOneLine) {
-    ScopedClock clock(test::TestClock());
+    test::ScopedClock clock(test::TestClock());
     const auto record = ConvertRecordLine("10-Dec-26,92.50,93.10,91.80,92.41,4821300,92.41");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->date, 1261210);

@@ -58,7 +58,7 @@ protected:
         return false;
     }
 
-    ScopedClock clock{test::TestClock()};
+    test::ScopedClock clock{test::TestClock()};
     test::TempFolder data;
     test::TempFolder output;
     std::filesystem::path out = output / "metastock";

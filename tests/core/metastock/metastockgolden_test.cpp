@@ -16,7 +16,7 @@ const std::filesystem::path kGolden = TESSALY_GOLDEN_FIXTURES;
 const std::vector<std::string> kSymbols = {"AAA", "BBB", "CCC"};
 
 TEST(MetaStockGoldenTest, MakesAndUpdatesTheSameFolder) {
-    ScopedClock clock(test::TestClock());
+    test::ScopedClock clock(test::TestClock());
     test::ScriptedMessageBoxes messages;
     test::TempFolder output;
     const auto out = output / "metastock";

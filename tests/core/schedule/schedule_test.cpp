@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/schedule.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,14 @@ namespace tessaly {
 namespace {
 
 struct TimeCase {
+    const char* name;
     const char* text;
     int minutes; // -1 for a text that is refused
 };
+
+void PrintTo(const TimeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TimeOfDayTest : public ::testing::TestWithParam<TimeCase> {};
 
@@ -29,15 +35,18 @@ TEST_P(TimeOfDayTest, ReadsHoursAndMinutesOfOneDay) {
     EXPECT_EQ(ParseTimeOfDay(TimeOfDayText(*parsed)), parsed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, TimeOfDayTest,
-                         ::testing::Values(TimeCase{"00:00", 0}, TimeCase{"22:30", 1350},
-                                           TimeCase{"23:59", 1439}, TimeCase{"7:05", 425},
-                                           TimeCase{"07:05", 425}, TimeCase{"24:00", -1},
-                                           TimeCase{"12:60", -1}, TimeCase{"1230", -1}, TimeCase{"12:3", -1},
-                                           TimeCase{"", -1}, TimeCase{":", -1}, TimeCase{"ab:cd", -1},
-                                           TimeCase{"-1:05", -1}, TimeCase{"+1:05", -1},
-                                           TimeCase{" 12:30", -1}, TimeCase{"12:30 ", -1},
-                                           TimeCase{"123:00", -1}, TimeCase{"12:30:00", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Times, TimeOfDayTest,
+    ::testing::Values(TimeCase{"Midnight", "00:00", 0}, TimeCase{"Evening", "22:30", 1350},
+                      TimeCase{"LastMinute", "23:59", 1439}, TimeCase{"OneDigitHour", "7:05", 425},
+                      TimeCase{"TwoDigitHour", "07:05", 425}, TimeCase{"HourTooLarge", "24:00", -1},
+                      TimeCase{"MinuteTooLarge", "12:60", -1}, TimeCase{"NoColon", "1230", -1},
+                      TimeCase{"OneDigitMinute", "12:3", -1}, TimeCase{"Empty", "", -1},
+                      TimeCase{"ColonOnly", ":", -1}, TimeCase{"Letters", "ab:cd", -1},
+                      TimeCase{"NegativeHour", "-1:05", -1}, TimeCase{"PlusSign", "+1:05", -1},
+                      TimeCase{"LeadingBlank", " 12:30", -1}, TimeCase{"TrailingBlank", "12:30 ", -1},
+                      TimeCase{"ThreeDigitHour", "123:00", -1}, TimeCase{"Seconds", "12:30:00", -1}),
+    test::NameFrom<&TimeCase::name>());
 
 TEST(TimeOfDayText, WritesTwoDigitsEach) {
     EXPECT_EQ(TimeOfDayText(std::chrono::minutes(0)), "00:00");

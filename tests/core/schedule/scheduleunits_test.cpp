@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/schedule/scheduleunits.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,14 @@ TEST(ScheduleUnits, ServiceRunsTheDownloadOfEachFolderInTurn) {
 }
 
 struct FolderCase {
+    const char* name;
     const char* folder;
     const char* argument; // as the ExecStart= line holds it
 };
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ExecStartFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
@@ -61,20 +67,22 @@ TEST_P(ExecStartFolderTest, QuotesTheFolderAndReadsItBack) {
     EXPECT_EQ(units->cli, "/usr/bin/tessaly-cli");
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, ExecStartFolderTest,
-                         ::testing::Values(FolderCase{"/home/ann/Library-2.old", "/home/ann/Library-2.old"},
-                                           FolderCase{"/home/ann/My Library", "\"/home/ann/My Library\""},
-                                           FolderCase{"/data/100%", "\"/data/100%%\""},
-                                           FolderCase{"/data/%h", "\"/data/%%h\""},
-                                           FolderCase{"/data/$HOME", "\"/data/$$HOME\""},
-                                           FolderCase{"/data/${X}", "\"/data/$${X}\""},
-                                           FolderCase{"/data/\"q\" 'a'", "\"/data/\\\"q\\\" 'a'\""},
-                                           FolderCase{"/data/back\\slash\\", "\"/data/back\\\\slash\\\\\""},
-                                           FolderCase{"/data/Börse 株", "\"/data/Börse 株\""},
-                                           FolderCase{"/data/tab\there\nnew", "\"/data/tab\\there\\nnew\""},
-                                           FolderCase{"/data/bell\x07", "\"/data/bell\\x07\""},
-                                           FolderCase{";", "\";\""},
-                                           FolderCase{"/data/a;b", "\"/data/a;b\""}));
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ExecStartFolderTest,
+    ::testing::Values(FolderCase{"Plain", "/home/ann/Library-2.old", "/home/ann/Library-2.old"},
+                      FolderCase{"Blank", "/home/ann/My Library", "\"/home/ann/My Library\""},
+                      FolderCase{"Percent", "/data/100%", "\"/data/100%%\""},
+                      FolderCase{"Specifier", "/data/%h", "\"/data/%%h\""},
+                      FolderCase{"Variable", "/data/$HOME", "\"/data/$$HOME\""},
+                      FolderCase{"BracedVariable", "/data/${X}", "\"/data/$${X}\""},
+                      FolderCase{"Quotes", "/data/\"q\" 'a'", "\"/data/\\\"q\\\" 'a'\""},
+                      FolderCase{"Backslashes", "/data/back\\slash\\", "\"/data/back\\\\slash\\\\\""},
+                      FolderCase{"NonAscii", "/data/Börse 株", "\"/data/Börse 株\""},
+                      FolderCase{"TabAndLineBreak", "/data/tab\there\nnew", "\"/data/tab\\there\\nnew\""},
+                      FolderCase{"ControlCharacter", "/data/bell\x07", "\"/data/bell\\x07\""},
+                      FolderCase{"Semicolon", ";", "\";\""},
+                      FolderCase{"SemicolonInside", "/data/a;b", "\"/data/a;b\""}),
+    test::NameFrom<&FolderCase::name>());
 
 // systemd expands specifiers in the program's path but no variables, so only "%" is doubled there.
 TEST(ScheduleUnits, ProgramPathDoublesPercentButNotDollar) {
@@ -112,6 +120,10 @@ struct EditCase {
     const char* to;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ForeignUnitsTest : public ::testing::TestWithParam<EditCase> {};
 
 // Units changed by hand, or written by someone else under these names, are not read as a schedule.
@@ -143,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"a specifier", false, "/home/ann/Library", "%h/Library"},
                       EditCase{"an environment", false, "Type=oneshot\n", "Type=oneshot\nEnvironment=A=1\n"},
                       EditCase{"failures stop the run", false, "SuccessExitStatus=1 2\n", ""},
-                      EditCase{"Windows line ends", false, "Type=oneshot\n", "Type=oneshot\r\n"}));
+                      EditCase{"Windows line ends", false, "Type=oneshot\n", "Type=oneshot\r\n"}),
+    test::NameFrom<&EditCase::what>());
 
 TEST(ScheduleUnits, ServiceWithoutCommandsIsForeign) {
     const Schedule none{22h + 30min, {}};

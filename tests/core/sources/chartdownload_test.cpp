@@ -41,8 +41,9 @@ protected:
         data_.Write(name, std::string(kHeader) + std::string(records));
     }
 
-    std::shared_ptr<FixedClock> clock_ = std::make_shared<FixedClock>(std::chrono::year{2024} / 1 / 8, 1000);
-    ScopedClock scopedClock_{clock_};
+    std::shared_ptr<test::FixedClock> clock_ =
+        std::make_shared<test::FixedClock>(std::chrono::year{2024} / 1 / 8, 1000);
+    test::ScopedClock scopedClock_{clock_};
     FakeQuoteServer server_;
     TempFolder data_;
     TempFolder program_;

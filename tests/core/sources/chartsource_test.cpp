@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/sources/chartsource.h"
 #include "core/sources/shortestprice.h"
 #include "sources/sourcetest.h"
+#include "support/testclock.h"
 
 namespace tessaly::test {
 namespace {
@@ -198,7 +198,7 @@ TEST_F(ChartSourceTest, RequestsArePacedAndCarryABrowsersAgent) {
 }
 
 TEST_F(ChartSourceTest, RecentQuoteAsksForTheTenDaysBeforeNowWithTheSymbolEncoded) {
-    const ScopedClock clock(std::make_shared<FixedClock>(Day(2020, 9, 2), 1599004800));
+    const test::ScopedClock clock(std::make_shared<test::FixedClock>(Day(2020, 9, 2), 1599004800));
     EXPECT_FALSE(Make(SourceKind::Chart)->RecentQuote("BRK B&x"));
     EXPECT_EQ(Targets(), (std::vector<std::string>{"/v8/finance/chart/BRK%20B%26x?period1=1598140800"
                                                    "&period2=1599004800&interval=1d&events=div,splits"}));
@@ -275,9 +275,14 @@ INSTANTIATE_TEST_SUITE_P(Columns, ChartOddBarTest,
 
 // Prices the service holds as 32-bit floats come back with the float's shortest text.
 struct FloatCase {
+    const char* name;
     double sent;
     std::string stored;
 };
+
+void PrintTo(const FloatCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FloatPriceTest : public ::testing::TestWithParam<FloatCase> {};
 
@@ -286,11 +291,14 @@ TEST_P(FloatPriceTest, PriceHasTheFloatsShortestText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prices, FloatPriceTest,
-                         ::testing::Values(FloatCase{1.121700029, "1.1217"}, FloatCase{0.00042, "0.00042"},
-                                           FloatCase{0.000419999989, "0.00042"},
-                                           FloatCase{1.0822999477386475, "1.0823"},
-                                           FloatCase{113.95610809326172, "113.95611"},
-                                           FloatCase{9875, "9875"}, FloatCase{1e300, "1e+300"}));
+                         ::testing::Values(FloatCase{"FourDecimals", 1.121700029, "1.1217"},
+                                           FloatCase{"SmallDecimal", 0.00042, "0.00042"},
+                                           FloatCase{"SmallDecimalAsFloat", 0.000419999989, "0.00042"},
+                                           FloatCase{"FourDecimalsAsFloat", 1.0822999477386475, "1.0823"},
+                                           FloatCase{"FiveDecimalsAsFloat", 113.95610809326172, "113.95611"},
+                                           FloatCase{"Whole", 9875, "9875"},
+                                           FloatCase{"Huge", 1e300, "1e+300"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tessaly::test

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/sources/csvanswer.h"
 #include "core/sources/quotepageanswer.h"
 #include "sources/sourcetest.h"
 #include "support/fakequoteserver.h"
+#include "support/testclock.h"
 
 namespace tessaly::test {
 namespace {
@@ -130,7 +130,7 @@ TEST_F(CsvSourceTest, RecentQuoteLineIsTheDaysBar) {
 }
 
 TEST_F(CsvSourceTest, UnusableRecentQuoteOfAnIndexComesFromTheQuotePage) {
-    const ScopedClock clock(std::make_shared<FixedClock>(Day(2007, 1, 8)));
+    const test::ScopedClock clock(std::make_shared<test::FixedClock>(Day(2007, 1, 8)));
     const std::string notAvailable = "\"^GSPC\",N/A,\"N/A\",N/A,N/A,N/A,N/A,N/A\r\n";
     server_.SetReply("/d/quotes.csv", Reply{.body = notAvailable});
     server_.SetReply(
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The answers the engine's tests are served by the fake quote service read as the engine read them.
 TEST(CsvSourceOnTheFakeServiceTest, BuiltInAnswersRead) {
-    const ScopedClock clock(std::make_shared<FixedClock>(Day(2024, 1, 10)));
+    const test::ScopedClock clock(std::make_shared<test::FixedClock>(Day(2024, 1, 10)));
     FakeQuoteServer service;
     ASSERT_TRUE(service.Start());
     service.LoadBuiltInFixtures(Day(2024, 1, 10));

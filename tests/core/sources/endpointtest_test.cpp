@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/net/curlsession.h"
 #include "core/sources/endpointtest.h"
 #include "sources/sourcetest.h"
 #include "support/fakequoteserver.h"
+#include "support/testclock.h"
 
 namespace tessaly::test {
 namespace {
@@ -43,7 +43,7 @@ protected:
         return TestEndpoint(transport_, kind, base, symbol);
     }
 
-    ScopedClock clock_{std::make_shared<FixedClock>(std::chrono::year{2024} / 1 / 8, 1704736800)};
+    test::ScopedClock clock_{std::make_shared<test::FixedClock>(std::chrono::year{2024} / 1 / 8, 1704736800)};
     FakeQuoteServer server_;
     CurlTransport transport_;
 };

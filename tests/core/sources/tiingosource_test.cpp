@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "sources/sourcetest.h"
+#include "support/testclock.h"
 
 namespace tessaly::test {
 namespace {
@@ -51,7 +51,7 @@ TEST_F(TiingoSourceTest, WeeksAndMonthsAreAskedForAsSuch) {
 }
 
 TEST_F(TiingoSourceTest, RecentQuoteIsTheLastBarOfTheLastTenDays) {
-    const ScopedClock clock(std::make_shared<FixedClock>(Day(2024, 3, 11)));
+    const test::ScopedClock clock(std::make_shared<test::FixedClock>(Day(2024, 3, 11)));
     server_.SetReply(kPricesPath, Reply{.body = kPrices});
     const auto quote = Make(SourceKind::Tiingo)->RecentQuote("MSFT");
     ASSERT_TRUE(quote) << ReasonText(quote.Error());

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/base/messageboxes.h"
 #include "core/engine/downloadreport.h"
 #include "core/engine/securitieslist.h"
@@ -15,6 +14,7 @@
 #include "support/fakequoteserver.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -154,7 +154,7 @@ private Q_SLOTS:
     void InitialValues() {
         QFETCH(QDate, today);
         QFETCH(QStringList, selected);
-        ScopedClock clock(std::make_shared<FixedClock>(std::chrono::year_month_day{
+        test::ScopedClock clock(std::make_shared<test::FixedClock>(std::chrono::year_month_day{
             std::chrono::year(today.year()), std::chrono::month(unsigned(today.month())),
             std::chrono::day(unsigned(today.day()))}));
         Harness harness;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/metastock/metalib.h"
 #include "core/metastock/metastockconversion.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/metastockfoldermodel.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -254,7 +254,8 @@ private:
     std::filesystem::path folder_;
     std::unique_ptr<ScriptedMessageBoxes> messages_;
     std::unique_ptr<MetaStockFolderDialog> dialog_;
-    ScopedClock clock_{std::make_shared<FixedClock>(std::chrono::year{2026} / std::chrono::December / 11)};
+    test::ScopedClock clock_{
+        std::make_shared<test::FixedClock>(std::chrono::year{2026} / std::chrono::December / 11)};
 };
 
 QTEST_MAIN(MetaStockFolderDialogTest)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/base/clock.h"
 #include "core/datafile/calendar.h"
 #include "gui/library/chartseries.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,15 @@ struct DateCase {
     std::optional<std::chrono::year_month_day> expected;
 };
 
+void PrintTo(const DateCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.text));
+}
+
 class ChartDateTest : public testing::TestWithParam<DateCase> {};
 
 TEST_P(ChartDateTest, ReadsOnlyRealDates) {
     using namespace std::chrono;
-    tessaly::ScopedClock clock(std::make_shared<tessaly::FixedClock>(year(2026) / January / 15));
+    tessaly::test::ScopedClock clock(std::make_shared<tessaly::test::FixedClock>(year(2026) / January / 15));
     EXPECT_EQ(tessaly::ParseChartDate(GetParam().text), GetParam().expected) << GetParam().text;
 }
 

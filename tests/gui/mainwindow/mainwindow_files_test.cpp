@@ -8,6 +8,7 @@
 #include "support/datafiletext.h"
 #include "support/foldertext.h"
 #include "support/scriptedmessageboxes.h"
+#include "support/shownwindow.h"
 #include "support/tempfolder.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@ using namespace tessaly;
 using tessaly::test::Folder;
 using tessaly::test::OneRecordDataFile;
 using tessaly::test::ScriptedMessageBoxes;
+using tessaly::test::ShownWindow;
 using tessaly::test::TempFolder;
 
 namespace {
@@ -41,38 +43,6 @@ namespace {
 QString Path(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
-
-// A shown main window on settings of its own, opened on `folder`, its list sorted by symbol.
-struct ShownWindow {
-    explicit ShownWindow(const std::filesystem::path& folder)
-        : profile(Path(settings / "Tessaly.conf")) {
-        profile.WriteString("CurrentOption", "LastDirectory", Folder(folder).toStdString());
-        profile.WriteInt("SecurityList", "SortColumn", 0);
-        frame = std::make_unique<MainWindow>(profile, messages, true);
-        frame->resize(900, 500);
-        frame->show();
-    }
-    SecurityListView& List() { return frame->List(); }
-    QTreeView* Report() { return qobject_cast<QTreeView*>(frame->List().currentWidget()); }
-    QPoint RowPoint(int row) { return Report()->visualRect(Report()->model()->index(row, 0)).center(); }
-    void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::mouseClick(Report()->viewport(), Qt::LeftButton, modifiers, RowPoint(row));
-    }
-    QPoint FolderPoint(const std::filesystem::path& folder) {
-        return frame->Tree().visualRect(frame->Tree().IndexOfFolder(Folder(folder))).center();
-    }
-    QStringList FileNames() {
-        QStringList names;
-        for (int row = 0; row < List().Model().rowCount(); ++row)
-            names << QString::fromStdString(List().Model().Row(row).fileName);
-        return names;
-    }
-
-    TempFolder settings;
-    QSettingsProfile profile;
-    ScriptedMessageBoxes messages{MessageAnswer::Ok};
-    std::unique_ptr<MainWindow> frame;
-};
 
 // Drags `mime` over `target` at `point` and drops it there, as the window system does; returns the
 // action the target took, IgnoreAction when it refused the drag or the drop.
@@ -138,7 +108,7 @@ private Q_SLOTS:
     void DeleteKeyMovesTheFileToTheTrash() {
         const std::filesystem::path freshHome = dataHome_ / "local/share";
         qputenv("XDG_DATA_HOME", QFile::encodeName(Path(freshHome)));
-        ShownWindow window(data_.Path());
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 2);
         window.ClickRow(0);
@@ -156,7 +126,7 @@ private Q_SLOTS:
     // good; No keeps the file and its row.
     void WithoutATrashTheUserDecides() {
         tessaly::test::WriteFile(dataHome_ / "Trash", "not a folder");
-        ShownWindow window(data_.Path());
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 2);
         window.ClickRow(0);
@@ -193,7 +163,7 @@ private Q_SLOTS:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         outside_.Write("NEW.csv", OneRecordDataFile("7-Jan-05"));
         outside_.Write("notes.txt", "x");
-        ShownWindow window(data_.Path());
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 2);
         QMimeData mime;
@@ -231,7 +201,7 @@ private Q_SLOTS:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, moved);
         data_.Write("sub/BB.csv", "old");
-        ShownWindow window(data_.Path());
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 2);
         window.ClickRow(0);
@@ -264,7 +234,7 @@ private Q_SLOTS:
         data_.Write("MSFT.csv", OneRecordDataFile("3-Jan-05") + "4-Jan-05,1,2,0.5,1.5,100\n");
         data_.Write("msft.csv", OneRecordDataFile("5-Jan-05"));
         data_.Write("sub/MSFT.csv", OneRecordDataFile("1-Jan-05"));
-        ShownWindow window(data_.Path());
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 4);
         const int lower = static_cast<int>(window.FileNames().indexOf(u"msft.csv"_s));
@@ -329,7 +299,7 @@ private Q_SLOTS:
         }
         if (!lastLineEnded)
             text.chop(lineEnd.size());
-        ShownWindow window(data_.Path());
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 2);
         auto* clipboard = new QMimeData;
@@ -351,7 +321,7 @@ private Q_SLOTS:
     // The context menus hold the menu bar's own commands and submenus: the same labels and keys, and
     // the same prompt in the status bar while an item is highlighted.
     void ContextMenusOfferTheMenuBarsCommands() {
-        ShownWindow window(data_.Path());
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 2);
         MainWindow& frame = *window.frame;
@@ -405,7 +375,7 @@ private Q_SLOTS:
     // Every menu leaves room between an item's label and its shortcut, and no label carries a
     // shortcut's text of its own.
     void MenuShortcutsKeepClearOfTheirLabels() {
-        ShownWindow window(data_.Path());
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         for (QAction* top : window.frame->menuBar()->actions()) {
             QMenu* menu = top->menu();

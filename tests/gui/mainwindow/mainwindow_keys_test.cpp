@@ -9,6 +9,7 @@
 #include "support/datafiletext.h"
 #include "support/foldertext.h"
 #include "support/scriptedmessageboxes.h"
+#include "support/shownwindow.h"
 #include "support/tempfolder.h"
 
 #include <QAction>
@@ -28,26 +29,10 @@ using namespace tessaly;
 using tessaly::test::Folder;
 using tessaly::test::OneRecordDataFile;
 using tessaly::test::ScriptedMessageBoxes;
+using tessaly::test::ShownWindow;
 using tessaly::test::TempFolder;
 
 namespace {
-
-// A shown main window on settings of its own, opened on `folder`; each exit is confirmed.
-struct ShownWindow {
-    ShownWindow(const std::filesystem::path& folder, const std::filesystem::path& settingsFile)
-        : profile(QString::fromStdString(settingsFile.string())) {
-        profile.WriteString("CurrentOption", "LastDirectory", Folder(folder).toStdString());
-        frame = std::make_unique<MainWindow>(profile, messages, true);
-        frame->resize(900, 500);
-        frame->show();
-    }
-    SecurityListView& List() { return frame->List(); }
-    QTreeView* Report() { return qobject_cast<QTreeView*>(frame->List().currentWidget()); }
-
-    QSettingsProfile profile;
-    ScriptedMessageBoxes messages{MessageAnswer::Yes};
-    std::unique_ptr<MainWindow> frame;
-};
 
 // The page the help viewer was last asked to show, or empty while no viewer is open.
 QString ShownHelpPage() {
@@ -85,7 +70,8 @@ private Q_SLOTS:
     // Ctrl+F goes to the filter box, typing filters the list, Escape empties the box and gives
     // the keyboard back to the list.
     void CtrlFFiltersAndEscapeClears() {
-        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        ShownWindow window(data_.Path(),
+                           {.file = settings_ / "Tessaly.conf", .whenNoneLeft = MessageAnswer::Yes});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 3);
         SymbolFilterBox& box = window.frame->FilterBox();
@@ -107,7 +93,8 @@ private Q_SLOTS:
     // F5 reads the folder anew at once, without waiting for the watcher; the command tells what
     // it does in the status bar.
     void F5ReadsTheFolderAnew() {
-        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        ShownWindow window(data_.Path(),
+                           {.file = settings_ / "Tessaly.conf", .whenNoneLeft = MessageAnswer::Yes});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 3);
         QAction* refresh = window.frame->Action(MainWindow::Command::Refresh);
@@ -122,7 +109,8 @@ private Q_SLOTS:
 
     // Enter opens the selected security; the window title names it until the list comes back.
     void TitleNamesTheSecurityShown() {
-        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        ShownWindow window(data_.Path(),
+                           {.file = settings_ / "Tessaly.conf", .whenNoneLeft = MessageAnswer::Yes});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 3);
         const QString folderTitle = window.frame->windowTitle();
@@ -142,7 +130,8 @@ private Q_SLOTS:
     // F1 opens the help page of the pane in use: the main window's for the tree and the list, the
     // chart's once the chart of an open security has the keyboard.
     void F1OpensTheHelpOfThePaneInUse() {
-        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        ShownWindow window(data_.Path(),
+                           {.file = settings_ / "Tessaly.conf", .whenNoneLeft = MessageAnswer::Yes});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QTRY_COMPARE(window.List().Model().rowCount(), 3);
         QTest::keyClick(&window.frame->Tree(), Qt::Key_F1);
@@ -168,7 +157,8 @@ private Q_SLOTS:
 
     // Ctrl+Q asks the question of File > Exit: No keeps the window, Yes closes it.
     void CtrlQExitsAfterTheQuestion() {
-        ShownWindow window(data_.Path(), settings_ / "Tessaly.conf");
+        ShownWindow window(data_.Path(),
+                           {.file = settings_ / "Tessaly.conf", .whenNoneLeft = MessageAnswer::Yes});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QCOMPARE(window.frame->Action(MainWindow::Command::Exit)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -186,7 +176,7 @@ private Q_SLOTS:
     void TheSortIsRemembered() {
         const std::filesystem::path settingsFile = settings_ / "Tessaly.conf";
         {
-            ShownWindow window(data_.Path(), settingsFile);
+            ShownWindow window(data_.Path(), {.file = settingsFile, .whenNoneLeft = MessageAnswer::Yes});
             QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
             QTRY_COMPARE(window.List().Model().rowCount(), 3);
             QHeaderView* header = window.List().header();
@@ -196,7 +186,7 @@ private Q_SLOTS:
             QCOMPARE(Symbols(window.List()), (QStringList{u"MSFT"_s, u"IBM"_s, u"AMS"_s}));
             window.frame->close();
         }
-        ShownWindow again(data_.Path(), settingsFile);
+        ShownWindow again(data_.Path(), {.file = settingsFile, .whenNoneLeft = MessageAnswer::Yes});
         QTRY_COMPARE(again.List().Model().rowCount(), 3);
         QCOMPARE(Symbols(again.List()), (QStringList{u"MSFT"_s, u"IBM"_s, u"AMS"_s}));
         QVERIFY(again.List().header()->isSortIndicatorShown());

@@ -39,7 +39,7 @@ private Q_SLOTS:
             MainWindow frame(profile, messages, false);
             QVERIFY(HasMenuLook(&frame));
             QVERIFY(qobject_cast<FlatMenuStyle*>(QApplication::style()));
-            auto* toolBar = frame.findChild<BitmapToolBar*>();
+            auto* toolBar = frame.findChild<ExtendedToolBar*>();
             QVERIFY(toolBar);
             QCOMPARE(frame.toolBarArea(toolBar), Qt::TopToolBarArea);
             QVERIFY(toolBar->HasGripper());

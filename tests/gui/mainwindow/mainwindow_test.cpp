@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/folders.h"
 #include "gui/dialogs/aboutdialog.h"
-#include "gui/dialogs/hyperlink.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/commandlinefolder.h"
@@ -18,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -58,6 +58,33 @@ struct WindowOnSettings {
     ScriptedMessageBoxes messages{MessageAnswer::Cancel};
     std::unique_ptr<MainWindow> frame;
 };
+
+// Stands in for the desktop's browser: keeps each address QDesktopServices is asked to open.
+class CaughtUrls : public QObject {
+    Q_OBJECT
+public:
+    explicit CaughtUrls(const QStringList& schemes)
+        : schemes_(schemes) {
+        for (const QString& scheme : schemes_)
+            QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~CaughtUrls() override {
+        for (const QString& scheme : schemes_)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void Open(const QUrl& url) { urls.append(url); }
+
+private:
+    QStringList schemes_;
+};
+
+// Clicks the middle of a label's text, where its link is.
+void ClickLink(QLabel& label) {
+    QTest::mouseClick(&label, Qt::LeftButton, {}, label.contentsRect().center());
+}
 
 void SortBySymbol(MainWindow& frame) {
     Q_EMIT frame.List().header()->sectionClicked(0);
@@ -394,28 +421,40 @@ private Q_SLOTS:
         QVERIFY(!profile.HasValue("CurrentOption", "LastDirectory"));
     }
 
-    void AboutBoxTexts() {
+    void AboutBoxTextsAndLink() {
+        CaughtUrls browser({u"http"_s, u"https"_s});
         AboutDialog about;
         QCOMPARE(about.windowTitle(), u"About Tessaly"_s);
         QCOMPARE(about.findChild<QLabel*>(u"versionText"_s)->text(), u"Tessaly, version 1.07.600"_s);
         QCOMPARE(about.findChild<QLabel*>(u"copyrightText"_s)->text(),
                  u"Copyright \u00a9 2026 Norvane Software"_s);
-        auto* link = about.findChild<HyperLink*>(u"makerLink"_s);
+        auto* link = about.findChild<QLabel*>(u"makerLink"_s);
         QVERIFY(link);
-        QCOMPARE(link->LinkAddress(), QString::fromLatin1(kMakerSite));
         QCOMPARE(link->toolTip(), QString::fromLatin1(kMakerSite));
         QVERIFY(link->text().contains(u"Norvane"_s));
-        QVERIFY(link->font().underline());
-        QCOMPARE(link->LinkColour(), about.palette().color(QPalette::Link));
         QCOMPARE(test::UnnamedControls(about).join(u", "_s), QString());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
         QVERIFY(about.grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/about.png")));
+        // The link (its underline at least) is drawn in the palette's link colour.
+        const QImage shown = link->grab().toImage();
+        bool linkColoured = false;
+        for (int y = 0; y < shown.height() && !linkColoured; ++y)
+            for (int x = 0; x < shown.width() && !linkColoured; ++x)
+                linkColoured = shown.pixelColor(x, y) == about.palette().color(QPalette::Link);
+        QVERIFY(linkColoured);
+        ClickLink(*link);
+        QCOMPARE(browser.urls, QList<QUrl>{QUrl(QString::fromLatin1(kMakerSite))});
 
         AboutDialog configured(nullptr, u"http://127.0.0.1:9/maker/"_s);
-        QCOMPARE(configured.findChild<HyperLink*>(u"makerLink"_s)->LinkAddress(),
-                 u"http://127.0.0.1:9/maker/"_s);
+        configured.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&configured));
+        auto* configuredLink = configured.findChild<QLabel*>(u"makerLink"_s);
+        QCOMPARE(configuredLink->toolTip(), u"http://127.0.0.1:9/maker/"_s);
+        ClickLink(*configuredLink);
+        QCOMPARE(browser.urls.size(), 2);
+        QCOMPARE(browser.urls.back(), QUrl(u"http://127.0.0.1:9/maker/"_s));
     }
 
     void HelpAndUpdateCommandsAreInTheirMenus() {

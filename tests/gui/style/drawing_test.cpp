@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/style/drawing.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
+
+#include <QColor>
 
 #include <algorithm>
 #include <set>
@@ -12,76 +15,72 @@ using namespace tessaly;
 namespace {
 
 struct AdjustCase {
-    ColorRef color;
+    const char* name;
+    QColor color;
     int lightness;
     int saturation;
-    ColorRef expected;
+    QColor expected;
 };
 
 void PrintTo(const AdjustCase& c, std::ostream* out) {
-    *out << std::hex << std::uppercase << c.color << std::dec << " lightness " << c.lightness
-         << " saturation " << c.saturation;
+    *out << c.name;
 }
 
 class AdjustColorTest : public testing::TestWithParam<AdjustCase> {};
 
 TEST_P(AdjustColorTest, WorkedOutByHand) {
     const AdjustCase& c = GetParam();
-    EXPECT_EQ(AdjustColor(c.color, c.lightness, c.saturation), c.expected)
-        << std::hex << c.color << " " << std::dec << c.lightness << " " << c.saturation;
+    EXPECT_EQ(AdjustColor(c.color, c.lightness, c.saturation).name(), c.expected.name());
 }
 
-// Grey 192: L 192; +20 -> 192 + 63*20/100 = 204; +75 -> 192 + 47 = 239; -18 -> 192*82/100 = 157.
-// RGB(10,36,106): L 58, S 96*255/116 = 211, H (384+10-36)*255/576 = 158. With +70/-57: L 195, S 90;
-// q = 195 + 90 - 195*90/255 = 217, p = 173; red hue 243 -> p, green hue 158 -> 173 + 44*72/255 = 185,
-// blue hue 73 -> q.
-// Grey with +50 saturation: S 127 at hue 0; q = 192 + 127 - 95 = 224, p = 160: a pale red.
-// Pure red: L 127, S 255, q = 127*510/255 = 254, p 0; the truncation loses one step of red.
+// QColor's HSL on 0..255. Grey 192: L 192; +20 -> 192 + 63*20/100 = 204; +75 -> 192 + 47 = 239;
+// -18 -> 192*82/100 = 157. A grey has no hue, so more saturation leaves it grey.
+// RGB(10,36,106): L 58, S 96/116 of 255 = 211, H 224 degrees. With +70/-57: L 58 + 197*70/100 = 195,
+// S 211*43/100 = 90; q = (195 + 90 - 195*90/255) / 255, p = 2*195/255 - q: red p (174), green between
+// them (186), blue q (216).
+// Pure red: QColor's 8-bit lightness is 128 (127.5 rounded), so its round trip gives p = 1.
 INSTANTIATE_TEST_SUITE_P(
     Colors, AdjustColorTest,
-    testing::Values(AdjustCase{0xC0C0C0, 20, 0, 0xCCCCCC}, AdjustCase{0xC0C0C0, 75, 0, 0xEFEFEF},
-                    AdjustCase{0xC0C0C0, -18, 0, 0x9D9D9D},
-                    AdjustCase{0xC0C0C0, 0, 50, MakeColorRef(224, 160, 160)},
-                    AdjustCase{MakeColorRef(10, 36, 106), 70, -57, MakeColorRef(173, 185, 217)},
-                    AdjustCase{0x0000FF, 0, 0, 0x0000FE}, AdjustCase{0x0000FF, -50, 0, 0x00007E},
-                    AdjustCase{0xFFFFFF, 75, 0, 0xFFFFFF}, AdjustCase{0x000000, -27, 0, 0x000000}));
-
-TEST(HlsTest, ConvertsPrimariesAndGreys) {
-    EXPECT_EQ(RgbToHls(0x808080), (Hls{0, 128, 0}));
-    EXPECT_EQ(RgbToHls(0x0000FF), (Hls{0, 127, 255}));
-    EXPECT_EQ(RgbToHls(0x00FF00), (Hls{85, 127, 255}));
-    EXPECT_EQ(RgbToHls(0xFF0000), (Hls{170, 127, 255}));
-    EXPECT_EQ(HlsToRgb({170, 127, 255}), 0xFE0000u);
-    EXPECT_EQ(HlsToRgb({40, 90, 0}), 0x5A5A5Au);
-}
+    testing::Values(AdjustCase{"GreyLighter", QColor(192, 192, 192), 20, 0, QColor(204, 204, 204)},
+                    AdjustCase{"GreyMuchLighter", QColor(192, 192, 192), 75, 0, QColor(239, 239, 239)},
+                    AdjustCase{"GreyDarker", QColor(192, 192, 192), -18, 0, QColor(157, 157, 157)},
+                    AdjustCase{"GreySaturated", QColor(192, 192, 192), 0, 50, QColor(192, 192, 192)},
+                    AdjustCase{"BlueLighterPaler", QColor(10, 36, 106), 70, -57, QColor(174, 186, 216)},
+                    AdjustCase{"RedUnchanged", QColor(255, 0, 0), 0, 0, QColor(255, 1, 1)},
+                    AdjustCase{"RedDarker", QColor(255, 0, 0), -50, 0, QColor(128, 0, 0)},
+                    AdjustCase{"WhiteStaysWhite", QColor(255, 255, 255), 75, 0, QColor(255, 255, 255)},
+                    AdjustCase{"BlackStaysBlack", QColor(0, 0, 0), -27, 0, QColor(0, 0, 0)}),
+    test::NameFrom<&AdjustCase::name>());
 
 TEST(GradientBandsTest, ThreeStepsGiveThreeBandsEndingAtTheRightEdge) {
     const std::vector<GradientBand> expected = {
-        {10, 20, 0x000000}, {20, 30, MakeColorRef(1, 0, 0)}, {30, 40, MakeColorRef(2, 1, 0)}};
-    EXPECT_EQ(GradientBands(10, 30, 0x000000, MakeColorRef(3, 2, 1)), expected);
+        {10, 20, QColor(0, 0, 0)}, {20, 30, QColor(1, 0, 0)}, {30, 40, QColor(2, 1, 0)}};
+    EXPECT_EQ(GradientBands(10, 30, QColor(0, 0, 0), QColor(3, 2, 1)), expected);
 }
 
 TEST(GradientBandsTest, EqualColoursAreOnePlainFill) {
-    EXPECT_EQ(GradientBands(5, 22, 0xABCDEF, 0xABCDEF), (std::vector<GradientBand>{{5, 27, 0xABCDEF}}));
-    EXPECT_TRUE(GradientBands(5, 0, 0x000000, 0xFFFFFF).empty());
+    const QColor colour(0xEF, 0xCD, 0xAB);
+    EXPECT_EQ(GradientBands(5, 22, colour, colour), (std::vector<GradientBand>{{5, 27, colour}}));
+    EXPECT_TRUE(GradientBands(5, 0, QColor(0, 0, 0), QColor(255, 255, 255)).empty());
 }
 
 TEST(GradientBandsTest, MoreStepsThanPixelsCoverTheWidthOnce) {
     // The default strip: 75 steps of red over 30 pixels.
-    const std::vector<GradientBand> bands = GradientBands(0, 30, 0xE4C4B4, 0xFFFFFF);
+    const std::vector<GradientBand> bands =
+        GradientBands(0, 30, QColor(180, 196, 228), QColor(255, 255, 255));
     ASSERT_EQ(bands.size(), 30u);
     // Bands 0 and 1 are narrower than a pixel: the first pixel shows step 2.
-    EXPECT_EQ(bands.front(), (GradientBand{0, 1, MakeColorRef(182, 197, 228)}));
+    EXPECT_EQ(bands.front(), (GradientBand{0, 1, QColor(182, 197, 228)}));
     for (std::size_t i = 1; i < bands.size(); ++i)
         EXPECT_EQ(bands[i].left, bands[i - 1].right);
     EXPECT_EQ(bands.back().right, 30);
     // Step 74 of 75: 180 + 74*75/75, 196 + 74*59/75, 228 + 74*27/75.
-    EXPECT_EQ(bands.back().color, MakeColorRef(254, 254, 254));
+    EXPECT_EQ(bands.back().color, QColor(254, 254, 254));
 }
 
-TEST(GradientBandsTest, FallingComponentsAndStrayBitsAreHandled) {
-    const std::vector<GradientBand> bands = GradientBands(0, 2, 0xFF000002, 0x00000000);
-    EXPECT_EQ(bands, (std::vector<GradientBand>{{0, 1, 0x000002}, {1, 2, 0x000001}}));
+TEST(GradientBandsTest, FallingComponentsAreHandled) {
+    const std::vector<GradientBand> bands = GradientBands(0, 2, QColor(0, 0, 2), QColor(0, 0, 0));
+    EXPECT_EQ(bands, (std::vector<GradientBand>{{0, 1, QColor(0, 0, 2)}, {1, 2, QColor(0, 0, 1)}}));
 }
 
 TEST(ShadowTest, MenuShadowFadesAtTheCornersAndDarkensInward) {
@@ -139,53 +138,63 @@ TEST(ShadowTest, NothingIsWrittenOutsideTheRectangle) {
 }
 
 TEST(ShadowTest, DarkenKeepsThePercent) {
-    EXPECT_EQ(DarkenColor(MakeColorRef(200, 100, 0), 78), MakeColorRef(156, 78, 0));
-    EXPECT_EQ(DarkenColor(0xFFFFFF, 93), MakeColorRef(237, 237, 237));
+    EXPECT_EQ(DarkenColor(QColor(200, 100, 0), 78), QColor(156, 78, 0));
+    EXPECT_EQ(DarkenColor(QColor(255, 255, 255), 93), QColor(237, 237, 237));
 }
 
 TEST(MenuColorsTest, DerivedFromButtonFaceAndHighlight) {
-    const MenuColors colors = MenuColorsFrom(0xC0C0C0, MakeColorRef(10, 36, 106));
-    EXPECT_EQ(colors.background, 0xEFEFEFu);
-    EXPECT_EQ(colors.strip, 0xCCCCCCu);
-    EXPECT_EQ(colors.separator, 0x9D9D9Du);
-    EXPECT_EQ(colors.selection, MakeColorRef(173, 185, 217));
+    const MenuColors colors = MenuColorsFrom(QColor(192, 192, 192), QColor(10, 36, 106));
+    EXPECT_EQ(colors.background, QColor(239, 239, 239));
+    EXPECT_EQ(colors.strip, QColor(204, 204, 204));
+    EXPECT_EQ(colors.separator, QColor(157, 157, 157));
+    EXPECT_EQ(colors.selection, QColor(174, 186, 216));
     // 192 + 63*73/100 = 237; 192*73/100 = 140.
-    EXPECT_EQ(colors.disabledSelection, MakeColorRef(237, 237, 237));
-    EXPECT_EQ(colors.disabledBullet, MakeColorRef(140, 140, 140));
+    EXPECT_EQ(colors.disabledSelection, QColor(237, 237, 237));
+    EXPECT_EQ(colors.disabledBullet, QColor(140, 140, 140));
 }
 
 TEST(MenuColorsTest, ADarkPaletteMovesEveryLightnessTheOtherWay) {
-    const MenuColors colors = MenuColorsFrom(0x404040, MakeColorRef(10, 36, 106), true);
+    const MenuColors colors = MenuColorsFrom(QColor(64, 64, 64), QColor(10, 36, 106), true);
     // 64 * 25 / 100 = 16; 64 * 80 / 100 = 51; 64 + 191 * 18 / 100 = 98; 64 * 27 / 100 = 17;
     // 64 + 191 * 27 / 100 = 115.
-    EXPECT_EQ(colors.background, 0x101010u);
-    EXPECT_EQ(colors.strip, 0x333333u);
-    EXPECT_EQ(colors.separator, 0x626262u);
-    EXPECT_EQ(colors.disabledSelection, 0x111111u);
-    EXPECT_EQ(colors.disabledBullet, 0x737373u);
+    EXPECT_EQ(colors.background, QColor(16, 16, 16));
+    EXPECT_EQ(colors.strip, QColor(51, 51, 51));
+    EXPECT_EQ(colors.separator, QColor(98, 98, 98));
+    EXPECT_EQ(colors.disabledSelection, QColor(17, 17, 17));
+    EXPECT_EQ(colors.disabledBullet, QColor(115, 115, 115));
 }
 
 // Whatever the button face, the menu background lies on the far side of it from the text, and the
 // disabled text between the two: lighter than the text on a light palette, darker on a dark one.
-class MenuColorsOrderTest : public ::testing::TestWithParam<std::pair<ColorRef, bool>> {};
+struct FaceCase {
+    const char* name;
+    QColor face;
+    bool dark;
+};
+
+void PrintTo(const FaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MenuColorsOrderTest : public ::testing::TestWithParam<FaceCase> {};
 
 TEST_P(MenuColorsOrderTest, DisabledTextLiesBetweenTextAndBackground) {
-    const auto [face, dark] = GetParam();
-    const MenuColors colors = MenuColorsFrom(face, MakeColorRef(61, 174, 233), dark);
+    const auto& [name, face, dark] = GetParam();
+    const MenuColors colors = MenuColorsFrom(face, QColor(61, 174, 233), dark);
     const int way = dark ? -1 : 1;
-    const int faceLightness = RgbToHls(face).lightness;
-    EXPECT_GT(way * RgbToHls(colors.background).lightness, way * RgbToHls(colors.strip).lightness);
-    EXPECT_GE(way * RgbToHls(colors.strip).lightness, way * faceLightness);
-    EXPECT_LT(way * RgbToHls(colors.separator).lightness, way * faceLightness);
-    EXPECT_GT(way * RgbToHls(colors.selection).lightness, way * RgbToHls(colors.separator).lightness);
+    EXPECT_GT(way * colors.background.lightness(), way * colors.strip.lightness());
+    EXPECT_GE(way * colors.strip.lightness(), way * face.lightness());
+    EXPECT_LT(way * colors.separator.lightness(), way * face.lightness());
+    EXPECT_GT(way * colors.selection.lightness(), way * colors.separator.lightness());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, MenuColorsOrderTest,
-                         ::testing::Values(std::pair{MakeColorRef(240, 240, 240), false},
-                                           std::pair{MakeColorRef(212, 208, 200), false},
-                                           std::pair{MakeColorRef(239, 240, 241), false},
-                                           std::pair{MakeColorRef(53, 53, 53), true},
-                                           std::pair{MakeColorRef(49, 54, 59), true},
-                                           std::pair{MakeColorRef(30, 30, 46), true}));
+                         ::testing::Values(FaceCase{"LightGrey", QColor(240, 240, 240), false},
+                                           FaceCase{"LightBeige", QColor(212, 208, 200), false},
+                                           FaceCase{"LightBlueGrey", QColor(239, 240, 241), false},
+                                           FaceCase{"DarkGrey", QColor(53, 53, 53), true},
+                                           FaceCase{"DarkBlueGrey", QColor(49, 54, 59), true},
+                                           FaceCase{"DarkPurple", QColor(30, 30, 46), true}),
+                         test::NameFrom<&FaceCase::name>());
 
 } // namespace

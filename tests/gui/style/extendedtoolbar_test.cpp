@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/style/extendedtoolbar.h"
-#include "support/tempfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,7 +7,6 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -34,27 +32,22 @@ QString Artifact(const QString& name) {
     return QStringLiteral(TESSALY_ARTIFACTS_DIR "/") + name;
 }
 
-// The main window's six buttons, in order, with their command strings.
+// The main window's six buttons, in order, with their labels, on `bar`.
 struct SixButtons {
-    explicit SixButtons(QObject* owner) {
-        const char* strings[] = {"Create a new security\nNew",
-                                 "Display data for selected security\nOpen",
-                                 "Display properties for the security\nProperties",
-                                 "Delete selected security\nDelete",
-                                 "View last download report\nReport",
-                                 "Download historic security data\nDownload"};
+    SixButtons(ExtendedToolBar& bar, QObject* owner) {
+        const char* labels[] = {"New", "Open", "Properties", "Delete", "Report", "Download"};
         const QColor colors[] = {Qt::darkGreen, Qt::darkBlue,    Qt::darkCyan,
                                  Qt::darkRed,   Qt::darkMagenta, Qt::darkYellow};
         for (int i = 0; i < 6; ++i) {
             auto* action = new QAction(SolidIcon(colors[i]), QStringLiteral("&Item"), owner);
+            action->setIconText(QString::fromUtf8(labels[i]));
             actions.push_back(action);
-            buttons.push_back({action, QString::fromUtf8(strings[i])});
+            bar.addAction(action);
             if (i == 2 || i == 3)
-                buttons.push_back({nullptr, QString()});
+                bar.addSeparator();
         }
     }
     std::vector<QAction*> actions;
-    std::vector<ExtendedToolBar::Button> buttons;
 };
 
 } // namespace
@@ -62,32 +55,11 @@ struct SixButtons {
 class ExtendedToolBarTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void LabelFromCommandString_data() {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("prompt and short name")
-            << QStringLiteral("Create a new security\nNew") << QStringLiteral("New");
-        QTest::newRow("no line feed") << QStringLiteral("Download") << QStringLiteral("Download");
-        QTest::newRow("two line feeds") << QStringLiteral("a\nb\nc") << QStringLiteral("c");
-        QTest::newRow("empty short name") << QStringLiteral("Prompt only\n") << QString();
-    }
-    void LabelFromCommandString() {
-        QFETCH(QString, command);
-        QFETCH(QString, label);
-        QCOMPARE(ToolBarLabel(command), label);
-    }
-
     void MainWindowBarHasSixLabelledButtonsAndAGripper() {
         QMainWindow window;
-        auto* bar = new BitmapToolBar(QStringLiteral("Standard"), &window);
+        auto* bar = new ExtendedToolBar(QStringLiteral("Standard"), &window);
         window.addToolBar(Qt::TopToolBarArea, bar);
-        SixButtons six(&window);
-        bar->LoadToolBar(six.buttons);
-        // An empty short name keeps the label the action had.
-        auto* unnamed = new QAction(SolidIcon(Qt::gray), QStringLiteral("&Plain"), &window);
-        bar->LoadToolBar({{unnamed, QStringLiteral("Prompt only\n")}});
-        QCOMPARE(unnamed->iconText(), QStringLiteral("Plain"));
-        bar->removeAction(unnamed);
+        SixButtons six(*bar, &window);
         auto* newMenu = new QMenu(&window);
         newMenu->addAction(QStringLiteral("&Security"));
         newMenu->addAction(QStringLiteral("&Folder"));
@@ -153,8 +125,7 @@ private Q_SLOTS:
         QMainWindow window;
         auto* bar = new ExtendedToolBar(QStringLiteral("Standard"), &window);
         window.addToolBar(Qt::LeftToolBarArea, bar);
-        SixButtons six(&window);
-        bar->LoadToolBar(six.buttons);
+        SixButtons six(*bar, &window);
         window.setCentralWidget(new QWidget(&window));
         window.resize(300, 500);
         window.show();
@@ -169,13 +140,11 @@ private Q_SLOTS:
 
     void FloatingBarHasNoGripper() {
         ExtendedToolBar bar(QStringLiteral("Standard"));
-        SixButtons six(&bar);
-        bar.LoadToolBar(six.buttons);
+        SixButtons six(bar, &bar);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QVERIFY(bar.isFloating());
         QVERIFY(!bar.HasGripper());
-        QCOMPARE(bar.width(), 450);
         const QImage image = bar.grab().toImage();
         const QColor face = Role(bar, QPalette::Button);
         const int y = image.height() / 2;
@@ -186,55 +155,6 @@ private Q_SLOTS:
         }
         QVERIFY(bar.ButtonFor(six.actions[0])->x() < 11);
         QVERIFY(image.save(Artifact(QStringLiteral("toolbar-floating.png"))));
-    }
-
-    void ImageSetsFromBitmapStrips() {
-        tessaly::test::TempFolder folder;
-        // Two 34 by 32 cells on white: a red square in the first, a blue one in the second.
-        QImage strip(68, 32, QImage::Format_RGB32);
-        strip.fill(Qt::white);
-        QPainter painter(&strip);
-        painter.fillRect(QRect(5, 5, 20, 20), QColor(255, 0, 0));
-        painter.fillRect(QRect(39, 5, 20, 20), QColor(0, 0, 255));
-        painter.end();
-        const QString normal = QString::fromStdString((folder / "normal.bmp").string());
-        QVERIFY(strip.save(normal));
-        QImage greys = strip.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
-        const QString disabled = QString::fromStdString((folder / "disabled.bmp").string());
-        QVERIFY(greys.save(disabled));
-
-        BitmapToolBar bar(QStringLiteral("Standard"));
-        SixButtons six(&bar);
-        bar.LoadToolBar(six.buttons);
-        bar.SetImageBitmap(normal, ExtendedToolBar::HotLarge, Qt::white);
-        bar.SetImageBitmap(normal, ExtendedToolBar::NormalLarge, Qt::white);
-        bar.SetImageBitmap(disabled, ExtendedToolBar::DisabledLarge, Qt::white);
-        bar.BuildImageLists();
-        const QIcon first = bar.ButtonFor(six.actions[0])->icon();
-        const QImage normalImage = first.pixmap(QSize(34, 32), QIcon::Normal).toImage();
-        QCOMPARE(normalImage.pixelColor(0, 0).alpha(), 0);
-        QCOMPARE(normalImage.pixelColor(10, 10), QColor(255, 0, 0));
-        const QImage second =
-            bar.ButtonFor(six.actions[1])->icon().pixmap(QSize(34, 32), QIcon::Normal).toImage();
-        QCOMPARE(second.pixelColor(10, 10), QColor(0, 0, 255));
-        const QImage grey = first.pixmap(QSize(34, 32), QIcon::Disabled).toImage();
-        QCOMPARE(grey.pixelColor(10, 10), QColor::fromRgb(greys.pixel(10, 10)));
-        // Buttons beyond the strip keep their action's own image.
-        const QImage third =
-            bar.ButtonFor(six.actions[2])->icon().pixmap(QSize(34, 32), QIcon::Normal).toImage();
-        QCOMPARE(third.pixelColor(10, 10), QColor(Qt::darkCyan));
-        // The images survive a change of the action.
-        six.actions[0]->setEnabled(false);
-        six.actions[0]->setEnabled(true);
-        QCOMPARE(bar.ButtonFor(six.actions[0])->icon().pixmap(QSize(34, 32)).toImage().pixelColor(10, 10),
-                 QColor(255, 0, 0));
-
-        // A strip that cannot be read leaves the actions' images in place.
-        bar.SetImageBitmap(QString::fromStdString((folder / "missing.bmp").string()),
-                           ExtendedToolBar::NormalLarge, Qt::white);
-        bar.BuildImageLists();
-        QCOMPARE(bar.ButtonFor(six.actions[0])->icon().pixmap(QSize(34, 32)).toImage().pixelColor(10, 10),
-                 QColor(Qt::darkGreen));
     }
 };
 

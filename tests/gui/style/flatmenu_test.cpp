@@ -9,13 +9,16 @@ using namespace tessaly;
 
 namespace {
 
+const QColor kGrey(192, 192, 192);
+
 TEST(MenuSettingsTest, DefaultsWithoutStoredValues) {
     MemoryProfile profile;
-    const MenuSettings settings = ReadMenuSettings(profile, 0xC0C0C0);
+    const MenuSettings settings = ReadMenuSettings(profile, kGrey);
     EXPECT_TRUE(settings.showGradient);
     EXPECT_TRUE(settings.showGradientSel);
-    EXPECT_EQ(settings.gradientStart, 0xE4C4B4u);
-    EXPECT_EQ(settings.gradientEnd, 0xFFFFFFu);
+    // Stored as 0xE4C4B4 and 0xFFFFFF, red in the low byte.
+    EXPECT_EQ(settings.gradientStart, QColor(0xB4, 0xC4, 0xE4));
+    EXPECT_EQ(settings.gradientEnd, QColor(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(settings.gradientWidth, 30);
 }
 
@@ -26,18 +29,18 @@ TEST(MenuSettingsTest, StoredValuesMinusOneMasksAndSections) {
     profile.WriteInt("MenuXP", "GradientStart", -1);
     profile.WriteInt("MenuXP", "GradientEnd", 0x7F123456);
     profile.WriteInt("MenuXP", "GradientWidth", -5);
-    const MenuSettings settings = ReadMenuSettings(profile, 0xC0C0C0);
+    const MenuSettings settings = ReadMenuSettings(profile, kGrey);
     EXPECT_FALSE(settings.showGradient);
     EXPECT_TRUE(settings.showGradientSel);
-    EXPECT_EQ(settings.gradientStart, AdjustColor(0xC0C0C0, 20, 0));
-    EXPECT_EQ(settings.gradientEnd, 0x123456u);
+    EXPECT_EQ(settings.gradientStart, AdjustColor(kGrey, 20, 0));
+    EXPECT_EQ(settings.gradientEnd, QColor(0x56, 0x34, 0x12));
     EXPECT_EQ(settings.gradientWidth, 0);
 
     profile.WriteInt("MenuEx", "ShowGradientSel", 0);
     profile.WriteInt("MenuXP", "GradientEnd", -1);
-    const MenuSettings again = ReadMenuSettings(profile, 0xC0C0C0);
+    const MenuSettings again = ReadMenuSettings(profile, kGrey);
     EXPECT_FALSE(again.showGradientSel);
-    EXPECT_EQ(again.gradientEnd, AdjustColor(0xC0C0C0, 75, 0));
+    EXPECT_EQ(again.gradientEnd, AdjustColor(kGrey, 75, 0));
 }
 
 TEST(MenuMetricsTest, ItemAndSeparatorHeights) {
@@ -90,11 +93,6 @@ TEST(MatchMenuCharTest, DoubledAmpersandIsNoMnemonic) {
     EXPECT_EQ(MatchMenuChar({U"Q&&A", U"&Answer"}, U'A'), 1);
     EXPECT_EQ(MatchMenuChar({U"R&&D &Dept"}, U'd'), 0);
     EXPECT_EQ(MatchMenuChar({U"&", U"x&"}, U'x'), -1);
-}
-
-TEST(OsVersionTest, ThisPlatformDrawsItsOwnShadow) {
-    EXPECT_EQ(GetOSVersionCode(), 5);
-    EXPECT_TRUE(DrawsMenuShadow());
 }
 
 } // namespace

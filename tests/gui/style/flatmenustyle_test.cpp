@@ -23,10 +23,6 @@ using namespace tessaly;
 
 namespace {
 
-QColor ToQColor(ColorRef color) {
-    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
-}
-
 // A palette colour as an image pixel reads back.
 QColor Role(QPalette::ColorRole role) {
     return QColor::fromRgba(QApplication::palette().color(role).rgba());
@@ -124,28 +120,27 @@ private Q_SLOTS:
         open.menu.addAction(QStringLiteral("&Convert to ASCII"));
         const QImage image = open.Show();
         QVERIFY(!image.isNull());
-        const ColorRef face = open.style->ButtonFace();
+        const QColor face = open.style->ButtonFace();
         const QRect r = open.menu.actionGeometry(first);
         const int y = r.center().y();
         if (gradient) {
-            const ColorRef start = gradientStart == -1 ? AdjustColor(face, 20, 0) : 0xE4C4B4;
-            const std::vector<GradientBand> bands = GradientBands(r.left(), 30, start, 0xFFFFFF);
+            const QColor start = gradientStart == -1 ? AdjustColor(face, 20, 0) : QColor(0xB4, 0xC4, 0xE4);
+            const std::vector<GradientBand> bands = GradientBands(r.left(), 30, start, Qt::white);
             QVERIFY(!bands.empty());
             for (const GradientBand& band : bands) {
                 for (int x = band.left; x < band.right; ++x)
-                    QCOMPARE(image.pixelColor(x, y), ToQColor(band.color));
+                    QCOMPARE(image.pixelColor(x, y), band.color);
             }
             // The strip starts within a few steps of its first colour and ends near white.
             const QColor left = image.pixelColor(r.left(), y);
-            const QColor wanted = ToQColor(start);
-            QVERIFY(std::abs(left.red() - wanted.red()) <= 3 && std::abs(left.blue() - wanted.blue()) <= 3);
+            QVERIFY(std::abs(left.red() - start.red()) <= 3 && std::abs(left.blue() - start.blue()) <= 3);
             QCOMPARE(image.pixelColor(r.left() + 30, y), QColor(Qt::white));
             QCOMPARE(image.pixelColor(r.right(), y), QColor(Qt::white));
         } else {
-            QCOMPARE(image.pixelColor(r.left(), y), ToQColor(AdjustColor(face, 20, 0)));
-            QCOMPARE(image.pixelColor(r.left() + 21, y), ToQColor(AdjustColor(face, 20, 0)));
-            QCOMPARE(image.pixelColor(r.left() + 22, y), ToQColor(AdjustColor(face, 75, 0)));
-            QCOMPARE(image.pixelColor(r.right(), y), ToQColor(AdjustColor(face, 75, 0)));
+            QCOMPARE(image.pixelColor(r.left(), y), AdjustColor(face, 20, 0));
+            QCOMPARE(image.pixelColor(r.left() + 21, y), AdjustColor(face, 20, 0));
+            QCOMPARE(image.pixelColor(r.left() + 22, y), AdjustColor(face, 75, 0));
+            QCOMPARE(image.pixelColor(r.right(), y), AdjustColor(face, 75, 0));
         }
     }
 
@@ -161,8 +156,7 @@ private Q_SLOTS:
         const QColor highlight = Role(QPalette::Highlight);
         QCOMPARE(image.pixelColor(r.left(), r.center().y()), highlight);
         QCOMPARE(image.pixelColor(r.center().x(), r.top()), highlight);
-        QCOMPARE(image.pixelColor(r.left() + 5, r.top() + 3),
-                 ToQColor(AdjustColor(open.style->Highlight(), 70, -57)));
+        QCOMPARE(image.pixelColor(r.left() + 5, r.top() + 3), AdjustColor(open.style->Highlight(), 70, -57));
     }
 
     void FrameShadowAndWidth() {
@@ -187,7 +181,7 @@ private Q_SLOTS:
         const QColor outer = Role(QPalette::Shadow);
         QCOMPARE(image.pixelColor(0, 0), outer);
         QCOMPARE(image.pixelColor(width - 5, height / 2), outer);
-        QCOMPARE(image.pixelColor(1, height / 2), ToQColor(AdjustColor(open.style->ButtonFace(), 75, 0)));
+        QCOMPARE(image.pixelColor(1, height / 2), AdjustColor(open.style->ButtonFace(), 75, 0));
         // The shadow: black at 7 % on the outer column, 22 % on the inner one, nothing at the corners.
         QCOMPARE(image.pixelColor(width - 1, height / 2).alpha(), 255 * 7 / 100);
         QCOMPARE(image.pixelColor(width - 4, height / 2).alpha(), 255 * 22 / 100);
@@ -240,16 +234,16 @@ private Q_SLOTS:
         const MenuColors colors = open.style->Colors(palette);
         const QColor background = image.pixelColor(on.right() - 2, on.center().y());
         if (showGradient == 0)
-            QCOMPARE(background, ToQColor(colors.background));
+            QCOMPARE(background, colors.background);
         else if (dark)
-            QCOMPARE(background, ToQColor(colors.background));
+            QCOMPARE(background, colors.background);
         QCOMPARE(image.pixelColor(off.right() - 2, off.center().y()), background);
         const QRect enabledText(on.left() + 30, on.top(), on.width() - 40, on.height());
         const QRect disabledText(off.left() + 30, off.top(), off.width() - 40, off.height());
         const QColor ink = Ink(image, enabledText, background);
         const QColor greyed = Ink(image, disabledText, background);
         QCOMPARE(ink, palette.color(QPalette::Active, QPalette::WindowText));
-        QCOMPARE(greyed, ToQColor(colors.separator));
+        QCOMPARE(greyed, colors.separator);
         if (dark) {
             QVERIFY(background.lightness() < 128);
             QVERIFY(ink.lightness() > greyed.lightness());
@@ -280,7 +274,7 @@ private Q_SLOTS:
         for (const QPoint edge : {QPoint(0, 0), QPoint(right, 0), QPoint(right, bottom), QPoint(0, bottom),
                                   QPoint(right, bottom / 2), QPoint(right / 2, bottom)})
             QCOMPARE(image.pixelColor(edge), mid);
-        QCOMPARE(image.pixelColor(1, bottom / 2), ToQColor(AdjustColor(open.style->ButtonFace(), 75, 0)));
+        QCOMPARE(image.pixelColor(1, bottom / 2), AdjustColor(open.style->ButtonFace(), 75, 0));
     }
 
     // A palette whose placeholder colour vanishes into its fields gets the text colour at half
@@ -348,7 +342,7 @@ private Q_SLOTS:
                  second.pixelColor(8, 8).rgb());
         QVERIFY(second.pixelColor(8, 8) != QColor(200, 0, 0));
         // The disabled label is drawn in the separator colour.
-        const QColor separator = ToQColor(AdjustColor(open.style->ButtonFace(), -18, 0));
+        const QColor separator = AdjustColor(open.style->ButtonFace(), -18, 0);
         bool found = false;
         for (int x = off.left() + 30; x < off.right() && !found; ++x)
             for (int y = off.top(); y <= off.bottom() && !found; ++y)
@@ -374,7 +368,7 @@ private Q_SLOTS:
         const QImage image = open.Show();
         QVERIFY(image.scaled(image.size() * 3).save(Artifact(QStringLiteral("menu-marks.png"))));
         const QColor highlight = Role(QPalette::Highlight);
-        const QColor selection = ToQColor(AdjustColor(open.style->Highlight(), 70, -57));
+        const QColor selection = AdjustColor(open.style->Highlight(), 70, -57);
         const QColor text = open.menu.palette().color(QPalette::WindowText);
         for (QAction* action : {check, radio}) {
             const QRect r = open.menu.actionGeometry(action);
@@ -439,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(tools->geometry().top(), item.bottom());
         const QImage menu = tools->grab().toImage();
         const auto* style = qobject_cast<FlatMenuStyle*>(tools->style());
-        const QColor strip = ToQColor(AdjustColor(style->ButtonFace(), 20, 0));
+        const QColor strip = AdjustColor(style->ButtonFace(), 20, 0);
         const int offset = item.left() - tools->geometry().left();
         QCOMPARE(menu.pixelColor(offset + 1, 0), strip);
         QCOMPARE(menu.pixelColor(offset + local.width() - 6, 0), strip);
