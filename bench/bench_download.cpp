@@ -9,7 +9,6 @@
 #include "core/net/curlsession.h"
 #include "core/sources/sourcefactory.h"
 #include "replaytransport.h"
-#include "silentmessages.h"
 #include "support/fakequoteserver.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +24,6 @@ using namespace tessaly;
 constexpr int kRecords = 10000;
 
 using bench::ReplayTransport;
-using bench::SilentMessages;
 
 // The fake server with 10,000 records (every one of them to be rescaled) and a scratch folder.
 struct Setting {
@@ -93,10 +91,9 @@ void EngineAlone(benchmark::State& state) {
     ReplayTransport replay(FetchLines(
         curl, setting.url + "table.csv?s=BENCH&a=00&b=01&c=1900&d=11&e=31&f=2099&g=w&ignore=.csv"));
     FixedFolders folders(setting.folder, setting.folder);
-    SilentMessages messages;
     const auto source = MakeQuoteSource(
         SourceKind::Csv, Endpoints{"http://replay/", "http://replay/", "", ""}, SourceSettings{}, replay);
-    Downloader engine(*source, folders, messages);
+    Downloader engine(*source, folders);
     int written = 0;
     for (auto _ : state)
         written =
@@ -111,10 +108,9 @@ void EngineWithTransfer(benchmark::State& state) {
     Setting& setting = TheSetting();
     CurlTransport transport;
     FixedFolders folders(setting.folder, setting.folder);
-    SilentMessages messages;
     const auto source = MakeQuoteSource(SourceKind::Csv, Endpoints{setting.url, setting.url, "", ""},
                                         SourceSettings{}, transport);
-    Downloader engine(*source, folders, messages);
+    Downloader engine(*source, folders);
     int written = 0;
     for (auto _ : state)
         written =

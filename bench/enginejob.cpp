@@ -6,7 +6,6 @@
 #include "core/engine/downloader.h"
 #include "core/sources/sourcefactory.h"
 #include "replaytransport.h"
-#include "silentmessages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -82,10 +81,9 @@ void CopyAndWriteDurably(const Answer& answer, const std::filesystem::path& fold
 void DownloadAnswers(const Answer& answer, const std::filesystem::path& folder) {
     ReplayTransport replay(answer.lines);
     FixedFolders folders(folder, folder);
-    SilentMessages messages;
     const auto source = MakeQuoteSource(
         SourceKind::Csv, Endpoints{"http://replay/", "http://replay/", "", ""}, SourceSettings{}, replay);
-    Downloader engine(*source, folders, messages);
+    Downloader engine(*source, folders);
     const auto start = answer.first;
     const auto end = answer.last.value();
     for (int i = 0; i < kAnswers; ++i) {

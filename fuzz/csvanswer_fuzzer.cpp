@@ -35,11 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tessaly::fuzz::FixedTransport transport(tessaly::fuzz::Lines(body));
     tessaly::FixedFolders folders(scratch.Path() / "data", scratch.Path() / "program");
-    tessaly::fuzz::SilentMessages messages;
     const std::string base = "http://127.0.0.1:9/";
     const auto source = tessaly::MakeQuoteSource(tessaly::SourceKind::Csv, {base, base, base, base, base, 0},
                                                  tessaly::SourceSettings{}, transport);
-    tessaly::Downloader downloader(*source, folders, messages);
+    tessaly::Downloader downloader(*source, folders);
     downloader.SetRetryPause([](std::chrono::milliseconds) {});
 
     if (request.starts_with("currency")) {

@@ -3,7 +3,6 @@
 #include "cli/stopsignals.h"
 #include "core/base/folders.h"
 #include "core/base/memoryprofile.h"
-#include "core/base/messageboxes.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/periodicity.h"
 #include "core/datafile/securityrow.h"
@@ -61,6 +60,10 @@ public:
     void SetProgressPosition(int) override {}
     void PauseBetweenSecurities() override {}
     void RestoreCursor() override { Clear(); }
+    void RunFailed(std::string_view error) override {
+        Clear();
+        std::cerr << "tessaly-cli: " << error << "\n";
+    }
 
     // Takes the line away so that a message starts at the left margin.
     void Clear() {
@@ -84,32 +87,6 @@ private:
     std::string counted_;
     std::string elapsed_ = "00:00:00";
     std::string remaining_ = "00:00:00";
-};
-
-// Messages go to standard error; a question gets the answer that changes nothing.
-class ErrorStreamMessages final : public MessageBoxes {
-public:
-    explicit ErrorStreamMessages(ProgressLine& progress)
-        : progress_(progress) {}
-
-    MessageAnswer Show(std::string_view text, std::string_view, MessageButtons buttons,
-                       MessageIcon) override {
-        progress_.Clear();
-        std::cerr << "tessaly-cli: " << text << "\n";
-        switch (buttons) {
-        case MessageButtons::Ok:
-            return MessageAnswer::Ok;
-        case MessageButtons::YesNo:
-            return MessageAnswer::No;
-        case MessageButtons::OkCancel:
-        case MessageButtons::YesNoCancel:
-            break;
-        }
-        return MessageAnswer::Cancel;
-    }
-
-private:
-    ProgressLine& progress_;
 };
 
 // The calendar date of a YYYY-MM-DD text.
@@ -234,7 +211,6 @@ int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers
                       const DownloadRun& run) {
     FixedFolders folders(folder, UserDataFolder());
     ProgressLine progress(run.overwrite);
-    ErrorStreamMessages messages(progress);
     const StopSignals signals;
     SourceHooks hooks;
     hooks.log = [&progress](std::string_view note) {
@@ -249,7 +225,7 @@ int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers
     if (servers.sources.fallback)
         fallback =
             MakeQuoteSource(*servers.sources.fallback, servers.endpoints, servers.sources, curl, hooks);
-    Downloader engine(*source, folders, messages);
+    Downloader engine(*source, folders);
     engine.SetFallback(fallback.get());
     engine.SetDialog(&progress);
     engine.SetStopFlag(&StopSignals::Flag());

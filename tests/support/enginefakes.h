@@ -7,7 +7,6 @@
 #include "core/engine/downloadobserver.h"
 #include "core/engine/securitieslist.h"
 #include "support/fakequotesource.h"
-#include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
 #include "support/testclock.h"
 
@@ -60,6 +59,8 @@ struct FakeDialog final : DownloadObserver {
     std::vector<std::string> counts;
     // "MSFT: rate limited" for every symbol that failed.
     std::vector<std::string> failures;
+    // The errors that stopped a run or kept it from starting, as the run told them.
+    std::vector<std::string> runErrors;
     std::function<void(FakeDialog&)> onSymbol;
     std::function<void(FakeDialog&)> onPause;
 
@@ -89,6 +90,7 @@ struct FakeDialog final : DownloadObserver {
     void SymbolFailed(const SymbolOutcome& outcome) override {
         failures.push_back(outcome.symbol + ": " + StatusText(outcome));
     }
+    void RunFailed(std::string_view error) override { runErrors.emplace_back(error); }
 };
 
 // A source error of a kind, with a detail, a status and a Retry-After in seconds.
@@ -114,7 +116,7 @@ protected:
     void SetUp() override { MakeEngine(); }
 
     void MakeEngine() {
-        engine_ = std::make_unique<Downloader>(source_, folders_, messages_);
+        engine_ = std::make_unique<Downloader>(source_, folders_);
         engine_->SetSecuritiesList(&list_);
         engine_->SetDialog(&dialog_);
         engine_->SetRetryPause([this](std::chrono::milliseconds pause) { pauses_.push_back(pause.count()); });
@@ -134,7 +136,6 @@ protected:
     TempFolder data_;
     TempFolder program_;
     FixedFolders folders_{data_.Path(), program_.Path()};
-    test::ScriptedMessageBoxes messages_;
     RecordingList list_;
     FakeDialog dialog_;
     std::vector<long long> pauses_;

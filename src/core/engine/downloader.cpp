@@ -51,10 +51,9 @@ std::vector<std::string_view> SplitSymbols(std::string_view symbols) {
 
 } // namespace
 
-Downloader::Downloader(QuoteSource& source, Folders& folders, MessageBoxes& messages)
+Downloader::Downloader(QuoteSource& source, Folders& folders)
     : source_(source)
-    , folders_(folders)
-    , messages_(messages) {}
+    , folders_(folders) {}
 
 void Downloader::RefreshRow(std::string_view symbol) {
     if (list_ == nullptr)

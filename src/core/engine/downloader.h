@@ -21,7 +21,6 @@ namespace tessaly {
 class DownloadObserver;
 class FolderLock;
 class Folders;
-class MessageBoxes;
 class RunReport;
 class SecuritiesList;
 class TextFile;
@@ -31,6 +30,7 @@ class TextFile;
 // symbols writing the download report. One symbol that fails never ends a run.
 class Downloader {
 public:
+    // The caption under which the front ends show a run's error (RunResult::error).
     static constexpr std::string_view kErrorCaption = "Tessaly Error Message";
     // Attempts of one source for one request before the symbol goes to the fallback or is skipped.
     static constexpr int kMaxAttempts = 4;
@@ -38,7 +38,7 @@ public:
     // The longest wait a Retry-After header can ask for.
     static constexpr std::chrono::seconds kLongestRetryAfter{120};
 
-    Downloader(QuoteSource& source, Folders& folders, MessageBoxes& messages);
+    Downloader(QuoteSource& source, Folders& folders);
 
     // Optional partners; without them the engine does without a fallback source, a list to refresh
     // or a dialog to show.
@@ -106,6 +106,7 @@ private:
     std::optional<SourceError> AskOne(QuoteSource& source,
                                       const std::function<std::optional<SourceError>(QuoteSource&)>& call);
     std::chrono::milliseconds RetryPause(const SourceError& error, int attempt);
+    // Tells the dialog of the error that stops the run; the run's result carries the first one.
     void Fatal(const std::string& text);
     void Pause(std::chrono::milliseconds pause);
     // Notes a failed write of file: a full disk stops the run, any other failure is the symbol's.
@@ -127,7 +128,6 @@ private:
     QuoteSource& source_;
     QuoteSource* fallback_ = nullptr;
     Folders& folders_;
-    MessageBoxes& messages_;
     SecuritiesList* list_ = nullptr;
     DownloadObserver* dialog_ = nullptr;
     std::function<void(std::chrono::milliseconds)> pause_;

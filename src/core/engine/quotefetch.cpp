@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Asking the quote sources, with new attempts after passing troubles and the fallback source after
 // that; and what the engine does when a request or a write fails.
-#include "core/base/messageboxes.h"
 #include "core/datafile/textfile.h"
 #include "core/engine/downloader.h"
+#include "core/engine/downloadobserver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +32,8 @@ bool Downloader::Stopping() const {
 }
 
 void Downloader::Fatal(const std::string& text) {
-    messages_.Show(text, kErrorCaption, MessageButtons::Ok, MessageIcon::Error);
+    if (dialog_ != nullptr)
+        dialog_->RunFailed(text);
     if (fatalError_.empty())
         fatalError_ = text;
 }

@@ -12,7 +12,6 @@
 #include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
 #include "gui/help/helptopic.h"
-#include "gui/tasks/taskmessages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -68,21 +67,6 @@ private:
     SecuritiesList* list_;
 };
 
-// The message boxes of the run: none when the dialog was given no place to show them.
-class DownloadDialog::UiMessages final : public MessageBoxes {
-public:
-    UiMessages(TaskContext& context, MessageBoxes* shown)
-        : messages_(shown != nullptr ? std::make_unique<TaskMessages>(context, *shown) : nullptr) {}
-
-    MessageAnswer Show(std::string_view text, std::string_view caption, MessageButtons buttons,
-                       MessageIcon icon) override {
-        return messages_ ? messages_->Show(text, caption, buttons, icon) : MessageAnswer::Cancel;
-    }
-
-private:
-    std::unique_ptr<TaskMessages> messages_;
-};
-
 // The dialog as the run sees it from its worker thread: what the run shows is queued to the
 // window's thread in the order it is shown; the overwrite choice and Cancel are read directly.
 class DownloadDialog::RunPartner final : public DownloadObserver {
@@ -106,6 +90,15 @@ public:
     void PauseBetweenSecurities() override {
         if (dialog_.run_.IsCancelled())
             dialog_.engine_.SetAbort();
+    }
+    // The error that stops the run is shown on the window's thread while the run waits.
+    void RunFailed(std::string_view error) override {
+        MessageBoxes* messages = dialog_.setup_.messages;
+        if (messages == nullptr)
+            return;
+        dialog_.run_.Context().Show([messages, text = std::string(error)] {
+            messages->Show(text, Downloader::kErrorCaption, MessageButtons::Ok, MessageIcon::Error);
+        });
     }
     void ShowWaitCursor() override {
         if (cursorShown_)
@@ -137,10 +130,9 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     : QDialog(parent)
     , setup_(std::move(setup))
     , folders_(setup_.folder, setup_.programFolder)
-    , messages_(std::make_unique<UiMessages>(run_.Context(), setup_.messages))
     , list_(std::make_unique<UiList>(run_.Context(), setup_.list))
     , partner_(std::make_unique<RunPartner>(*this))
-    , engine_(*setup_.source, folders_, *messages_) {
+    , engine_(*setup_.source, folders_) {
     engine_.SetFallback(setup_.fallback);
     engine_.SetStopFlag(&run_.CancelFlag());
     engine_.SetSecuritiesList(list_.get());

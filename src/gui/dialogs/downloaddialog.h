@@ -108,7 +108,6 @@ Q_SIGNALS:
 
 private:
     class RunPartner;
-    class UiMessages;
     class UiList;
 
     void BuildLayout(const HelpFile& help);
@@ -125,7 +124,6 @@ private:
     FixedFolders folders_;
     // The run; made first, as the parts of the engine that reach the window are made on it.
     BackgroundTask run_;
-    std::unique_ptr<UiMessages> messages_;
     std::unique_ptr<UiList> list_;
     std::unique_ptr<RunPartner> partner_;
     Downloader engine_;

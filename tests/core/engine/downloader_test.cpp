@@ -127,7 +127,7 @@ TEST_F(DownloadHistoryTest, UnknownSymbolsAreNotFoundAndTouchNothing) {
     EXPECT_EQ(StatusText(outcome), "not found");
     EXPECT_TRUE(list_.calls.empty());
     EXPECT_TRUE(pauses_.empty());
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
 }
 
 TEST_F(DownloadHistoryTest, AnswerWithoutRecordsNeverReplacesStoredRecords) {
@@ -211,7 +211,7 @@ TEST_F(DownloadHistoryTest, PassingTroublesAreRetriedWithTheServersWaitOrGrowing
             EXPECT_LE(pauses_[i], c.most[i]) << c.name;
         }
     }
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
 }
 
 TEST_F(DownloadHistoryTest, PersistentTroubleFailsTheSymbolAfterTheLastAttempt) {
@@ -227,7 +227,7 @@ TEST_F(DownloadHistoryTest, PersistentTroubleFailsTheSymbolAfterTheLastAttempt) 
     EXPECT_EQ(StatusText(outcome), "server error 503");
     EXPECT_EQ(outcome.source, "");
     EXPECT_FALSE(engine_->Abort());
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
     EXPECT_EQ(ReadData("DEAD.csv"), File("\r\n3-Jan-07,1,1,1,1,1,1"));
 }
 

@@ -192,7 +192,7 @@ TEST_F(DownloadRunTest, OneFailingSymbolNeverEndsTheRun) {
     EXPECT_EQ(dialog_.failures,
               (std::vector<std::string>{"B: network: could not resolve host q.example", "C: server error 502",
                                         "D: bad answer: an HTML page\tnot prices"}));
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
     EXPECT_TRUE(engine_->FatalError().empty());
 }
 
@@ -226,7 +226,7 @@ TEST_F(DownloadRunTest, StopEndsTheWaitForTheServersRetryAfterAtOnce) {
     EXPECT_EQ(result.end, RunEnd::Stopped);
     EXPECT_EQ(source_.CallsOf(Request::History).size(), 1u);
     EXPECT_EQ(DetailsText(), "A\t0\tcancelled\t\nB\t0\tnot reached\t\n");
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
 }
 
 TEST_F(DownloadRunTest, ReportNamesTheFallbackThatAnswered) {
@@ -258,12 +258,14 @@ TEST_F(DownloadRunTest, ARunIsNeverReentered) {
 TEST_F(DownloadRunTest, ReportThatCannotBeCreatedStopsTheRunBeforeAnyDownload) {
     program_.Write("report.txt", "MSFT,250\r\n");
     FixedFolders folders(data_.Path(), program_.Path() / "report.txt" / "below");
-    Downloader engine(source_, folders, messages_);
+    Downloader engine(source_, folders);
+    engine.SetDialog(&dialog_);
     source_.SetHistory("A", {FlatBar(2007, 1, 5, 5)});
-    EXPECT_EQ(engine.RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly).end,
-              RunEnd::NotStarted);
+    const RunResult run = engine.RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(run.end, RunEnd::NotStarted);
     EXPECT_TRUE(engine.ReportFailed());
-    EXPECT_EQ(messages_.shown.size(), 1u);
+    EXPECT_TRUE(run.error.starts_with("The download report could not be created")) << run.error;
+    EXPECT_EQ(dialog_.runErrors, std::vector<std::string>{run.error});
     EXPECT_TRUE(source_.calls.empty());
     EXPECT_FALSE(std::filesystem::exists(data_ / "A.csv"));
 }
@@ -278,8 +280,7 @@ TEST_F(DownloadRunTest, FolderHeldByAnotherRunStopsAtOnceOrIsWaitedFor) {
         engine_->RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(refused.end, RunEnd::NotStarted);
     EXPECT_EQ(refused.error, "another run is updating " + data_.Path().string());
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].text, refused.error);
+    EXPECT_EQ(dialog_.runErrors, std::vector<std::string>{refused.error});
     EXPECT_TRUE(source_.calls.empty());
     EXPECT_EQ(ReportText(), "OLD,1\r\n");
     EXPECT_TRUE(std::filesystem::exists(data_ / ".A.csv.tmp-abcd1234"));

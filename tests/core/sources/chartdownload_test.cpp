@@ -32,7 +32,7 @@ protected:
         Endpoints endpoints{base, base, base, ""};
         endpoints.minRequestIntervalMs = 0;
         source_ = MakeQuoteSource(SourceKind::Chart, endpoints, SourceSettings{}, transport_);
-        engine_ = std::make_unique<Downloader>(*source_, folders_, messages_);
+        engine_ = std::make_unique<Downloader>(*source_, folders_);
         engine_->SetRetryPause([this](std::chrono::milliseconds pause) { pauses_.push_back(pause.count()); });
     }
 
@@ -50,7 +50,6 @@ protected:
     FixedFolders folders_{data_.Path(), program_.Path()};
     CurlTransport transport_{
         CurlLimits{std::chrono::milliseconds(2000), std::chrono::seconds(5), std::chrono::milliseconds(300)}};
-    test::ScriptedMessageBoxes messages_;
     std::vector<long long> pauses_;
     std::unique_ptr<QuoteSource> source_;
     std::unique_ptr<Downloader> engine_;
@@ -103,7 +102,7 @@ TEST_F(ChartDownloadTest, EngineDownloadsAdjustedAscendingRecordsOnTheRightDays)
                                                    Periodicity::Daily, WriteMode::NewFile)),
               -1);
     EXPECT_FALSE(std::filesystem::exists(data_.Path() / "XYZQ.csv"));
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
 }
 
 TEST_F(ChartDownloadTest, EngineAddsTheRecentQuoteOfTheChart) {
@@ -115,7 +114,7 @@ TEST_F(ChartDownloadTest, EngineAddsTheRecentQuoteOfTheChart) {
     WriteData("XYZQ.csv", "\r\n5-Jan-24,1,1,1,1,1,1");
     EXPECT_EQ(engine_->FetchRecentQuote("XYZQ").records, 0);
     EXPECT_EQ(server_.Requests().size(), 2u);
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
 }
 
 TEST_F(ChartDownloadTest, TooManyRequestsIsRetriedAndBrokenJsonFailsTheSymbolAlone) {
@@ -124,14 +123,14 @@ TEST_F(ChartDownloadTest, TooManyRequestsIsRetriedAndBrokenJsonFailsTheSymbolAlo
                                                    Periodicity::Daily, WriteMode::NewFile)),
               2);
     EXPECT_EQ(pauses_.size(), 1u);
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
 
     server_.SetChart("BAD", "<html><body>Will be right back</body></html>");
     const SymbolOutcome outcome = engine_->DownloadHistory("BAD", Query(2024, 1, 4), Query(2024, 1, 5),
                                                            Periodicity::Daily, WriteMode::NewFile);
     EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
     EXPECT_FALSE(std::filesystem::exists(data_.Path() / "BAD.csv"));
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(engine_->FatalError().empty());
     EXPECT_TRUE(StatusText(outcome).starts_with("bad answer")) << StatusText(outcome);
     EXPECT_FALSE(engine_->Abort());
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/messageboxes.h"
+#include "core/datafile/folderlock.h"
 #include "core/engine/downloadreport.h"
 #include "core/engine/securitieslist.h"
 #include "core/net/curlsession.h"
@@ -349,6 +350,28 @@ private Q_SLOTS:
         QCOMPARE(dialog->ElapsedLabel()->text().size(), 8);
         QVERIFY(std::filesystem::exists(harness.data / "MSFT.csv"));
         QVERIFY(!std::filesystem::exists(harness.data / "XYZQ.csv"));
+    }
+
+    // A folder another run holds keeps the run from starting: the error shows in a box, on the
+    // window's thread, and neither the chime nor a report follows.
+    void FolderHeldByAnotherRunIsShownAsAnError() {
+        Harness harness;
+        harness.server.SetHistory("MSFT", {"2007-01-05,5,5,5,5,50,5"});
+        FolderLock other;
+        QCOMPARE(other.TryLock(harness.data.Path()), FolderLock::Result::Locked);
+        auto dialog = harness.Open({"MSFT"});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(Harness::RunOver(*dialog, QDate(2007, 1, 5), QDate(2007, 1, 5)));
+        QCOMPARE(harness.messages.shown.size(), std::size_t(1));
+        QCOMPARE(harness.messages.shown[0].text, "another run is updating " + harness.data.Path().string());
+        QCOMPARE(harness.messages.shown[0].caption, std::string("Tessaly Error Message"));
+        QCOMPARE(harness.messages.shown[0].icon, MessageIcon::Error);
+        QVERIFY(harness.messagesOnWindowThread);
+        QCOMPARE(dialog->LastRun().error, harness.messages.shown[0].text);
+        QVERIFY(harness.sounds.empty());
+        QCOMPARE(harness.reportsShown, 0);
+        QVERIFY(harness.server.Requests().empty());
     }
 
     void CancelBeforeGetQuotesDownloadsNothing() {
