@@ -40,7 +40,7 @@ ConversionRun::ConversionRun(QWidget& owner, MessageBoxes& messages, Profile* pr
     , runMessages_(task_.Context(), messages) {}
 
 bool ConversionRun::Start(std::unique_ptr<Conversion> conversion, SymbolList symbols,
-                          std::filesystem::path target) {
+                          const std::filesystem::path& target) {
     if (task_.IsRunning())
         return false;
     auto* progress =
@@ -52,7 +52,7 @@ bool ConversionRun::Start(std::unique_ptr<Conversion> conversion, SymbolList sym
             TaskConversionObserver observer(context, messages);
             return shared->Convert(symbols, target, observer);
         },
-        [this, progress, target](ConversionReport report) {
+        [this, progress, target](const ConversionReport& report) {
             delete progress;
             ShowSummary(report, target);
             Q_EMIT Finished();

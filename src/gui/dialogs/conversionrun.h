@@ -27,7 +27,8 @@ public:
     ConversionRun(QWidget& owner, MessageBoxes& messages, Profile* profile = nullptr);
 
     // Converts `symbols` into `target`; false while an earlier run goes on.
-    bool Start(std::unique_ptr<Conversion> conversion, SymbolList symbols, std::filesystem::path target);
+    bool Start(std::unique_ptr<Conversion> conversion, SymbolList symbols,
+               const std::filesystem::path& target);
     bool IsRunning() const { return task_.IsRunning(); }
     // Message boxes for the conversion to show from the run's thread.
     MessageBoxes& MessagesFromTheRun() { return runMessages_; }
