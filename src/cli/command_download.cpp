@@ -179,7 +179,7 @@ std::string FolderSymbols(const std::filesystem::path& folder, Periodicity perio
 
 // What the command asks the engine for.
 struct DownloadRun {
-    std::string symbols;
+    SymbolList symbols;
     std::chrono::year_month_day start{};
     std::chrono::year_month_day end{};
     Periodicity periodicity = Periodicity::Daily;
@@ -305,7 +305,8 @@ int RunDownload(Arguments& arguments) {
         std::cerr << "tessaly-cli: no " << period << " data files in " << folder << "\n";
         return kExitOk;
     }
-    const DownloadRun run{list, *start, *end, *periodicity, overwrite, wait};
+    // The symbols are read as one list, as the window's dialogs do.
+    const DownloadRun run{SplitSymbolList(list), *start, *end, *periodicity, overwrite, wait};
     return DownloadAndReport(std::filesystem::absolute(folder, error), UserServers(choices), run);
 }
 

@@ -37,16 +37,13 @@ public:
     void PauseBetweenSecurities() override {}
 };
 
-// The symbols of a list separated by single blanks; two blanks in a row hold an empty symbol.
-std::vector<std::string_view> SplitSymbols(std::string_view symbols) {
-    std::vector<std::string_view> list;
-    for (std::size_t pos = 0;;) {
-        const std::size_t next = symbols.find(' ', pos);
-        list.push_back(symbols.substr(pos, next == std::string_view::npos ? next : next - pos));
-        if (next == std::string_view::npos)
-            return list;
-        pos = next + 1;
-    }
+// The length of the list as one text, its symbols separated by single blanks, which the dialog's bar
+// counts in.
+std::int64_t ListCharacters(const SymbolList& symbols) {
+    std::int64_t characters = static_cast<std::int64_t>(symbols.size()) - 1;
+    for (const std::string& symbol : symbols)
+        characters += static_cast<std::int64_t>(symbol.size());
+    return std::max<std::int64_t>(characters, 0);
 }
 
 } // namespace
@@ -86,7 +83,7 @@ bool Downloader::StartRun(FolderLock& lock, RunReport& report) {
     return false;
 }
 
-RunResult Downloader::RunDownload(std::string_view symbols, std::chrono::year_month_day start,
+RunResult Downloader::RunDownload(const SymbolList& given, std::chrono::year_month_day start,
                                   std::chrono::year_month_day end, Periodicity periodicity) {
     RunResult result;
     if (running_) {
@@ -98,26 +95,28 @@ RunResult Downloader::RunDownload(std::string_view symbols, std::chrono::year_mo
     diskFull_ = false;
     fatalError_.clear();
     SilentObserver silent;
-    DownloadObserver* const given = dialog_;
+    DownloadObserver* const owner = dialog_;
     if (dialog_ == nullptr)
         dialog_ = &silent;
 
-    symbols = TrimBlanks(symbols);
-    dialog_->SetProgressRange(0, static_cast<int>(symbols.size()));
+    // A run always has a line for every symbol, so an empty list is one empty symbol.
+    const SymbolList symbols = given.empty() ? SymbolList{std::string()} : given;
+    const auto characters = static_cast<int>(ListCharacters(symbols));
+    dialog_->SetProgressRange(0, characters);
     runStartSeconds_ = Clock::Instance().NowSeconds();
     FolderLock lock;
     RunReport report;
     if (StartRun(lock, report)) {
         dialog_->ShowWaitCursor();
-        DownloadEach(SplitSymbols(symbols), start, end, periodicity, report, result);
-        dialog_->SetProgressPosition(static_cast<int>(symbols.size()));
+        DownloadEach(symbols, start, end, periodicity, report, result);
+        dialog_->SetProgressPosition(characters);
         dialog_->RestoreCursor();
         report.Close();
     } else {
         result.end = RunEnd::NotStarted;
         result.error = fatalError_;
     }
-    dialog_ = given;
+    dialog_ = owner;
     running_ = false;
     return result;
 }
@@ -155,15 +154,13 @@ SymbolOutcome Downloader::DownloadOne(std::string_view symbol, std::chrono::year
     return FinishSymbol(count);
 }
 
-void Downloader::DownloadEach(const std::vector<std::string_view>& symbols, std::chrono::year_month_day start,
+void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month_day start,
                               std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
                               RunResult& result) {
     const auto total = static_cast<int>(symbols.size());
     // The dialog's bar counts the characters of the list, blanks included, as it always has.
     std::int64_t position = 0;
-    const std::int64_t characters =
-        static_cast<std::int64_t>(symbols.back().data() - symbols.front().data()) +
-        static_cast<std::int64_t>(symbols.back().size());
+    const std::int64_t characters = ListCharacters(symbols);
     for (int i = 0; i < total; ++i) {
         const std::string_view symbol = symbols[i];
         const bool last = i + 1 == total;

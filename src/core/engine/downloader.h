@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/base/symbollist.h"
 #include "core/datafile/periodicity.h"
 #include "core/engine/runresult.h"
 #include "core/engine/writemode.h"
@@ -62,9 +63,9 @@ public:
     // Brings the last record of a daily file up to the recent quote.
     SymbolOutcome FetchRecentQuote(std::string_view symbol);
 
-    // Runs over the symbols (separated by single blanks) in the current folder while holding its
-    // lock, writes the report files into the program folder and shows progress in the dialog.
-    RunResult RunDownload(std::string_view symbols, std::chrono::year_month_day start,
+    // Runs over the symbols in the current folder while holding its lock, writes the report files
+    // into the program folder and shows progress in the dialog. An empty list is one empty symbol.
+    RunResult RunDownload(const SymbolList& symbols, std::chrono::year_month_day start,
                           std::chrono::year_month_day end, Periodicity periodicity);
     // The dialog's time texts: the elapsed time as HH:MM:SS with the hours part of a day, and the
     // remaining time estimated from the part of the list done so far, with hours unlimited.
@@ -118,7 +119,7 @@ private:
     void RefreshRow(std::string_view symbol);
     bool StartRun(FolderLock& lock, RunReport& report);
     // The run's loop: one report line for every symbol, until the list ends or the run is stopped.
-    void DownloadEach(const std::vector<std::string_view>& symbols, std::chrono::year_month_day start,
+    void DownloadEach(const SymbolList& symbols, std::chrono::year_month_day start,
                       std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
                       RunResult& result);
     SymbolOutcome DownloadOne(std::string_view symbol, std::chrono::year_month_day start,

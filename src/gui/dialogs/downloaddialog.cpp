@@ -152,18 +152,11 @@ DownloadDialog::~DownloadDialog() {
     run_.Stop();
 }
 
-QString DownloadDialog::SymbolText(const std::vector<std::string>& symbols) {
-    QString text;
-    for (const std::string& symbol : symbols)
-        text += QLatin1Char(' ') + QString::fromStdString(symbol);
-    return text;
-}
-
-QString DownloadDialog::Symbols() const {
-    std::vector<std::string> symbols;
+SymbolList DownloadDialog::Symbols() const {
+    SymbolList symbols;
     for (const QString& symbol : symbols_->Symbols())
         symbols.push_back(symbol.toStdString());
-    return SymbolText(symbols);
+    return symbols;
 }
 
 void DownloadDialog::ShowSymbolCount() {
@@ -300,7 +293,7 @@ bool DownloadDialog::GetQuotes() {
     if (run_.IsRunning())
         return false;
     // The run works on the values it starts with; only the overwrite choice is read as it goes.
-    const std::string symbols = Symbols().toStdString();
+    const SymbolList symbols = Symbols();
     const auto start = CalendarDateOf(StartDate());
     const auto end = CalendarDateOf(EndDate());
     const Periodicity periodicity = periodicity_;

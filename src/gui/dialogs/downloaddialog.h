@@ -66,11 +66,8 @@ public:
     DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidget* parent = nullptr);
     ~DownloadDialog() override;
 
-    // The list of symbols as the run takes it: each symbol preceded by one blank.
-    static QString SymbolText(const std::vector<std::string>& symbols);
-
     // The symbols in the field, as the run takes them.
-    QString Symbols() const;
+    SymbolList Symbols() const;
     QDate StartDate() const;
     QDate EndDate() const;
     Periodicity SelectedPeriodicity() const { return periodicity_; }

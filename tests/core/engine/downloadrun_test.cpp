@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/symbollist.h"
 #include "support/enginefakes.h"
 
 #include "core/datafile/folderlock.h"
@@ -28,8 +29,8 @@ TEST_F(DownloadRunTest, ReportHasOneLinePerSecurityAndProgressCountsCharacters) 
     source_.SetHistory("A", {FlatBar(2007, 1, 5, 5, 5)});
     source_.SetHistory("C", {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 5, 5, 5)}, Periodicity::Weekly);
     dialog_.onSymbol = [this](FakeDialog&) { clock_->Advance(3723); };
-    const RunResult result =
-        engine_->RunDownload("A B C", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
+    const RunResult result = engine_->RunDownload(SplitSymbolList("A B C"), Query(2007, 1, 4),
+                                                  Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(result.end, RunEnd::Finished);
     ASSERT_EQ(result.symbols.size(), 3u);
     EXPECT_EQ(ReportText(), "A,1\r\nB,-1\r\nC,2\r\n");
@@ -51,13 +52,14 @@ TEST_F(DownloadRunTest, ReportHasOneLinePerSecurityAndProgressCountsCharacters) 
 }
 
 TEST_F(DownloadRunTest, BlanksSeparateEveryEmptySymbol) {
-    engine_->RunDownload(" \tMSFT  IBM\r\n", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
+    engine_->RunDownload(SplitSymbolList(" \tMSFT  IBM\r\n"), Query(2007, 1, 4), Query(2007, 1, 5),
+                         Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "MSFT,-1\r\n,-1\r\nIBM,-1\r\n");
     EXPECT_EQ(dialog_.upper, 9);
     ASSERT_EQ(source_.calls.size(), 3u);
     EXPECT_EQ(source_.calls[1].symbol, "");
 
-    engine_->RunDownload("   ", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
+    engine_->RunDownload(SplitSymbolList("   "), Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), ",-1\r\n");
 }
 
@@ -103,7 +105,7 @@ TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
         else
             WriteData("X.csv", c.records);
         dialog_.overwrite = c.overwrite;
-        engine_->RunDownload("X", c.start, c.end, c.periodicity);
+        engine_->RunDownload(SplitSymbolList("X"), c.start, c.end, c.periodicity);
         const auto requested = HistoryRanges(source_);
         if (*c.requested == '\0')
             EXPECT_TRUE(requested.empty()) << c.name;
@@ -117,7 +119,7 @@ TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
 TEST_F(DownloadRunTest, WeeklyAndMonthlyFilesNeverGetADailyBar) {
     WriteData("W.csv", "\r\n1-Jan-07,1,1,1,1,1,1\r\n8-Jan-07,8,8,8,8,8,8\r\n15-Jan-07,5,5,5,5,5,5");
     source_.SetRecentQuote("W", DayBar(2007, 1, 15, 5, 6, 4, 5.5, 10, 5.5));
-    engine_->RunDownload("W", Query(2007, 1, 1), Query(2007, 1, 15), Periodicity::Weekly);
+    engine_->RunDownload(SplitSymbolList("W"), Query(2007, 1, 1), Query(2007, 1, 15), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "W,0\r\n");
     EXPECT_EQ(DetailsText(), "W\t0\tno new data\t\n");
     EXPECT_TRUE(source_.calls.empty());
@@ -128,7 +130,7 @@ TEST_F(DownloadRunTest, SplitInAnUpdateRewritesTheFileFromItsFirstDate) {
     source_.SetHistory("S",
                        {DayBar(2007, 1, 3, 20, 20, 20, 20, 1, 10), DayBar(2007, 1, 4, 22, 22, 22, 22, 1, 11),
                         DayBar(2007, 1, 5, 12, 12, 12, 12, 1, 12)});
-    engine_->RunDownload("S", Query(2007, 1, 3), Query(2007, 1, 5), Periodicity::Daily);
+    engine_->RunDownload(SplitSymbolList("S"), Query(2007, 1, 3), Query(2007, 1, 5), Periodicity::Daily);
     EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"1/4-1/5", "1/3-1/5"}));
     EXPECT_EQ(ReadData("S.csv"),
               File("\r\n3-Jan-07,10.00,10.00,10.00,10.00,1,10\r\n4-Jan-07,11.00,11.00,11.00,11.00,1,11"
@@ -141,8 +143,8 @@ TEST_F(DownloadRunTest, CancelStopsAtTheNextCheck) {
     for (const char* symbol : {"A", "B", "C"})
         source_.SetHistory(symbol, {FlatBar(2007, 1, 5, 5, 5)});
     dialog_.onPause = [this](FakeDialog&) { engine_->SetAbort(); };
-    const RunResult result =
-        engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    const RunResult result = engine_->RunDownload(SplitSymbolList("A B C"), Query(2007, 1, 5),
+                                                  Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(result.end, RunEnd::Stopped);
     EXPECT_EQ(ReportText(), "A,1\r\nB,0\r\n");
     EXPECT_EQ(DetailsText(), "A\t1\tupdated\tchart\nB\t0\tcancelled\t\nC\t0\tnot reached\t\n");
@@ -151,7 +153,7 @@ TEST_F(DownloadRunTest, CancelStopsAtTheNextCheck) {
     EXPECT_TRUE(engine_->FatalError().empty());
 
     // An engine whose abort flag is set downloads nothing at all.
-    engine_->RunDownload("C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    engine_->RunDownload(SplitSymbolList("C"), Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(ReportText(), "C,0\r\n");
     EXPECT_FALSE(std::filesystem::exists(data_ / "C.csv"));
 }
@@ -163,8 +165,8 @@ TEST_F(DownloadRunTest, StopDuringARequestLeavesThatFileUntouched) {
         source_.SetHistory(symbol, {FlatBar(2007, 1, 5, 5, 5)});
     WriteData("B.csv", "\r\n4-Jan-07,4,4,4,4,4,4");
     source_.onCall = [&stop](const FakeQuoteSource::Call& call) { stop = stop || call.symbol == "B"; };
-    const RunResult result =
-        engine_->RunDownload("A B C", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Weekly);
+    const RunResult result = engine_->RunDownload(SplitSymbolList("A B C"), Query(2007, 1, 4),
+                                                  Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(result.end, RunEnd::Stopped);
     EXPECT_EQ(ReadData("B.csv"), File("\r\n4-Jan-07,4,4,4,4,4,4"));
     EXPECT_EQ(ReportText(), "A,1\r\nB,0\r\n");
@@ -180,8 +182,8 @@ TEST_F(DownloadRunTest, OneFailingSymbolNeverEndsTheRun) {
     source_.SetError(Request::History, "C", Error(SourceErrorKind::Transient, {}, 502));
     source_.SetError(Request::History, "D", Error(SourceErrorKind::BadAnswer, "an HTML page\tnot prices"));
     source_.SetHistory("E", {FlatBar(2007, 1, 5, 5)});
-    const RunResult result =
-        engine_->RunDownload("A B C D E", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    const RunResult result = engine_->RunDownload(SplitSymbolList("A B C D E"), Query(2007, 1, 5),
+                                                  Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(result.end, RunEnd::Finished);
     EXPECT_EQ(ReportText(), "A,1\r\nB,0\r\nC,0\r\nD,0\r\nE,1\r\n");
     EXPECT_EQ(DetailsText(), "A\t1\tupdated\tchart\n"
@@ -204,7 +206,7 @@ TEST_F(DownloadRunTest, RateLimitedSymbolWaitsWhatTheServerAsksAndTheOthersAreSt
         symbols += (i == 0 ? "" : " ") + symbol;
     }
     source_.SetError(Request::History, "S4", Error(SourceErrorKind::RateLimited, {}, 429, 2), 1);
-    engine_->RunDownload(symbols, Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    engine_->RunDownload(SplitSymbolList(symbols), Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(pauses_, (std::vector<long long>{2000}));
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(ReadData("S" + std::to_string(i) + ".csv"), File("\r\n5-Jan-07,5,5,5,5,1,5")) << i;
@@ -220,8 +222,8 @@ TEST_F(DownloadRunTest, StopEndsTheWaitForTheServersRetryAfterAtOnce) {
     source_.SetError(Request::History, "A", Error(SourceErrorKind::RateLimited, {}, 429, 120));
     source_.onCall = [&stop](const FakeQuoteSource::Call&) { stop = true; };
     const auto started = std::chrono::steady_clock::now();
-    const RunResult result =
-        engine_->RunDownload("A B", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    const RunResult result = engine_->RunDownload(SplitSymbolList("A B"), Query(2007, 1, 5),
+                                                  Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     EXPECT_EQ(result.end, RunEnd::Stopped);
     EXPECT_EQ(source_.CallsOf(Request::History).size(), 1u);
@@ -236,7 +238,7 @@ TEST_F(DownloadRunTest, ReportNamesTheFallbackThatAnswered) {
     fallback_.SetHistory("B", {FlatBar(2007, 1, 5, 6)});
     source_.SetError(Request::History, "C", Error(SourceErrorKind::RateLimited, {}, 429, 1));
     fallback_.SetError(Request::History, "C", Error(SourceErrorKind::Transient, {}, 503));
-    engine_->RunDownload("A B C", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    engine_->RunDownload(SplitSymbolList("A B C"), Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(DetailsText(), "A\t1\tupdated\tchart\nB\t1\tupdated\ttiingo\nC\t0\tserver error 503\t\n");
     EXPECT_EQ(ReadData("B.csv"), File("\r\n5-Jan-07,6,6,6,6,1,6"));
 }
@@ -246,10 +248,13 @@ TEST_F(DownloadRunTest, ARunIsNeverReentered) {
     source_.SetHistory("B", {FlatBar(2007, 1, 5, 5)});
     RunEnd inner = RunEnd::Finished;
     dialog_.onPause = [&](FakeDialog&) {
-        inner = engine_->RunDownload("Z", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly).end;
+        inner =
+            engine_
+                ->RunDownload(SplitSymbolList("Z"), Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly)
+                .end;
         EXPECT_TRUE(engine_->Running());
     };
-    engine_->RunDownload("A B", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    engine_->RunDownload(SplitSymbolList("A B"), Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(inner, RunEnd::NotStarted);
     EXPECT_EQ(ReportText(), "A,1\r\nB,1\r\n");
     EXPECT_FALSE(engine_->Running());
@@ -261,7 +266,8 @@ TEST_F(DownloadRunTest, ReportThatCannotBeCreatedStopsTheRunBeforeAnyDownload) {
     Downloader engine(source_, folders);
     engine.SetDialog(&dialog_);
     source_.SetHistory("A", {FlatBar(2007, 1, 5, 5)});
-    const RunResult run = engine.RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    const RunResult run =
+        engine.RunDownload(SplitSymbolList("A"), Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(run.end, RunEnd::NotStarted);
     EXPECT_TRUE(engine.ReportFailed());
     EXPECT_TRUE(run.error.starts_with("The download report could not be created")) << run.error;
@@ -277,7 +283,7 @@ TEST_F(DownloadRunTest, FolderHeldByAnotherRunStopsAtOnceOrIsWaitedFor) {
     FolderLock other;
     ASSERT_EQ(other.TryLock(data_.Path()), FolderLock::Result::Locked);
     const RunResult refused =
-        engine_->RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+        engine_->RunDownload(SplitSymbolList("A"), Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(refused.end, RunEnd::NotStarted);
     EXPECT_EQ(refused.error, "another run is updating " + data_.Path().string());
     EXPECT_EQ(dialog_.runErrors, std::vector<std::string>{refused.error});
@@ -289,7 +295,7 @@ TEST_F(DownloadRunTest, FolderHeldByAnotherRunStopsAtOnceOrIsWaitedFor) {
     engine_->SetWaitForLock(true);
     engine_->SetRetryPause([&](std::chrono::milliseconds) { other.Unlock(); });
     const RunResult waited =
-        engine_->RunDownload("A", Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+        engine_->RunDownload(SplitSymbolList("A"), Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
     EXPECT_EQ(waited.end, RunEnd::Finished);
     EXPECT_EQ(ReportText(), "A,1\r\n");
 }
@@ -299,7 +305,7 @@ TEST_F(DownloadRunTest, TemporariesOfAKilledRunAreRemovedAtStart) {
     data_.Write(".A.csv.tmp-abcd1234", "half a file");
     data_.Write(".B.csv.tmp-0000zzzz", "");
     data_.Write("notes.tmp", "the user's own");
-    engine_->RunDownload("A", Query(2007, 1, 4), Query(2007, 1, 4), Periodicity::Weekly);
+    engine_->RunDownload(SplitSymbolList("A"), Query(2007, 1, 4), Query(2007, 1, 4), Periodicity::Weekly);
     EXPECT_FALSE(std::filesystem::exists(data_ / ".A.csv.tmp-abcd1234"));
     EXPECT_FALSE(std::filesystem::exists(data_ / ".B.csv.tmp-0000zzzz"));
     EXPECT_TRUE(std::filesystem::exists(data_ / "notes.tmp"));
@@ -319,7 +325,8 @@ TEST_F(CurrentDatesTest, FileEndingYesterdayIsUpdatedToToday) {
     source_.SetHistory(
         "MSFT", {FlatBar(2026, 12, 9, 401), DayBar(2026, 12, 10, 402, 403, 401, 402.5, 21000000, 402.5)});
     source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 406, 402, 405.25, 18000000, 405.25));
-    engine_->RunDownload("MSFT", Query(2024, 12, 11), Query(2026, 12, 11), Periodicity::Daily);
+    engine_->RunDownload(SplitSymbolList("MSFT"), Query(2024, 12, 11), Query(2026, 12, 11),
+                         Periodicity::Daily);
     EXPECT_EQ(ReportText(), "MSFT,2\r\n");
     EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"12/10-12/11"}));
     EXPECT_EQ(ReadData("MSFT.csv"),
@@ -330,7 +337,8 @@ TEST_F(CurrentDatesTest, FileEndingYesterdayIsUpdatedToToday) {
     // The next run of the same day only refreshes today's bar.
     source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 407, 402, 406.5, 19000000, 406.5));
     source_.calls.clear();
-    engine_->RunDownload("MSFT", Query(2024, 12, 11), Query(2026, 12, 11), Periodicity::Daily);
+    engine_->RunDownload(SplitSymbolList("MSFT"), Query(2024, 12, 11), Query(2026, 12, 11),
+                         Periodicity::Daily);
     EXPECT_EQ(ReportText(), "MSFT,1\r\n");
     EXPECT_TRUE(HistoryRanges(source_).empty());
     const std::string text = ReadData("MSFT.csv");
@@ -343,7 +351,8 @@ TEST_F(CurrentDatesTest, WeekendRunAsksEachSymbolOnce) {
     source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 407, 402, 406.5, 19000000, 406.5));
     for (const int day : {12, 13}) {
         source_.calls.clear();
-        engine_->RunDownload("MSFT", Query(2026, 12, 9), Query(2026, 12, day), Periodicity::Daily);
+        engine_->RunDownload(SplitSymbolList("MSFT"), Query(2026, 12, 9), Query(2026, 12, day),
+                             Periodicity::Daily);
         ASSERT_EQ(source_.calls.size(), 1u) << day;
         EXPECT_EQ(source_.calls[0].request, Request::RecentQuote) << day;
         EXPECT_EQ(ReportText(), "MSFT,1\r\n") << day;

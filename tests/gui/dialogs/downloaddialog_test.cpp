@@ -146,11 +146,10 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QDate>("start");
-        QTest::addColumn<QString>("symbols");
         QTest::newRow("two rows") << QDate(2007, 1, 5) << QStringList{u"MSFT"_s, u"IBM"_s}
-                                  << QDate(2005, 1, 5) << u" MSFT IBM"_s;
+                                  << QDate(2005, 1, 5);
         QTest::newRow("leap day, nothing selected")
-            << QDate(2008, 2, 29) << QStringList{} << QDate(2006, 3, 1) << QString();
+            << QDate(2008, 2, 29) << QStringList{} << QDate(2006, 3, 1);
     }
     void InitialValues() {
         QFETCH(QDate, today);
@@ -164,7 +163,7 @@ private Q_SLOTS:
             symbols.push_back(symbol.toStdString());
         auto dialog = harness.Open(symbols);
         QCOMPARE(dialog->windowTitle(), u"Download Historical Quotes"_s);
-        QTEST(dialog->Symbols(), "symbols");
+        QCOMPARE(dialog->Symbols(), symbols);
         QTEST(dialog->StartDate(), "start");
         QCOMPARE(dialog->EndDate(), today);
         QVERIFY(dialog->SelectedPeriodicity() == Periodicity::Daily);
@@ -222,7 +221,7 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(count->text(), u"1 symbol"_s);
-        QCOMPARE(dialog->Symbols(), u" MSFT"_s);
+        QCOMPARE(dialog->Symbols(), SymbolList{"MSFT"});
         QVERIFY(!field->accessibleName().isEmpty());
         QVERIFY(!count->accessibleName().isEmpty());
     }
@@ -327,7 +326,7 @@ private Q_SLOTS:
         harness.server.SetHistory("MSFT", {"2007-01-04,4,4,4,4,40,4", "2007-01-05,5,5,5,5,50,5"});
         harness.server.SetHistory("IBM", {"2007-01-05,9,9,9,9,90,9"});
         auto dialog = harness.Open({"MSFT", "XYZQ", "IBM"});
-        QCOMPARE(dialog->Symbols(), u" MSFT XYZQ IBM"_s);
+        QCOMPARE(dialog->Symbols(), (SymbolList{"MSFT", "XYZQ", "IBM"}));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QVERIFY(Harness::RunOver(*dialog, QDate(2007, 1, 4), QDate(2007, 1, 5)));

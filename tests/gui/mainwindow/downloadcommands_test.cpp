@@ -113,7 +113,7 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::SelectAll)->trigger();
         QVERIFY(frame.Action(MainWindow::Command::Download)->isEnabled());
 
-        QString shownSymbols;
+        SymbolList shownSymbols;
         QStringList rows;
         WhenModalOpens<DownloadDialog>([&](DownloadDialog& dialog) {
             shownSymbols = dialog.Symbols();
@@ -127,7 +127,7 @@ private Q_SLOTS:
             },
             nullptr, 3000); // the report follows the whole download
         frame.Action(MainWindow::Command::Download)->trigger();
-        QCOMPARE(shownSymbols, u" MSFT IBM"_s);
+        QCOMPARE(shownSymbols, (SymbolList{"MSFT", "IBM"}));
         QVERIFY2(messages.asked.empty(), messages.asked.empty() ? "" : messages.asked.front().c_str());
         QCOMPARE(rows, (QStringList{u"IBM updated"_s, u"MSFT updated"_s}));
         QVERIFY(std::filesystem::exists(UserDataFolder() / "report.txt"));
