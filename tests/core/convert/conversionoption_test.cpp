@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tessaly {
 namespace {
 
@@ -122,21 +124,15 @@ TEST(ConversionOptionTest, NumbersOfNoChoiceKeepTheirValue) {
 
 // Every value the options dialog can give is stored as the number it always was and reads back.
 TEST(ConversionOptionTest, StoredNumbersOfEveryChoice) {
-    for (int number = 0; number < kSeparatorCount; ++number) {
-        MemoryProfile profile;
-        profile.WriteInt("CurrentOption", "Separator", number);
-        const ConversionOption option = LoadCurrentOption(profile);
-        MemoryProfile saved;
-        ASSERT_TRUE(SaveCurrentOption(saved, option));
-        EXPECT_EQ(saved.GetInt("CurrentOption", "Separator", -1), number);
-    }
-    for (int number = 0; number < kDateFormatCount; ++number) {
-        MemoryProfile profile;
-        profile.WriteInt("CurrentOption", "DateFormat", number);
-        const ConversionOption option = LoadCurrentOption(profile);
-        MemoryProfile saved;
-        ASSERT_TRUE(SaveCurrentOption(saved, option));
-        EXPECT_EQ(saved.GetInt("CurrentOption", "DateFormat", -1), number);
+    for (const auto& [name, count] : {std::pair<const char*, int>{"Separator", kSeparatorCount},
+                                      std::pair<const char*, int>{"DateFormat", kDateFormatCount}}) {
+        for (int number = 0; number < count; ++number) {
+            MemoryProfile profile;
+            profile.WriteInt("CurrentOption", name, number);
+            MemoryProfile saved;
+            ASSERT_TRUE(SaveCurrentOption(saved, LoadCurrentOption(profile)));
+            EXPECT_EQ(saved.GetInt("CurrentOption", name, -1), number) << name;
+        }
     }
     const ConversionOption tabs = Unusual();
     EXPECT_EQ(FindConversionOptionField("Separator")->Get(tabs), StoredOptionValue(3));
