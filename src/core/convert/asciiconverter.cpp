@@ -308,25 +308,6 @@ void AsciiConverter::FinishStopped() {
     Finish();
 }
 
-namespace {
-
-// The observer of a run nobody watches, asking `mayOverwrite` where an output would replace a data file.
-class QuestionOnly final : public ConversionObserver {
-public:
-    explicit QuestionOnly(const OverwriteQuestion& mayOverwrite)
-        : mayOverwrite_(mayOverwrite) {}
-    void Report(std::int64_t, std::int64_t) override {}
-    bool Cancelled() const override { return false; }
-    bool MayOverwriteDataFile(const std::filesystem::path& dataFile) override {
-        return mayOverwrite_ && mayOverwrite_(dataFile);
-    }
-
-private:
-    const OverwriteQuestion& mayOverwrite_;
-};
-
-} // namespace
-
 ConversionReport AsciiConversion::Convert(const SymbolList& symbols, const std::filesystem::path& target,
                                           ConversionObserver& observer) {
     AsciiConverter converter(dataFolder_, target, option_);
@@ -356,7 +337,7 @@ ConversionReport AsciiConversion::Convert(const SymbolList& symbols, const std::
 ConversionReport RunAsciiConversion(const SymbolList& symbols, const std::filesystem::path& inputFolder,
                                     const std::filesystem::path& outputFolder, const ConversionOption& option,
                                     const OverwriteQuestion& mayOverwrite) {
-    QuestionOnly observer(mayOverwrite);
+    UnwatchedConversion observer(mayOverwrite);
     return AsciiConversion(inputFolder, option).Convert(symbols, outputFolder, observer);
 }
 

@@ -24,11 +24,6 @@
 
 namespace tessaly {
 
-// Asked before an output would replace a library's data file (a file whose first line is the data
-// file header), with that file's path; true lets the output replace it. Without a question the
-// converter never does.
-using OverwriteQuestion = std::function<bool(const std::filesystem::path& dataFile)>;
-
 // One run of the ASCII conversion: rewrites security data files of the input folder into text files
 // of the output folder laid out by a conversion option. Every output file is written under a
 // temporary name and renamed into place when the run is complete, after one sync of all of them,

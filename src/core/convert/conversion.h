@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaly {
@@ -21,18 +23,25 @@ public:
     virtual bool MayOverwriteDataFile(const std::filesystem::path& dataFile) = 0;
 };
 
+// Asked before an output would replace a library's data file (a file whose first line is the data
+// file header), with that file's path; true lets the output replace it. Without a question no
+// output does.
+using OverwriteQuestion = std::function<bool(const std::filesystem::path& dataFile)>;
+
 // The observer of a run nobody watches: never cancelled, and it lets an output replace a data file
-// only when told so.
+// only when `mayOverwrite` says so.
 class UnwatchedConversion final : public ConversionObserver {
 public:
-    explicit UnwatchedConversion(bool overwriteDataFiles = false)
-        : overwriteDataFiles_(overwriteDataFiles) {}
+    explicit UnwatchedConversion(OverwriteQuestion mayOverwrite = {})
+        : mayOverwrite_(std::move(mayOverwrite)) {}
     void Report(std::int64_t, std::int64_t) override {}
     bool Cancelled() const override { return false; }
-    bool MayOverwriteDataFile(const std::filesystem::path&) override { return overwriteDataFiles_; }
+    bool MayOverwriteDataFile(const std::filesystem::path& dataFile) override {
+        return mayOverwrite_ && mayOverwrite_(dataFile);
+    }
 
 private:
-    bool overwriteDataFiles_;
+    OverwriteQuestion mayOverwrite_;
 };
 
 // What a conversion run tells the user at its end.

@@ -29,6 +29,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -349,15 +350,15 @@ private:
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
         QTRY_VERIFY(!server.Requests().empty());
         QVERIFY(dialog->IsTesting());
-        // Closing the dialog gives the request up.
+        // Closing the dialog gives the request up: no answer and no failure was shown before.
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
                           Qt::LeftButton);
+        outcome.cancelled = dialog->findChild<QLabel*>(u"TestResult"_s)->text().startsWith(u"Asking "_s);
         dialog.reset();
         outcome.cancelMs = clock.elapsed();
         outcome.largestGapMs = probe.Stop();
-        outcome.cancelled = true;
     }
 
     void CheckForUpdates(test::ScriptedHttpServer& server, Outcome& outcome) {
