@@ -19,14 +19,6 @@ namespace {
 constexpr int kSecurities = 1000;
 constexpr int kRecords = 5000;
 
-class NoMessages final : public tessaly::MessageBoxes {
-public:
-    tessaly::MessageAnswer Show(std::string_view, std::string_view, tessaly::MessageButtons,
-                                tessaly::MessageIcon) override {
-        return tessaly::MessageAnswer::Ok;
-    }
-};
-
 std::filesystem::path FreshFolder(const char* name) {
     const auto folder =
         std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
@@ -44,10 +36,9 @@ std::vector<tessaly::DataRecord> Records() {
 
 void BM_AddSecuritiesToNewFolder(benchmark::State& state) {
     const auto records = Records();
-    NoMessages messages;
     for (auto _ : state) {
         const auto folder = FreshFolder("bench-metastock-");
-        tessaly::MetaLib library(messages);
+        tessaly::MetaLib library;
         if (!library.CreateFolder(folder) || !library.OpenFolder(folder))
             std::_Exit(1);
         for (int i = 0; i < kSecurities; ++i) {

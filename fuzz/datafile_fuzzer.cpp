@@ -21,7 +21,7 @@
 namespace {
 
 void ReadDates(const tessaly::SecurityRow& row) {
-    for (const std::string& date : {row.firstDate, row.lastDate}) {
+    for (const std::string& date : {row.firstDate.text, row.lastDate.text}) {
         tessaly::StoredDateToNumber(date);
         if (tessaly::IsIsoDate(date))
             tessaly::StoredDateToNumber(tessaly::IsoDateToStored(date));
@@ -108,9 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     option.dateFormat = size > 0 ? static_cast<tessaly::DateFormat>(data[0] % tessaly::kDateFormatCount)
                                  : tessaly::DateFormat::YearMonthDay;
     tessaly::ConvertSymbols({"FUZZ"}, folder, scratch.Path() / "ascii", option);
-    tessaly::fuzz::SilentMessages messages;
-    tessaly::ConvertToMetaStock(std::vector<std::string>{"FUZZ"}, folder, scratch.Path() / "metastock",
-                                messages);
+    tessaly::ConvertToMetaStock(std::vector<std::string>{"FUZZ"}, folder, scratch.Path() / "metastock");
 
     // The writers last, as they change the file.
     tessaly::TextFile text(file);

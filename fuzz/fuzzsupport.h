@@ -3,7 +3,6 @@
 // boxes that answer without asking anyone, and a transport that answers every request with one body.
 #pragma once
 
-#include "core/base/messageboxes.h"
 #include "core/net/httpsession.h"
 
 #include <cstddef>
@@ -24,13 +23,6 @@ namespace tessaly::fuzz {
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
-
-class SilentMessages final : public MessageBoxes {
-public:
-    MessageAnswer Show(std::string_view, std::string_view, MessageButtons, MessageIcon) override {
-        return MessageAnswer::Ok;
-    }
-};
 
 // A folder of this process (in memory where the machine has /dev/shm), removed when it ends.
 class ScratchFolder {

@@ -66,7 +66,8 @@ void Maintain(tessaly::MetaLib& library, const std::vector<tessaly::MetaStockSec
         (void)library.DeleteSecurityByFile("F1.DAT");
     if (!securities.empty())
         (void)library.DeleteSecurity(securities.back().symbol);
-    (void)library.DeleteSecurities("NEW, REN;ABCDEFGHIJKLM DATED");
+    for (const char* symbol : {"NEW", "REN", "DATED"})
+        (void)library.DeleteSecurity(symbol);
     library.ListSecurities();
     library.CheckFolder();
 }
@@ -97,11 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Write(folder / name, parts[3]);
     Write(scratch.Path() / "data" / "FUZZ.csv", parts[3]);
 
-    tessaly::fuzz::SilentMessages messages;
     if (flags & 8)
         tessaly::ConvertToMetaStock(std::vector<std::string>{"FUZZ", "fuzz", "F"}, scratch.Path() / "data",
-                                    folder, messages);
-    tessaly::MetaLib library(messages);
+                                    folder);
+    tessaly::MetaLib library;
     if (!library.OpenFolder(folder))
         return 0;
     const auto securities = library.ListSecurities();
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     library.CloseFolder();
     if (flags & 16) {
         tessaly::MetaStockRepair repair;
-        tessaly::RepairMetaStockFolder(folder, messages, repair);
+        tessaly::RepairMetaStockFolder(folder, repair);
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
-#include "cli/messageboxes.h"
 #include "core/metastock/metastockconversion.h"
 
 #include <iostream>
@@ -18,8 +17,7 @@ int RunConvertMetaStock(Arguments& arguments) {
         return UsageError("convert-metastock needs --out DIR");
     if (symbols.empty())
         return UsageError("convert-metastock needs at least one SYMBOL");
-    StandardErrorMessages messages;
-    const ConversionReport report = ConvertToMetaStock(symbols, folder, *out, messages);
+    const ConversionReport report = ConvertToMetaStock(symbols, folder, *out);
     for (const std::string& note : report.notes)
         std::cerr << "tessaly-cli: MetaStock conversion: " << note << "\n";
     return ReportSkippedSymbols(report.skipped);

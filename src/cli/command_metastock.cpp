@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
-#include "cli/messageboxes.h"
 #include "cli/metastockcommands.h"
 #include "core/datafile/folderlock.h"
 #include "core/metastock/folderrepair.h"
@@ -76,9 +75,8 @@ bool IsDamaged(const MetaLib& library) {
 }
 
 int Repair(const std::string& folder) {
-    StandardErrorMessages messages;
     MetaStockRepair repair;
-    if (const auto failure = RepairMetaStockFolder(folder, messages, repair)) {
+    if (const auto failure = RepairMetaStockFolder(folder, repair)) {
         std::cerr << "tessaly-cli: " << *failure << "\n";
         return kExitFailure;
     }
@@ -140,8 +138,7 @@ int RunMetaStock(Arguments& arguments) {
         std::cerr << "tessaly-cli: " << lock.Error() << "\n";
         return kExitFailure;
     }
-    StandardErrorMessages messages;
-    MetaLib library(messages);
+    MetaLib library;
     if (const MetaStockResult opened = library.OpenFolder(folder); !opened) {
         std::cerr << "tessaly-cli: no MetaStock folder (MASTER and EMASTER) in " << folder << "\n"
                   << "tessaly-cli: " << opened.Error().text << "\n";

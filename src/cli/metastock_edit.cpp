@@ -101,9 +101,14 @@ int DeleteSecurities(MetaLib& library, const MetaStockOperands& operands) {
 
 int DeleteFiles(MetaLib& library, const MetaStockOperands& operands) {
     int status = kExitOk;
-    for (const std::string& file : operands)
-        if (const MetaStockResult deleted = library.DeleteSecurityByFile(file); !deleted)
-            status = Failure(deleted.Error(), "cannot delete the security of " + file);
+    for (const std::string& file : operands) {
+        const MetaStockResult deleted = library.DeleteSecurityByFile(file);
+        if (deleted)
+            continue;
+        if (deleted.Error().kind == MetaStockError::Kind::NoSecurity)
+            std::cerr << "tessaly-cli: MetaLib: Can not find security file\n";
+        status = Failure(deleted.Error(), "cannot delete the security of " + file);
+    }
     return status;
 }
 

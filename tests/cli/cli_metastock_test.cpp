@@ -88,7 +88,10 @@ TEST_F(CliMetaStockTest, AddRenameFindAndDeleteSecurities) {
     EXPECT_NE(run.out.find("no security NONE in"), std::string::npos) << run.out;
     EXPECT_EQ(MetaStock("add", "NEW").out, "F2.DAT\n");
     EXPECT_EQ(MetaStock("delete-file", "F2.DAT").status, 0);
-    EXPECT_EQ(MetaStock("delete-file", "F9.DAT").status, 1);
+    run = MetaStock("delete-file", "F9.DAT");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "tessaly-cli: MetaLib: Can not find security file\n"
+                       "tessaly-cli: cannot delete the security of F9.DAT\n");
     EXPECT_EQ(Problem(), "");
 }
 

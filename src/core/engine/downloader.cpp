@@ -6,7 +6,6 @@
 
 #include "core/base/clock.h"
 #include "core/base/folders.h"
-#include "core/base/messageboxes.h"
 #include "core/datafile/atomicfile.h"
 #include "core/datafile/folderlock.h"
 #include "core/engine/downloadfiles.h"

@@ -68,7 +68,7 @@ std::filesystem::path BackupPath(const std::filesystem::path& folder) {
 
 } // namespace
 
-std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& given, MessageBoxes& messages,
+std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& given,
                                                  MetaStockRepair& repair) {
     const std::filesystem::path folder = given.lexically_normal().has_filename()
                                              ? given.lexically_normal()
@@ -76,7 +76,7 @@ std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& gi
     FolderLock lock;
     if (lock.TryLock(folder) != FolderLock::Result::Locked)
         return lock.Error();
-    MetaLib old(messages);
+    MetaLib old;
     if (const MetaStockResult opened = old.OpenFolder(folder); !opened)
         return "cannot open MetaStock folder " + folder.string() + ": " + opened.Error().text;
     const std::filesystem::path fresh = folder.parent_path() / (folder.filename().string() + ".repair");
@@ -84,7 +84,7 @@ std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& gi
     if (!std::filesystem::create_directory(fresh, error))
         return "cannot create " + fresh.string() + ": " +
                (error ? metastock::ErrorReason(error.value()) : "it exists already");
-    MetaLib rebuilt(messages);
+    MetaLib rebuilt;
     MetaStockResult written = rebuilt.CreateFolder(fresh);
     if (written)
         written = rebuilt.OpenFolder(fresh);

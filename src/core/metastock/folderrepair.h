@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/base/messageboxes.h"
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,7 +19,7 @@ struct MetaStockRepair {
 // reads is written anew, with counts, numbers and dates that agree, into a new folder beside it,
 // which then takes the folder's place in one step (the two are exchanged); the old folder stays
 // beside it as FOLDER.backup-YYYYMMDD-HHMMSS. Returns why nothing was changed, or nullopt.
-std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& folder, MessageBoxes& messages,
+std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& folder,
                                                  MetaStockRepair& repair);
 
 } // namespace tessaly

@@ -20,7 +20,6 @@ using namespace metastock;
 
 namespace {
 
-constexpr std::string_view kCaption = "MetaLib";
 // No sound master file comes near these sizes; larger ones are not MetaStock files.
 constexpr std::size_t kMasterLimit = kMasterHeaderSize + 65535 * kMasterRecordSize;
 constexpr std::size_t kEmasterLimit = kEmasterHeaderSize + 65535 * kEmasterRecordSize;
@@ -70,8 +69,7 @@ Periodicity PeriodicityOfLetter(char letter) {
     }
 }
 
-MetaLib::MetaLib(MessageBoxes& messages)
-    : messages_(messages) {}
+MetaLib::MetaLib() = default;
 
 MetaLib::~MetaLib() {
     CloseFolder();
@@ -187,12 +185,6 @@ void MetaLib::Remove(MasterFile& file) {
     std::error_code error;
     std::filesystem::remove(file.path, error);
     file = MasterFile{};
-}
-
-MetaStockError MetaLib::NotFound(std::string_view symbol) {
-    messages_.Show("Can not find security: " + std::string(symbol), kCaption, MessageButtons::Ok,
-                   MessageIcon::None);
-    return {MetaStockError::Kind::NoSecurity, "no security " + std::string(symbol)};
 }
 
 std::filesystem::path MetaLib::DataFilePath(std::uint32_t fileNumber) const {
@@ -536,7 +528,7 @@ MetaStockResult MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32
         SetXmasterDates(record.data(), LongDate(first), LongDate(last), letter);
         return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size());
     }
-    return NotFound(symbol);
+    return NoSuchSecurity(symbol);
 }
 
 } // namespace tessaly

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/base/messageboxes.h"
 #include "core/datafile/durablebatch.h"
 #include "core/datafile/periodicity.h"
 #include "core/metastock/datafile.h"
@@ -59,7 +58,7 @@ struct MetaStockProblem {
 // an end.
 class MetaLib {
 public:
-    explicit MetaLib(MessageBoxes& messages);
+    MetaLib();
     ~MetaLib();
     MetaLib(const MetaLib&) = delete;
     MetaLib& operator=(const MetaLib&) = delete;
@@ -91,8 +90,6 @@ public:
                                    std::string_view newSymbol);
     MetaStockResult DeleteSecurity(std::string_view symbol);
     MetaStockResult DeleteSecurityByFile(std::string_view fileName);
-    // Deletes the securities of every run of letters in text; the error of the last that failed.
-    MetaStockResult DeleteSecurities(std::string_view text);
     MetaStockResult FindSecurityByName(std::string_view name);
     MetaStockResult FindSecurityForWrite(std::string_view symbol, bool create);
     // Writes `record` over the first record of date; NoSuchRecord when there is none.
@@ -200,12 +197,9 @@ private:
     MetaStockResult DeleteXmasterSecurity(std::size_t index);
     MetaStockResult DeleteStrayMasterRecord(std::size_t index);
     void Remove(MasterFile& file);
-    // Shows that no security has symbol; the error to give back.
-    MetaStockError NotFound(std::string_view symbol);
     // The slot of the current data file's first record of date.
     Result<std::size_t, MetaStockError> SlotOfRecord(std::int32_t date);
 
-    MessageBoxes& messages_;
     std::filesystem::path folder_;
     MasterFile master_;
     MasterFile emaster_;

@@ -14,10 +14,6 @@ using namespace metastock;
 
 namespace {
 
-constexpr std::string_view kCaption = "MetaLib";
-// The longest run of letters DeleteSecurities takes for a symbol.
-constexpr std::size_t kMaxDeleteRun = 11;
-
 void Erase(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size) {
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                 bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
@@ -115,7 +111,7 @@ MetaStockResult MetaLib::ChangeSecurity(std::string_view symbol, std::string_vie
     }
     if (found)
         return {};
-    return NotFound(symbol);
+    return NoSuchSecurity(symbol);
 }
 
 MetaStockResult MetaLib::DeleteSecurity(std::string_view symbol) {
@@ -129,7 +125,7 @@ MetaStockResult MetaLib::DeleteSecurity(std::string_view symbol) {
         return DeleteXmasterSecurity(*index);
     if (masterIndex)
         return DeleteStrayMasterRecord(*masterIndex);
-    return NotFound(symbol);
+    return NoSuchSecurity(symbol);
 }
 
 MetaStockResult MetaLib::DeleteListedSecurity(std::size_t emasterIndex,
@@ -218,37 +214,9 @@ MetaStockResult MetaLib::DeleteSecurityByFile(std::string_view fileName) {
     for (std::size_t r = 0, count = XmasterCount(); valid && !symbol && r < count; ++r)
         if (ReadU16(XmasterRecordAt(r) + kXmasterNumberOffset) == number)
             symbol = GetText(XmasterRecordAt(r) + kXmasterSymbolOffset, kSymbolWidth);
-    if (!symbol) {
-        messages_.Show("Can not find security file", kCaption, MessageButtons::Ok, MessageIcon::None);
+    if (!symbol)
         return MetaStockError{MetaStockError::Kind::NoSecurity, "no security has " + std::string(fileName)};
-    }
     return DeleteSecurity(*symbol);
-}
-
-MetaStockResult MetaLib::DeleteSecurities(std::string_view text) {
-    if (!IsFolderOpen())
-        return NoFolder();
-    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    MetaStockResult result;
-    for (std::size_t i = 0; i < text.size();) {
-        if (!isLetter(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && isLetter(text[end]))
-            ++end;
-        const std::string_view run = text.substr(i, end - i);
-        if (run.size() > kMaxDeleteRun) {
-            messages_.Show("Symbol too long: " + std::string(run), kCaption, MessageButtons::Ok,
-                           MessageIcon::None);
-            result = MetaStockError{MetaStockError::Kind::NoSecurity, "symbol too long: " + std::string(run)};
-        } else if (MetaStockResult deleted = DeleteSecurity(run); !deleted) {
-            result = deleted;
-        }
-        i = end;
-    }
-    return result;
 }
 
 } // namespace tessaly

@@ -88,7 +88,7 @@ std::optional<DataRecord> ConvertRecord(const RecordLine& record, std::chrono::y
 ConversionReport MetaStockConversion::Convert(const SymbolList& symbols, const std::filesystem::path& target,
                                               ConversionObserver& observer) {
     ConversionReport report;
-    MetaStockRun run(target, messages_);
+    MetaStockRun run(target);
     const auto total = static_cast<std::int64_t>(symbols.size());
     std::size_t done = 0;
     for (; done < symbols.size() && !observer.Cancelled(); ++done) {
@@ -106,9 +106,9 @@ ConversionReport MetaStockConversion::Convert(const SymbolList& symbols, const s
 }
 
 ConversionReport ConvertToMetaStock(const SymbolList& symbols, const std::filesystem::path& dataFolder,
-                                    const std::filesystem::path& outputFolder, MessageBoxes& messages) {
+                                    const std::filesystem::path& outputFolder) {
     UnwatchedConversion observer;
-    return MetaStockConversion(dataFolder, messages).Convert(symbols, outputFolder, observer);
+    return MetaStockConversion(dataFolder).Convert(symbols, outputFolder, observer);
 }
 
 } // namespace tessaly

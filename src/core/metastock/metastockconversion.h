@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/base/messageboxes.h"
 #include "core/convert/conversion.h"
 #include "core/datafile/datenumber.h"
 #include "core/datafile/recordreader.h"
@@ -34,20 +33,17 @@ std::optional<DataRecord> ConvertRecord(const RecordLine& record, std::chrono::y
 // reason. Unreadable lines of a data file are passed over and told in a note.
 class MetaStockConversion final : public Conversion {
 public:
-    // The master files' own complaints go to `messages`.
-    MetaStockConversion(std::filesystem::path dataFolder, MessageBoxes& messages)
-        : dataFolder_(std::move(dataFolder))
-        , messages_(messages) {}
+    explicit MetaStockConversion(std::filesystem::path dataFolder)
+        : dataFolder_(std::move(dataFolder)) {}
     ConversionReport Convert(const SymbolList& symbols, const std::filesystem::path& target,
                              ConversionObserver& observer) override;
 
 private:
     std::filesystem::path dataFolder_;
-    MessageBoxes& messages_;
 };
 
 // A run nobody watches.
 ConversionReport ConvertToMetaStock(const SymbolList& symbols, const std::filesystem::path& dataFolder,
-                                    const std::filesystem::path& outputFolder, MessageBoxes& messages);
+                                    const std::filesystem::path& outputFolder);
 
 } // namespace tessaly

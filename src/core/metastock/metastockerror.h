@@ -4,6 +4,7 @@
 #include "core/base/result.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tessaly {
@@ -27,6 +28,11 @@ struct MetaStockError {
 // A file that is missing, damaged, or could not be read or written.
 inline MetaStockError FileError(std::string text) {
     return {MetaStockError::Kind::File, std::move(text)};
+}
+
+// No security has `symbol`.
+inline MetaStockError NoSuchSecurity(std::string_view symbol) {
+    return {MetaStockError::Kind::NoSecurity, "no security " + std::string(symbol)};
 }
 
 inline MetaStockError NoFolder() {

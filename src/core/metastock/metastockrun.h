@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/base/messageboxes.h"
 #include "core/convert/skippedsymbol.h"
 #include "core/datafile/folderlock.h"
 #include "core/metastock/metalib.h"
@@ -22,9 +21,8 @@ namespace tessaly {
 // master files yet) and checked once, then every symbol converted into it.
 class MetaStockRun {
 public:
-    MetaStockRun(std::filesystem::path folder, MessageBoxes& messages)
-        : folder_(std::move(folder))
-        , library_(messages) {}
+    explicit MetaStockRun(std::filesystem::path folder)
+        : folder_(std::move(folder)) {}
     ~MetaStockRun() { library_.CloseFolder(); }
     MetaStockRun(const MetaStockRun&) = delete;
     MetaStockRun& operator=(const MetaStockRun&) = delete;

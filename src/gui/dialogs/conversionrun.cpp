@@ -36,8 +36,7 @@ private:
 ConversionRun::ConversionRun(QWidget& owner, MessageBoxes& messages, Profile* profile)
     : owner_(owner)
     , messages_(messages)
-    , profile_(profile)
-    , runMessages_(task_.Context(), messages) {}
+    , profile_(profile) {}
 
 bool ConversionRun::Start(std::unique_ptr<Conversion> conversion, SymbolList symbols,
                           const std::filesystem::path& target) {

@@ -5,7 +5,6 @@
 #include "core/base/profile.h"
 #include "core/convert/conversion.h"
 #include "gui/tasks/backgroundtask.h"
-#include "gui/tasks/taskmessages.h"
 
 #include <QObject>
 
@@ -30,8 +29,6 @@ public:
     bool Start(std::unique_ptr<Conversion> conversion, SymbolList symbols,
                const std::filesystem::path& target);
     bool IsRunning() const { return task_.IsRunning(); }
-    // Message boxes for the conversion to show from the run's thread.
-    MessageBoxes& MessagesFromTheRun() { return runMessages_; }
 
 Q_SIGNALS:
     // The run has ended and its summary was closed.
@@ -44,7 +41,6 @@ private:
     MessageBoxes& messages_;
     Profile* profile_;
     BackgroundTask task_;
-    TaskMessages runMessages_;
 };
 
 } // namespace tessaly

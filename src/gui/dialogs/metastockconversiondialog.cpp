@@ -73,7 +73,7 @@ void MetaStockConversionDialog::Browse() {
 }
 
 void MetaStockConversionDialog::Convert() {
-    run_.Start(std::make_unique<MetaStockConversion>(dataFolder_, run_.MessagesFromTheRun()),
+    run_.Start(std::make_unique<MetaStockConversion>(dataFolder_),
                SplitSymbolList(symbols_->text().toStdString()),
                OutputFolderFromText(output_->text(), dataFolder_));
 }

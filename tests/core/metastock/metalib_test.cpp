@@ -63,8 +63,7 @@ protected:
     test::ScopedClock clock{test::TestClock()};
     test::TempFolder temp;
     std::filesystem::path folder = temp / "ms";
-    test::ScriptedMessageBoxes messages;
-    MetaLib lib{messages};
+    MetaLib lib;
 };
 
 TEST_F(MetaLibTest, NewFolderHoldsEmptyMasterAndEmaster) {
@@ -222,14 +221,12 @@ TEST_F(MetaLibTest, ExistingFilesAreFoundInAnyCase) {
     EXPECT_EQ(Read("master").substr(53 + 25, 4), Mbf(1050228.0f));
 }
 
-TEST_F(MetaLibTest, MissingSecurityIsReportedByMessage) {
-    EXPECT_FALSE(lib.UpdateSecurityDates("NONE", 1, 2, Periodicity::Daily));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Can not find security: NONE");
-    EXPECT_EQ(messages.shown[0].caption, "MetaLib");
-    EXPECT_FALSE(lib.DeleteSecurity("NONE"));
-    EXPECT_FALSE(lib.ChangeSecurity("NONE", "a", "b"));
-    EXPECT_EQ(messages.shown.size(), 3u);
+TEST_F(MetaLibTest, MissingSecurityIsAnError) {
+    const MetaStockError missing = NoSuchSecurity("NONE");
+    EXPECT_EQ(missing.kind, MetaStockError::Kind::NoSecurity);
+    EXPECT_EQ(lib.UpdateSecurityDates("NONE", 1, 2, Periodicity::Daily).Error(), missing);
+    EXPECT_EQ(lib.DeleteSecurity("NONE").Error(), missing);
+    EXPECT_EQ(lib.ChangeSecurity("NONE", "a", "b").Error(), missing);
 }
 
 // A data file no master file lists may still be someone's history: a new security takes the first
@@ -295,35 +292,16 @@ TEST_F(MetaLibTest, DeletingAnXmasterSecurityKeepsTheFileShape) {
     EXPECT_EQ(x.back(), '\0');
 }
 
-TEST_F(MetaLibTest, DeleteSecuritiesTakesRunsOfLetters) {
-    for (const char* symbol : {"IBM", "MSFT", "DELL", "KEEP"})
-        ASSERT_TRUE(lib.AddSecurity(symbol, symbol, Periodicity::Daily));
-    EXPECT_TRUE(lib.DeleteSecurities("IBM, MSFT;DELL"));
-    const auto left = lib.ListSecurities();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].symbol, "KEEP");
-    EXPECT_TRUE(messages.shown.empty());
-    // A run longer than 11 letters is refused and deletes nothing.
-    ASSERT_TRUE(lib.AddSecurity("ABCDEFGHIJKL", "x", Periodicity::Daily));
-    EXPECT_FALSE(lib.DeleteSecurities("ABCDEFGHIJKL"));
-    EXPECT_EQ(lib.ListSecurities().size(), 2u);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Symbol too long: ABCDEFGHIJKL");
-}
-
 TEST_F(MetaLibTest, DeleteSecurityByFileNumber) {
     AddMany(4);
     EXPECT_TRUE(lib.DeleteSecurityByFile("F3.DAT"));
     EXPECT_FALSE(Exists("F3.DAT"));
     EXPECT_FALSE(lib.LookupSecurity("S3"));
     EXPECT_EQ(lib.ListSecurities().size(), 3u);
-    EXPECT_TRUE(messages.shown.empty());
     for (const char* name : {"F9.DAT", "F3.DAT", "G1.DAT", "F.DAT", "Fx.DAT"}) {
-        messages.shown.clear();
-        EXPECT_FALSE(lib.DeleteSecurityByFile(name)) << name;
-        ASSERT_EQ(messages.shown.size(), 1u) << name;
-        EXPECT_EQ(messages.shown[0].text, "Can not find security file");
-        EXPECT_EQ(messages.shown[0].caption, "MetaLib");
+        const MetaStockResult deleted = lib.DeleteSecurityByFile(name);
+        ASSERT_FALSE(deleted) << name;
+        EXPECT_EQ(deleted.Error().kind, MetaStockError::Kind::NoSecurity) << name;
     }
     EXPECT_EQ(lib.ListSecurities().size(), 3u);
 }
@@ -428,8 +406,7 @@ struct DamagedFolder {
     test::ScopedClock clock{test::TestClock()};
     test::TempFolder temp;
     std::filesystem::path folder = temp.Path();
-    test::ScriptedMessageBoxes messages;
-    MetaLib lib{messages};
+    MetaLib lib;
 };
 
 struct DamageCase {

@@ -34,7 +34,7 @@ std::string DataFile(std::initializer_list<std::string_view> lines) {
 class MetaStockConversionTest : public testing::Test {
 protected:
     SkippedSymbols Convert(std::string_view symbols) {
-        last = ConvertToMetaStock(SplitSymbolList(symbols), data.Path(), out, messages);
+        last = ConvertToMetaStock(SplitSymbolList(symbols), data.Path(), out);
         return last.skipped;
     }
     std::string Read(std::string_view name) const { return test::ReadFile(out / std::string(name)); }
@@ -49,7 +49,6 @@ protected:
     test::TempFolder data;
     test::TempFolder output;
     std::filesystem::path out = output / "metastock";
-    test::ScriptedMessageBoxes messages;
     ConversionReport last;
 };
 
@@ -110,13 +109,12 @@ TEST_F(MetaStockConversionTest, NewFolderGetsOneDataFilePerSecurityInListOrder) 
     EXPECT_EQ(master[53 * 3 + 33], 'D');
     EXPECT_EQ(Read("EMASTER")[192 * 3 + 60], 'D');
 
-    MetaLib lib(messages);
+    MetaLib lib;
     ASSERT_TRUE(lib.OpenFolder(out));
     const auto securities = lib.ListSecurities();
     ASSERT_EQ(securities.size(), 3u);
     EXPECT_EQ(securities[1].symbol, "AAA");
     EXPECT_EQ(securities[1].firstDate, 20261210);
-    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(MetaStockConversionTest, SecondConversionWithoutNewDataChangesNoByte) {
@@ -193,7 +191,7 @@ TEST_F(MetaStockConversionTest, UnusableSymbolsAreSkippedWithTheirReason) {
 TEST_F(MetaStockConversionTest, UnreadableLinesBecomeNoRecords) {
     test::WriteFile(data / "AAA.csv", DataFile({"x,1,2", "10-Dec-26,1,1,1,1,100,1", "0,0,0,0,0,0,0"}));
     ASSERT_EQ(Convert("AAA"), SkippedSymbols{});
-    MetaLib library(messages);
+    MetaLib library;
     ASSERT_TRUE(library.OpenFolder(out));
     const auto read = library.ReadRecordsOf("AAA");
     ASSERT_TRUE(read);
@@ -280,17 +278,16 @@ TEST_F(MetaStockConversionTest, CancelledRunLeavesAWholeFolderOfTheSecuritiesDon
         data.Write(std::string(symbol) + ".csv", DataFile({"28-Feb-05,1,2,0.5,1.5,100,1.5"}));
     test::StoppingConversion twoOfFour(2);
     const ConversionReport report =
-        MetaStockConversion(data.Path(), messages).Convert({"AAA", "BBB", "CCC", "DDD"}, out, twoOfFour);
+        MetaStockConversion(data.Path()).Convert({"AAA", "BBB", "CCC", "DDD"}, out, twoOfFour);
     EXPECT_TRUE(report.cancelled);
     EXPECT_EQ(report.converted, 2u);
     EXPECT_EQ(twoOfFour.reports.back(), (std::pair<std::int64_t, std::int64_t>{2, 4}));
-    MetaLib library(messages);
+    MetaLib library;
     ASSERT_TRUE(library.OpenFolder(out));
     const auto securities = library.ListSecurities();
     ASSERT_EQ(securities.size(), 2u);
     EXPECT_EQ(securities[0].symbol, "AAA");
     EXPECT_EQ(securities[1].symbol, "BBB");
-    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace tessaly

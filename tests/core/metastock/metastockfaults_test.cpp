@@ -31,7 +31,7 @@ std::string Source(int firstDay, int days, double price = 1.0) {
 class MetaStockFaultTest : public testing::Test {
 protected:
     SkippedSymbols Convert(std::string_view symbols) {
-        last = ConvertToMetaStock(SplitSymbolList(symbols), data.Path(), out, messages);
+        last = ConvertToMetaStock(SplitSymbolList(symbols), data.Path(), out);
         return last.skipped;
     }
     std::map<std::string, std::vector<DataRecord>> Strict(bool datesAgree = true) {
@@ -62,7 +62,6 @@ protected:
     test::TempFolder data;
     test::TempFolder output;
     std::filesystem::path out = output / "metastock";
-    test::ScriptedMessageBoxes messages;
     ConversionReport last;
 };
 
@@ -172,7 +171,7 @@ TEST_F(MetaStockFaultTest, DuplicateFileNumbersStopTheFolderUntouched) {
     const SkippedSymbols skipped = Convert("A B");
     EXPECT_TRUE(Mentions(skipped, "B", "F1.DAT is listed for both A and B"));
     EXPECT_EQ(Snapshot(), before);
-    MetaLib library(messages);
+    MetaLib library;
     ASSERT_TRUE(library.OpenFolder(out));
     const MetaStockResult found = library.FindSecurity("B");
     ASSERT_FALSE(found);
@@ -221,7 +220,6 @@ TEST_F(MetaStockFaultTest, UnreadableLinesAreSkippedAndCounted) {
                Source(1, 2) + "\r\n3-Mar-05,x,1,1,1,1,1\r\nnot a date,1,1,1,1,1,1\r\n0,1,1,1,1,1,1");
     ASSERT_TRUE(Convert("MSFT").empty());
     EXPECT_EQ(last.notes, std::vector<std::string>{"3 unreadable lines skipped in MSFT.csv"});
-    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Strict()["MSFT"].size(), 2u);
 }
 

@@ -17,21 +17,19 @@ const std::vector<std::string> kSymbols = {"AAA", "BBB", "CCC"};
 
 TEST(MetaStockGoldenTest, MakesAndUpdatesTheSameFolder) {
     test::ScopedClock clock(test::TestClock());
-    test::ScriptedMessageBoxes messages;
     test::TempFolder output;
     const auto out = output / "metastock";
 
-    const ConversionReport made = ConvertToMetaStock(kSymbols, kGolden / "input", out, messages);
+    const ConversionReport made = ConvertToMetaStock(kSymbols, kGolden / "input", out);
     EXPECT_TRUE(made.skipped.empty());
     EXPECT_EQ(made.converted, kSymbols.size());
     EXPECT_TRUE(test::SameFiles(kGolden / "metastock", out));
     // AAA gains two records, BBB is adjusted anew, CCC stays as it was.
-    const ConversionReport updated = ConvertToMetaStock(kSymbols, kGolden / "input-later", out, messages);
+    const ConversionReport updated = ConvertToMetaStock(kSymbols, kGolden / "input-later", out);
     EXPECT_TRUE(updated.skipped.empty());
     EXPECT_TRUE(test::SameFiles(kGolden / "metastock-later", out));
     EXPECT_EQ(made.notes, std::vector<std::string>{"3 unreadable lines skipped in BBB.csv"});
     EXPECT_EQ(updated.notes, made.notes);
-    EXPECT_TRUE(messages.asked.empty());
 }
 
 } // namespace

@@ -294,8 +294,8 @@ private Q_SLOTS:
     void MetaStockFolderButtonListsTheOutputFolder() {
         ScriptedMessageBoxes messages;
         const std::filesystem::path out = *data_ / "ms";
-        QVERIFY(ConvertToMetaStock(std::vector<std::string>{"AAA", "BBB"}, data_->Path(), out, messages)
-                    .skipped.empty());
+        QVERIFY(
+            ConvertToMetaStock(std::vector<std::string>{"AAA", "BBB"}, data_->Path(), out).skipped.empty());
         MetaStockConversionDialog dialog(u" AAA"_s, data_->Path(), messages);
         dialog.OutputEdit().setText(Text(out));
         dialog.show();

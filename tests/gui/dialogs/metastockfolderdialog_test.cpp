@@ -57,8 +57,7 @@ void Type(QWidget* edit, const QString& text) {
 
 // The symbols of the folder as the MetaStock library lists them, with their record counts.
 std::map<std::string, std::size_t> Stored(const std::filesystem::path& folder) {
-    ScriptedMessageBoxes messages;
-    MetaLib library(messages);
+    MetaLib library;
     std::map<std::string, std::size_t> stored;
     if (!library.OpenFolder(folder))
         return stored;
@@ -80,9 +79,7 @@ private Q_SLOTS:
         data_->Write("BBB.csv", History(5));
         data_->Write("CCC.csv", History(2));
         folder_ = *data_ / "metastock";
-        ScriptedMessageBoxes messages;
-        QVERIFY(ConvertToMetaStock(std::vector<std::string>{"BBB", "AAA", "CCC"}, data_->Path(), folder_,
-                                   messages)
+        QVERIFY(ConvertToMetaStock(std::vector<std::string>{"BBB", "AAA", "CCC"}, data_->Path(), folder_)
                     .skipped.empty());
         messages_ = std::make_unique<ScriptedMessageBoxes>();
         dialog_ = std::make_unique<MetaStockFolderDialog>(*messages_);
