@@ -171,7 +171,7 @@ std::string FolderSymbols(const std::filesystem::path& folder, Periodicity perio
     std::vector<std::string> symbols;
     for (const std::string& name : ListSecurityFileNames(folder)) {
         const auto row = ReadSecurityRow(folder / name);
-        if (row && (row->periodicity == periodicity || row->firstDate.empty()))
+        if (row && (row->periodicity == periodicity || row->firstDate.text.empty()))
             symbols.push_back(row->symbol);
     }
     return JoinSymbols(symbols);

@@ -13,9 +13,9 @@ namespace {
 std::string ListLine(const SecurityRow& row, bool withRecords) {
     const std::string periodicity(PeriodicityText(row.periodicity));
     if (!withRecords)
-        return TsvRow({row.symbol, periodicity, row.firstDate, row.lastDate, row.trend});
-    return TsvRow(
-        {row.symbol, periodicity, row.firstDate, row.lastDate, row.trend, std::to_string(row.records)});
+        return TsvRow({row.symbol, periodicity, row.firstDate.text, row.lastDate.text, row.trend});
+    return TsvRow({row.symbol, periodicity, row.firstDate.text, row.lastDate.text, row.trend,
+                   std::to_string(row.records)});
 }
 
 } // namespace

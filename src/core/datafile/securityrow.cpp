@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/datafile/securityrow.h"
 
+#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/fileends.h"
 #include "core/datafile/securityfiles.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaly {
+
+ListedDate ReadListedDate(std::string text) {
+    auto day = ReadStoredDate(text);
+    return {std::move(text), day};
+}
 
 std::optional<SecurityRow> ReadSecurityRow(const std::filesystem::path& path, bool withRecordCount) {
     const FileEnds file(path, std::max({kTailForLastDate, kTailForTrend, kTailForPeriodicity}));
@@ -17,8 +24,8 @@ std::optional<SecurityRow> ReadSecurityRow(const std::filesystem::path& path, bo
     row.fileName = path.filename().string();
     row.symbol = SymbolFromFileName(row.fileName);
     row.periodicity = PeriodicityOfTail(file.Tail());
-    row.firstDate = FirstDateOfLines(file.Header(), file.FirstRecord());
-    row.lastDate = LastDateOfTail(file.Tail());
+    row.firstDate = ReadListedDate(FirstDateOfLines(file.Header(), file.FirstRecord()));
+    row.lastDate = ReadListedDate(LastDateOfTail(file.Tail()));
     row.trend = TrendOfTail(file.Tail());
     if (withRecordCount) {
         const std::uint64_t lines = file.CountLines();

@@ -3,6 +3,7 @@
 
 #include "core/datafile/periodicity.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,13 +12,26 @@
 
 namespace tessaly {
 
+// The date of a first or last record as the list shows it: the text the file holds, shown as it is
+// ("0" or a header's word included), and the day it reads as, which orders the list. A damaged
+// date keeps its place in that order (32-Jan-05 is a day of January 2005 that is not ok()); text
+// that does not read as a date has no day.
+struct ListedDate {
+    std::string text;
+    std::optional<std::chrono::year_month_day> day;
+
+    bool operator==(const ListedDate&) const = default;
+};
+
+ListedDate ReadListedDate(std::string text);
+
 // What the securities list shows of one security data file.
 struct SecurityRow {
     std::string symbol;                     // the file name up to its last dot, in upper case, whole
     std::string fileName;                   // the real name on disk
     std::optional<Periodicity> periodicity; // nullopt when the records cannot tell it
-    std::string firstDate;
-    std::string lastDate;
+    ListedDate firstDate;
+    ListedDate lastDate;
     std::string trend;
     std::int64_t records = 0;
 };

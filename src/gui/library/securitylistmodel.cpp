@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/securitylistmodel.h"
 
-#include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
 #include "gui/library/securitytransfer.h"
@@ -30,24 +29,22 @@ std::string_view SortText(const SecurityRow& row, int column) {
 }
 
 // The places of `rows` in the order of `column`, the first `inOrder` of them in that order already:
-// the rest are sorted and merged in among them, which gives what a stable sort of all gives. Dates
-// are read once each, not at every comparison: the list is sorted again with each batch that arrives.
+// the rest are sorted and merged in among them, which gives what a stable sort of all gives: the list
+// is sorted again with each batch that arrives. Dates sort by the day they read as.
 std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Qt::SortOrder order,
                              std::size_t inOrder) {
     std::vector<int> places(rows.size());
     std::iota(places.begin(), places.end(), 0);
     const bool dates =
         column == SecurityListModel::FirstDateColumn || column == SecurityListModel::LastDateColumn;
-    std::vector<std::optional<std::chrono::year_month_day>> days;
-    if (dates)
-        for (const SecurityRow& row : rows)
-            days.push_back(
-                ReadStoredDate(column == SecurityListModel::FirstDateColumn ? row.firstDate : row.lastDate));
+    const auto day = [column](const SecurityRow& row) {
+        return column == SecurityListModel::FirstDateColumn ? row.firstDate.day : row.lastDate.day;
+    };
     const auto less = [&](int a, int b) {
         const auto left = static_cast<std::size_t>(order == Qt::AscendingOrder ? a : b);
         const auto right = static_cast<std::size_t>(order == Qt::AscendingOrder ? b : a);
         if (dates)
-            return days[left] < days[right];
+            return day(rows[left]) < day(rows[right]);
         return SortText(rows[left], column) < SortText(rows[right], column);
     };
     const auto added = places.begin() + static_cast<std::ptrdiff_t>(std::min(inOrder, places.size()));
@@ -86,9 +83,9 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
     case PeriodicityColumn:
         return QString::fromLatin1(PeriodicityText(row.periodicity));
     case FirstDateColumn:
-        return QString::fromStdString(row.firstDate);
+        return QString::fromStdString(row.firstDate.text);
     case LastDateColumn:
-        return QString::fromStdString(row.lastDate);
+        return QString::fromStdString(row.lastDate.text);
     case TrendColumn:
         return QString::fromStdString(row.trend);
     default:

@@ -59,8 +59,10 @@ TEST_P(ReaderTest, ReadsTheSameRowFromTheFileEnds) {
     const ReaderCase& c = GetParam();
     const auto row = ReadSecurityRow(folder.Write("S.csv", c.content), true);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->firstDate, c.firstDate);
-    EXPECT_EQ(row->lastDate, c.lastDate);
+    EXPECT_EQ(row->firstDate.text, c.firstDate);
+    EXPECT_EQ(row->lastDate.text, c.lastDate);
+    EXPECT_EQ(row->firstDate.day, ReadStoredDate(c.firstDate));
+    EXPECT_EQ(row->lastDate.day, ReadStoredDate(c.lastDate));
     EXPECT_EQ(row->trend, c.trend);
     EXPECT_EQ(PeriodicityText(row->periodicity), c.periodicity);
     EXPECT_EQ(row->records, c.records);
@@ -131,8 +133,8 @@ TEST(ReaderTest, RowOfALargeFileMatchesTheLineReaders) {
     TextFile file(path);
     const auto row = ReadSecurityRow(path, true);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->firstDate, GetFirstDate(file));
-    EXPECT_EQ(row->lastDate, GetLastDate(file));
+    EXPECT_EQ(row->firstDate.text, GetFirstDate(file));
+    EXPECT_EQ(row->lastDate.text, GetLastDate(file));
     EXPECT_EQ(row->trend, GetTrend(file));
     EXPECT_EQ(row->periodicity, GetPeriodicity(file));
     EXPECT_EQ(row->records, 3000);

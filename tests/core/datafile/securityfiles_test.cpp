@@ -10,6 +10,8 @@
 namespace tessaly {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(SecurityFileNameTest, TheCsvTest) {
     EXPECT_TRUE(IsSecurityFileName("IBM.csv"));
     EXPECT_TRUE(IsSecurityFileName("ibm.csv"));
@@ -60,8 +62,8 @@ TEST(SecurityRowTest, ListsOnlyDataFilesWithTheirValues) {
     EXPECT_EQ(row->symbol, "IBM");
     EXPECT_EQ(row->fileName, "ibm.csv");
     EXPECT_EQ(row->periodicity, Periodicity::Daily);
-    EXPECT_EQ(row->firstDate, "3-Jan-05");
-    EXPECT_EQ(row->lastDate, "4-Jan-05");
+    EXPECT_EQ(row->firstDate, (ListedDate{"3-Jan-05", 2005y / 1 / 3}));
+    EXPECT_EQ(row->lastDate, (ListedDate{"4-Jan-05", 2005y / 1 / 4}));
     EXPECT_EQ(row->trend, "+-===");
     EXPECT_EQ(row->records, 2);
     EXPECT_FALSE(ReadSecurityRow(folder / "missing.csv"));

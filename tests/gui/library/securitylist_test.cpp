@@ -298,8 +298,8 @@ private Q_SLOTS:
             row.fileName = "F" + std::to_string(i) + ".csv";
             if (i % 3 != 0)
                 row.periodicity = i % 3 == 1 ? tessaly::Periodicity::Daily : tessaly::Periodicity::Weekly;
-            row.firstDate = dates[i % 6];
-            row.lastDate = dates[(i * 5) % 6];
+            row.firstDate = tessaly::ReadListedDate(dates[i % 6]);
+            row.lastDate = tessaly::ReadListedDate(dates[(i * 5) % 6]);
             row.trend = trends[(i * 2) % 6];
             rows.push_back(row);
         }

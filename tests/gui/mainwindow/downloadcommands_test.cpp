@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(std::filesystem::exists(UserDataFolder() / "report.txt"));
         QCOMPARE(frame.List().Model().rowCount(), 2);
         for (int row = 0; row < 2; ++row)
-            QVERIFY(frame.List().Model().Row(row).lastDate != "4-Jan-07");
+            QVERIFY(frame.List().Model().Row(row).lastDate.text != "4-Jan-07");
         QVERIFY(frame.grab().save(Artifact("mainwindow-after-download.png")));
 
         QStringList again;
@@ -251,8 +251,9 @@ private Q_SLOTS:
         QCOMPARE(rowsAfter, 2);
         const int lower = frame.List().Model().RowOfFile("msft.csv");
         QVERIFY(lower >= 0);
-        QCOMPARE(frame.List().Model().Row(lower).lastDate, std::string("4-Jan-07"));
-        QVERIFY(frame.List().Model().Row(frame.List().Model().RowOfFile("MSFT.csv")).lastDate != "4-Jan-07");
+        QCOMPARE(frame.List().Model().Row(lower).lastDate.text, std::string("4-Jan-07"));
+        QVERIFY(frame.List().Model().Row(frame.List().Model().RowOfFile("MSFT.csv")).lastDate.text !=
+                "4-Jan-07");
     }
 };
 
