@@ -31,6 +31,7 @@ int RunOption(Arguments& arguments);
 int RunConvertMetaStock(Arguments& arguments);
 int RunMetaStock(Arguments& arguments);
 int RunSchedule(Arguments& arguments);
+int RunCheck(Arguments& arguments);
 
 // Names every skipped symbol with its reason on standard error; the exit status of a conversion.
 int ReportSkippedSymbols(const SkippedSymbols& skipped);

@@ -61,6 +61,19 @@ constexpr std::array kCommands = {
         "Exit status: 0 all fine, 1 some symbols failed (or a failure), 2 nothing could be done,\n"
         "64 bad usage, 130 interrupted.\n",
         RunDownload},
+    Command{"check", "check [--folder DIR] [--recursive] [--kind KIND,...] [--json] [SYMBOL...]",
+            "Checks the histories of the folder's data files (or of the symbols) against their markets'\n"
+            "trading calendars and each other and prints one finding a line: symbol, kind, first and last\n"
+            "date (YYYY-MM-DD) and what was found, separated by tabs; a summary on standard error.\n"
+            "Kinds: hole, closed, stale, units, split, spike, bar, order, unreadable, period.\n"
+            "\n"
+            "  --folder DIR     the folder of the security data files (default: the current directory)\n"
+            "  --recursive      the folders below it too\n"
+            "  --kind KIND,...  only findings of these kinds\n"
+            "  --json           the findings as a JSON array of objects with those fields\n"
+            "\n"
+            "Exit status: 0 clean, 1 findings, 2 nothing could be checked, 64 bad usage.\n",
+            RunCheck},
     Command{"report", "report",
             "Prints the report of the last download: records added, symbol and status, separated by tabs,\n"
             "the last security first.\n",

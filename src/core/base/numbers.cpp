@@ -110,6 +110,14 @@ std::string FormatInteger(std::int64_t value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatCount(std::int64_t value) {
+    std::string digits = FormatInteger(value);
+    const std::size_t sign = digits.front() == '-' ? 1 : 0;
+    for (std::size_t at = digits.size(); at > sign + 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
 std::string FormatPrice(double value) {
     char buffer[64];
     const int length = std::snprintf(buffer, sizeof buffer, "%.2f", value);

@@ -41,6 +41,13 @@ TEST(ReadIntegerTest, TakesSignAndDigits) {
     EXPECT_EQ(ReadInteger("99999999999999999999999"), std::numeric_limits<std::int64_t>::max());
 }
 
+TEST(FormatTest, CountsAreGroupedByThousands) {
+    EXPECT_EQ(FormatCount(0), "0");
+    EXPECT_EQ(FormatCount(999), "999");
+    EXPECT_EQ(FormatCount(5063), "5,063");
+    EXPECT_EQ(FormatCount(-1234567), "-1,234,567");
+}
+
 TEST(FormatTest, WritesAsPrintfWould) {
     EXPECT_EQ(FormatInteger(0), "0");
     EXPECT_EQ(FormatInteger(-42), "-42");

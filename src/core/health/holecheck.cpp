@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/health/holecheck.h"
+
+#include "core/calendar/tradingcalendar.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tessaly {
+
+using namespace std::chrono;
+
+namespace {
+
+// Fewer histories of a market than this tell nothing about a day by what they have in common.
+constexpr int kEnoughPeers = 3;
+
+bool IsWeekday(sys_days day) {
+    const weekday w{day};
+    return w != Saturday && w != Sunday;
+}
+
+// The start of the week (its Monday) or month of `day`.
+sys_days PeriodOf(sys_days day, Periodicity periodicity) {
+    if (periodicity == Periodicity::Weekly)
+        return day - (weekday{day} - Monday);
+    const year_month_day date{day};
+    return sys_days{date.year() / date.month() / 1};
+}
+
+sys_days NextPeriod(sys_days period, Periodicity periodicity) {
+    if (periodicity == Periodicity::Weekly)
+        return period + days{7};
+    const year_month_day date{period};
+    return sys_days{year_month_day{date.year() / date.month() / 1} + months{1}};
+}
+
+// A run of missing sessions (weeks, months) being gathered into one finding.
+class HoleRun {
+public:
+    HoleRun(std::vector<Finding>& findings, std::string unit)
+        : findings_(findings)
+        , unit_(std::move(unit)) {}
+    ~HoleRun() { End(); }
+    HoleRun(const HoleRun&) = delete;
+    HoleRun& operator=(const HoleRun&) = delete;
+
+    void Add(sys_days first, sys_days last) {
+        if (count_ == 0)
+            first_ = first;
+        last_ = last;
+        ++count_;
+    }
+    void End() {
+        if (count_ > 0)
+            findings_.push_back(
+                {FindingKind::Hole, first_, last_,
+                 std::to_string(count_) + " " + unit_ + (count_ == 1 ? "" : "s") + " without a record"});
+        count_ = 0;
+    }
+
+private:
+    std::vector<Finding>& findings_;
+    std::string unit_;
+    sys_days first_{};
+    sys_days last_{};
+    int count_ = 0;
+};
+
+// Whether the market traded on `day` though `history` has no record of it.
+bool IsHole(const DaysOfRecords& history, const MarketDays& markets, sys_days day) {
+    const int others = markets.Covering(history.market, day) - 1;
+    const int having = markets.Having(history.market, day);
+    const TradingCalendar* calendar = history.market ? &TradingCalendar::Of(*history.market) : nullptr;
+    if (calendar && calendar->IsSession(day))
+        return !(others >= kEnoughPeers && having == 0);
+    return others >= kEnoughPeers - 1 && having * 2 > others;
+}
+
+void FindDailyHoles(const DaysOfRecords& history, const MarketDays& markets, std::vector<Finding>& findings) {
+    const TradingCalendar* calendar = history.market ? &TradingCalendar::Of(*history.market) : nullptr;
+    HoleRun run(findings, "session");
+    for (sys_days day = history.first; day <= history.last; day += days{1}) {
+        if (history.Has(day)) {
+            run.End();
+            const bool closed = calendar && calendar->Knows(day) && !calendar->IsSession(day);
+            if (closed && markets.Having(history.market, day) == 1)
+                findings.push_back(
+                    {FindingKind::Closed, day, day, "a record on a day the market was closed"});
+        } else if (IsWeekday(day) && IsHole(history, markets, day)) {
+            run.Add(day, day);
+        }
+    }
+}
+
+// Whether the market had a session in the week or month from `period`; true when that is not known.
+bool HadSession(const DaysOfRecords& history, sys_days period, sys_days end) {
+    if (!history.market)
+        return true;
+    const TradingCalendar& calendar = TradingCalendar::Of(*history.market);
+    for (sys_days day = period; day < end; day += days{1})
+        if (!calendar.Knows(day) || calendar.IsSession(day))
+            return true;
+    return false;
+}
+
+void FindPeriodHoles(const DaysOfRecords& history, std::vector<Finding>& findings) {
+    const Periodicity periodicity = history.periodicity;
+    HoleRun run(findings, periodicity == Periodicity::Weekly ? "week" : "month");
+    sys_days day = history.first;
+    for (sys_days period = PeriodOf(history.first, periodicity); period <= history.last;) {
+        const sys_days next = NextPeriod(period, periodicity);
+        bool has = false;
+        for (; day < next && day <= history.last; day += days{1})
+            has = has || history.Has(day);
+        if (has)
+            run.End();
+        else if (HadSession(history, period, next))
+            run.Add(period, next - days{1});
+        period = next;
+    }
+}
+
+} // namespace
+
+DaysOfRecords DaysOfRecords::Of(std::size_t index, std::optional<Market> market, Periodicity periodicity,
+                                const std::vector<StoredBar>& bars) {
+    DaysOfRecords days{index, market, periodicity, {}, {}, {}};
+    if (bars.empty())
+        return days;
+    const auto [low, high] = std::minmax_element(
+        bars.begin(), bars.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+    days.first = sys_days{low->date};
+    days.last = sys_days{high->date};
+    days.present.assign(static_cast<std::size_t>((days.last - days.first).count()) + 1, false);
+    for (const StoredBar& bar : bars)
+        days.present[static_cast<std::size_t>((sys_days{bar.date} - days.first).count())] = true;
+    return days;
+}
+
+bool DaysOfRecords::Has(sys_days day) const {
+    if (present.empty() || day < first || day > last)
+        return false;
+    return present[static_cast<std::size_t>((day - first).count())];
+}
+
+MarketDays::MarketDays(const std::vector<DaysOfRecords>& histories) {
+    std::map<int, std::pair<sys_days, sys_days>> spans;
+    for (const DaysOfRecords& history : histories) {
+        if (history.Empty() || history.periodicity != Periodicity::Daily)
+            continue;
+        auto [it, added] = spans.try_emplace(Key(history.market), history.first, history.last);
+        it->second = {std::min(it->second.first, history.first), std::max(it->second.second, history.last)};
+    }
+    for (const auto& [key, span] : spans) {
+        Counts& counts = counts_[key];
+        counts.start = span.first;
+        const auto size = static_cast<std::size_t>((span.second - span.first).count()) + 2;
+        counts.having.assign(size, 0);
+        counts.covering.assign(size, 0);
+    }
+    for (const DaysOfRecords& history : histories) {
+        if (history.Empty() || history.periodicity != Periodicity::Daily)
+            continue;
+        Counts& counts = counts_[Key(history.market)];
+        const auto offset = static_cast<std::size_t>((history.first - counts.start).count());
+        for (std::size_t i = 0; i < history.present.size(); ++i)
+            counts.having[offset + i] += history.present[i] ? 1 : 0;
+        ++counts.covering[offset];
+        --counts.covering[offset + history.present.size()];
+    }
+    for (auto& [key, counts] : counts_)
+        for (std::size_t i = 1; i < counts.covering.size(); ++i)
+            counts.covering[i] += counts.covering[i - 1];
+}
+
+int MarketDays::Having(std::optional<Market> market, sys_days day) const {
+    const auto it = counts_.find(Key(market));
+    if (it == counts_.end() || day < it->second.start)
+        return 0;
+    const auto index = static_cast<std::size_t>((day - it->second.start).count());
+    return index < it->second.having.size() ? it->second.having[index] : 0;
+}
+
+int MarketDays::Covering(std::optional<Market> market, sys_days day) const {
+    const auto it = counts_.find(Key(market));
+    if (it == counts_.end() || day < it->second.start)
+        return 0;
+    const auto index = static_cast<std::size_t>((day - it->second.start).count());
+    return index < it->second.covering.size() ? it->second.covering[index] : 0;
+}
+
+void FindHolesAndClosedDays(const DaysOfRecords& history, const MarketDays& markets,
+                            std::vector<Finding>& findings) {
+    if (history.Empty())
+        return;
+    if (history.periodicity == Periodicity::Daily)
+        FindDailyHoles(history, markets, findings);
+    else
+        FindPeriodHoles(history, findings);
+}
+
+} // namespace tessaly
