@@ -137,6 +137,11 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
                             [&folder, files] { return RunInChild([&] { ReadEveryLine(folder, *files); }); }};
     auto wc = std::make_shared<Names>(Names{"wc", "-l"});
     wc->insert(wc->end(), files->begin(), files->end());
+    auto cat = std::make_shared<Names>(Names{"cat"});
+    cat->insert(cat->end(), files->begin(), files->end());
+    // check exits 1 when it finds something, which a generated library may well give.
+    const Names check = {"sh", "-c", "\"$0\" check --folder \"$1\"; test $? -le 1", CliProgram(),
+                         folder.string()};
     const std::filesystem::path empty = folder.parent_path() / "empty";
     std::filesystem::create_directories(empty);
     std::vector<Job> jobs = {
@@ -158,6 +163,10 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
          {[] {}, [wc, &folder] { return RunCommand(*wc, folder); }},
          everyLine,
          CliCommand({"list", "--folder", folder.string()})},
+        {"check, " + count + " files, vs cat",
+         {[] {}, [cat, &folder] { return RunCommand(*cat, folder); }},
+         std::nullopt,
+         {[] {}, [check, &folder] { return RunCommand(check, folder); }}},
     };
 #ifdef TESSALY_COLDSTART
     jobs.push_back(ColdStartJob(library, headsAndTails, count));

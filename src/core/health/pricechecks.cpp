@@ -138,9 +138,13 @@ void CheckSpikes(const std::vector<StoredBar>& bars, std::vector<Finding>& findi
             continue;
         const double moveIn = std::log(in);
         const double moveOut = std::log(out);
-        const double limit = std::max(0.1, 8 * 1.4826 * TypicalMove(bars, i, 20));
         const bool undone = moveIn * moveOut < 0 && std::abs(moveIn + moveOut) < 0.3 * std::abs(moveIn);
-        if (std::abs(moveIn) > limit && std::abs(moveOut) > limit && undone)
+        // A tenth is the least a spike moves; the security's own moves are looked at only then.
+        constexpr double kLeast = 0.1;
+        if (!undone || std::abs(moveIn) <= kLeast || std::abs(moveOut) <= kLeast)
+            continue;
+        const double limit = std::max(kLeast, 8 * 1.4826 * TypicalMove(bars, i, 20));
+        if (std::abs(moveIn) > limit && std::abs(moveOut) > limit)
             findings.push_back({FindingKind::Spike, bars[i].date, bars[i].date,
                                 "close " + std::to_string(static_cast<int>(std::lround((in - 1) * 100))) +
                                     " % from the bar before, undone by the bar after"});
