@@ -140,7 +140,7 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
     auto cat = std::make_shared<Names>(Names{"cat"});
     cat->insert(cat->end(), files->begin(), files->end());
     // check exits 1 when it finds something, which a generated library may well give.
-    const Names check = {"sh", "-c", "\"$0\" check --folder \"$1\"; test $? -le 1", CliProgram(),
+    const Names check = {"sh", "-c", "\"$0\" check --folder \"$1\" 2>/dev/null; test $? -le 1", CliProgram(),
                          folder.string()};
     const std::filesystem::path empty = folder.parent_path() / "empty";
     std::filesystem::create_directories(empty);
