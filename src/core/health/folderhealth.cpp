@@ -47,6 +47,8 @@ std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folde
     std::vector<SecurityHealth> results;
     std::vector<DaysOfRecords> presences;
     for (const std::string& name : names) {
+        if (options.progress && options.progress->Cancelled())
+            break;
         SecurityHealth health{SymbolFromFileName(name), name, {}};
         const auto history = ReadStoredHistory(folder / name);
         const auto market = MarketOfSymbol(health.symbol);
@@ -58,6 +60,9 @@ std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folde
             presences.push_back(DaysOfRecords::Of(results.size(), market, periodicity, history->bars));
         }
         results.push_back(std::move(health));
+        if (options.progress)
+            options.progress->Report(static_cast<std::int64_t>(results.size()),
+                                     static_cast<std::int64_t>(names.size()));
     }
     const MarketDays markets(presences);
     for (const DaysOfRecords& presence : presences)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/base/progress.h"
 #include "core/health/finding.h"
 
 #include <chrono>
@@ -20,6 +21,8 @@ struct SecurityHealth {
 struct HealthOptions {
     std::vector<FindingKind> kinds; // the kinds to report; every kind when empty
     std::chrono::year_month_day today{};
+    // Told after each file; a cancel ends the reading, and the files read so far are judged.
+    Progress* progress = nullptr;
 };
 
 // Checks the data files `fileNames` of `folder` (every data file of it when the list is empty), in
@@ -28,7 +31,8 @@ struct HealthOptions {
 // missing session is a hole unless none of at least three of them has a record that day (a closure
 // the calendar does not know), a weekday the calendar does not call a session is one where most of
 // them have a record, and a record on a holiday is `closed` when no other security has one.
-// A file that cannot be read is an `unreadable` finding.
+// A file that cannot be read is an `unreadable` finding. A cancelled check gives the files read
+// before it.
 std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folder,
                                               const std::vector<std::string>& fileNames,
                                               const HealthOptions& options);

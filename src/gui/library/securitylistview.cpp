@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/securitylistview.h"
 
+#include "core/datafile/calendar.h"
 #include "gui/library/trash.h"
 
 #include <QApplication>
@@ -238,6 +239,29 @@ bool SecurityListView::ShowSecurityData() {
     dataHeading_->setText(shownSymbol_);
     chart_->SetRecords(dataModel_);
     SwitchDisplayMode();
+    return true;
+}
+
+bool SecurityListView::ShowSecurityAt(const std::string& fileName, std::chrono::year_month_day date) {
+    const int row = model_.RowOfFile(fileName);
+    if (row < 0)
+        return false;
+    if (dataMode_)
+        SwitchDisplayMode();
+    selection_->select(model_.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!ShowSecurityData())
+        return false;
+    for (int record = 0; record < dataModel_.rowCount(); ++record) {
+        const auto day = StoredDate(dataModel_.index(record, 0).data().toString().toStdString());
+        if (day && *day >= date) {
+            const QModelIndex index = dataRows_.mapFromSource(dataModel_.index(record, 0));
+            data_->selectionModel()->select(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            data_->setCurrentIndex(index);
+            data_->scrollTo(index);
+            break;
+        }
+    }
     return true;
 }
 

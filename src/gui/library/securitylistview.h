@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTreeView>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -45,6 +46,10 @@ public:
     void SwitchDisplayMode();
     // Shows the records of the first selected security; false when there is none or it cannot be read.
     bool ShowSecurityData();
+    // Shows the records of the data file `fileName` of the folder shown with the record of `date`
+    // (or the first after it) selected and marked on the chart; false when the file has no row or
+    // cannot be read.
+    bool ShowSecurityAt(const std::string& fileName, std::chrono::year_month_day date);
     bool IsDataDisplayMode() const { return dataMode_; }
     QHeaderView* header() const { return report_->header(); }
     QItemSelectionModel* selectionModel() const { return selection_; }

@@ -10,6 +10,7 @@
 #include "core/symbols/symboldatabase.h"
 #include "core/symbols/symboldatabaseupdate.h"
 #include "gui/dialogs/asciiconversiondialog.h"
+#include "gui/dialogs/checklibrarydialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/newfolderdialog.h"
@@ -315,6 +316,20 @@ void MainWindow::ConvertToMetastock() {
     MetaStockConversionDialog dialog(QString::fromStdString(list_->SelectedSymbolsText()), list_->Folder(),
                                      messages_, this);
     dialog.exec();
+}
+
+void MainWindow::CheckLibrary() {
+    if (checkLibrary_)
+        checkLibrary_->close();
+    auto* dialog = new CheckLibraryDialog(
+        list_->Folder(),
+        [this](const std::string& fileName, std::chrono::year_month_day first, std::chrono::year_month_day) {
+            list_->ShowSecurityAt(fileName, first);
+        },
+        &profile_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    checkLibrary_ = dialog;
+    dialog->show();
 }
 
 void MainWindow::OpenMetaStockFolder() {

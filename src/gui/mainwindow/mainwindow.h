@@ -76,6 +76,7 @@ public:
         ConvertToAscii,
         ConvertToMetastock,
         MetaStockFolder,
+        CheckLibrary,
         UpdateSymbolDatabase,
         CheckForUpdates,
         Contents,
@@ -116,6 +117,8 @@ private:
     void ConvertToAscii();
     void ConvertToMetastock();
     void OpenMetaStockFolder();
+    // Checks the folder shown in a window of its own, beside this one.
+    void CheckLibrary();
     void CheckForProductUpdates();
     // Puts the folder listed last first among the library folders the tree shows as roots.
     void SaveLibraryFolders();
@@ -158,6 +161,7 @@ private:
     HelpFile help_;
     // The progress of the symbol database update while one runs.
     QPointer<QWidget> symbolDatabaseUpdate_;
+    QPointer<QWidget> checkLibrary_;
     // Pastes and drops of data files.
     SecurityTransfer* transfer_;
 };

@@ -173,6 +173,11 @@ void MainWindow::BuildToolsMenu() {
     connect(AddCommand(tools, Command::MetaStockFolder, tr("MetaStock &Folder..."),
                        tr("List, rename and delete the securities of a MetaStock folder")),
             &QAction::triggered, this, &MainWindow::OpenMetaStockFolder);
+    connect(
+        AddCommand(
+            tools, Command::CheckLibrary, tr("Check &Library..."),
+            tr("Look for holes, unit switches, unadjusted splits and bad ticks in the folder's histories")),
+        &QAction::triggered, this, &MainWindow::CheckLibrary);
     tools->addSeparator();
     connect(AddCommand(tools, Command::Settings, tr("&Settings..."),
                        tr("Set the servers Tessaly gets its quotes from")),

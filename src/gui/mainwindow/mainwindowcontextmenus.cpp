@@ -55,6 +55,7 @@ void MainWindow::ShowTreeContextMenu(const QPoint& position) {
     menu.addAction(Action(Command::Paste));
     menu.addSeparator();
     menu.addAction(Action(Command::Refresh));
+    menu.addAction(Action(Command::CheckLibrary));
     ShowPromptsIn(menu, *statusBar());
     menu.exec(tree_->viewport()->mapToGlobal(position));
 }

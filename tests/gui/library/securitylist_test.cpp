@@ -214,6 +214,27 @@ private Q_SLOTS:
         QVERIFY(view.IsDataDisplayMode());
     }
 
+    // A finding of the library check opens its security at the finding's date, from either mode.
+    void ShowSecurityAtSelectsTheRecordOfTheDate() {
+        TempFolder folder;
+        folder.Write("MSFT.csv", "Date,Open,High,Low,Close,Volume\n3-Jan-05,1,2,0.5,1.5,300\n"
+                                 "4-Jan-05,1,2,0.5,1.5,100\n6-Jan-05,1,2,0.5,1.5,200\n");
+        folder.Write("IBM.csv", File("5-Jan-05"));
+        SecurityListView view;
+        view.resize(600, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        QVERIFY(view.ShowSecurityAt("MSFT.csv", std::chrono::year{2005} / 1 / 5));
+        QCOMPARE(view.ShownSymbol(), u"MSFT"_s);
+        QCOMPARE(view.Chart()->MarkedRow(), 2);
+        QVERIFY(view.ShowSecurityAt("IBM.csv", std::chrono::year{2005} / 1 / 1));
+        QCOMPARE(view.ShownSymbol(), u"IBM"_s);
+        QCOMPARE(view.Chart()->MarkedRow(), 0);
+        QVERIFY(!view.ShowSecurityAt("NONE.csv", std::chrono::year{2005} / 1 / 1));
+    }
+
     void FilterShowsSymbolsHoldingTheTextInAnyCase() {
         TempFolder folder;
         for (const char* name : {"MSFT.csv", "ms.csv", "IBM.csv", "AMS.csv"})
