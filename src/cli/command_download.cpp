@@ -8,7 +8,7 @@
 #include "core/datafile/securityrow.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadobserver.h"
-#include "core/engine/downloadreport.h"
+#include "core/engine/reportdetails.h"
 #include "core/engine/runreport.h"
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -157,28 +158,36 @@ DownloadServers UserServers(const ServerChoices& choices) {
     return servers;
 }
 
-std::string JoinSymbols(const std::vector<std::string>& symbols) {
-    std::string list;
-    for (const std::string& symbol : symbols)
-        list += (list.empty() ? "" : " ") + symbol;
-    return list;
-}
-
 // The symbols of the folder's data files whose periodicity, as the securities list shows it, is
 // `periodicity`, and of those with no records yet; a file of another periodicity is left alone,
-// since asking for the run's periodicity would replace its history.
-std::string FolderSymbols(const std::filesystem::path& folder, Periodicity periodicity) {
-    std::vector<std::string> symbols;
-    for (const std::string& name : ListSecurityFileNames(folder)) {
+// since asking for the run's periodicity would replace its history. An entry named like a data file
+// that is no regular file (a FIFO, a device) is named and skipped, never opened.
+SymbolList FolderSymbols(const std::filesystem::path& folder, Periodicity periodicity) {
+    const SecurityFileNames names = ScanSecurityFileNames(folder);
+    for (const std::string& name : names.unusual)
+        std::cerr << "tessaly-cli: " << DetailsField(NotRegularText(name)) << "\n";
+    SymbolList symbols;
+    for (const std::string& name : names.files) {
         const auto row = ReadSecurityRow(folder / name);
         if (row && (row->periodicity == periodicity || row->firstDate.text.empty()))
             symbols.push_back(row->symbol);
     }
-    return JoinSymbols(symbols);
+    return symbols;
 }
 
-// What the command asks the engine for.
+// The symbols given on the command line, each one value as it was given; an empty one is left out.
+SymbolList OperandSymbols(const std::vector<std::string>& operands) {
+    SymbolList symbols;
+    for (const std::string& operand : operands) {
+        if (!operand.empty())
+            symbols.push_back(operand);
+    }
+    return symbols;
+}
+
+// What the command asks the engine for in each folder.
 struct DownloadRun {
+    // Empty for every data file of the run's periodicity (--all).
     SymbolList symbols;
     std::chrono::year_month_day start{};
     std::chrono::year_month_day end{};
@@ -206,9 +215,18 @@ int ExitStatus(const RunResult& result) {
     return failed || notFound ? kExitFailure : kExitOk;
 }
 
+// Prints the rows of a run's report, the last security first, as `report` prints them.
+void PrintOutcomes(const std::vector<SymbolOutcome>& outcomes) {
+    std::vector<ReportDetail> details;
+    details.reserve(outcomes.size());
+    for (const SymbolOutcome& outcome : outcomes)
+        details.push_back(DetailOf(outcome));
+    PrintReportRows(details);
+}
+
 // Runs the engine over the symbols in folder, then prints the report; the command's exit code.
 int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers& servers,
-                      const DownloadRun& run) {
+                      const DownloadRun& run, const SymbolList& symbols) {
     FixedFolders folders(folder, UserDataFolder());
     ProgressLine progress(run.overwrite);
     const StopSignals signals;
@@ -230,12 +248,43 @@ int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers
     engine.SetDialog(&progress);
     engine.SetStopFlag(&StopSignals::Flag());
     engine.SetWaitForLock(run.wait);
-    const RunResult result = engine.RunDownload(run.symbols, run.start, run.end, run.periodicity);
+    engine.SetTimeBudget(servers.sources.requestTimeLimit);
+    const RunResult result = engine.RunDownload(symbols, run.start, run.end, run.periodicity);
     progress.Clear();
     if (result.end == RunEnd::NotStarted)
         return StopSignals::Flag() ? kExitInterrupted : kExitStopped;
-    PrintReportRows(folders.ProgramFolder() / std::string(kReportFileName));
+    // The run's own outcomes: another run may have written the report files since.
+    PrintOutcomes(result.symbols);
     return ExitStatus(result);
+}
+
+// Brings one folder up to date; the exit status of its run.
+int DownloadFolder(const std::string& folder, const DownloadServers& servers, const DownloadRun& run,
+                   std::string_view period) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::cerr << "tessaly-cli: " << folder << " is not a folder\n";
+        return kExitFailure;
+    }
+    const SymbolList symbols = run.symbols.empty() ? FolderSymbols(folder, run.periodicity) : run.symbols;
+    if (symbols.empty()) {
+        std::cerr << "tessaly-cli: no " << period << " data files in " << folder << "\n";
+        return kExitOk;
+    }
+    return DownloadAndReport(std::filesystem::absolute(folder, error), servers, run, symbols);
+}
+
+// Each folder in turn, one folder's failure never keeping the next from its run; the worst status
+// of them all, and an interrupted run ends them.
+int DownloadFolders(const std::vector<std::string>& folders, const DownloadServers& servers,
+                    const DownloadRun& run, std::string_view period) {
+    int worst = kExitOk;
+    for (const std::string& folder : folders) {
+        worst = std::max(worst, DownloadFolder(folder, servers, run, period));
+        if (worst == kExitInterrupted)
+            break;
+    }
+    return worst;
 }
 
 // The source a --source or --fallback value names; nullopt (with a usage error) for anything else.
@@ -267,7 +316,9 @@ ServerChoices TakeServerChoices(Arguments& arguments, std::string& error) {
 // Brings the data files of the symbols in a folder up to date, as the download dialog does, and
 // prints the report.
 int RunDownload(Arguments& arguments) {
-    const std::string folder = arguments.TakeValue("--folder").value_or(".");
+    std::vector<std::string> folders = arguments.TakeValues("--folder");
+    if (folders.empty())
+        folders.emplace_back(".");
     const auto from = arguments.TakeValue("--from");
     const auto to = arguments.TakeValue("--to");
     const std::string period = arguments.TakeValue("--period").value_or("daily");
@@ -295,19 +346,14 @@ int RunDownload(Arguments& arguments) {
         return UsageError("dates are written YYYY-MM-DD");
     if (from && to && *start > *end)
         return UsageError("--from is after --to");
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        std::cerr << "tessaly-cli: " << folder << " is not a folder\n";
-        return kExitFailure;
-    }
-    const std::string list = all ? FolderSymbols(folder, *periodicity) : JoinSymbols(symbols);
-    if (list.empty()) {
-        std::cerr << "tessaly-cli: no " << period << " data files in " << folder << "\n";
+    // Each symbol is one value from here on, as the window's dialog hands them over.
+    const DownloadRun run{
+        all ? SymbolList{} : OperandSymbols(symbols), *start, *end, *periodicity, overwrite, wait};
+    if (!all && run.symbols.empty()) {
+        std::cerr << "tessaly-cli: no " << period << " data files in " << folders.back() << "\n";
         return kExitOk;
     }
-    // The symbols are read as one list, as the window's dialogs do.
-    const DownloadRun run{SplitSymbolList(list), *start, *end, *periodicity, overwrite, wait};
-    return DownloadAndReport(std::filesystem::absolute(folder, error), UserServers(choices), run);
+    return DownloadFolders(folders, UserServers(choices), run, period);
 }
 
 } // namespace tessaly::cli

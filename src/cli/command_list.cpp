@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 namespace tessaly::cli {
 
@@ -22,6 +23,7 @@ std::string ListLine(const SecurityRow& row, bool withRecords) {
 
 // One line per security data file of the folder, in the order the file system returns them: the
 // row values the window shows and, unless --no-records, the record count, which reads whole files.
+// An entry that is no regular file is named on standard error and skipped.
 int RunList(Arguments& arguments) {
     const std::string folder = arguments.TakeValue("--folder").value_or(".");
     const bool withRecords = !arguments.TakeFlag("--no-records");
@@ -35,7 +37,11 @@ int RunList(Arguments& arguments) {
         std::cerr << "tessaly-cli: " << folder << " is not a folder\n";
         return kExitFailure;
     }
-    SecurityRowReader reader(folder, ListSecurityFileNames(folder), withRecords,
+    // An entry named like a data file that is no regular file would hold the reader forever.
+    SecurityFileNames names = ScanSecurityFileNames(folder);
+    for (const std::string& name : names.unusual)
+        std::cerr << "tessaly-cli: " << TsvField(NotRegularText(name)) << "\n";
+    SecurityRowReader reader(folder, std::move(names.files), withRecords,
                              [withRecords](std::vector<SecurityRow>&& rows, bool) {
                                  std::string text;
                                  for (const SecurityRow& row : rows)

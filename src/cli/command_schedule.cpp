@@ -80,6 +80,10 @@ int Show() {
     for (const std::filesystem::path& folder : units.schedule.folders)
         std::cout << TsvRow({"folder", folder.string()});
     std::cout << TsvRow({"program", units.cli.string()});
+    if (units.older)
+        std::cerr << "tessaly-cli: " << TsvField((UserUnitFolder() / kScheduleServiceName).string())
+                  << " was written by an older version, which reports a failed update as successful; "
+                     "schedule set writes it anew\n";
     return kExitOk;
 }
 

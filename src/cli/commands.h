@@ -3,9 +3,10 @@
 
 #include "cli/arguments.h"
 #include "core/convert/skippedsymbol.h"
+#include "core/engine/reportdetails.h"
 
-#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace tessaly::cli {
 
@@ -24,8 +25,9 @@ int RunDownload(Arguments& arguments);
 int RunReport(Arguments& arguments);
 int RunConfig(Arguments& arguments);
 
-// Prints the rows of a download report (Records, Symbol, Status, tab-separated) on standard output.
-void PrintReportRows(const std::filesystem::path& report);
+// Prints the rows of a download report (Records, Symbol, Status, tab-separated) on standard output,
+// the last security first; a symbol the run never reached has no row.
+void PrintReportRows(const std::vector<ReportDetail>& details);
 int RunConvertAscii(Arguments& arguments);
 int RunOption(Arguments& arguments);
 int RunConvertMetaStock(Arguments& arguments);

@@ -36,14 +36,16 @@ constexpr std::array kCommands = {
             RunShow},
     Command{
         "download",
-        "download [--folder DIR] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--period daily|weekly|monthly]\n"
+        "download [--folder DIR]... [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--period daily|weekly|monthly]\n"
         "                       [--overwrite] [--source chart|tiingo|csv] [--fallback SOURCE|none] [--wait]\n"
         "                       [--historical-host URL] [--quote-host URL] [--currency-host URL]\n"
         "                       SYMBOL... | --all",
         "Brings the data files of the symbols up to date from the quote source, as the download\n"
-        "dialog does, and prints the report: records added, symbol and status, separated by tabs.\n"
+        "dialog does, and prints the report: records added, symbol and status (the reason of a\n"
+        "failure), separated by tabs. A symbol with a blank or a control character is refused.\n"
         "\n"
-        "  --folder DIR         the folder of the security data files (default: the current directory)\n"
+        "  --folder DIR         the folder of the security data files (default: the current directory);\n"
+        "                       given more than once, each folder in turn\n"
         "  --from YYYY-MM-DD    the first day asked for (default: two years before today)\n"
         "  --to YYYY-MM-DD      the last day asked for (default: today)\n"
         "  --period PERIOD      the records' periodicity: daily, weekly or monthly (default: daily)\n"
@@ -59,7 +61,7 @@ constexpr std::array kCommands = {
         "                       the servers of this run instead of those of the settings\n"
         "\n"
         "Exit status: 0 all fine, 1 some symbols failed (or a failure), 2 nothing could be done,\n"
-        "64 bad usage, 130 interrupted.\n",
+        "64 bad usage, 130 interrupted; over several folders, the worst of theirs.\n",
         RunDownload},
     Command{"check", "check [--folder DIR] [--recursive] [--kind KIND,...] [--json] [SYMBOL...]",
             "Checks the histories of the folder's data files (or of the symbols) against their markets'\n"
@@ -75,8 +77,8 @@ constexpr std::array kCommands = {
             "Exit status: 0 clean, 1 findings, 2 nothing could be checked, 64 bad usage.\n",
             RunCheck},
     Command{"report", "report",
-            "Prints the report of the last download: records added, symbol and status, separated by tabs,\n"
-            "the last security first.\n",
+            "Prints the report of the last download: records added, symbol and status (the reason of a\n"
+            "failure), separated by tabs, the last security first.\n",
             RunReport},
     Command{"convert-ascii",
             "convert-ascii [--folder DIR] --out DIR [--preset NAME] [--overwrite-data-files] SYMBOL...",

@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -47,7 +51,10 @@ TEST_F(CliDownloadTest, DownloadUpdatesTheFolderAndPrintsTheReport) {
     folder_.Write("IBM.csv", std::string(kHeader) + "\r\n2-Jan-07,1,1,1,1,1,1\r\n3-Jan-07,1,1,1,1,1,1");
     const CliRun run = Run(Download("--from 2007-01-03 --to 2007-01-03 MSFT XYZQ IBM"));
     EXPECT_EQ(run.status, 1); // XYZQ is not found
-    EXPECT_EQ(run.out, "0\tIBM\tNo new data available\n0\tXYZQ\tInvalid symbol\n1\tMSFT\tSuccess\n");
+    // IBM is up to date, and the server has no recent quote for it: a failure, named as one.
+    EXPECT_EQ(
+        run.out,
+        "0\tIBM\tbad answer: the recent quote is unusable\n0\tXYZQ\tInvalid symbol\n1\tMSFT\tSuccess\n");
     EXPECT_EQ(folder_.Read("MSFT.csv"),
               std::string(kHeader) + "\r\n3-Jan-07,29.86,29.97,29.44,29.81,45774500,29.81");
     EXPECT_EQ(ReadFile(home_.Path() / "data/Norvane/Tessaly/report.txt"), "MSFT,1\r\nXYZQ,-1\r\nIBM,0\r\n");
@@ -79,11 +86,16 @@ TEST_F(CliDownloadTest, FailedSymbolsAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("tessaly-cli: MSFT: bad answer"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("tessaly-cli: XYZQ: not found\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("0\tMSFT\tNo new data available\n"), std::string::npos);
+    // The printed report gives the failure's reason where the source answered nothing usable.
+    EXPECT_NE(run.out.find("0\tMSFT\tbad answer: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("No new data available"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("1\tIBM\tSuccess\n"), std::string::npos);
     const std::string details = ReadFile(home_.Path() / "data/Norvane/Tessaly/report-details.tsv");
     EXPECT_TRUE(details.starts_with("MSFT\t0\tbad answer")) << details;
     EXPECT_TRUE(details.ends_with("\t\nXYZQ\t-1\tnot found\tcsv\nIBM\t1\tupdated\tcsv\n")) << details;
+    const CliRun report = Run("report");
+    EXPECT_EQ(report.out, "1\tIBM\tSuccess\n0\tXYZQ\tInvalid symbol\n0\tMSFT\t" +
+                              details.substr(7, details.find('\t', 7) - 7) + "\n");
 
     // Nothing could be done: every symbol failed.
     EXPECT_EQ(Run(Download("--from 2007-01-03 --to 2007-01-05 --period weekly MSFT"), true).status, 2);
@@ -190,6 +202,73 @@ TEST_F(CliDownloadTest, AllTakesTheFolderDataFilesOfTheRunsPeriodicity) {
     const CliRun monthly = Run(Download("--period monthly --all"), true);
     EXPECT_EQ(monthly.status, 0);
     EXPECT_EQ(monthly.out, "tessaly-cli: no monthly data files in " + folder_.Path().string() + "\n");
+}
+
+// A symbol is one value from the command line down: one with a blank or a control character is
+// refused by name, makes no file, and stays one row of the report however it is printed.
+TEST_F(CliDownloadTest, SymbolWithABlankOrALineBreakIsRefusedByName) {
+    server_.SetHistory("AB", {"2007-01-03,1,1,1,1,1,1"});
+    server_.SetHistory("CD", {"2007-01-03,1,1,1,1,1,1"});
+    server_.SetHistory("IBM", {"2007-01-03,97.18,98.79,96.88,97.27,9196800,97.27"});
+    const CliRun run =
+        Run(Download("--from 2007-01-03 --to 2007-01-05 --period weekly 'AB CD' 'AB\nCD' IBM"), true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("tessaly-cli: AB CD: not a valid symbol: it holds a blank\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("tessaly-cli: AB\\nCD: not a valid symbol: it holds a line break\n"),
+              std::string::npos)
+        << run.out;
+    const std::string rows = "1\tIBM\tSuccess\n0\tAB\\nCD\tInvalid symbol\n0\tAB CD\tInvalid symbol\n";
+    EXPECT_NE(run.out.find(rows), std::string::npos) << run.out;
+    EXPECT_EQ(Run("report").out, rows);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+        EXPECT_EQ(entry.path().filename(), "IBM.csv");
+    for (const std::string& request : server_.Requests())
+        EXPECT_EQ(request.find("s=AB"), std::string::npos) << request;
+}
+
+// --all names an entry that is no regular file (a FIFO would hold the run forever) and goes on.
+TEST_F(CliDownloadTest, AllSkipsAndNamesAFifo) {
+    server_.SetHistory("IBM", {"2007-01-03,97.18,98.79,96.88,97.27,9196800,97.27"});
+    folder_.Write("IBM.csv", std::string(kHeader) + "\r\n");
+    const std::filesystem::path fifo = folder_ / "Z.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open here, so that a reader that waits for a writer finds one instead of hanging the test.
+    const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const CliRun run = Run(Download("--from 2007-01-03 --to 2007-01-05 --period weekly --all"), true);
+    const CliRun list = Run("list --folder '" + folder_.Path().string() + "'", true);
+    ::close(held);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "tessaly-cli: Z.csv: not a regular file\n1\tIBM\tSuccess\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(list.status, 0);
+    EXPECT_TRUE(list.out.starts_with("tessaly-cli: Z.csv: not a regular file\nIBM\t")) << list.out;
+    EXPECT_EQ(list.out.find("\nZ\t"), std::string::npos) << list.out;
+}
+
+// Two runs on two folders at once: the printed report is each run's own, and the report files are
+// the last run's, whole.
+TEST_F(CliDownloadTest, TwoRunsAtOnceKeepTheirOwnReports) {
+    TempFolder other;
+    server_.SetHistory("A", {"2007-01-03,1,1,1,1,1,1"});
+    server_.SetHistory("B", {"2007-01-03,2,2,2,2,2,2"});
+    const std::string environment = "XDG_DATA_HOME='" + home_.Path().string() + "/data' XDG_CONFIG_HOME='" +
+                                    home_.Path().string() + "/config'";
+    const std::string base = server_.BaseUrl();
+    const auto command = [&](const TempFolder& folder, const char* symbol, const char* out) {
+        return environment + " " + TESSALY_CLI + " download --folder '" + folder.Path().string() +
+               "' --historical-host " + base + " --from 2007-01-03 --to 2007-01-05 --period weekly " +
+               symbol + " >'" + (home_ / out).string() + "' 2>/dev/null";
+    };
+    RunCommand("mkdir -p '" + (home_ / "data").string() + "'; (" + command(folder_, "A", "a.txt") + ") & (" +
+               command(other, "B", "b.txt") + ") & wait");
+    EXPECT_EQ(ReadFile(home_ / "a.txt"), "1\tA\tSuccess\n");
+    EXPECT_EQ(ReadFile(home_ / "b.txt"), "1\tB\tSuccess\n");
+    const std::string report = ReadFile(home_.Path() / "data/Norvane/Tessaly/report.txt");
+    const std::string details = ReadFile(home_.Path() / "data/Norvane/Tessaly/report-details.tsv");
+    EXPECT_TRUE(report == "A,1\r\n" || report == "B,1\r\n") << report;
+    EXPECT_EQ(details, report.substr(0, 1) + "\t1\tupdated\tcsv\n");
 }
 
 TEST_F(CliDownloadTest, BadUsageExitsWith64) {

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/calendar.h"
+#include "core/schedule/scheduleunits.h"
 #include "support/casename.h"
+#include "support/fakequoteserver.h"
 #include "support/fakesystemctl.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -41,8 +49,7 @@ TEST_F(CliScheduleTest, SetShowAndOffRoundTrip) {
     EXPECT_NE(ReadFile(timer).find("\nOnCalendar=Mon..Fri 22:30\nPersistent=true\n"), std::string::npos);
     const std::string service = ReadFile(Units() / "tessaly-update.service");
     EXPECT_NE(service.find("\nExecStart=" + Cli() + " download --folder \"" + home_.Path().string() +
-                           "/My Library\" --all\nExecStart=" + Cli() + " download --folder " +
-                           home_.Path().string() + "/etf --all\n"),
+                           "/My Library\" --folder " + home_.Path().string() + "/etf --all\n"),
               std::string::npos)
         << service;
     EXPECT_EQ(systemctl.Calls(), (Calls{"--user show-environment", "--user daemon-reload",
@@ -106,6 +113,85 @@ TEST_F(CliScheduleTest, UnitsChangedByHandShowAsForeign) {
                             " or its service was not written by Tessaly\n");
     EXPECT_EQ(Run("schedule off", systemctl).status, 0);
     EXPECT_FALSE(std::filesystem::exists(timer));
+}
+
+// What systemd makes of a run of a oneshot service: it starts the ExecStart= lines in turn, and the
+// first whose exit status is neither 0 nor listed in SuccessExitStatus= fails the unit and ends it.
+bool ServiceFails(const std::string& service, const std::string& environment) {
+    std::set<int> success{0};
+    std::vector<std::vector<std::string>> commands;
+    std::istringstream lines(service);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("SuccessExitStatus=")) {
+            std::istringstream statuses(line.substr(line.find('=') + 1));
+            for (int status = 0; statuses >> status;)
+                success.insert(status);
+        } else if (line.starts_with("ExecStart=")) {
+            commands.push_back(SplitExecStartArguments(line.substr(line.find('=') + 1)).value());
+        }
+    }
+    for (const std::vector<std::string>& words : commands) {
+        std::string command = environment;
+        for (const std::string& word : words)
+            command += " '" + word + "'";
+        if (!success.contains(RunCommand(command + " >/dev/null 2>&1").status))
+            return true;
+    }
+    return false;
+}
+
+// A day a week back, as the fake server takes its records' dates.
+std::string WeekAgo() {
+    const auto day =
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days(7);
+    return IsoText(std::chrono::year_month_day(day));
+}
+
+// A scheduled update whose first folder fails still brings the next one up to date, and systemd
+// sees the failure (systemctl --user status tessaly-update shows the unit failed).
+TEST_F(CliScheduleTest, FailedFolderFailsTheServiceAfterTheOthersRan) {
+    FakeQuoteServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string header = "Date,Open,High,Low,Close,Volume,Adj. Close*\r\n";
+    std::filesystem::create_directories(home_ / "broken");
+    std::filesystem::create_directories(home_ / "fine");
+    WriteFile(home_ / "broken" / "BAD.csv", header);
+    WriteFile(home_ / "fine" / "GOOD.csv", header);
+    server.SetTrouble(
+        FakeQuoteServer::Request::Historical, "BAD",
+        {FakeQuoteServer::Trouble::Kind::Body, 0, "<html><body>Down for maintenance</body></html>\n"});
+    server.SetHistory("GOOD", {WeekAgo() + ",5,5,5,5,50,5"});
+    const FakeSystemctl systemctl(false);
+    for (const char* host : {"HistoricalHost", "QuoteHost", "CurrencyHost"})
+        ASSERT_EQ(Run("config set Endpoints/" + std::string(host) + " " + server.BaseUrl(), systemctl).status,
+                  0);
+    ASSERT_EQ(Run("schedule set 22:30 --folder broken --folder fine", systemctl).status, 0);
+    const std::string environment = "XDG_CONFIG_HOME='" + home_.Path().string() + "/config' XDG_DATA_HOME='" +
+                                    home_.Path().string() + "/data'";
+    EXPECT_TRUE(ServiceFails(ReadFile(Units() / "tessaly-update.service"), environment));
+    EXPECT_NE(ReadFile(home_ / "fine" / "GOOD.csv").find(",5,5,5,5,50,5"), std::string::npos);
+    EXPECT_EQ(ReadFile(home_ / "broken" / "BAD.csv"), header);
+}
+
+// The service an older version wrote, which reported every failed update as successful, shows as
+// the schedule it is, with a word on how to mend it.
+TEST_F(CliScheduleTest, OlderServiceIsShownWithHowToMendIt) {
+    const FakeSystemctl systemctl(false);
+    ASSERT_EQ(Run("schedule set 22:30 --folder .", systemctl).status, 0);
+    const std::filesystem::path service = Units() / "tessaly-update.service";
+    std::string text = ReadFile(service);
+    text.replace(text.find("Type=oneshot\n"), 13, "Type=oneshot\nSuccessExitStatus=1 2\n");
+    WriteFile(service, text);
+    const CommandRun show = Run("schedule show", systemctl);
+    EXPECT_EQ(show.status, 0);
+    EXPECT_TRUE(show.out.starts_with("state\ton\n")) << show.out;
+    EXPECT_NE(show.out.find("tessaly-cli: " + service.string() +
+                            " was written by an older version, which reports a failed update as successful; "
+                            "schedule set writes it anew\n"),
+              std::string::npos)
+        << show.out;
+    ASSERT_EQ(Run("schedule set 22:30 --folder .", systemctl).status, 0);
+    EXPECT_EQ(ReadFile(service).find("SuccessExitStatus"), std::string::npos);
 }
 
 struct UsageCase {

@@ -92,9 +92,9 @@ TEST(CliTest, HelpAfterTheEndOfOptionsIsAnOperand) {
 TEST(CliTest, DownloadHelpNamesTheSourcesAndTheExitStatuses) {
     const CommandRun run = RunCli("download --help");
     for (const char* text :
-         {"--source chart|tiingo|csv", "--fallback SOURCE|none", "[--wait]",
+         {"--source chart|tiingo|csv", "--fallback SOURCE|none", "[--wait]", "[--folder DIR]...",
           "Exit status: 0 all fine, 1 some symbols failed (or a failure), 2 nothing could be "
-          "done,\n64 bad usage, 130 interrupted.\n"})
+          "done,\n64 bad usage, 130 interrupted; over several folders, the worst of theirs.\n"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
+#include "core/datafile/regularfile.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -51,9 +54,14 @@ std::string_view Field(std::string_view line, std::size_t index) {
 bool IsLibraryDataFile(const std::filesystem::path& path) {
     // Only the header's bytes and the line break after it are read: outputs are checked by the
     // thousand before a conversion writes over them.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file || std::filesystem::is_directory(path))
+    const Result<int, OpenError> opened = OpenRegularFile(path);
+    if (!opened)
         return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(opened.Value(), "rb"), &std::fclose);
+    if (!file) {
+        ::close(opened.Value());
+        return false;
+    }
     std::array<char, kSecurityFileHeader.size() + 1> start{};
     const std::size_t got = std::fread(start.data(), 1, start.size(), file.get());
     const std::string_view text(start.data(), got);

@@ -2,13 +2,13 @@
 #include "core/datafile/fileends.h"
 
 #include "core/datafile/positionedio.h"
+#include "core/datafile/regularfile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,11 +42,12 @@ std::uint64_t CountLineFeeds(const char* data, std::size_t size) {
 } // namespace
 
 FileEnds::FileEnds(const std::filesystem::path& path, std::size_t tailLines) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
+    const Result<int, OpenError> opened = OpenRegularFile(path);
+    if (!opened)
         return;
+    fd_ = opened.Value();
     struct stat info {};
-    if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd_, &info) != 0) {
         ::close(fd_);
         fd_ = -1;
         return;

@@ -18,7 +18,7 @@ namespace tessaly {
 class FileEnds {
 public:
     // Reads the first two lines and the last `tailLines` lines of `path`; IsOpen() is false when it
-    // cannot be opened or is a folder.
+    // cannot be opened or is no regular file (a folder, a FIFO, a device), which is never waited on.
     FileEnds(const std::filesystem::path& path, std::size_t tailLines);
     ~FileEnds();
     FileEnds(const FileEnds&) = delete;

@@ -34,19 +34,30 @@ std::optional<SecurityRow> ReadSecurityRow(const std::filesystem::path& path, bo
     return row;
 }
 
-std::vector<std::string> ListSecurityFileNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
+SecurityFileNames ScanSecurityFileNames(const std::filesystem::path& folder) {
+    SecurityFileNames names;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError))
-            continue;
         std::string name = it->path().filename().string();
-        if (IsSecurityFileName(name))
-            names.push_back(std::move(name));
+        if (!IsSecurityFileName(name))
+            continue;
+        // The types the listing already knows; only links cost a look at what they point to.
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            names.files.push_back(std::move(name));
+        else if (!it->is_directory(typeError))
+            names.unusual.push_back(std::move(name));
     }
     return names;
+}
+
+std::vector<std::string> ListSecurityFileNames(const std::filesystem::path& folder) {
+    return ScanSecurityFileNames(folder).files;
+}
+
+std::string NotRegularText(std::string_view fileName) {
+    return std::string(fileName) + ": not a regular file";
 }
 
 } // namespace tessaly

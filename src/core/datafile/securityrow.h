@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -39,7 +40,17 @@ struct SecurityRow {
 // The row of one data file, read from its two ends alone unless the record count is asked for;
 // nullopt when the file cannot be opened.
 std::optional<SecurityRow> ReadSecurityRow(const std::filesystem::path& file, bool withRecordCount = false);
-// The names of the security data files of `folder`, in the order the file system returns them.
+// The entries of a folder named like security data files, in the order the file system returns
+// them: the regular files (or links to them), and the others that no reader may open, since a FIFO
+// waits for a writer and a device may never end (folders are the library's own and left out).
+struct SecurityFileNames {
+    std::vector<std::string> files;
+    std::vector<std::string> unusual;
+};
+SecurityFileNames ScanSecurityFileNames(const std::filesystem::path& folder);
+// The regular files alone.
 std::vector<std::string> ListSecurityFileNames(const std::filesystem::path& folder);
+// "Z.csv: not a regular file", the words a skipped entry is named with.
+std::string NotRegularText(std::string_view fileName);
 
 } // namespace tessaly

@@ -2,10 +2,12 @@
 #include "core/datafile/textfile.h"
 
 #include "core/datafile/atomicfile.h"
+#include "core/datafile/regularfile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace tessaly {
@@ -50,6 +52,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
         bufferOffset_ = std::exchange(other.bufferOffset_, 0);
         atEnd_ = std::exchange(other.atEnd_, false);
         writeError_ = std::exchange(other.writeError_, 0);
+        notRegular_ = std::exchange(other.notRegular_, false);
     }
     return *this;
 }
@@ -57,11 +60,12 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
 bool TextFile::Open(std::filesystem::path path) {
     Close();
     path_ = std::move(path);
-    file_ = std::fopen(path_.c_str(), "rbe");
-    struct stat status {};
-    if (file_ && (::fstat(::fileno(file_), &status) != 0 || S_ISDIR(status.st_mode))) {
-        std::fclose(file_);
-        file_ = nullptr;
+    const Result<int, OpenError> opened = OpenRegularFile(path_);
+    notRegular_ = !opened && opened.Error().NotRegular();
+    if (opened) {
+        file_ = ::fdopen(opened.Value(), "rb");
+        if (file_ == nullptr)
+            ::close(opened.Value());
     }
     Rewind();
     return file_ != nullptr;

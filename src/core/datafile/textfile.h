@@ -34,9 +34,13 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
+    // Opens a regular file (or a link to one) without waiting on it; a FIFO, a device or a folder
+    // does not open (NotRegular() then tells so).
     bool Open(std::filesystem::path path);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // The last Open found something that is no regular file.
+    bool NotRegular() const { return notRegular_; }
     const std::filesystem::path& Path() const { return path_; }
 
     void Rewind();
@@ -79,6 +83,7 @@ private:
     std::uint64_t bufferOffset_ = 0;
     bool atEnd_ = false;
     int writeError_ = 0;
+    bool notRegular_ = false;
 };
 
 } // namespace tessaly

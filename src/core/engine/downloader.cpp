@@ -109,7 +109,7 @@ RunResult Downloader::RunDownload(const SymbolList& given, std::chrono::year_mon
         DownloadEach(symbols, start, end, periodicity, report, result);
         dialog_->SetProgressPosition(characters);
         dialog_->RestoreCursor();
-        report.Close();
+        PublishReport(report, result);
     } else {
         result.end = RunEnd::NotStarted;
         result.error = fatalError_;
@@ -119,9 +119,20 @@ RunResult Downloader::RunDownload(const SymbolList& given, std::chrono::year_mon
     return result;
 }
 
+// The report files get the run's lines once it has ended, however it ended.
+void Downloader::PublishReport(RunReport& report, RunResult& result) {
+    if (report.Publish())
+        return;
+    Fatal("The download report could not be written: " + report.Error());
+    if (result.end == RunEnd::Finished)
+        result.end = RunEnd::Failed;
+    result.error = fatalError_;
+}
+
 void Downloader::StartSymbol(std::string_view symbol) {
     outcome_ = SymbolOutcome{};
     outcome_.symbol = symbol;
+    timeSpent_ = std::chrono::milliseconds{0};
 }
 
 SymbolOutcome Downloader::FinishSymbol(int count) const {
@@ -146,8 +157,16 @@ SymbolOutcome Downloader::FinishSymbol(int count) const {
 SymbolOutcome Downloader::DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
                                       std::chrono::year_month_day end, Periodicity periodicity) {
     StartSymbol(symbol);
+    // A symbol that cannot be one value of a list is refused by name before anyone is asked.
+    if (const SymbolFault fault = FaultOf(symbol); fault != SymbolFault::None) {
+        outcome_.kind = OutcomeKind::InvalidSymbol;
+        outcome_.error = fault;
+        return outcome_;
+    }
     if (Stopping())
         outcome_.error = SourceError{.kind = SourceErrorKind::Cancelled};
+    else if (auto unusual = UnusualSecurityFile(folders_.CurrentFolder(), symbol))
+        outcome_.error = UnusualFile{std::move(*unusual)};
     const int count = outcome_.error ? 0 : DecideAndDownload(symbol, start, end, periodicity);
     return FinishSymbol(count);
 }
@@ -170,10 +189,8 @@ void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month
         const SymbolOutcome& done = result.symbols.back();
         if (done.kind == OutcomeKind::Failed || done.kind == OutcomeKind::InvalidSymbol)
             dialog_->SymbolFailed(done);
-        if (!report.Write(done)) {
-            Fatal("The download report could not be written, so the download stopped: " + report.Error());
-            result.end = RunEnd::Failed;
-        } else if (diskFull_) {
+        report.Write(done);
+        if (diskFull_) {
             result.end = RunEnd::Failed;
         } else if (Stopping() && done.kind == OutcomeKind::Cancelled) {
             // A stop between two symbols still gives the next one its report line, as Cancel

@@ -6,6 +6,7 @@
 #include "core/engine/runresult.h"
 #include "core/engine/writemode.h"
 #include "core/sources/quotesource.h"
+#include "core/sources/sourcesettings.h"
 
 #include <atomic>
 #include <chrono>
@@ -52,6 +53,10 @@ public:
     void SetStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
     // Whether a run waits for another run on the same folder to end instead of stopping at once.
     void SetWaitForLock(bool wait) { waitForLock_ = wait; }
+    // The time the requests of one security may take together, over all their attempts and both
+    // sources (the settings' Sources/RequestTimeLimitSeconds); the pauses between attempts are not
+    // counted. An attempt is given up when the budget runs out, and none is made after that.
+    void SetTimeBudget(std::chrono::milliseconds budget) { timeBudget_ = budget; }
 
     // Fetches the history of one security from start to end and writes it into its data file with
     // mode, adding the recent quote to a daily file brought up to date.
@@ -63,8 +68,10 @@ public:
     // Brings the last record of a daily file up to the recent quote.
     SymbolOutcome FetchRecentQuote(std::string_view symbol);
 
-    // Runs over the symbols in the current folder while holding its lock, writes the report files
-    // into the program folder and shows progress in the dialog. An empty list is one empty symbol.
+    // Runs over the symbols in the current folder while holding its lock, shows progress in the
+    // dialog and, once the run has ended, writes the report files whole into the program folder.
+    // An empty list is one empty symbol; a symbol with a blank or a control character is refused
+    // by name (an invalid symbol), as is one whose data file is no regular file (a failure).
     RunResult RunDownload(const SymbolList& symbols, std::chrono::year_month_day start,
                           std::chrono::year_month_day end, Periodicity periodicity);
     // The dialog's time texts: the elapsed time as HH:MM:SS with the hours part of a day, and the
@@ -103,9 +110,13 @@ private:
                           std::chrono::year_month_day end, Periodicity periodicity);
     // Asks the source, then the fallback, retrying passing troubles; records in outcome_ which
     // source answered or why none did. `call` gives nullopt when its source answered.
-    std::optional<SourceError> Ask(const std::function<std::optional<SourceError>(QuoteSource&)>& call);
-    std::optional<SourceError> AskOne(QuoteSource& source,
-                                      const std::function<std::optional<SourceError>(QuoteSource&)>& call);
+    using SourceCall = std::function<std::optional<SourceError>(QuoteSource&)>;
+    std::optional<SourceError> Ask(const SourceCall& call);
+    std::optional<SourceError> AskOne(QuoteSource& source, const SourceCall& call);
+    // One attempt, within what the security has left of its time budget, which it then uses up by
+    // the time it took.
+    std::optional<SourceError> AskWithinBudget(QuoteSource& source, const SourceCall& call);
+    std::chrono::milliseconds TimeLeft() const;
     std::chrono::milliseconds RetryPause(const SourceError& error, int attempt);
     // Tells the dialog of the error that stops the run; the run's result carries the first one.
     void Fatal(const std::string& text);
@@ -118,6 +129,7 @@ private:
     int WriteRecentQuoteRecord(std::string_view symbol, const Bar& quote);
     void RefreshRow(std::string_view symbol);
     bool StartRun(FolderLock& lock, RunReport& report);
+    void PublishReport(RunReport& report, RunResult& result);
     // The run's loop: one report line for every symbol, until the list ends or the run is stopped.
     void DownloadEach(const SymbolList& symbols, std::chrono::year_month_day start,
                       std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
@@ -137,6 +149,9 @@ private:
 
     // The outcome of the symbol being asked for.
     SymbolOutcome outcome_;
+    std::chrono::milliseconds timeBudget_{std::chrono::seconds{kDefaultRequestTimeLimitSeconds}};
+    // The time the requests of the symbol being asked for have taken so far.
+    std::chrono::milliseconds timeSpent_{0};
     std::int64_t runStartSeconds_ = 0;
     std::atomic<bool> abort_{false};
     bool adjustment_ = false;

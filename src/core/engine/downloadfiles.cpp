@@ -27,6 +27,23 @@ std::optional<std::filesystem::path> ExistingSecurityFile(const std::filesystem:
     return FindSecurityFile(folder, symbol);
 }
 
+std::optional<std::string> UnusualSecurityFile(const std::filesystem::path& folder, std::string_view symbol) {
+    if (ExistingSecurityFile(folder, symbol))
+        return std::nullopt;
+    const std::string name = std::string(symbol) + std::string(kCsv);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        // A link that leads nowhere is written through as before; anything else that is there counts.
+        std::error_code typeError;
+        const std::string entry = it->path().filename().string();
+        if (EqualsIgnoringCase(entry, name) && !it->is_regular_file(typeError) &&
+            std::filesystem::exists(it->status(typeError)))
+            return entry;
+    }
+    return std::nullopt;
+}
+
 std::filesystem::path SecurityFilePath(const std::filesystem::path& folder, std::string_view symbol) {
     if (auto existing = ExistingSecurityFile(folder, symbol))
         return *existing;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessaly {
@@ -17,6 +18,10 @@ bool IsUsableSymbol(std::string_view symbol);
 // The data file of symbol that exists, whatever the case of its name.
 std::optional<std::filesystem::path> ExistingSecurityFile(const std::filesystem::path& folder,
                                                           std::string_view symbol);
+
+// The name of an entry of the folder that stands where the data file of symbol would be but is no
+// regular file (a FIFO, a device, a socket, a folder): the engine neither reads nor replaces it.
+std::optional<std::string> UnusualSecurityFile(const std::filesystem::path& folder, std::string_view symbol);
 
 // The data file of symbol: the existing one whatever the case of its name, else a new one named
 // after the symbol exactly as given.

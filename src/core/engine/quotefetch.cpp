@@ -25,6 +25,13 @@ bool MayFallBack(const SourceError& error) {
 
 constexpr std::chrono::milliseconds kStopCheck{100};
 
+// "60 s", or milliseconds for a budget below a second.
+std::string LimitText(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0)
+        return std::to_string(limit.count() / 1000) + " s";
+    return std::to_string(limit.count()) + " ms";
+}
+
 } // namespace
 
 bool Downloader::Stopping() const {
@@ -57,24 +64,42 @@ std::chrono::milliseconds Downloader::RetryPause(const SourceError& error, int a
     return base + std::chrono::milliseconds(spread(jitter_));
 }
 
-std::optional<SourceError>
-Downloader::AskOne(QuoteSource& source, const std::function<std::optional<SourceError>(QuoteSource&)>& call) {
+// A remainder of less than a twentieth of the budget is no time for one more attempt: the clocks
+// of a transfer that ran into the limit and of its caller differ by that much.
+std::chrono::milliseconds Downloader::TimeLeft() const {
+    const std::chrono::milliseconds left = timeBudget_ - timeSpent_;
+    return left * 20 > timeBudget_ ? left : std::chrono::milliseconds{0};
+}
+
+std::optional<SourceError> Downloader::AskWithinBudget(QuoteSource& source, const SourceCall& call) {
+    source.SetTimeLeft(TimeLeft());
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<SourceError> error = call(source);
+    timeSpent_ += std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    source.SetTimeLeft(std::chrono::milliseconds{0});
+    return error;
+}
+
+std::optional<SourceError> Downloader::AskOne(QuoteSource& source, const SourceCall& call) {
+    if (TimeLeft().count() <= 0)
+        return SourceError{.kind = SourceErrorKind::Transient,
+                           .detail = "the symbol's time limit of " + LimitText(timeBudget_) + " is used up"};
     for (int attempt = 1;; ++attempt) {
         if (Stopping())
             return SourceError{SourceErrorKind::Cancelled, {}, 0, std::nullopt};
-        std::optional<SourceError> error = call(source);
+        std::optional<SourceError> error = AskWithinBudget(source, call);
         if (!error || error->kind == SourceErrorKind::NotFound)
             outcome_.source = source.Name();
-        if (!error || !IsPassing(*error) || attempt >= kMaxAttempts)
+        if (!error || !IsPassing(*error) || attempt >= kMaxAttempts || TimeLeft().count() <= 0)
             return error;
         Pause(RetryPause(*error, attempt));
     }
 }
 
-std::optional<SourceError>
-Downloader::Ask(const std::function<std::optional<SourceError>(QuoteSource&)>& call) {
+std::optional<SourceError> Downloader::Ask(const SourceCall& call) {
     std::optional<SourceError> error = AskOne(source_, call);
-    if (error && fallback_ != nullptr && MayFallBack(*error))
+    // The fallback gets what the symbol has left of its time, and is not asked without any.
+    if (error && fallback_ != nullptr && MayFallBack(*error) && TimeLeft().count() > 0)
         error = AskOne(*fallback_, call);
     if (error && error->kind != SourceErrorKind::NotFound)
         outcome_.error = *error;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/reportdetails.h"
 
+#include "core/base/numbers.h"
 #include "core/datafile/textfile.h"
-#include "core/engine/downloadreport.h"
 #include "core/engine/runreport.h"
 
 #include <charconv>
@@ -47,7 +47,8 @@ ReportDetail DetailOfLine(std::string_view line) {
     detail.records = fields.size() > 1 ? ParseCount(fields[1]) : 0;
     detail.status = fields.size() > 2 ? UnescapeDetailsField(fields[2]) : std::string{};
     detail.source = fields.size() > 3 ? UnescapeDetailsField(fields[3]) : std::string{};
-    detail.kind = KindOfDetailsStatus(detail.status);
+    // Only a symbol the source does not know or the engine refused counts -1, whatever its words.
+    detail.kind = detail.records < 0 ? OutcomeKind::InvalidSymbol : KindOfDetailsStatus(detail.status);
     return detail;
 }
 
@@ -57,7 +58,7 @@ std::vector<ReportDetail> DetailsOfReport(const std::filesystem::path& reportFil
     std::vector<ReportRow> rows = ReadReportRows(reportFile);
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         ReportDetail detail;
-        detail.symbol = row->symbol;
+        detail.symbol = UnescapeDetailsField(row->symbol);
         detail.records = row->status == "Success" ? ParseCount(row->records) : 0;
         detail.kind = row->status == "Invalid symbol" ? OutcomeKind::InvalidSymbol
                       : row->status == "Success"      ? OutcomeKind::Updated
@@ -69,6 +70,31 @@ std::vector<ReportDetail> DetailsOfReport(const std::filesystem::path& reportFil
 }
 
 } // namespace
+
+ReportDetail DetailOf(const SymbolOutcome& outcome) {
+    return ReportDetail{.symbol = outcome.symbol,
+                        .records = ReportCount(outcome),
+                        .status = StatusText(outcome),
+                        .source = outcome.source,
+                        .kind = outcome.kind};
+}
+
+std::optional<ReportRow> PrintedRowOf(const ReportDetail& detail) {
+    switch (detail.kind) {
+    case OutcomeKind::Updated:
+        return ReportRow{FormatInteger(detail.records), detail.symbol, "Success", 1};
+    case OutcomeKind::NoNewData:
+        return ReportRow{"0", detail.symbol, "No new data available", 0};
+    case OutcomeKind::InvalidSymbol:
+        return ReportRow{"0", detail.symbol, "Invalid symbol", 0};
+    case OutcomeKind::NotReached:
+        return std::nullopt;
+    case OutcomeKind::Cancelled:
+    case OutcomeKind::Failed:
+        break;
+    }
+    return ReportRow{"0", detail.symbol, detail.status, 0};
+}
 
 std::string UnescapeDetailsField(std::string_view field) {
     std::string text;

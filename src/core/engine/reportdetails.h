@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/engine/downloadreport.h"
 #include "core/engine/symboloutcome.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,15 @@ struct ReportDetail {
 
     bool operator==(const ReportDetail&) const = default;
 };
+
+// The details of an outcome as the details file gives them.
+ReportDetail DetailOf(const SymbolOutcome& outcome);
+
+// The row the printed report gives a security: "Success" with its records, "Invalid symbol", "No
+// new data available" only when the source answered with nothing new, and otherwise the words of
+// the failure or the stop ("server error 503", "cancelled"); nullopt for a symbol the run never
+// reached, which the printed report leaves out.
+std::optional<ReportRow> PrintedRowOf(const ReportDetail& detail);
 
 // The securities of the last run in the order the run took them, read from the details file beside
 // the report file; when that file is missing (a run of an older version), from the report file

@@ -1,14 +1,78 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/runreport.h"
 
+#include "core/base/errorreason.h"
 #include "core/base/numbers.h"
 #include "core/datafile/atomicfile.h"
+#include "core/engine/reportdetails.h"
 
 #include <array>
 #include <cerrno>
-#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tessaly {
+
+namespace {
+
+// The lock runs take while they write the report files, so that one run's pair is written whole
+// before another's begins. It lives beside the reports; its content is nothing.
+constexpr std::string_view kReportLockName = ".report.lock";
+
+class ReportLock {
+public:
+    explicit ReportLock(const std::filesystem::path& folder) {
+        const std::filesystem::path path = folder / std::string(kReportLockName);
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        int result = -1;
+        if (fd_ >= 0) {
+            do {
+                result = ::flock(fd_, LOCK_EX);
+            } while (result != 0 && errno == EINTR);
+        }
+        if (result != 0) {
+            const int number = errno;
+            error_ = path.string() + ": " + ErrorReason(number);
+        }
+    }
+    ~ReportLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ReportLock(const ReportLock&) = delete;
+    ReportLock& operator=(const ReportLock&) = delete;
+
+    bool Held() const { return error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+bool IsReportTemporary(std::string_view name) {
+    return AtomicFile::IsTemporaryName(name) && (name.starts_with("." + std::string(kReportFileName)) ||
+                                                 name.starts_with("." + std::string(kReportDetailsFileName)));
+}
+
+// Temporaries exist only while a run holds the lock, so any found under it are a killed run's.
+void RemoveReportTemporaries(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && IsReportTemporary(entry.path().filename().string()))
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+// A line of report.txt; a symbol is escaped as in the details file, so that the line stays one.
+std::string ReportLine(std::string_view symbol, int count) {
+    return DetailsField(symbol) + ',' + FormatInteger(count) + "\r\n";
+}
+
+} // namespace
 
 std::string DetailsField(std::string_view text) {
     static constexpr std::array<char, 17> kHex = {"0123456789abcdef"};
@@ -33,55 +97,54 @@ std::string DetailsField(std::string_view text) {
 }
 
 bool RunReport::Create(const std::filesystem::path& folder) {
-    Close();
+    folder_ = folder;
+    counts_.clear();
+    details_.clear();
     error_.clear();
-    if (!counts_.Create(folder / std::string(kReportFileName))) {
-        error_ = counts_.Error();
+    const ReportLock lock(folder_);
+    if (!lock.Held()) {
+        error_ = lock.Error();
         return false;
     }
-    detailsPath_ = folder / std::string(kReportDetailsFileName);
-    std::string why;
-    if (AtomicFile::WriteWhole(detailsPath_, {}, &why))
-        details_ = std::fopen(detailsPath_.c_str(), "ab");
-    if (details_ == nullptr) {
-        error_ = why.empty() ? detailsPath_.string() + ": " + std::strerror(errno) : why;
-        counts_.Close();
+    RemoveReportTemporaries(folder_);
+    AtomicFile probe(folder_ / std::string(kReportFileName));
+    if (!probe.IsOpen()) {
+        error_ = probe.Error();
         return false;
     }
+    probe.Discard();
     return true;
 }
 
-bool RunReport::WriteDetails(std::string_view symbol, int records, std::string_view status,
+void RunReport::WriteDetails(std::string_view symbol, int records, std::string_view status,
                              std::string_view source) {
-    if (details_ == nullptr)
-        return false;
-    const std::string line = DetailsField(symbol) + '\t' + FormatInteger(records) + '\t' +
-                             DetailsField(status) + '\t' + DetailsField(source) + '\n';
-    const bool written = std::fwrite(line.data(), 1, line.size(), details_) == line.size();
-    if (std::fflush(details_) == 0 && written)
-        return true;
-    error_ = "cannot write " + detailsPath_.string() + ": " + std::strerror(errno);
-    return false;
+    details_ += DetailsField(symbol) + '\t' + FormatInteger(records) + '\t' + DetailsField(status) + '\t' +
+                DetailsField(source) + '\n';
 }
 
-bool RunReport::Write(const SymbolOutcome& outcome) {
-    const int count = ReportCount(outcome);
-    if (!counts_.WriteLine(outcome.symbol, count)) {
-        error_ = "cannot write the report " + std::string(kReportFileName) + ": " + std::strerror(errno);
+void RunReport::Write(const SymbolOutcome& outcome) {
+    const ReportDetail detail = DetailOf(outcome);
+    counts_ += ReportLine(detail.symbol, detail.records);
+    WriteDetails(detail.symbol, detail.records, detail.status, detail.source);
+}
+
+void RunReport::WriteUnreached(std::string_view symbol) {
+    WriteDetails(symbol, 0, StatusText({.kind = OutcomeKind::NotReached}), {});
+}
+
+bool RunReport::Publish() {
+    error_.clear();
+    const ReportLock lock(folder_);
+    if (!lock.Held()) {
+        error_ = lock.Error();
         return false;
     }
-    return WriteDetails(outcome.symbol, count, StatusText(outcome), outcome.source);
-}
-
-bool RunReport::WriteUnreached(std::string_view symbol) {
-    return WriteDetails(symbol, 0, StatusText({.kind = OutcomeKind::NotReached}), {});
-}
-
-void RunReport::Close() {
-    counts_.Close();
-    if (details_ != nullptr)
-        std::fclose(details_);
-    details_ = nullptr;
+    std::string why;
+    if (AtomicFile::WriteWhole(folder_ / std::string(kReportFileName), counts_, &why) &&
+        AtomicFile::WriteWhole(folder_ / std::string(kReportDetailsFileName), details_, &why))
+        return true;
+    error_ = why;
+    return false;
 }
 
 const std::string& RunReport::Error() const {

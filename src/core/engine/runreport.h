@@ -4,7 +4,6 @@
 #include "core/engine/downloadreport.h"
 #include "core/engine/runresult.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,24 +16,29 @@ namespace tessaly {
 // is written as a backslash escape, so that every line keeps its four fields.
 inline constexpr std::string_view kReportDetailsFileName = "report-details.tsv";
 
-// Writes both report files of a run as it goes on.
+// The report files of a run. They are gathered while the run goes on and written whole when it
+// ends, each to a temporary file that replaces the old one, both while other runs wait: two runs
+// that end together never mix their lines, the last one to end owns both files, and a run killed
+// on its way leaves the report of the run before it.
 class RunReport {
 public:
-    // Replaces both reports in folder with empty files; false (with Error()) when that fails.
+    // Checks that the report files can be written into folder and removes what a run killed while
+    // writing them left there; false (with Error()) when they cannot. The old report stays.
     bool Create(const std::filesystem::path& folder);
     // The report line of a symbol the run asked for, in both files.
-    bool Write(const SymbolOutcome& outcome);
+    void Write(const SymbolOutcome& outcome);
     // A symbol the run never reached: a details line only.
-    bool WriteUnreached(std::string_view symbol);
-    void Close();
+    void WriteUnreached(std::string_view symbol);
+    // Replaces both report files with the lines written; false (with Error()) when that fails.
+    bool Publish();
     const std::string& Error() const;
 
 private:
-    bool WriteDetails(std::string_view symbol, int records, std::string_view status, std::string_view source);
+    void WriteDetails(std::string_view symbol, int records, std::string_view status, std::string_view source);
 
-    ReportWriter counts_;
-    std::filesystem::path detailsPath_;
-    std::FILE* details_ = nullptr;
+    std::filesystem::path folder_;
+    std::string counts_;
+    std::string details_;
     std::string error_;
 };
 

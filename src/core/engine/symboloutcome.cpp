@@ -17,6 +17,14 @@ std::string ReasonText(const WriteError& error) {
     return text;
 }
 
+std::string ReasonText(const UnusualFile& error) {
+    return error.file + ": not a regular file";
+}
+
+std::string ReasonText(SymbolFault fault) {
+    return FaultText(fault);
+}
+
 std::string ReasonText(const SymbolError& error) {
     return std::visit([](const auto& reason) { return ReasonText(reason); }, error);
 }
@@ -30,7 +38,7 @@ std::string KindText(const SymbolOutcome& outcome) {
     case OutcomeKind::NoNewData:
         return "no new data";
     case OutcomeKind::InvalidSymbol:
-        return "not found";
+        return outcome.error ? ReasonText(*outcome.error) : std::string("not found");
     case OutcomeKind::Cancelled:
         return "cancelled";
     case OutcomeKind::NotReached:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/base/symbollist.h"
 #include "core/sources/quotesource.h"
 
 #include <optional>
@@ -23,8 +24,18 @@ struct WriteError {
     bool operator==(const WriteError&) const = default;
 };
 
-// Why a security could not be brought up to date: a source's answer or a write of its data file.
-using SymbolError = std::variant<SourceError, WriteError>;
+// A data file that is no regular file (a FIFO, a device, a socket), which the engine neither reads
+// nor replaces.
+struct UnusualFile {
+    // The file's name, without its folder.
+    std::string file{};
+
+    bool operator==(const UnusualFile&) const = default;
+};
+
+// Why a security could not be brought up to date: a source's answer, a write of its data file, a
+// data file that is no regular file, or a symbol the engine refuses before asking anyone.
+using SymbolError = std::variant<SourceError, WriteError, UnusualFile, SymbolFault>;
 
 // What a download did for one security.
 struct SymbolOutcome {
@@ -32,7 +43,7 @@ struct SymbolOutcome {
     OutcomeKind kind = OutcomeKind::NoNewData;
     // The records written (a recent-quote record included); 0 unless the kind is Updated.
     int records = 0;
-    // Why the security failed or was cancelled.
+    // Why the security failed or was cancelled, or why its symbol was refused.
     std::optional<SymbolError> error{};
     // The name of the source that answered; empty when none did.
     std::string source{};
@@ -44,11 +55,15 @@ struct SymbolOutcome {
 
 // The words of a write error: "disk full", or "cannot write NAME" with the system's reason.
 std::string ReasonText(const WriteError& error);
+// "Z.csv: not a regular file".
+std::string ReasonText(const UnusualFile& error);
+// "not a valid symbol: it holds a blank".
+std::string ReasonText(SymbolFault fault);
 std::string ReasonText(const SymbolError& error);
 
 // The status the report files and the command line give an outcome: "updated", "no new data",
-// "not found", "cancelled", "not reached" or the reason of a failure, with a note of the bars
-// dropped when there were any ("updated (2 bad bars dropped)").
+// "not found" (or why the symbol was refused), "cancelled", "not reached" or the reason of a failure, with a
+// note of the bars dropped when there were any ("updated (2 bad bars dropped)").
 std::string StatusText(const SymbolOutcome& outcome);
 
 // The count of the outcome's line in the report file: the records written, -1 for a symbol the

@@ -10,12 +10,15 @@ namespace {
 
 constexpr std::string_view kHeader =
     "# Written by Tessaly (Settings, or tessaly-cli schedule set); tessaly-cli schedule off removes it.\n";
-constexpr std::string_view kDownloadArguments[] = {"download", "--folder"};
+constexpr std::string_view kDownloadArgument = "download";
+constexpr std::string_view kFolderArgument = "--folder";
 constexpr std::string_view kAllArgument = "--all";
 constexpr std::string_view kExecStart = "ExecStart=";
-// A download that leaves some symbols failed (1), or none updated (2), lets the next folder's run
-// go on; the download report says what went wrong.
-constexpr std::string_view kSuccessExitStatus = "SuccessExitStatus=1 2\n";
+constexpr std::string_view kServiceStart = "[Unit]\nDescription=Tessaly: update the library\n\n"
+                                           "[Service]\nType=oneshot\n";
+// Older versions ran one download per folder and counted its failures as success, so that the next
+// folder's run went on; systemd then showed a failed run as a successful one.
+constexpr std::string_view kOlderSuccessExitStatus = "SuccessExitStatus=1 2\n";
 
 bool IsPlainCharacter(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -128,6 +131,24 @@ std::optional<std::string_view> LineValue(std::string_view text, std::string_vie
     return std::nullopt;
 }
 
+// The folders of one command line, "PROGRAM download --folder DIR... --all", added to `units`;
+// false for a line this program does not write or one that runs another program than the others.
+bool ReadCommandLine(std::string_view line, ScheduleUnits& units) {
+    const auto words = SplitExecStartArguments(line);
+    if (!words || words->size() < 5 || words->size() % 2 == 0 || (*words)[1] != kDownloadArgument ||
+        words->back() != kAllArgument)
+        return false;
+    if (!units.cli.empty() && units.cli != (*words)[0])
+        return false;
+    units.cli = (*words)[0];
+    for (std::size_t i = 2; i + 1 < words->size(); i += 2) {
+        if ((*words)[i] != kFolderArgument)
+            return false;
+        units.schedule.folders.emplace_back((*words)[i + 1]);
+    }
+    return true;
+}
+
 // The folders and the program of the service's command lines, when every one of them is one this
 // program writes and they all run the same program.
 std::optional<ScheduleUnits> ReadCommandLines(std::string_view service) {
@@ -136,18 +157,23 @@ std::optional<ScheduleUnits> ReadCommandLines(std::string_view service) {
     while ((at = service.find(std::string("\n") + std::string(kExecStart), at)) != std::string_view::npos) {
         at += 1 + kExecStart.size();
         const std::size_t end = std::min(service.find('\n', at), service.size());
-        const auto words = SplitExecStartArguments(service.substr(at, end - at));
-        if (!words || words->size() != 5 || (*words)[1] != kDownloadArguments[0] ||
-            (*words)[2] != kDownloadArguments[1] || (*words)[4] != kAllArgument)
+        if (!ReadCommandLine(service.substr(at, end - at), units))
             return std::nullopt;
-        if (!units.cli.empty() && units.cli != (*words)[0])
-            return std::nullopt;
-        units.cli = (*words)[0];
-        units.schedule.folders.emplace_back((*words)[3]);
     }
     if (units.schedule.folders.empty())
         return std::nullopt;
     return units;
+}
+
+// The service an older version wrote: one download per folder, each failure counted as success.
+std::string OlderServiceText(const Schedule& schedule, const std::filesystem::path& cli) {
+    std::string text =
+        std::string(kHeader) + std::string(kServiceStart) + std::string(kOlderSuccessExitStatus);
+    for (const std::filesystem::path& folder : schedule.folders)
+        text += std::string(kExecStart) + ExecStartProgram(cli.string()) + " " +
+                std::string(kDownloadArgument) + " " + std::string(kFolderArgument) + " " +
+                ExecStartArgument(folder.string()) + " " + std::string(kAllArgument) + "\n";
+    return text;
 }
 
 std::string ExecStartWord(std::string_view word, bool variables) {
@@ -203,15 +229,11 @@ std::string ScheduleTimerText(const Schedule& schedule) {
 }
 
 std::string ScheduleServiceText(const Schedule& schedule, const std::filesystem::path& cli) {
-    std::string text = std::string(kHeader) + "[Unit]\nDescription=Tessaly: update the library\n\n" +
-                       "[Service]\nType=oneshot\n" + std::string(kSuccessExitStatus);
-    for (const std::filesystem::path& folder : schedule.folders) {
-        text += std::string(kExecStart) + ExecStartProgram(cli.string());
-        for (const std::string_view argument : kDownloadArguments)
-            text += " " + std::string(argument);
-        text += " " + ExecStartArgument(folder.string()) + " " + std::string(kAllArgument) + "\n";
-    }
-    return text;
+    std::string text = std::string(kHeader) + std::string(kServiceStart) + std::string(kExecStart) +
+                       ExecStartProgram(cli.string()) + " " + std::string(kDownloadArgument);
+    for (const std::filesystem::path& folder : schedule.folders)
+        text += " " + std::string(kFolderArgument) + " " + ExecStartArgument(folder.string());
+    return text + " " + std::string(kAllArgument) + "\n";
 }
 
 std::optional<ScheduleUnits> ReadScheduleUnits(std::string_view timer, std::string_view service) {
@@ -221,8 +243,9 @@ std::optional<ScheduleUnits> ReadScheduleUnits(std::string_view timer, std::stri
     if (!units)
         return std::nullopt;
     units->schedule.timeOfDay = *time;
+    units->older = OlderServiceText(units->schedule, units->cli) == service;
     if (ScheduleTimerText(units->schedule) != timer ||
-        ScheduleServiceText(units->schedule, units->cli) != service)
+        (!units->older && ScheduleServiceText(units->schedule, units->cli) != service))
         return std::nullopt;
     return units;
 }

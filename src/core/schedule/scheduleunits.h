@@ -12,9 +12,10 @@
 namespace tessaly {
 
 // The systemd user units that run a Schedule: a timer that fires every weekday at its time (and at
-// the next start when the computer was off then) and the service it starts, which runs
-// `tessaly-cli download --folder DIR --all` for each folder in turn, telling it through
-// kScheduledRunVariable that the timer started it.
+// the next start when the computer was off then) and the service it starts, which runs one
+// `tessaly-cli download --folder DIR... --all` over every folder in turn. A folder that fails leaves
+// the others their run, and the download's worst exit status is the service's, so that systemd
+// (`systemctl --user status tessaly-update`) shows a failed run as failed.
 inline constexpr std::string_view kScheduleTimerName = "tessaly-update.timer";
 inline constexpr std::string_view kScheduleServiceName = "tessaly-update.service";
 
@@ -41,9 +42,13 @@ std::optional<std::vector<std::string>> SplitExecStartArguments(std::string_view
 struct ScheduleUnits {
     Schedule schedule;
     std::filesystem::path cli;
+    // The service is an older version's, which ran one download per folder and counted a failed
+    // run as a success; writing the schedule again mends it.
+    bool older = false;
 };
 // Reads back the pair; nullopt unless both texts are exactly what ScheduleTimerText and
-// ScheduleServiceText write for some schedule, so that a file changed by hand is never guessed at.
+// ScheduleServiceText (or an older version) write for some schedule, so that a file changed by
+// hand is never guessed at.
 std::optional<ScheduleUnits> ReadScheduleUnits(std::string_view timer, std::string_view service);
 
 } // namespace tessaly

@@ -63,7 +63,7 @@ Fetched<SourceReply> ChartSource::Send(const std::string& url) {
         session_ = transport_.OpenSession(kBrowserUserAgent);
     pacer_.Pace();
     return FetchReply(*session_, HttpRequest{.url = url,
-                                             .timeLimit = settings_.requestTimeLimit,
+                                             .timeLimit = RequestTimeLimit(settings_.requestTimeLimit),
                                              .maxBodyBytes = settings_.maxAnswerBytes,
                                              .cancelled = hooks_.cancelled});
 }

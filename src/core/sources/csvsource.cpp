@@ -37,10 +37,11 @@ Fetched<SourceReply> CsvSource::Send(const std::string& base, const std::string&
                            .detail = "no server is configured for the csv source"};
     if (!session_)
         session_ = transport_.OpenSession(kUserAgent);
-    Fetched<SourceReply> reply = FetchReply(*session_, HttpRequest{.url = JoinUrl(base, request),
-                                                                   .timeLimit = settings_.requestTimeLimit,
-                                                                   .maxBodyBytes = settings_.maxAnswerBytes,
-                                                                   .cancelled = hooks_.cancelled});
+    Fetched<SourceReply> reply =
+        FetchReply(*session_, HttpRequest{.url = JoinUrl(base, request),
+                                          .timeLimit = RequestTimeLimit(settings_.requestTimeLimit),
+                                          .maxBodyBytes = settings_.maxAnswerBytes,
+                                          .cancelled = hooks_.cancelled});
     if (reply && reply.Value().status == 400)
         return SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "HTTP status 400", .status = 400};
     return reply;

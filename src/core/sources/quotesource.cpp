@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sources/quotesource.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 std::string ReasonText(const SourceError& error) {
@@ -23,6 +25,12 @@ std::string ReasonText(const SourceError& error) {
         break;
     }
     return "cancelled";
+}
+
+std::chrono::milliseconds QuoteSource::RequestTimeLimit(std::chrono::milliseconds own) const {
+    if (timeLeft_.count() <= 0)
+        return own;
+    return own.count() > 0 ? std::min(own, timeLeft_) : timeLeft_;
 }
 
 } // namespace tessaly

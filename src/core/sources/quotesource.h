@@ -83,6 +83,18 @@ public:
     // A source that has no currency prices answers NotFound.
     virtual Fetched<std::vector<Bar>> Pair(std::string_view pair, std::chrono::year_month_day first,
                                            std::chrono::year_month_day last, Periodicity periodicity) = 0;
+
+    // What the security being asked for has left of its time budget: each request from now on is
+    // given up when it takes longer than that, or than the source's own limit where that is
+    // shorter. Zero leaves the source's own limit alone.
+    void SetTimeLeft(std::chrono::milliseconds left) { timeLeft_ = left; }
+
+protected:
+    // The time limit of the next request: `own`, or the time left when that is shorter.
+    std::chrono::milliseconds RequestTimeLimit(std::chrono::milliseconds own) const;
+
+private:
+    std::chrono::milliseconds timeLeft_{0};
 };
 
 } // namespace tessaly

@@ -41,7 +41,8 @@ struct SourceSettings {
     std::optional<SourceKind> fallback;
     // The user's Tiingo token; it goes into a request header only, never into a URL or a log line.
     std::string tiingoToken;
-    // The most one request may take, from the first byte sent to the last byte read.
+    // The most one request may take, from the first byte sent to the last byte read; a download
+    // gives it to all the requests of one security together (Downloader::SetTimeBudget).
     std::chrono::seconds requestTimeLimit{kDefaultRequestTimeLimitSeconds};
     // The largest answer body read; a longer one is the symbol's failure.
     std::size_t maxAnswerBytes = std::size_t{kDefaultMaxAnswerMegabytes} << 20U;

@@ -53,7 +53,7 @@ Fetched<SourceReply> TiingoSource::Send(const std::string& request) {
     HttpRequest http{.url = JoinUrl(base_, request),
                      .headers = {{"Authorization", "Token " + settings_.tiingoToken},
                                  {"Content-Type", "application/json"}},
-                     .timeLimit = settings_.requestTimeLimit,
+                     .timeLimit = RequestTimeLimit(settings_.requestTimeLimit),
                      .maxBodyBytes = settings_.maxAnswerBytes,
                      .cancelled = hooks_.cancelled};
     Fetched<SourceReply> reply = FetchReply(*session_, http);

@@ -2,9 +2,11 @@
 #include "gui/dialogs/downloaddialog.h"
 
 #include "core/base/messageboxes.h"
+#include "core/base/symbollist.h"
 #include "core/datafile/calendar.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/downloadreport.h"
+#include "core/engine/runreport.h"
 #include "core/engine/securitieslist.h"
 #include "gui/dialogs/completionsound.h"
 #include "gui/dialogs/downloadreportdialog.h"
@@ -134,6 +136,7 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     , partner_(std::make_unique<RunPartner>(*this))
     , engine_(*setup_.source, folders_) {
     engine_.SetFallback(setup_.fallback);
+    engine_.SetTimeBudget(setup_.timeBudget);
     engine_.SetStopFlag(&run_.CancelFlag());
     engine_.SetSecuritiesList(list_.get());
     engine_.SetDialog(partner_.get());
@@ -142,8 +145,24 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     const auto today = Today();
     endDate_->setDate(PickerDateOf(today));
     startDate_->setDate(PickerDateOf(YearsEarlier(today, 2)));
-    symbols_->SetSymbols(setup_.selectedSymbols);
+    TakeSelectedSymbols(setup_.selectedSymbols);
     ShowSymbolCount();
+}
+
+void DownloadDialog::TakeSelectedSymbols(const std::vector<std::string>& selected) {
+    std::vector<std::string> valid;
+    QStringList refused;
+    for (const std::string& symbol : selected) {
+        const SymbolFault fault = FaultOf(symbol);
+        if (fault == SymbolFault::None)
+            valid.push_back(symbol);
+        else
+            refused.push_back(
+                tr("Left out: %1 (%2)").arg(FromView(DetailsField(symbol)), FromView(FaultText(fault))));
+    }
+    symbols_->SetSymbols(valid);
+    refused_->setText(refused.join(QLatin1Char('\n')));
+    refused_->setVisible(!refused.isEmpty());
 }
 
 DownloadDialog::~DownloadDialog() {
@@ -208,6 +227,12 @@ QGroupBox* DownloadDialog::BuildSecurityInfo() {
     symbolCount_->setObjectName(QStringLiteral("symbolCount"));
     symbolCount_->setAccessibleName(tr("Number of symbols"));
     connect(symbols_, &QPlainTextEdit::textChanged, this, &DownloadDialog::ShowSymbolCount);
+    refused_ = new QLabel(info);
+    refused_->setObjectName(QStringLiteral("refusedSymbols"));
+    refused_->setAccessibleName(tr("Symbols left out"));
+    refused_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    refused_->setWordWrap(true);
+    refused_->hide();
     const auto datePicker = [info](const QString& name) {
         auto* picker = new QDateEdit(info);
         picker->setObjectName(name);
@@ -233,12 +258,13 @@ QGroupBox* DownloadDialog::BuildSecurityInfo() {
     infoGrid->addWidget(new QLabel(tr("Security symbol"), info), 0, 0, Qt::AlignTop);
     infoGrid->addWidget(symbols_, 0, 1);
     infoGrid->addWidget(symbolCount_, 1, 1);
-    infoGrid->addWidget(new QLabel(tr("Start Date:"), info), 2, 0);
-    infoGrid->addWidget(startDate_, 2, 1, Qt::AlignLeft);
-    infoGrid->addWidget(new QLabel(tr("End Date:"), info), 3, 0);
-    infoGrid->addWidget(endDate_, 3, 1, Qt::AlignLeft);
-    infoGrid->addWidget(new QLabel(tr("Periodicity:"), info), 4, 0);
-    infoGrid->addLayout(periodicityRow, 4, 1);
+    infoGrid->addWidget(refused_, 2, 1);
+    infoGrid->addWidget(new QLabel(tr("Start Date:"), info), 3, 0);
+    infoGrid->addWidget(startDate_, 3, 1, Qt::AlignLeft);
+    infoGrid->addWidget(new QLabel(tr("End Date:"), info), 4, 0);
+    infoGrid->addWidget(endDate_, 4, 1, Qt::AlignLeft);
+    infoGrid->addWidget(new QLabel(tr("Periodicity:"), info), 5, 0);
+    infoGrid->addLayout(periodicityRow, 5, 1);
     infoGrid->setColumnStretch(1, 1);
     return info;
 }

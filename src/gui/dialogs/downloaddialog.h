@@ -46,6 +46,8 @@ struct DownloadSetup {
     // The source the run asks, and the one it asks when that fails for a symbol (may be null).
     QuoteSource* source = nullptr;
     QuoteSource* fallback = nullptr;
+    // The time the requests of one security may take together (Sources/RequestTimeLimitSeconds).
+    std::chrono::milliseconds timeBudget{std::chrono::seconds{kDefaultRequestTimeLimitSeconds}};
     MessageBoxes* messages = nullptr;
     // The list whose rows are refreshed after each download; may be null.
     SecuritiesList* list = nullptr;
@@ -82,6 +84,8 @@ public:
 
     SymbolListEdit* SymbolEdit() const { return symbols_; }
     QLabel* SymbolCountLabel() const { return symbolCount_; }
+    // Names the selected symbols left out of the field as not valid (hidden when there are none).
+    QLabel* RefusedSymbolsLabel() const { return refused_; }
     QButtonGroup* PeriodicityButtons() const { return periodicityGroup_; }
     QDateEdit* StartDateEdit() const { return startDate_; }
     QDateEdit* EndDateEdit() const { return endDate_; }
@@ -113,6 +117,9 @@ private:
     QHBoxLayout* BuildButtons(const HelpFile& help);
     void OnRunFinished();
     void ShowSymbolCount();
+    // Puts the selected symbols into the field, one a line; one with a blank or a control character
+    // cannot be one line of it, so it is left out and named beneath.
+    void TakeSelectedSymbols(const std::vector<std::string>& selected);
     // Locks the symbols, dates and periodicity while a run goes on, which works on the values it
     // started with, and unlocks them after.
     void LockRunFields(bool locked);
@@ -133,6 +140,7 @@ private:
 
     SymbolListEdit* symbols_ = nullptr;
     QLabel* symbolCount_ = nullptr;
+    QLabel* refused_ = nullptr;
     QDateEdit* startDate_ = nullptr;
     QDateEdit* endDate_ = nullptr;
     QButtonGroup* periodicityGroup_ = nullptr;

@@ -99,7 +99,8 @@ bool ScheduleBox::Apply() {
     if (!enabled_->isChecked())
         return !on ||
                Report(Waiting([] { return UninstallSchedule(UserUnitFolder(), UserManager()); }), false);
-    if (on && installed_.units.schedule.timeOfDay == ChosenTime())
+    // An older version's service is written anew, so that a failed update shows as failed.
+    if (on && !installed_.units.older && installed_.units.schedule.timeOfDay == ChosenTime())
         return true;
     Schedule schedule{ChosenTime(), on ? installed_.units.schedule.folders
                                        : std::vector<std::filesystem::path>{libraryFolder_}};

@@ -69,6 +69,7 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
     setup.soundFile = AssetFolder() / "complete.wav";
     setup.source = source.get();
     setup.fallback = fallback.get();
+    setup.timeBudget = settings.requestTimeLimit;
     setup.messages = &messages;
     setup.list = &rows;
     Profile* const kept = settingsReadable ? &profile : nullptr;

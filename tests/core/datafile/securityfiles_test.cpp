@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
+#include "core/datafile/textfile.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaly {
 namespace {
@@ -67,6 +73,40 @@ TEST(SecurityRowTest, ListsOnlyDataFilesWithTheirValues) {
     EXPECT_EQ(row->trend, "+-===");
     EXPECT_EQ(row->records, 2);
     EXPECT_FALSE(ReadSecurityRow(folder / "missing.csv"));
+}
+
+// A FIFO, a socket or a device named like a data file would hold a reader until a writer comes (or
+// forever): the listing names it apart, and no reader opens it. A link to a data file is one.
+TEST(SecurityRowTest, EntryThatIsNoRegularFileIsNeverOpened) {
+    test::TempFolder folder;
+    const std::string data = "Date,Open,High,Low,Close,Volume,Adj. Close*\r\n3-Jan-05,1,1,1,2,5,2";
+    folder.Write("IBM.csv", data);
+    std::filesystem::create_symlink(folder / "IBM.csv", folder / "LINK.csv");
+    std::filesystem::create_symlink(folder / "gone", folder / "GONE.csv");
+    const std::filesystem::path fifo = folder / "Z.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open here, so that a reader that waits for a writer finds one instead of hanging the test.
+    const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+
+    SecurityFileNames names = ScanSecurityFileNames(folder.Path());
+    std::sort(names.files.begin(), names.files.end());
+    std::sort(names.unusual.begin(), names.unusual.end());
+    EXPECT_EQ(names.files, (std::vector<std::string>{"IBM.csv", "LINK.csv"}));
+    EXPECT_EQ(names.unusual, (std::vector<std::string>{"GONE.csv", "Z.csv"}));
+    EXPECT_EQ(ListSecurityFileNames(folder.Path()).size(), 2u);
+    EXPECT_EQ(NotRegularText("Z.csv"), "Z.csv: not a regular file");
+
+    EXPECT_FALSE(ReadSecurityRow(fifo, true));
+    TextFile text(fifo);
+    EXPECT_FALSE(text.IsOpen());
+    EXPECT_TRUE(text.NotRegular());
+    EXPECT_FALSE(IsLibraryDataFile(fifo));
+    ASSERT_TRUE(ReadSecurityRow(folder / "LINK.csv"));
+    EXPECT_EQ(ReadSecurityRow(folder / "LINK.csv")->lastDate, "3-Jan-05");
+    EXPECT_TRUE(TextFile(folder / "LINK.csv").IsOpen());
+    EXPECT_FALSE(TextFile(folder / "LINK.csv").NotRegular());
+    ::close(held);
 }
 
 } // namespace

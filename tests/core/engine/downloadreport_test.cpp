@@ -20,37 +20,17 @@ TEST(DownloadReportTest, RowsComeLastSecurityFirstWithStatusAndIcon) {
     EXPECT_TRUE(ReadReportRows(folder / "missing.txt").empty());
 }
 
-TEST(DownloadReportTest, WriterReplacesTheOldReportAndFlushesEveryLine) {
-    TempFolder folder;
-    const auto path = folder.Write("report.txt", "OLD,5\r\n");
-    ReportWriter writer;
-    ASSERT_TRUE(writer.Create(path));
-    EXPECT_EQ(folder.Read("report.txt"), "");
-    EXPECT_TRUE(writer.WriteLine("MSFT", 250));
-    EXPECT_EQ(folder.Read("report.txt"), "MSFT,250\r\n"); // on disk before the run ends
-    EXPECT_TRUE(writer.WriteLine("XYZQ", -1));
-    writer.Close();
-    EXPECT_EQ(folder.Read("report.txt"), "MSFT,250\r\nXYZQ,-1\r\n");
-    EXPECT_FALSE(writer.WriteLine("LATE", 1));
-
-    ReportWriter blocked;
-    EXPECT_FALSE(blocked.Create(folder / "report.txt" / "x"));
-    EXPECT_FALSE(blocked.Error().empty());
-}
-
 TEST(DownloadReportTest, DetailsKeepFourFieldsWhateverTheTextHolds) {
     TempFolder folder;
     RunReport report;
     ASSERT_TRUE(report.Create(folder.Path()));
-    EXPECT_TRUE(
-        report.Write({.symbol = "MSFT", .kind = OutcomeKind::Updated, .records = 250, .source = "chart"}));
-    EXPECT_TRUE(
-        report.Write({.symbol = "A\\B",
-                      .kind = OutcomeKind::Failed,
-                      .error = SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "a\tb\r\nc\x01"}}));
-    EXPECT_TRUE(report.WriteUnreached("IBM"));
-    report.Close();
-    EXPECT_EQ(folder.Read("report.txt"), "MSFT,250\r\nA\\B,0\r\n");
+    report.Write({.symbol = "MSFT", .kind = OutcomeKind::Updated, .records = 250, .source = "chart"});
+    report.Write({.symbol = "A\\B",
+                  .kind = OutcomeKind::Failed,
+                  .error = SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "a\tb\r\nc\x01"}});
+    report.WriteUnreached("IBM");
+    ASSERT_TRUE(report.Publish());
+    EXPECT_EQ(folder.Read("report.txt"), "MSFT,250\r\nA\\\\B,0\r\n");
     EXPECT_EQ(folder.Read("report-details.tsv"), "MSFT\t250\tupdated\tchart\n"
                                                  "A\\\\B\t0\tbad answer: a\\tb\\r\\nc\\x01\t\n"
                                                  "IBM\t0\tnot reached\t\n");

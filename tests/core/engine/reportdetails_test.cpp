@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/reportdetails.h"
 #include "core/engine/runreport.h"
+#include "support/casename.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -66,27 +67,29 @@ TEST(ReportDetailsTest, ReadsBackWhatTheRunWrote) {
     TempFolder folder;
     RunReport report;
     ASSERT_TRUE(report.Create(folder.Path()));
-    EXPECT_TRUE(report.Write(Outcome("MSFT", OutcomeKind::Updated, 250, std::nullopt, "chart")));
-    EXPECT_TRUE(report.Write(Outcome("XYZQ", OutcomeKind::InvalidSymbol, 0, std::nullopt, "csv")));
-    EXPECT_TRUE(report.Write(
-        Outcome("A\\B", OutcomeKind::Failed, 0,
-                SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "a\tb\r\nc\x01"}, "")));
-    EXPECT_TRUE(report.Write(
-        Outcome("IBM", OutcomeKind::Cancelled, 0, SourceError{.kind = SourceErrorKind::Cancelled}, "")));
-    EXPECT_TRUE(report.WriteUnreached("AAPL"));
-    report.Close();
+    report.Write(Outcome("MSFT", OutcomeKind::Updated, 250, std::nullopt, "chart"));
+    report.Write(Outcome("XYZQ", OutcomeKind::InvalidSymbol, 0, std::nullopt, "csv"));
+    report.Write(Outcome("A\\B", OutcomeKind::Failed, 0,
+                         SourceError{.kind = SourceErrorKind::BadAnswer, .detail = "a\tb\r\nc\x01"}, ""));
+    report.Write(
+        Outcome("IBM", OutcomeKind::Cancelled, 0, SourceError{.kind = SourceErrorKind::Cancelled}, ""));
+    report.Write(Outcome("AB\nCD", OutcomeKind::InvalidSymbol, 0, SymbolFault::LineBreak, ""));
+    report.WriteUnreached("AAPL");
+    ASSERT_TRUE(report.Publish());
     const auto details = ReadReportDetails(folder / "report.txt");
-    EXPECT_EQ(details, (std::vector<ReportDetail>{
-                           {"MSFT", 250, "updated", "chart", OutcomeKind::Updated},
-                           {"XYZQ", -1, "not found", "csv", OutcomeKind::InvalidSymbol},
-                           {"A\\B", 0, "bad answer: a\tb\r\nc\x01", "", OutcomeKind::Failed},
-                           {"IBM", 0, "cancelled", "", OutcomeKind::Cancelled},
-                           {"AAPL", 0, "not reached", "", OutcomeKind::NotReached},
-                       }));
+    EXPECT_EQ(details,
+              (std::vector<ReportDetail>{
+                  {"MSFT", 250, "updated", "chart", OutcomeKind::Updated},
+                  {"XYZQ", -1, "not found", "csv", OutcomeKind::InvalidSymbol},
+                  {"A\\B", 0, "bad answer: a\tb\r\nc\x01", "", OutcomeKind::Failed},
+                  {"IBM", 0, "cancelled", "", OutcomeKind::Cancelled},
+                  {"AB\nCD", -1, "not a valid symbol: it holds a line break", "", OutcomeKind::InvalidSymbol},
+                  {"AAPL", 0, "not reached", "", OutcomeKind::NotReached},
+              }));
     const ReportCounts counts = CountReportKinds(details);
     EXPECT_EQ(counts.updated, 1);
     EXPECT_EQ(counts.noNewData, 0);
-    EXPECT_EQ(counts.invalidSymbols, 1);
+    EXPECT_EQ(counts.invalidSymbols, 2);
     EXPECT_EQ(counts.failed, 1);
     EXPECT_EQ(counts.cancelled, 1);
     EXPECT_EQ(counts.notReached, 1);
@@ -103,6 +106,57 @@ TEST(ReportDetailsTest, FallsBackToTheReportFile) {
                                          }));
     EXPECT_TRUE(ReadReportDetails(folder / "missing" / "report.txt").empty());
 }
+
+struct PrintedCase {
+    const char* name;
+    ReportDetail detail;
+    std::optional<ReportRow> row;
+};
+
+void PrintTo(const PrintedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PrintedRowTest : public testing::TestWithParam<PrintedCase> {};
+
+// The printed report keeps its three columns; only a source that answered with nothing new is "No
+// new data available", every failure and stop gives its own words.
+TEST_P(PrintedRowTest, GivesEachKindItsStatus) {
+    EXPECT_EQ(PrintedRowOf(GetParam().detail), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrintedRowTest,
+    testing::Values(
+        PrintedCase{"Updated",
+                    {"MSFT", 250, "updated", "chart", OutcomeKind::Updated},
+                    ReportRow{"250", "MSFT", "Success", 1}},
+        PrintedCase{"NoNewData",
+                    {"IBM", 0, "no new data", "chart", OutcomeKind::NoNewData},
+                    ReportRow{"0", "IBM", "No new data available", 0}},
+        PrintedCase{"NotFound",
+                    {"XYZQ", -1, "not found", "chart", OutcomeKind::InvalidSymbol},
+                    ReportRow{"0", "XYZQ", "Invalid symbol", 0}},
+        PrintedCase{"Refused",
+                    {"AB CD", -1, "not a valid symbol: it holds a blank", "", OutcomeKind::InvalidSymbol},
+                    ReportRow{"0", "AB CD", "Invalid symbol", 0}},
+        PrintedCase{"ServerError",
+                    {"A", 0, "server error 503", "", OutcomeKind::Failed},
+                    ReportRow{"0", "A", "server error 503", 0}},
+        PrintedCase{"RateLimited",
+                    {"B", 0, "rate limited", "", OutcomeKind::Failed},
+                    ReportRow{"0", "B", "rate limited", 0}},
+        PrintedCase{
+            "TimeLimit",
+            {"C", 0, "transient: no complete answer within the time limit of 60 s", "", OutcomeKind::Failed},
+            ReportRow{"0", "C", "transient: no complete answer within the time limit of 60 s", 0}},
+        PrintedCase{
+            "DiskFull", {"D", 0, "disk full", "", OutcomeKind::Failed}, ReportRow{"0", "D", "disk full", 0}},
+        PrintedCase{"Cancelled",
+                    {"E", 0, "cancelled", "", OutcomeKind::Cancelled},
+                    ReportRow{"0", "E", "cancelled", 0}},
+        PrintedCase{"NotReached", {"F", 0, "not reached", "", OutcomeKind::NotReached}, std::nullopt}),
+    NameFrom<&PrintedCase::name>());
 
 // A line short of fields reads with what it has; an escape the engine never writes gives its letter.
 TEST(ReportDetailsTest, ShortLinesAndStrayEscapesStillRead) {

@@ -26,18 +26,42 @@ TEST(ScheduleUnits, TimerFiresEveryWeekdayAndCatchesUpAfterTheComputerWasOff) {
                                      "WantedBy=timers.target\n");
 }
 
-TEST(ScheduleUnits, ServiceRunsTheDownloadOfEachFolderInTurn) {
+// One download over every folder: a folder that fails leaves the next its run, and the run's worst
+// status is the service's, so that systemd shows a failed update as failed.
+TEST(ScheduleUnits, ServiceRunsOneDownloadOverEveryFolderAndFailsWithIt) {
     const Schedule schedule{7h + 5min, {"/home/ann/Library", "/srv/quotes"}};
     EXPECT_EQ(ScheduleServiceText(schedule, "/usr/bin/tessaly-cli"),
-              std::string(kHeader) +
-                  "[Unit]\n"
-                  "Description=Tessaly: update the library\n"
-                  "\n"
-                  "[Service]\n"
-                  "Type=oneshot\n"
-                  "SuccessExitStatus=1 2\n"
-                  "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library --all\n"
-                  "ExecStart=/usr/bin/tessaly-cli download --folder /srv/quotes --all\n");
+              std::string(kHeader) + "[Unit]\n"
+                                     "Description=Tessaly: update the library\n"
+                                     "\n"
+                                     "[Service]\n"
+                                     "Type=oneshot\n"
+                                     "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library "
+                                     "--folder /srv/quotes --all\n");
+}
+
+// The service of an older version, one download per folder with every failure counted a success,
+// still reads as the schedule it is, marked for writing anew.
+TEST(ScheduleUnits, OlderServiceReadsAsOlder) {
+    const Schedule schedule{7h + 5min, {"/home/ann/Library", "/srv/quotes"}};
+    const std::string older = std::string(kHeader) +
+                              "[Unit]\n"
+                              "Description=Tessaly: update the library\n"
+                              "\n"
+                              "[Service]\n"
+                              "Type=oneshot\n"
+                              "SuccessExitStatus=1 2\n"
+                              "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library --all\n"
+                              "ExecStart=/usr/bin/tessaly-cli download --folder /srv/quotes --all\n";
+    const auto units = ReadScheduleUnits(ScheduleTimerText(schedule), older);
+    ASSERT_TRUE(units);
+    EXPECT_EQ(units->schedule, schedule);
+    EXPECT_EQ(units->cli, "/usr/bin/tessaly-cli");
+    EXPECT_TRUE(units->older);
+    const auto current =
+        ReadScheduleUnits(ScheduleTimerText(schedule), ScheduleServiceText(schedule, "/usr/bin/tessaly-cli"));
+    ASSERT_TRUE(current);
+    EXPECT_FALSE(current->older);
 }
 
 struct FolderCase {
@@ -149,12 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"an added line", true, "[Install]\n", "[Install]\nAlias=x.timer\n"},
                       EditCase{"no header", true, "# Written", "# Changed"},
                       EditCase{"a symbol list", false, " --all\n", " IBM\n"},
-                      EditCase{"another command", false, "download --folder /srv", "list --folder /srv"},
-                      EditCase{"two programs", false, "=/usr/bin/tessaly-cli download --folder /srv",
-                               "=/usr/local/bin/tessaly-cli download --folder /srv"},
+                      EditCase{"another command", false, "download --folder /home", "list --folder /home"},
+                      EditCase{"another option", false, "--folder /srv", "--from /srv"},
+                      EditCase{"two programs", false, " --all\n",
+                               " --all\nExecStart=/usr/local/bin/tessaly-cli download --folder /x --all\n"},
                       EditCase{"a specifier", false, "/home/ann/Library", "%h/Library"},
                       EditCase{"an environment", false, "Type=oneshot\n", "Type=oneshot\nEnvironment=A=1\n"},
-                      EditCase{"failures stop the run", false, "SuccessExitStatus=1 2\n", ""},
+                      EditCase{"failures counted as success", false, "Type=oneshot\n",
+                               "Type=oneshot\nSuccessExitStatus=1 2\n"},
                       EditCase{"Windows line ends", false, "Type=oneshot\n", "Type=oneshot\r\n"}),
     test::NameFrom<&EditCase::what>());
 

@@ -164,6 +164,7 @@ private Q_SLOTS:
         auto dialog = harness.Open(symbols);
         QCOMPARE(dialog->windowTitle(), u"Download Historical Quotes"_s);
         QCOMPARE(dialog->Symbols(), symbols);
+        QVERIFY(dialog->RefusedSymbolsLabel()->isHidden());
         QTEST(dialog->StartDate(), "start");
         QCOMPARE(dialog->EndDate(), today);
         QVERIFY(dialog->SelectedPeriodicity() == Periodicity::Daily);
@@ -272,6 +273,28 @@ private Q_SLOTS:
         QCOMPARE(harness.reportRows, (QStringList{u"1 C updated (1 record)"_s, u"1 B updated (1 record)"_s,
                                                   u"1 A updated (1 record)"_s}));
         QVERIFY(!std::filesystem::exists(harness.data / "MSFT.csv"));
+    }
+
+    // A selected symbol with a blank or a line break cannot be one line of the field: it is left out
+    // and named beneath it, and the run never splits it into other symbols' files.
+    void SelectedSymbolsThatAreNoOneValueAreLeftOutAndNamed() {
+        Harness harness;
+        for (const char* symbol : {"MSFT", "AB", "CD", "X", "Y"})
+            harness.server.SetHistory(symbol, {"2007-01-05,5,5,5,5,50,5"});
+        auto dialog = harness.Open({"MSFT", "AB CD", "X\nY"});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(dialog->SymbolEdit()->toPlainText(), u"MSFT"_s);
+        QCOMPARE(dialog->SymbolCountLabel()->text(), u"1 symbol"_s);
+        QVERIFY(dialog->RefusedSymbolsLabel()->isVisible());
+        QCOMPARE(dialog->RefusedSymbolsLabel()->text(),
+                 u"Left out: AB CD (not a valid symbol: it holds a blank)\n"
+                 u"Left out: X\\nY (not a valid symbol: it holds a line break)"_s);
+        QVERIFY(dialog->grab().save(Artifact("download-dialog-left-out.png")));
+        QVERIFY(Harness::RunOver(*dialog, QDate(2007, 1, 5), QDate(2007, 1, 5)));
+        QCOMPARE(harness.Report(), std::string("MSFT,1\r\n"));
+        for (const char* file : {"AB.csv", "CD.csv", "X.csv", "Y.csv"})
+            QVERIFY2(!std::filesystem::exists(harness.data / file), file);
     }
 
     // While a run goes on the symbols, dates and periodicity cannot be changed; they can again after.

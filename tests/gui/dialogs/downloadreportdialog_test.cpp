@@ -57,7 +57,7 @@ std::filesystem::path WriteRun(const TempFolder& folder, const std::vector<Symbo
         report.Write(result);
     for (const std::string& symbol : unreached)
         report.WriteUnreached(symbol);
-    report.Close();
+    report.Publish();
     return folder / "report.txt";
 }
 

@@ -170,7 +170,7 @@ private Q_SLOTS:
         run.Write({.symbol = "IBM",
                    .kind = OutcomeKind::Failed,
                    .error = SourceError{.kind = SourceErrorKind::Network, .detail = "connection refused"}});
-        run.Close();
+        QVERIFY(run.Publish());
         QPointer<DownloadReportDialog> shown = ShowUnseenReport(&frame, profile, report);
         QVERIFY(shown != nullptr);
         QVERIFY(shown->isVisible());

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/regularfile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessaly {
+
+Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return OpenError{errno};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int number = errno;
+        ::close(fd);
+        return OpenError{number};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return OpenError{};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace tessaly
