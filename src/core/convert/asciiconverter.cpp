@@ -57,8 +57,8 @@ std::filesystem::path FollowedName(std::filesystem::path target) {
 // Holds the output folder for the run, so that no other run (a conversion, a download into the data
 // folder) writes there meanwhile or takes this run's temporary files for those of a killed one; then
 // removes the temporary files killed runs left there. Returns why the run may not write there, or
-// empty when it may. A folder that cannot be locked at all is written unlocked, as before, and its
-// temporary files are left alone.
+// empty when it may. In a folder that cannot be locked at all (one that does not open) nothing is
+// removed, and the outputs say why they cannot be written.
 std::string HoldOutputFolder(FolderLock& lock, const std::filesystem::path& folder) {
     const FolderLock::Result locked = lock.TryLock(folder);
     if (locked == FolderLock::Result::Held)
