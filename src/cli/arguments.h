@@ -14,6 +14,8 @@ inline constexpr int kExitFailure = 1;
 // A download stopped by a fatal transport error.
 inline constexpr int kExitStopped = 2;
 inline constexpr int kExitUsage = 64;
+// A command stopped by SIGINT or SIGTERM, as a shell gives a command killed by SIGINT.
+inline constexpr int kExitInterrupted = 130;
 
 // A command's arguments: options are taken out by name, what is left are the operands.
 // "--name value" and "--name=value" both work; "--" ends the options.

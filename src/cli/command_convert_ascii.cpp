@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/stoppableconversion.h"
 #include "core/convert/asciiconverter.h"
 #include "core/convert/conversionoption.h"
 #include "settings/qsettingsprofile.h"
@@ -12,7 +13,7 @@ namespace tessaly::cli {
 // Converts the securities with the current option of the settings, or with a preset, into the
 // output folder; every symbol that had to be skipped is named on standard error with its reason, as
 // are the unreadable lines passed over. A library's data file in the output folder is replaced only
-// with --overwrite-data-files.
+// with --overwrite-data-files. SIGINT or SIGTERM stops the run after the security in hand.
 int RunConvertAscii(Arguments& arguments) {
     const std::string folder = arguments.TakeValue("--folder").value_or(".");
     const auto out = arguments.TakeValue("--out");
@@ -50,13 +51,11 @@ int RunConvertAscii(Arguments& arguments) {
         option = LoadCurrentOption(profile);
     }
 
-    OverwriteQuestion mayOverwrite;
-    if (overwriteDataFiles)
-        mayOverwrite = [](const std::filesystem::path&) { return true; };
-    const ConversionReport report = RunAsciiConversion(symbols, folder, *out, option, mayOverwrite);
+    StoppableConversion run(overwriteDataFiles);
+    const ConversionReport report = AsciiConversion(folder, option).Convert(symbols, *out, run);
     for (const std::string& note : report.notes)
         std::cerr << "tessaly-cli: " << note << "\n";
-    return ReportSkippedSymbols(report.skipped);
+    return ConversionExitStatus(report);
 }
 
 } // namespace tessaly::cli

@@ -29,10 +29,6 @@ namespace tessaly::cli {
 
 namespace {
 
-// The exit status of a download stopped by SIGINT or SIGTERM, as a shell gives a command killed
-// by SIGINT.
-constexpr int kExitInterrupted = 130;
-
 // Where a run stands, shown as one line on a terminal's standard error ("37/500 MSFT"); every
 // symbol that failed is named there with its reason.
 class ProgressLine final : public DownloadObserver {

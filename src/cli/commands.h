@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/arguments.h"
+#include "core/convert/conversion.h"
 #include "core/convert/skippedsymbol.h"
 #include "core/engine/reportdetails.h"
 
@@ -37,6 +38,9 @@ int RunCheck(Arguments& arguments);
 
 // Names every skipped symbol with its reason on standard error; the exit status of a conversion.
 int ReportSkippedSymbols(const SkippedSymbols& skipped);
+// Names the skipped symbols too; the exit status of a conversion run, 130 when SIGINT or SIGTERM
+// came while it ran (with what it had converted by then).
+int ConversionExitStatus(const ConversionReport& report);
 
 // Prints the usage on standard error and returns the bad-usage status.
 int UsageError(std::string_view message);

@@ -89,7 +89,13 @@ constexpr std::array kCommands = {
             "  --out DIR      the folder the converted files go to\n"
             "  --preset NAME  the stored conversion option NAME instead of the current one\n"
             "  --overwrite-data-files\n"
-            "                 writes over files in DIR that are a library's data files (refused without)\n",
+            "                 writes over files in DIR that are a library's data files (refused without)\n"
+            "\n"
+            "SIGINT or SIGTERM stops the run after the security in hand: the files of the securities done\n"
+            "are put in place, the others left as they were, as is a single output file, which would\n"
+            "lack them.\n"
+            "Exit status: 0 all converted, 1 some symbols skipped (or a failure), 64 bad usage,\n"
+            "130 interrupted.\n",
             RunConvertAscii},
     Command{"option",
             "option show\noption set NAME=VALUE...\noption default\noption presets\noption use NAME",
@@ -102,7 +108,12 @@ constexpr std::array kCommands = {
             "Every symbol that had to be skipped is named on standard error.\n"
             "\n"
             "  --folder DIR   the folder of the security data files (default: the current directory)\n"
-            "  --out DIR      the MetaStock folder\n",
+            "  --out DIR      the MetaStock folder\n"
+            "\n"
+            "SIGINT or SIGTERM stops the run after the security in hand: the securities done are put in\n"
+            "place, the others left as they were.\n"
+            "Exit status: 0 all converted, 1 some symbols skipped (or a failure), 64 bad usage,\n"
+            "130 interrupted.\n",
             RunConvertMetaStock},
     Command{"metastock",
             "metastock list DIR | metastock dump DIR SYMBOL | metastock check DIR | metastock repair DIR\n"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/stopsignals.h"
 
 #include <iostream>
 
@@ -13,6 +14,16 @@ int ReportSkippedSymbols(const SkippedSymbols& skipped) {
             std::cerr << "tessaly-cli: " << entry.symbol << ": " << entry.reason << "\n";
     }
     return skipped.empty() ? kExitOk : kExitFailure;
+}
+
+int ConversionExitStatus(const ConversionReport& report) {
+    const int status = ReportSkippedSymbols(report.skipped);
+    if (!report.cancelled && !StopSignals::Flag())
+        return status;
+    std::cerr << "tessaly-cli: stopped; " << report.converted
+              << (report.converted == 1 ? " security" : " securities")
+              << " converted, the others left as they were\n";
+    return kExitInterrupted;
 }
 
 } // namespace tessaly::cli

@@ -5,22 +5,17 @@
 // right after a random one of its writes in the folder, since a moment taken by the clock seldom
 // falls within a write that takes microseconds. TESSALY_CRASH_TRIALS sets the number of kills (10),
 // and TESSALY_CRASH_SEED repeats the moments of a failed run.
+#include "support/childprocess.h"
 #include "support/fakequoteserver.h"
+#include "support/folderwrites.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -30,8 +25,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace tessaly::test {
 namespace {
@@ -98,80 +91,6 @@ std::size_t CountSame(const Files& left, const Files& version) {
     return same;
 }
 
-// Starts a program with its output thrown away; its process id, -1 when it could not start.
-pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment) {
-    // The given variables replace those of the same name.
-    const std::size_t given = environment.size();
-    for (char** each = environ; *each; ++each) {
-        const std::string_view variable = *each;
-        const std::string_view name = variable.substr(0, variable.find('=') + 1);
-        if (std::none_of(environment.begin(), environment.begin() + static_cast<std::ptrdiff_t>(given),
-                         [name](const std::string& set) { return set.starts_with(name); }))
-            environment.emplace_back(variable);
-    }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
-// The creations, writes and renames in a folder, counted as they happen.
-class FolderWrites {
-public:
-    explicit FolderWrites(const fs::path& folder)
-        : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO);
-    }
-    ~FolderWrites() { close(fd_); }
-    FolderWrites(const FolderWrites&) = delete;
-    FolderWrites& operator=(const FolderWrites&) = delete;
-
-    // Waits until `limit` events have come or the process ends; the number counted.
-    std::uint64_t CountUntil(pid_t pid, std::uint64_t limit) {
-        const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-        std::array<pollfd, 2> watched = {pollfd{fd_, POLLIN, 0}, pollfd{process, POLLIN, 0}};
-        std::uint64_t count = 0;
-        bool ended = process < 0;
-        while (count < limit && !ended) {
-            poll(watched.data(), watched.size(), -1);
-            ended = (watched[1].revents & POLLIN) != 0;
-            count += Read();
-        }
-        close(process);
-        return count;
-    }
-
-private:
-    // The events waiting to be read.
-    std::uint64_t Read() {
-        alignas(inotify_event) std::array<char, 65536> buffer{};
-        std::uint64_t count = 0;
-        ssize_t got = 0;
-        while ((got = read(fd_, buffer.data(), buffer.size())) > 0) {
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                ++count;
-            }
-        }
-        return count;
-    }
-
-    int fd_;
-};
-
 class CliCrashTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -194,14 +113,7 @@ protected:
 
     // Runs a download to its end; its exit status, -1 when it did not exit.
     int Download(const fs::path& folder, const std::string& last) const {
-        return Wait(StartDownload(folder, last));
-    }
-
-    static int Wait(pid_t pid) {
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
+        return WaitForExit(StartDownload(folder, last));
     }
 
     // Runs an update of `folder` to its end; the number of writes it made there.
@@ -209,7 +121,7 @@ protected:
         FolderWrites writes(folder);
         const pid_t pid = StartDownload(folder, "2024-06-28");
         const std::uint64_t count = writes.CountUntil(pid, UINT64_MAX);
-        EXPECT_EQ(Wait(pid), 0);
+        EXPECT_EQ(WaitForExit(pid), 0);
         return count;
     }
 

@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/base/errorreason.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/folderlock.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 
@@ -51,6 +52,28 @@ std::filesystem::path FollowedName(std::filesystem::path target) {
     }
     std::filesystem::path name = std::filesystem::weakly_canonical(target, error);
     return error ? target : name;
+}
+
+// Holds the output folder for the run, so that no other run (a conversion, a download into the data
+// folder) writes there meanwhile or takes this run's temporary files for those of a killed one; then
+// removes the temporary files killed runs left there. Returns why the run may not write there, or
+// empty when it may. In a folder that cannot be locked at all (one that does not open) nothing is
+// removed, and the outputs say why they cannot be written.
+std::string HoldOutputFolder(FolderLock& lock, const std::filesystem::path& folder) {
+    const FolderLock::Result locked = lock.TryLock(folder);
+    if (locked == FolderLock::Result::Held)
+        return lock.Error();
+    if (locked == FolderLock::Result::Locked)
+        AtomicFile::RemoveLeftovers(folder);
+    return {};
+}
+
+// The report of a run that wrote nothing: every symbol skipped for `reason`.
+ConversionReport SkipAll(const SymbolList& symbols, const std::string& reason) {
+    ConversionReport report;
+    for (const std::string& symbol : symbols)
+        report.skipped.push_back({symbol, reason});
+    return report;
 }
 
 } // namespace
@@ -310,6 +333,9 @@ void AsciiConverter::FinishStopped() {
 
 ConversionReport AsciiConversion::Convert(const SymbolList& symbols, const std::filesystem::path& target,
                                           ConversionObserver& observer) {
+    FolderLock lock;
+    if (std::string refusal = HoldOutputFolder(lock, target); !refusal.empty())
+        return SkipAll(symbols, refusal);
     AsciiConverter converter(dataFolder_, target, option_);
     converter.SetOverwriteQuestion([&observer](const std::filesystem::path& dataFile) {
         return observer.MayOverwriteDataFile(dataFile);

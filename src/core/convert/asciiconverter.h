@@ -118,7 +118,9 @@ private:
     std::optional<AsciiReadAhead> readAhead_;
 };
 
-// The ASCII conversion of the data files of one folder with one layout.
+// The ASCII conversion of the data files of one folder with one layout. A run holds the lock of the
+// output folder, where it first removes the temporary files of killed runs; while another run holds
+// it, the run writes nothing and skips every symbol with the reason.
 class AsciiConversion final : public Conversion {
 public:
     AsciiConversion(std::filesystem::path dataFolder, ConversionOption option)

@@ -3,6 +3,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/trim.h"
+#include "core/datafile/atomicfile.h"
 #include "core/datafile/durablebatch.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
@@ -82,6 +83,20 @@ bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataR
     return false;
 }
 
+// Where the mark of a temporary file this program names starts: AtomicFile's ".MASTER.tmp-XXXXXXXX"
+// or ReplaceDataFile's ".F3.DAT.new-PID"; npos for any other name.
+std::size_t TemporaryMark(std::string_view name) {
+    if (AtomicFile::IsTemporaryName(name))
+        return name.rfind(".tmp-");
+    const std::size_t mark = name.rfind(".new-");
+    if (!name.starts_with('.') || mark == std::string_view::npos || mark + 5 == name.size())
+        return std::string_view::npos;
+    const std::string_view pid = name.substr(mark + 5);
+    return std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })
+               ? mark
+               : std::string_view::npos;
+}
+
 // Removes the temporary files a killed run left behind (".F3.DAT.new-PID", ".MASTER.tmp-XXXXXXXX",
 // ".case.tmp-XXXXXXXX" of the probe for a folder that ignores case);
 // called with the folder locked, so no other run is writing them.
@@ -89,8 +104,8 @@ void RemoveLeftovers(const std::filesystem::path& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        const std::size_t mark = std::min(name.find(".new-"), name.find(".tmp-"));
-        if (name.empty() || name[0] != '.' || mark == std::string::npos || mark < 2)
+        const std::size_t mark = TemporaryMark(name);
+        if (mark == std::string::npos || mark < 2)
             continue;
         const std::string_view base = std::string_view(name).substr(1, mark - 1);
         if (metastock::DataFileNumber(base) || EqualsIgnoringCase(base, "MASTER") ||

@@ -2,6 +2,7 @@
 #include "core/base/symbollist.h"
 #include "core/convert/asciiconverter.h"
 #include "core/convert/optioncolumns.h"
+#include "core/datafile/folderlock.h"
 #include "support/foldercompare.h"
 #include "support/stoppingconversion.h"
 #include "support/tempfolder.h"
@@ -603,6 +604,42 @@ TEST_F(AsciiConverterTest, CancelledRunKeepsWholeFilesOnly) {
     EXPECT_FALSE(whole.cancelled);
     EXPECT_EQ(whole.converted, 4u);
     EXPECT_EQ(Output("ascii_file.txt"), "20050303,4\r\n20050303,4\r\n20050303,4\r\n20050303,4\r\n");
+}
+
+// A run removes the temporary files killed runs left in its output folder, by the names this program
+// gives them (".NAME.tmp-" and eight small letters or digits), and nothing else.
+TEST_F(AsciiConverterTest, RunRemovesTheTemporariesOfKilledRuns) {
+    WriteData("AAA", DataFile({"3-Mar-05,1,2,3,4,5,6"}));
+    const std::vector<std::string> killedRuns = {".AAA.txt.tmp-abcd1234", ".BBB.txt.tmp-0a1b2c3d",
+                                                 ".case.tmp-zz99zz99"};
+    const std::vector<std::string> others = {".AAA.txt.tmp-ABCD1234",  ".AAA.txt.tmp-abc",
+                                             ".AAA.txt.tmp-abcd12345", "AAA.txt.tmp-abcd1234",
+                                             ".tmp-abcd1234",          ".notes"};
+    for (const std::string& name : killedRuns)
+        test::WriteFile(out / name, "half");
+    for (const std::string& name : others)
+        test::WriteFile(out / name, "mine");
+    EXPECT_EQ(Convert("AAA", Only("DC")), SkippedSymbols{});
+    std::vector<std::string> left = others;
+    left.push_back("AAA.txt");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(FileNames(out), left);
+}
+
+// While another run holds the output folder a run writes nothing there, removes nothing and names
+// every symbol with the reason.
+TEST_F(AsciiConverterTest, AnotherRunHoldingTheOutputFolderStopsThisOne) {
+    WriteData("AAA", DataFile({"3-Mar-05,1,2,3,4,5,6"}));
+    WriteData("BBB", DataFile({"3-Mar-05,1,2,3,4,5,6"}));
+    test::WriteFile(out / ".AAA.txt.tmp-abcd1234", "the other run's");
+    FolderLock other;
+    ASSERT_EQ(other.TryLock(out), FolderLock::Result::Locked);
+    const std::string reason = "another run is updating " + out.string();
+    EXPECT_EQ(Convert("AAA BBB", Only("DC")), (SkippedSymbols{{"AAA", reason}, {"BBB", reason}}));
+    EXPECT_EQ(FileNames(out), std::vector<std::string>{".AAA.txt.tmp-abcd1234"});
+    other.Unlock();
+    EXPECT_EQ(Convert("AAA BBB", Only("DC")), SkippedSymbols{});
+    EXPECT_EQ(FileNames(out), (std::vector<std::string>{"AAA.txt", "BBB.txt"}));
 }
 
 } // namespace tessaly

@@ -72,7 +72,8 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
 }
 
 // A run of the ASCII conversion in a child process, killed with SIGKILL at random moments: each
-// output must then be its old or its new version, whole, never a mix or a part.
+// output must then be its old or its new version, whole, never a mix or a part, and the next run
+// completes them and leaves no temporary file behind.
 class AsciiCrashTest : public testing::TestWithParam<int> {
 protected:
     AsciiCrashTest() {
@@ -125,6 +126,16 @@ protected:
             EXPECT_TRUE(fs::exists(out / name)) << name << " vanished in trial " << trial;
     }
 
+    // A run that follows the killed one completes every output and removes the temporary files the
+    // killed one left.
+    void ExpectCompletedByTheNextRun(const fs::path& out, int trial) const {
+        Convert(newData, out);
+        EXPECT_EQ(Outputs(out), Outputs(after)) << "trial " << trial;
+        for (const auto& entry : fs::directory_iterator(out))
+            EXPECT_NE(entry.path().filename().string().front(), '.')
+                << entry.path().filename() << " left behind in trial " << trial;
+    }
+
     test::ScopedClock clock{std::make_shared<test::FixedClock>(year{2026} / December / 11)};
     test::TempFolder folder;
     fs::path oldData = folder / "old";
@@ -148,6 +159,7 @@ TEST_P(AsciiCrashTest, EveryOutputIsItsOldOrItsNewVersion) {
         const microseconds delay(moment(random));
         killed += ConvertKilledAfter(delay, out) ? 1 : 0;
         ExpectOldOrNew(out, trial);
+        ExpectCompletedByTheNextRun(out, trial);
         fs::remove_all(out);
     }
     RecordProperty("killed", killed);

@@ -203,6 +203,34 @@ TEST_F(MetaStockFaultTest, AnotherRunHoldingTheFolderStopsThisOne) {
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
+// A run removes the temporary files killed runs left in the folder, by the names this program gives
+// them, and nothing else.
+TEST_F(MetaStockFaultTest, RunRemovesTheTemporariesOfKilledRuns) {
+    data.Write("A.csv", Source(1, 2));
+    ASSERT_EQ(Convert("A"), SkippedSymbols{});
+    const auto before = Snapshot();
+    const std::vector<std::string> killedRuns = {".F1.DAT.new-4242",      ".F2.DAT.tmp-abcd1234",
+                                                 ".MASTER.tmp-0a1b2c3d",  ".EMASTER.tmp-zz99zz99",
+                                                 ".XMASTER.tmp-abcdefgh", ".case.tmp-12345678"};
+    const std::vector<std::string> others = {".MASTER.tmp-backup",  ".F1.DAT.new-mine",
+                                             ".F1.DAT.new-",        ".EMASTER.tmp-ABCD1234",
+                                             ".notes.tmp-abcd1234", "MASTER.tmp-abcd1234"};
+    for (const std::string& name : killedRuns)
+        test::WriteFile(out / name, "half");
+    for (const std::string& name : others)
+        test::WriteFile(out / name, "mine");
+    data.Write("A.csv", Source(1, 3));
+    ASSERT_EQ(Convert("A"), SkippedSymbols{});
+    auto left = Snapshot();
+    for (const std::string& name : others) {
+        EXPECT_EQ(left[name], "mine") << name;
+        left.erase(name);
+    }
+    EXPECT_EQ(left.size(), before.size());
+    for (const auto& [name, content] : before)
+        EXPECT_TRUE(left.contains(name)) << name;
+}
+
 TEST_F(MetaStockFaultTest, RunWithoutRecordsMakesNoFolder) {
     data.Write("EMPTY.csv", "Date,Open,High,Low,Close,Volume,Adj. Close*\r\nnot a date,1,1,1,1,1,1");
     EXPECT_EQ(Convert("NONE EMPTY").size(), 2u);

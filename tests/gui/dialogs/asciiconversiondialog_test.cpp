@@ -8,6 +8,7 @@
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/metastockfoldermodel.h"
+#include "gui/dialogs/progresswindow.h"
 #include "support/accessiblenames.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
@@ -39,6 +40,15 @@ QAbstractButton* Button(QWidget& dialog, const QString& name) {
 
 QString Text(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// The names of the files of a folder, hidden ones included, in order.
+QStringList FileNames(const std::filesystem::path& folder) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.append(QString::fromStdString(entry.path().filename().string()));
+    names.sort();
+    return names;
 }
 
 // What the summary of a conversion said.
@@ -247,6 +257,40 @@ private Q_SLOTS:
         QVERIFY(messages.asked.empty());
         QVERIFY(std::filesystem::exists(out / "AAA.txt"));
         QVERIFY(std::filesystem::exists(out / "BBB.txt"));
+    }
+
+    // A window conversion removes the temporary files killed runs left in the output folder; one
+    // cancelled midway puts the securities done in place and leaves no temporary file of its own.
+    void CancelledConversionLeavesNoTemporary() {
+        ConversionOption option;
+        option.open = option.high = option.low = option.volume = option.headers = false;
+        option.extension = "csv";
+        HeldOption current(option);
+        MemoryProfile profile;
+        TempFolder out;
+        out.Write(".AAA.csv.tmp-abcd1234", "a killed run's");
+        // The question before BBB's output replaces this data file comes while the run is at BBB:
+        // Cancel is clicked then.
+        const std::string stored = std::string(kHeader) + "1-Mar-05,5,5,5,5,5,5\n";
+        out.Write("BBB.csv", stored);
+        data_->Write("CCC.csv", std::string(kHeader) + "3-Mar-05,10,11,9,20,100,10\n");
+        ScriptedMessageBoxes messages;
+        messages.answers = {MessageAnswer::No};
+        AsciiConversionDialog dialog(u" AAA BBB CCC"_s, data_->Path(), current, profile, messages, *help_);
+        dialog.OutputEdit().setText(Text(out.Path()));
+        messages.whileAsked = [&dialog] {
+            auto* progress = dialog.findChild<ProgressWindow*>();
+            QVERIFY(progress);
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        };
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Summary summary;
+        ConvertAndReadSummary(dialog, summary);
+        QVERIFY2(summary.headline.startsWith(u"Cancelled."_s), qPrintable(summary.headline));
+        QCOMPARE(FileNames(out.Path()), QStringList({u"AAA.csv"_s, u"BBB.csv"_s}));
+        QCOMPARE(out.Read("AAA.csv"), std::string("20050303,92.41\r\n20050304,93.00\r\n"));
+        QCOMPARE(out.Read("BBB.csv"), stored);
     }
 
     void CloseConvertsNothing() {
