@@ -4,9 +4,9 @@
 #include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/recordreader.h"
+#include "core/datafile/regularfile.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +16,13 @@ namespace {
 
 // The text of a regular file, read without waiting on a pipe or a device.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const auto opened = OpenRegularFile(path);
+    if (!opened)
         return std::nullopt;
+    const int fd = opened.Value();
     struct stat info {};
     std::optional<std::string> text;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) == 0) {
         text.emplace(static_cast<std::size_t>(info.st_size), '\0');
         std::size_t done = 0;
         while (done < text->size()) {

@@ -103,7 +103,7 @@ TEST(SecurityRowTest, EntryThatIsNoRegularFileIsNeverOpened) {
     EXPECT_TRUE(text.NotRegular());
     EXPECT_FALSE(IsLibraryDataFile(fifo));
     ASSERT_TRUE(ReadSecurityRow(folder / "LINK.csv"));
-    EXPECT_EQ(ReadSecurityRow(folder / "LINK.csv")->lastDate, "3-Jan-05");
+    EXPECT_EQ(ReadSecurityRow(folder / "LINK.csv")->lastDate.text, "3-Jan-05");
     EXPECT_TRUE(TextFile(folder / "LINK.csv").IsOpen());
     EXPECT_FALSE(TextFile(folder / "LINK.csv").NotRegular());
     ::close(held);
