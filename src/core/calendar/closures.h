@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/calendar/market.h"
+#include "core/calendar/tradingcalendar.h"
 
 #include <chrono>
 #include <vector>
@@ -39,8 +40,6 @@ private:
     std::chrono::year year_;
     std::vector<std::chrono::sys_days> days_;
 };
-
-bool IsWeekend(std::chrono::sys_days day);
 
 // The closures of `market` in the year of `closures`, added to it.
 void AddAmericanClosures(Market market, Closures& closures);

@@ -15,11 +15,6 @@ namespace {
 // Fewer histories of a market than this tell nothing about a day by what they have in common.
 constexpr int kEnoughPeers = 3;
 
-bool IsWeekday(sys_days day) {
-    const weekday w{day};
-    return w != Saturday && w != Sunday;
-}
-
 // The start of the week (its Monday) or month of `day`.
 sys_days PeriodOf(sys_days day, Periodicity periodicity) {
     if (periodicity == Periodicity::Weekly)
@@ -87,7 +82,7 @@ void FindDailyHoles(const DaysOfRecords& history, const MarketDays& markets, std
             if (closed && markets.Having(history.market, day) == 1)
                 findings.push_back(
                     {FindingKind::Closed, day, day, "a record on a day the market was closed"});
-        } else if (IsWeekday(day) && IsHole(history, markets, day)) {
+        } else if (!IsWeekend(day) && IsHole(history, markets, day)) {
             run.Add(day, day);
         }
     }

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kStaleAfter = 3;
 
-bool IsWeekday(sys_days day) {
-    const weekday w{day};
-    return w != Saturday && w != Sunday;
-}
-
 // The sessions after `last` up to and including `until`: the market's, or weekdays without one.
 std::vector<year_month_day> SessionsAfter(year_month_day last, year_month_day until,
                                           std::optional<Market> market) {
@@ -26,7 +21,7 @@ std::vector<year_month_day> SessionsAfter(year_month_day last, year_month_day un
     const TradingCalendar* calendar = market ? &TradingCalendar::Of(*market) : nullptr;
     for (sys_days day = sys_days{last} + days{1}; day <= sys_days{until}; day += days{1}) {
         const bool known = calendar && calendar->Knows(day);
-        if (known ? calendar->IsSession(day) : IsWeekday(day))
+        if (known ? calendar->IsSession(day) : !IsWeekend(day))
             sessions.push_back(day);
     }
     return sessions;
