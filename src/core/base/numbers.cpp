@@ -110,6 +110,14 @@ std::string FormatInteger(std::int64_t value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string GroupedInteger(std::int64_t value) {
+    std::string digits = FormatInteger(value);
+    const std::size_t sign = digits.front() == '-' ? 1 : 0;
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > static_cast<std::ptrdiff_t>(sign); at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return digits;
+}
+
 std::string FormatPrice(double value) {
     char buffer[64];
     const int length = std::snprintf(buffer, sizeof buffer, "%.2f", value);

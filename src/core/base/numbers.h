@@ -18,6 +18,8 @@ bool StartsWithNumber(std::string_view text);
 
 // Plain decimal, as "%d".
 std::string FormatInteger(std::int64_t value);
+// Decimal with a comma between each group of three digits, for the reports: 5,063.
+std::string GroupedInteger(std::int64_t value);
 // Exactly two decimals, as "%.2f".
 std::string FormatPrice(double value);
 

@@ -51,6 +51,14 @@ TEST(FormatTest, WritesAsPrintfWould) {
     EXPECT_EQ(FormatPrice(-1.234), "-1.23");
 }
 
+TEST(FormatTest, GroupsThousandsForTheReports) {
+    EXPECT_EQ(GroupedInteger(0), "0");
+    EXPECT_EQ(GroupedInteger(999), "999");
+    EXPECT_EQ(GroupedInteger(5063), "5,063");
+    EXPECT_EQ(GroupedInteger(-1234567), "-1,234,567");
+    EXPECT_EQ(GroupedInteger(-123), "-123");
+}
+
 TEST(StartsWithNumberTest, TellsNumbersFromText) {
     EXPECT_TRUE(StartsWithNumber(" 1"));
     EXPECT_TRUE(StartsWithNumber("-.5"));
