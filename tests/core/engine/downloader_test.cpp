@@ -2,6 +2,7 @@
 #include "support/enginefakes.h"
 
 #include "core/datafile/datafile.h"
+#include "core/datafile/healthjournal.h"
 
 #include <cerrno>
 #include <cmath>
@@ -318,6 +319,33 @@ TEST_F(DownloadHistoryTest, SymbolicLinkIsUpdatedThroughTheLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(data_ / "IBM.csv"));
     EXPECT_EQ(elsewhere.Read("IBM.csv"),
               File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,5,5,5,5,5"));
+}
+
+// A damaged line whose day the answer has goes to the health journal before the file is written
+// without it; when the journal cannot take it, the file stays as it was.
+TEST_F(DownloadHistoryTest, DamagedLineThatLosesItsPlaceGoesToTheJournalFirst) {
+    const std::string stored = "\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,1,#,1,1,1,1";
+    source_.SetHistory("DMG", {FlatBar(2007, 1, 4, 4), FlatBar(2007, 1, 5, 5)});
+
+    program_.Write("not a folder", "");
+    FixedFolders blocked(data_.Path(), program_ / "not a folder");
+    Downloader engine(source_, blocked);
+    WriteData("DMG.csv", stored);
+    const SymbolOutcome refused =
+        engine.DownloadHistory("DMG", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Daily, WriteMode::NewFile);
+    EXPECT_EQ(refused.kind, OutcomeKind::Failed);
+    EXPECT_EQ(StatusText(refused), "cannot write health-journal.tsv: Not a directory");
+    EXPECT_EQ(ReadData("DMG.csv"), File(stored));
+
+    const SymbolOutcome outcome = engine_->DownloadHistory("DMG", Query(2007, 1, 4), Query(2007, 1, 5),
+                                                           Periodicity::Daily, WriteMode::NewFile);
+    EXPECT_EQ(StatusText(outcome), "updated (1 damaged line moved to the health journal)");
+    EXPECT_EQ(ReadData("DMG.csv"), File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+    const auto journal = ReadJournal(program_ / "health-journal.tsv");
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].event, JournalEvent::LineSetAside);
+    EXPECT_EQ(journal[0].file, data_ / "DMG.csv");
+    EXPECT_EQ(journal[0].detail, "4-Jan-07,1,#,1,1,1,1");
 }
 
 } // namespace
