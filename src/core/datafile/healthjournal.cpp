@@ -201,7 +201,7 @@ bool AppendToJournal(const std::filesystem::path& path, const std::vector<Journa
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = SystemError(path);
         return false;
