@@ -107,14 +107,14 @@ std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Ba
     stored.shrink_to_fit();
     if (!Journal(path, noted, merged.setAside))
         return std::nullopt;
-    outcome_.kept = merged.kept;
-    outcome_.setAside += static_cast<int>(merged.setAside.size());
-    if (merged.rescaled)
-        adjustment_ = true;
     if (!file.Rewrite(0, merged.text)) {
         WriteFailed(file);
         return std::nullopt;
     }
+    outcome_.kept = merged.kept;
+    outcome_.setAside += static_cast<int>(merged.setAside.size());
+    if (merged.rescaled)
+        adjustment_ = true;
     return merged.written;
 }
 
