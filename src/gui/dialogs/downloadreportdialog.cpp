@@ -73,7 +73,7 @@ QString StatusText(const ReportDetail& detail) {
     static const QRegularExpression namesRecords(QStringLiteral("^[0-9,]+ records?;"));
     if (namesRecords.match(notes).hasMatch())
         return status;
-    return DownloadReportDialog::tr("updated (%1)").arg(notes.isEmpty() ? records : records + u"; " + notes);
+    return DownloadReportDialog::tr("updated (%1)").arg(notes.isEmpty() ? records : records + QStringLiteral("; ") + notes);
 }
 
 QString Counted(int count, const QString& one, const QString& many) {
