@@ -58,8 +58,8 @@ public:
         Clear();
         const std::string symbol = DetailsField(outcome.symbol);
         for (const DroppedBar& dropped : outcome.dropped)
-            std::cerr << "tessaly-cli: " << symbol << ": bad bar dropped: " << DroppedDateText(dropped) << ": "
-                      << DetailsField(FaultText(dropped)) << "\n";
+            std::cerr << "tessaly-cli: " << symbol << ": bad bar dropped: " << DroppedDateText(dropped)
+                      << ": " << DetailsField(FaultText(dropped)) << "\n";
         if (outcome.setAside > 0)
             std::cerr << "tessaly-cli: " << symbol << ": " << outcome.setAside
                       << (outcome.setAside == 1 ? " damaged line" : " damaged lines")

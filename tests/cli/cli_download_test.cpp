@@ -80,13 +80,16 @@ TEST_F(CliDownloadTest, OverwriteKeepsTheStoredDaysOfBadBarsAndNamesThem) {
     folder_.Write("MSFT.csv", std::string(kHeader) + stored);
     const CliRun run = Run(Download("--from 2024-06-24 --to 2024-06-28 --overwrite MSFT"), true);
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("tessaly-cli: MSFT: bad bar dropped: 2024-06-26: close 33 outside low..high 10..11\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("tessaly-cli: MSFT: bad bar dropped: 2024-06-26: close 33 outside low..high 10..11\n"),
+        std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("tessaly-cli: MSFT: bad bar dropped: 2024-06-27: a price zero, negative or missing\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("tessaly-cli: MSFT: bad bar dropped: 2024-06-27: a price zero, negative or missing\n"),
+        std::string::npos)
         << run.out;
-    EXPECT_EQ(folder_.Read("MSFT.csv"), std::string(kHeader) + stored + "\r\n28-Jun-24,28,29,27,28.5,100,28.5");
+    EXPECT_EQ(folder_.Read("MSFT.csv"),
+              std::string(kHeader) + stored + "\r\n28-Jun-24,28,29,27,28.5,100,28.5");
     EXPECT_EQ(ReadFile(home_.Path() / "data/Norvane/Tessaly/report-details.tsv"),
               "MSFT\t1\tupdated (1 record; 4 stored days the source does not have were kept; 2 bad bars "
               "dropped: 2024-06-26, 2024-06-27)\tcsv\n");

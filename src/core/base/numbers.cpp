@@ -113,7 +113,8 @@ std::string FormatInteger(std::int64_t value) {
 std::string GroupedInteger(std::int64_t value) {
     std::string digits = FormatInteger(value);
     const std::size_t sign = digits.front() == '-' ? 1 : 0;
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > static_cast<std::ptrdiff_t>(sign); at -= 3)
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > static_cast<std::ptrdiff_t>(sign);
+         at -= 3)
         digits.insert(static_cast<std::size_t>(at), 1, ',');
     return digits;
 }

@@ -62,7 +62,8 @@ std::string Unescaped(std::string_view field) {
             text += '\n';
         else if (next == 'r')
             text += '\r';
-        else if (next == 'x' && i + 2 < field.size() && HexDigit(field[i + 1]) >= 0 && HexDigit(field[i + 2]) >= 0) {
+        else if (next == 'x' && i + 2 < field.size() && HexDigit(field[i + 1]) >= 0 &&
+                 HexDigit(field[i + 2]) >= 0) {
             text += static_cast<char>(HexDigit(field[i + 1]) * 16 + HexDigit(field[i + 2]));
             i += 2;
         } else

@@ -88,8 +88,8 @@ std::vector<DroppedBar> CleanBars(std::vector<Bar>& bars) {
     std::vector<DroppedBar> dropped;
     auto kept = bars.begin();
     for (auto group = bars.begin(); group != bars.end();) {
-        const auto next =
-            std::find_if(group, bars.end(), [date = group->date](const Bar& bar) { return bar.date != date; });
+        const auto next = std::find_if(group, bars.end(),
+                                       [date = group->date](const Bar& bar) { return bar.date != date; });
         const auto usable = std::find_if(std::make_reverse_iterator(next), std::make_reverse_iterator(group),
                                          [](const Bar& bar) { return !FaultOf(bar); });
         if (usable != std::make_reverse_iterator(group))

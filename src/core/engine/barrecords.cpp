@@ -2,9 +2,9 @@
 #include "core/engine/barrecords.h"
 
 #include "core/base/fixedtext.h"
-#include "core/engine/barcheck.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/textfile.h"
+#include "core/engine/barcheck.h"
 
 #include <algorithm>
 #include <array>

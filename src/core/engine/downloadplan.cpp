@@ -53,9 +53,8 @@ std::vector<std::chrono::year_month_day> DatesOfTail(const std::filesystem::path
 
 } // namespace
 
-std::optional<std::chrono::year_month_day> Downloader::HoleOf(std::string_view symbol,
-                                                              std::chrono::year_month_day last,
-                                                              Periodicity periodicity) const {
+std::optional<std::chrono::year_month_day>
+Downloader::HoleOf(std::string_view symbol, std::chrono::year_month_day last, Periodicity periodicity) const {
     const auto path = ExistingSecurityFile(folders_.CurrentFolder(), symbol);
     if (!path || !droppedDays_.Remembers(*path))
         return std::nullopt;

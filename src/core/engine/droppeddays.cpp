@@ -46,7 +46,8 @@ bool DroppedDays::Remembers(const std::filesystem::path& file) const {
 
 std::optional<std::chrono::year_month_day>
 DroppedDays::EarliestHole(const std::filesystem::path& file, std::chrono::year_month_day last,
-                          Periodicity periodicity, const std::vector<std::chrono::year_month_day>& present) const {
+                          Periodicity periodicity,
+                          const std::vector<std::chrono::year_month_day>& present) const {
     const auto found = days_.find(file.lexically_normal());
     if (found == days_.end() || !last.ok())
         return std::nullopt;

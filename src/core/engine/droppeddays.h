@@ -23,10 +23,9 @@ public:
     bool Remembers(const std::filesystem::path& file) const;
     // The earliest day dropped from `file` that lies among the kSessions sessions of the periodicity
     // ending with `last` (weekdays for daily files) before `last` and is none of `present`.
-    std::optional<std::chrono::year_month_day> EarliestHole(const std::filesystem::path& file,
-                                                            std::chrono::year_month_day last,
-                                                            Periodicity periodicity,
-                                                            const std::vector<std::chrono::year_month_day>& present) const;
+    std::optional<std::chrono::year_month_day>
+    EarliestHole(const std::filesystem::path& file, std::chrono::year_month_day last, Periodicity periodicity,
+                 const std::vector<std::chrono::year_month_day>& present) const;
 
 private:
     // Each file's days, oldest first, once each.

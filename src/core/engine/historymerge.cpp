@@ -83,7 +83,8 @@ int Downloader::History(std::string_view symbol, std::chrono::year_month_day sta
 std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Bar>& bars, DateRange asked,
                                          WriteMode mode) {
     std::vector<DroppedBar> dropped = CleanBars(bars);
-    std::erase_if(dropped, [&](const DroppedBar& bar) { return bar.bar.date.ok() && bar.bar.date < asked.first; });
+    std::erase_if(dropped,
+                  [&](const DroppedBar& bar) { return bar.bar.date.ok() && bar.bar.date < asked.first; });
     std::erase_if(bars, [&](const Bar& bar) { return bar.date < asked.first; });
     if (currency_)
         ShapeCurrencyBars(bars);
@@ -121,8 +122,8 @@ std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Ba
 std::vector<DroppedBar> Downloader::NoteDropped(std::vector<DroppedBar> dropped) {
     // An update followed by a rewrite of the same symbol drops the same days twice.
     std::erase_if(dropped, [this](const DroppedBar& bar) {
-        return std::ranges::any_of(outcome_.dropped,
-                                   [&bar](const DroppedBar& noted) { return noted.bar.date == bar.bar.date; });
+        return std::ranges::any_of(
+            outcome_.dropped, [&bar](const DroppedBar& noted) { return noted.bar.date == bar.bar.date; });
     });
     outcome_.dropped.insert(outcome_.dropped.end(), dropped.begin(), dropped.end());
     std::ranges::sort(outcome_.dropped, {}, [](const DroppedBar& bar) { return bar.bar.date; });
@@ -135,7 +136,8 @@ bool Downloader::Journal(const std::filesystem::path& file, const std::vector<Dr
     const auto now = Now();
     for (const DroppedBar& bar : dropped) {
         const auto day = bar.bar.date.ok() ? std::optional(bar.bar.date) : std::nullopt;
-        entries.push_back({now, file, day, JournalEvent::BadBarDropped, DroppedDateText(bar) + ": " + FaultText(bar)});
+        entries.push_back(
+            {now, file, day, JournalEvent::BadBarDropped, DroppedDateText(bar) + ": " + FaultText(bar)});
     }
     for (const SetAsideLine& line : setAside)
         entries.push_back({now, file, line.day, JournalEvent::LineSetAside, line.text});

@@ -49,7 +49,8 @@ std::string Counted(std::int64_t count, std::string_view one, std::string_view m
 // "2 bad bars dropped: 2024-06-26, 2024-06-27", naming the first kNamedDrops days.
 std::string DroppedNote(const std::vector<DroppedBar>& dropped) {
     constexpr std::size_t kNamedDrops = 5;
-    std::string note = Counted(static_cast<std::int64_t>(dropped.size()), "bad bar", "bad bars") + " dropped: ";
+    std::string note =
+        Counted(static_cast<std::int64_t>(dropped.size()), "bad bar", "bad bars") + " dropped: ";
     for (std::size_t i = 0; i < dropped.size() && i < kNamedDrops; ++i)
         note += (i == 0 ? "" : ", ") + DroppedDateText(dropped[i]);
     if (dropped.size() > kNamedDrops)

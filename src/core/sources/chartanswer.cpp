@@ -16,7 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kTimeLimit = 1e11;   // Unix seconds, some thousand years either way
+constexpr double kTimeLimit = 1e11; // Unix seconds, some thousand years either way
 constexpr double kOffsetLimit = 86400;
 constexpr std::string_view kNotFound = "Not Found";
 

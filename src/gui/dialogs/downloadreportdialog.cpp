@@ -63,9 +63,8 @@ QString StatusText(const ReportDetail& detail) {
         return DownloadReportDialog::tr("invalid symbol");
     if (detail.kind != OutcomeKind::Updated)
         return status;
-    const QString records = detail.records == 1
-                                ? DownloadReportDialog::tr("1 record")
-                                : DownloadReportDialog::tr("%1 records").arg(detail.records);
+    const QString records = detail.records == 1 ? DownloadReportDialog::tr("1 record")
+                                                : DownloadReportDialog::tr("%1 records").arg(detail.records);
     const QString word = QStringLiteral("updated (");
     QString notes = status.startsWith(word) && status.endsWith(u')')
                         ? status.mid(word.size(), status.size() - word.size() - 1)
@@ -73,7 +72,8 @@ QString StatusText(const ReportDetail& detail) {
     static const QRegularExpression namesRecords(QStringLiteral("^[0-9,]+ records?;"));
     if (namesRecords.match(notes).hasMatch())
         return status;
-    return DownloadReportDialog::tr("updated (%1)").arg(notes.isEmpty() ? records : records + QStringLiteral("; ") + notes);
+    return DownloadReportDialog::tr("updated (%1)")
+        .arg(notes.isEmpty() ? records : records + QStringLiteral("; ") + notes);
 }
 
 QString Counted(int count, const QString& one, const QString& many) {

@@ -49,7 +49,8 @@ TEST(HealthJournalTest, FolderThatCannotBeMadeFailsWithTheReason) {
     folder.Write("file", "");
     std::string error;
     EXPECT_FALSE(AppendToJournal(folder / "file" / "health-journal.tsv", {Entry("x")}, error));
-    EXPECT_EQ(error, "cannot write " + (folder / "file" / "health-journal.tsv").string() + ": Not a directory");
+    EXPECT_EQ(error,
+              "cannot write " + (folder / "file" / "health-journal.tsv").string() + ": Not a directory");
 }
 
 } // namespace

@@ -331,8 +331,8 @@ TEST_F(DownloadHistoryTest, DamagedLineThatLosesItsPlaceGoesToTheJournalFirst) {
     FixedFolders blocked(data_.Path(), program_ / "not a folder");
     Downloader engine(source_, blocked);
     WriteData("DMG.csv", stored);
-    const SymbolOutcome refused =
-        engine.DownloadHistory("DMG", Query(2007, 1, 4), Query(2007, 1, 5), Periodicity::Daily, WriteMode::NewFile);
+    const SymbolOutcome refused = engine.DownloadHistory("DMG", Query(2007, 1, 4), Query(2007, 1, 5),
+                                                         Periodicity::Daily, WriteMode::NewFile);
     EXPECT_EQ(refused.kind, OutcomeKind::Failed);
     EXPECT_EQ(StatusText(refused), "cannot write health-journal.tsv: Not a directory");
     EXPECT_EQ(ReadData("DMG.csv"), File(stored));
@@ -340,7 +340,8 @@ TEST_F(DownloadHistoryTest, DamagedLineThatLosesItsPlaceGoesToTheJournalFirst) {
     const SymbolOutcome outcome = engine_->DownloadHistory("DMG", Query(2007, 1, 4), Query(2007, 1, 5),
                                                            Periodicity::Daily, WriteMode::NewFile);
     EXPECT_EQ(StatusText(outcome), "updated (1 damaged line moved to the health journal)");
-    EXPECT_EQ(ReadData("DMG.csv"), File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+    EXPECT_EQ(ReadData("DMG.csv"),
+              File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
     const auto journal = ReadJournal(program_ / "health-journal.tsv");
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0].event, JournalEvent::LineSetAside);

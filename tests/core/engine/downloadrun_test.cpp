@@ -440,8 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
 // and remembered in the health journal.
 TEST_F(EndOfJuneTest, DroppedDayIsAskedForAgainWhileRecent) {
     WriteData("X.csv", "\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5");
-    source_.SetHistory("X", {DayBar(2024, 6, 26, 10, 11, 10, 33, 1, 33), FlatBar(2024, 6, 27, 7),
-                             FlatBar(2024, 6, 28, 8)});
+    source_.SetHistory(
+        "X", {DayBar(2024, 6, 26, 10, 11, 10, 33, 1, 33), FlatBar(2024, 6, 27, 7), FlatBar(2024, 6, 28, 8)});
     source_.SetRecentQuote("X", FlatBar(2024, 6, 28, 8));
     Run("X", Query(2024, 6, 24));
     EXPECT_EQ(DetailsText(), "X\t2\tupdated (2 records; 1 stored day the source does not have was kept; "
@@ -458,20 +458,23 @@ TEST_F(EndOfJuneTest, DroppedDayIsAskedForAgainWhileRecent) {
     for (int run = 0; run < 2; ++run)
         Run("X", Query(2024, 6, 24));
     EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"6/25-6/28", "6/26-6/28"}));
-    EXPECT_EQ(ReadData("X.csv"), File("\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5\r\n26-Jun-24,6,6,6,6,1,6"
-                                      "\r\n27-Jun-24,7,7,7,7,1,7\r\n28-Jun-24,8,8,8,8,1,8"));
+    EXPECT_EQ(ReadData("X.csv"),
+              File("\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5\r\n26-Jun-24,6,6,6,6,1,6"
+                   "\r\n27-Jun-24,7,7,7,7,1,7\r\n28-Jun-24,8,8,8,8,1,8"));
 }
 
 // Ten sessions back from the file's last record a dropped day is still asked for; eleven back, no more.
 TEST_F(EndOfJuneTest, OnlyDaysOfTheLastTenSessionsAreAskedForAgain) {
-    const std::string upToDate = "\r\n26-Jun-24,6,6,6,6,1,6\r\n27-Jun-24,7,7,7,7,1,7\r\n28-Jun-24,8,8,8,8,1,8";
+    const std::string upToDate =
+        "\r\n26-Jun-24,6,6,6,6,1,6\r\n27-Jun-24,7,7,7,7,1,7\r\n28-Jun-24,8,8,8,8,1,8";
     WriteData("TEN.csv", upToDate);
     WriteData("ELEVEN.csv", upToDate);
     std::string error;
-    ASSERT_TRUE(AppendToJournal(program_ / "health-journal.tsv",
-                                {{{}, data_ / "TEN.csv", Query(2024, 6, 17), JournalEvent::BadBarDropped, ""},
-                                 {{}, data_ / "ELEVEN.csv", Query(2024, 6, 14), JournalEvent::BadBarDropped, ""}},
-                                error))
+    ASSERT_TRUE(
+        AppendToJournal(program_ / "health-journal.tsv",
+                        {{{}, data_ / "TEN.csv", Query(2024, 6, 17), JournalEvent::BadBarDropped, ""},
+                         {{}, data_ / "ELEVEN.csv", Query(2024, 6, 14), JournalEvent::BadBarDropped, ""}},
+                        error))
         << error;
     for (const char* symbol : {"TEN", "ELEVEN"}) {
         source_.SetHistory(symbol, {FlatBar(2024, 6, 14, 4), FlatBar(2024, 6, 17, 7), FlatBar(2024, 6, 26, 6),

@@ -86,12 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "\n24-Jun-24,1,1,1,1,1,1\n25-Jun-24,5,5,5,5,1,5",
                   1,
                   {}},
-        MergeCase{"records out of order",
-                  "\n26-Jun-24,6,6,6,6,6,6\n24-Jun-24,1,1,1,1,1,1\n25-Jun-24,2,2,2,2,2,2",
-                  {JuneBar(25, 5), JuneBar(27, 7)},
-                  "\n24-Jun-24,1,1,1,1,1,1\n25-Jun-24,5,5,5,5,1,5\n26-Jun-24,6,6,6,6,6,6\n27-Jun-24,7,7,7,7,1,7",
-                  2,
-                  {}},
+        MergeCase{
+            "records out of order",
+            "\n26-Jun-24,6,6,6,6,6,6\n24-Jun-24,1,1,1,1,1,1\n25-Jun-24,2,2,2,2,2,2",
+            {JuneBar(25, 5), JuneBar(27, 7)},
+            "\n24-Jun-24,1,1,1,1,1,1\n25-Jun-24,5,5,5,5,1,5\n26-Jun-24,6,6,6,6,6,6\n27-Jun-24,7,7,7,7,1,7",
+            2,
+            {}},
         // A line whose date does not read stays after the line it followed, which moves with it.
         MergeCase{"an undated line out of order",
                   "\r\n25-Jun-24,2,2,2,2,2,2\r\n\0\0\0,1\r\n24-Jun-24,1,1,1,1,1,1\r\nnotes"s,
@@ -112,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A file whose first line is a record keeps it, under the header it never had.
 TEST(MergeWithStoredHeaderTest, FirstLineThatIsARecordStays) {
     const ScopedClock clock(std::make_shared<FixedClock>(2024y / June / 28));
-    const MergedFile merged = MergeWithStored("24-Jun-24,1,1,1,1,1,1\n25-Jun-24,2,2,2,2,2,2\n", {JuneBar(25, 5)},
-                                              {2024y / June / 25, 2024y / June / 28});
+    const MergedFile merged = MergeWithStored("24-Jun-24,1,1,1,1,1,1\n25-Jun-24,2,2,2,2,2,2\n",
+                                              {JuneBar(25, 5)}, {2024y / June / 25, 2024y / June / 28});
     EXPECT_EQ(merged.text, std::string(kHeader) + "\r\n24-Jun-24,1,1,1,1,1,1\r\n25-Jun-24,5,5,5,5,1,5");
     // Only stored days of the range asked for count as kept.
     EXPECT_EQ(merged.kept, 0);

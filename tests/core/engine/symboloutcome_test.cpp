@@ -32,7 +32,8 @@ SourceError Source(SourceErrorKind kind, std::string detail = {}, int status = 0
 std::vector<DroppedBar> Dropped(std::initializer_list<int> days) {
     std::vector<DroppedBar> dropped;
     for (const int day : days)
-        dropped.push_back({Bar{.date = std::chrono::year(2024) / std::chrono::June / day}, BarFault::PriceNotPositive});
+        dropped.push_back(
+            {Bar{.date = std::chrono::year(2024) / std::chrono::June / day}, BarFault::PriceNotPositive});
     return dropped;
 }
 

@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kStoredWeeks, kWeeks},
         // The weekly file the chart source wrote, brought up to date by Tiingo.
         PeriodCase{"tiingo weeks", SourceKind::Tiingo, "/tiingo/daily/MSFT/prices",
-                   TiingoAnswer({"2017-12-29", "2018-01-05", "2018-01-12"}), Periodicity::Weekly, kStoredWeeks,
-                   kWeeks},
+                   TiingoAnswer({"2017-12-29", "2018-01-05", "2018-01-12"}), Periodicity::Weekly,
+                   kStoredWeeks, kWeeks},
         PeriodCase{"csv weeks after holiday Mondays", SourceKind::Csv, "/table.csv",
                    CsvAnswer({"2018-01-08", "2018-01-02", "2017-12-26"}), Periodicity::Weekly, kStoredWeeks,
                    kWeeks},

@@ -68,7 +68,8 @@ SymbolOutcome Ended(const char* symbol, OutcomeKind kind, int records = 0) {
 // An update whose answer had a bad bar for 27 June 2024 and left `kept` stored days as they were.
 SymbolOutcome UpdatedWithNotes(const char* symbol, int records, int kept) {
     SymbolOutcome outcome = Ended(symbol, OutcomeKind::Updated, records);
-    outcome.dropped = {{Bar{.date = std::chrono::year(2024) / std::chrono::June / 27}, BarFault::PriceNotPositive}};
+    outcome.dropped = {
+        {Bar{.date = std::chrono::year(2024) / std::chrono::June / 27}, BarFault::PriceNotPositive}};
     outcome.kept = kept;
     return outcome;
 }
@@ -165,13 +166,13 @@ private Q_SLOTS:
     // Each status reads as the user expects, with an icon of its kind; failures come first.
     void StatusesAndIconsByKind() {
         TempFolder folder;
-        const auto file = WriteRun(
-            folder,
-            {Ended("UP", OutcomeKind::Updated, 12), UpdatedWithNotes("ONE", 1, 0),
-             UpdatedWithNotes("KEPT", 5063, 2), Ended("SAME", OutcomeKind::NoNewData),
-             Ended("XYZQ", OutcomeKind::InvalidSymbol),
-             Failed("BUSY", Source(SourceErrorKind::RateLimited)), Ended("STOP", OutcomeKind::Cancelled)},
-            {"LATE"});
+        const auto file = WriteRun(folder,
+                                   {Ended("UP", OutcomeKind::Updated, 12), UpdatedWithNotes("ONE", 1, 0),
+                                    UpdatedWithNotes("KEPT", 5063, 2), Ended("SAME", OutcomeKind::NoNewData),
+                                    Ended("XYZQ", OutcomeKind::InvalidSymbol),
+                                    Failed("BUSY", Source(SourceErrorKind::RateLimited)),
+                                    Ended("STOP", OutcomeKind::Cancelled)},
+                                   {"LATE"});
         DownloadReportDialog dialog(file);
         QCOMPARE(Rows(dialog),
                  (QStringList{u"0 BUSY rate limited 0"_s, u"0 XYZQ invalid symbol 1"_s,
