@@ -35,8 +35,7 @@ void DroppedDays::Load(const std::filesystem::path& journal) {
     }
     for (auto& [file, days] : days_) {
         std::ranges::sort(days);
-        const auto [end, last] = std::ranges::unique(days);
-        days.erase(end, last);
+        days.erase(std::unique(days.begin(), days.end()), days.end());
     }
 }
 
