@@ -55,6 +55,8 @@ std::vector<std::chrono::year_month_day> DatesOfTail(const std::filesystem::path
 
 std::optional<std::chrono::year_month_day>
 Downloader::HoleOf(std::string_view symbol, std::chrono::year_month_day last, Periodicity periodicity) const {
+    if (droppedDays_.Empty())
+        return std::nullopt;
     const auto path = ExistingSecurityFile(folders_.CurrentFolder(), symbol);
     if (!path || !droppedDays_.Remembers(*path))
         return std::nullopt;

@@ -20,6 +20,7 @@ public:
 
     // Takes the dropped days the journal at `journal` holds, in place of any taken before.
     void Load(const std::filesystem::path& journal);
+    bool Empty() const { return days_.empty(); }
     bool Remembers(const std::filesystem::path& file) const;
     // The earliest day dropped from `file` that lies among the kSessions sessions of the periodicity
     // ending with `last` (weekdays for daily files) before `last` and is none of `present`.
