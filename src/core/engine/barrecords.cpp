@@ -3,13 +3,11 @@
 
 #include "core/base/fixedtext.h"
 #include "core/datafile/calendar.h"
-#include "core/datafile/textfile.h"
 #include "core/engine/barcheck.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 
 namespace tessaly {
 
@@ -103,19 +101,6 @@ bool AppendRecordOfBar(std::string& block, const Bar& bar) {
         return true;
     AppendPlainRecord(block, bar);
     return false;
-}
-
-BarRecords AppendRecordsOfBars(std::string& block, const std::vector<Bar>& bars) {
-    BarRecords written;
-    // A record seldom takes more than 64 bytes; one reservation spares the block its regrowth.
-    block.reserve(block.size() + bars.size() * 64);
-    for (const Bar& bar : bars) {
-        block += TextFile::kLineBreak;
-        if (AppendRecordOfBar(block, bar))
-            written.rescaled = true;
-        ++written.count;
-    }
-    return written;
 }
 
 } // namespace tessaly

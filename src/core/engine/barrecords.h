@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 namespace tessaly {
 
@@ -14,18 +13,9 @@ namespace tessaly {
 // The shortest text without an exponent that reads back as value: 1.1217, 0.00042, 50.
 std::string PriceText(double value);
 
-struct BarRecords {
-    // At least one record was rescaled to adjusted prices.
-    bool rescaled = false;
-    int count = 0;
-};
-
-// Appends the records of clean bars to block, each preceded by a line break, oldest first. A bar
-// whose close and adjusted close differ is rescaled to adjusted prices, with two decimals or as many
-// as the adjusted close carries.
-BarRecords AppendRecordsOfBars(std::string& block, const std::vector<Bar>& bars);
-// The record of one bar appended to block as AppendRecordsOfBars appends it, without a line break
-// before it; true when it was rescaled.
+// Appends the record of a clean bar to block, without a line break before it; true when it was
+// rescaled. A bar whose close and adjusted close differ is rescaled to adjusted prices, with two
+// decimals or as many as the adjusted close carries.
 bool AppendRecordOfBar(std::string& block, const Bar& bar);
 
 // The record of one bar as it is, without rescaling.
