@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads fuzzed bytes as a security data file: the row the securities list shows of it (first and last
-// date, periodicity, trend, record count), the record writers on it, and both conversions that read
-// every record (to ASCII and into a MetaStock folder), whose quick readings of the usual lines must
-// agree with the general one, as every reading of the records' dates must. Input: the file's content.
+// date, periodicity, trend, record count), the record writers and a download's merge on it, and both
+// conversions that read every record (to ASCII and into a MetaStock folder), whose quick readings of
+// the usual lines must agree with the general one, as every reading of the records' dates must.
+// Input: the file's content.
 #include "core/convert/asciiconverter.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityrow.h"
+#include "core/engine/storedmerge.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/plainrecord.h"
 #include "fuzzsupport.h"
@@ -90,6 +92,23 @@ void CompareRecordJudging(const std::filesystem::path& file) {
     }
 }
 
+// A download's merge of one bar into the file keeps every record of another day, whatever the file's
+// line breaks, order and damage: each comes out as it went in.
+void CheckMergeKeepsRecords(std::string_view text) {
+    using namespace std::chrono;
+    const tessaly::Bar bar{year(2005) / January / 5, 1, 1, 1, 1, 1, 1};
+    const tessaly::MergedFile merged = tessaly::MergeWithStored(text, {bar}, {bar.date, bar.date});
+    tessaly::RecordLine record;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (tessaly::ReadsAsRecord(line, record) && tessaly::StoredDate(record.fields[0]) != bar.date &&
+            merged.text.find(line) == std::string::npos)
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessaly::fuzz::WriteFile(file, tessaly::fuzz::AsText(data, size));
     CompareRecordReadings(tessaly::fuzz::AsText(data, size));
     CompareRecordJudging(file);
+    CheckMergeKeepsRecords(tessaly::fuzz::AsText(data, size));
 
     if (const auto row = tessaly::ReadSecurityRow(file, true))
         ReadDates(*row);

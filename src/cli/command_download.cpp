@@ -4,6 +4,7 @@
 #include "core/base/folders.h"
 #include "core/base/memoryprofile.h"
 #include "core/datafile/calendar.h"
+#include "core/datafile/healthjournal.h"
 #include "core/datafile/periodicity.h"
 #include "core/datafile/securityrow.h"
 #include "core/engine/downloader.h"
@@ -30,12 +31,13 @@ namespace tessaly::cli {
 namespace {
 
 // Where a run stands, shown as one line on a terminal's standard error ("37/500 MSFT"); every
-// symbol that failed is named there with its reason.
+// symbol that failed is named there with its reason, and every bar a run dropped with its date.
 class ProgressLine final : public DownloadObserver {
 public:
-    explicit ProgressLine(bool overwrite)
+    ProgressLine(bool overwrite, std::filesystem::path journal)
         : overwrite_(overwrite)
-        , shown_(isatty(STDERR_FILENO) == 1) {}
+        , shown_(isatty(STDERR_FILENO) == 1)
+        , journal_(std::move(journal)) {}
 
     bool OverwriteAllRecords() const override { return overwrite_; }
     void SetCurrentSymbol(std::string_view) override {}
@@ -47,6 +49,18 @@ public:
         Clear();
         std::cerr << "tessaly-cli: " << DetailsField(outcome.symbol) << ": "
                   << DetailsField(StatusText(outcome)) << "\n";
+    }
+    // Each bar the run could not store, by its date and what is wrong with it.
+    void SymbolNoted(const SymbolOutcome& outcome) override {
+        Clear();
+        const std::string symbol = DetailsField(outcome.symbol);
+        for (const DroppedBar& dropped : outcome.dropped)
+            std::cerr << "tessaly-cli: " << symbol << ": bad bar dropped: " << DroppedDateText(dropped)
+                      << ": " << DetailsField(FaultText(dropped)) << "\n";
+        if (outcome.setAside > 0)
+            std::cerr << "tessaly-cli: " << symbol << ": " << outcome.setAside
+                      << (outcome.setAside == 1 ? " damaged line" : " damaged lines")
+                      << " of its file moved to " << DetailsField(journal_.string()) << "\n";
     }
     void SetElapsedTime(std::string_view text) override { elapsed_ = text; }
     void SetRemainingTime(std::string_view text) override {
@@ -80,6 +94,7 @@ private:
 
     bool overwrite_;
     bool shown_;
+    std::filesystem::path journal_;
     bool drawn_ = false;
     std::string counted_;
     std::string elapsed_ = "00:00:00";
@@ -224,7 +239,7 @@ void PrintOutcomes(const std::vector<SymbolOutcome>& outcomes) {
 int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers& servers,
                       const DownloadRun& run, const SymbolList& symbols) {
     FixedFolders folders(folder, UserDataFolder());
-    ProgressLine progress(run.overwrite);
+    ProgressLine progress(run.overwrite, folders.ProgramFolder() / std::string(kHealthJournalFileName));
     const StopSignals signals;
     SourceHooks hooks;
     hooks.log = [&progress](std::string_view note) {

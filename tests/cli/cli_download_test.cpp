@@ -69,11 +69,37 @@ TEST_F(CliDownloadTest, DownloadUpdatesTheFolderAndPrintsTheReport) {
     EXPECT_EQ(report.status, 0);
     EXPECT_EQ(report.out, run.out);
 
-    // The weekly file is rewritten in full with --overwrite, and rescaled.
+    // --overwrite writes the week anew, rescaled and dated by its Monday; the stored days stay.
     const CliRun again = Run(Download("--from 2007-01-03 --to 2007-01-03 --period weekly --overwrite IBM"));
     EXPECT_EQ(again.out, "1\tIBM\tSuccess\n");
-    EXPECT_EQ(folder_.Read("IBM.csv"),
-              std::string(kHeader) + "\r\n3-Jan-07,48.590,49.395,48.440,48.635,9196800,48.635");
+    EXPECT_EQ(folder_.Read("IBM.csv"), std::string(kHeader) +
+                                           "\r\n1-Jan-07,48.590,49.395,48.440,48.635,9196800,48.635"
+                                           "\r\n2-Jan-07,1,1,1,1,1,1\r\n3-Jan-07,1,1,1,1,1,1");
+}
+
+// The issue's --overwrite: a close above the high and a day of zeros keep the stored days, are named
+// on standard error by their dates, and the run still succeeds, since no stored record was lost.
+TEST_F(CliDownloadTest, OverwriteKeepsTheStoredDaysOfBadBarsAndNamesThem) {
+    server_.SetHistory("MSFT", {"2024-06-26,10,11,10,33,100,33", "2024-06-27,0,0,0,0,0,0",
+                                "2024-06-28,28,29,27,28.5,100,28.5"});
+    const std::string stored = "\r\n24-Jun-24,24,24,24,24,1,24\r\n25-Jun-24,25,25,25,25,1,25"
+                               "\r\n26-Jun-24,10,11,10,10.5,1,10.5\r\n27-Jun-24,27,27,27,27,1,27";
+    folder_.Write("MSFT.csv", std::string(kHeader) + stored);
+    const CliRun run = Run(Download("--from 2024-06-24 --to 2024-06-28 --overwrite MSFT"), true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(
+        run.out.find("tessaly-cli: MSFT: bad bar dropped: 2024-06-26: close 33 outside low..high 10..11\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find("tessaly-cli: MSFT: bad bar dropped: 2024-06-27: a price zero, negative or missing\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(folder_.Read("MSFT.csv"),
+              std::string(kHeader) + stored + "\r\n28-Jun-24,28,29,27,28.5,100,28.5");
+    EXPECT_EQ(ReadFile(home_.Path() / "data/Norvane/Tessaly/report-details.tsv"),
+              "MSFT\t1\tupdated (1 record; 4 stored days the source does not have were kept; 2 bad bars "
+              "dropped: 2024-06-26, 2024-06-27)\tcsv\n");
 }
 
 TEST_F(CliDownloadTest, FailedSymbolsAreNamedAndTheRunGoesOn) {

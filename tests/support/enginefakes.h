@@ -59,6 +59,8 @@ struct FakeDialog final : DownloadObserver {
     std::vector<std::string> counts;
     // "MSFT: rate limited" for every symbol that failed.
     std::vector<std::string> failures;
+    // "MSFT: 2024-06-27: a price zero, negative or missing" for every bar a run dropped.
+    std::vector<std::string> noted;
     // The errors that stopped a run or kept it from starting, as the run told them.
     std::vector<std::string> runErrors;
     std::function<void(FakeDialog&)> onSymbol;
@@ -89,6 +91,10 @@ struct FakeDialog final : DownloadObserver {
     }
     void SymbolFailed(const SymbolOutcome& outcome) override {
         failures.push_back(outcome.symbol + ": " + StatusText(outcome));
+    }
+    void SymbolNoted(const SymbolOutcome& outcome) override {
+        for (const DroppedBar& dropped : outcome.dropped)
+            noted.push_back(outcome.symbol + ": " + DroppedDateText(dropped) + ": " + FaultText(dropped));
     }
     void RunFailed(std::string_view error) override { runErrors.emplace_back(error); }
 };

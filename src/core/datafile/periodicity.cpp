@@ -50,4 +50,21 @@ char PeriodicityLetter(Periodicity periodicity) {
     return PeriodicityName(periodicity).front();
 }
 
+std::chrono::year_month_day PeriodStart(std::chrono::year_month_day date, Periodicity periodicity) {
+    using namespace std::chrono;
+    if (!date.ok())
+        return date;
+    switch (periodicity) {
+    case Periodicity::Daily:
+        break;
+    case Periodicity::Weekly: {
+        const sys_days day(date);
+        return year_month_day(day - (weekday(day) - Monday));
+    }
+    case Periodicity::Monthly:
+        return date.year() / date.month() / 1;
+    }
+    return date;
+}
+
 } // namespace tessaly

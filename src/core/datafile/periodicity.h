@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,10 @@ std::string PeriodicityArgument(Periodicity periodicity);
 std::optional<Periodicity> ParsePeriodicityArgument(std::string_view text);
 // The first letter of the word: D, W or M, as the ASCII output and MetaStock records carry it.
 char PeriodicityLetter(Periodicity periodicity);
+
+// The date a bar of the periodicity holding `date` carries in the library: the day itself for a
+// daily bar, the Monday of its week for a weekly one and the first of its month for a monthly one,
+// holiday or not, whichever day a source dates it by. A date that is no calendar date stays as it is.
+std::chrono::year_month_day PeriodStart(std::chrono::year_month_day date, Periodicity periodicity);
 
 } // namespace tessaly

@@ -73,6 +73,8 @@ bool SplitPlainRecord(std::string_view line, RecordLine& record) {
     return IsStoredDate(record.fields[0]);
 }
 
+} // namespace
+
 bool IsBlankLine(std::string_view line) {
     for (const char c : line) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
@@ -81,7 +83,12 @@ bool IsBlankLine(std::string_view line) {
     return true;
 }
 
-} // namespace
+bool ReadsAsRecord(std::string_view line, RecordLine& record) {
+    if (SplitPlainRecord(line, record))
+        return true;
+    record = SplitRecordLine(line);
+    return IsReadableRecord(record);
+}
 
 RecordLine SplitRecordLine(std::string_view line) {
     RecordLine record;
@@ -148,14 +155,10 @@ bool RecordReader::Next(RecordLine& record) {
 }
 
 bool RecordReader::Judge(std::string_view line, RecordLine& record) {
-    if (SplitPlainRecord(line, record))
+    if (ReadsAsRecord(line, record))
         return true;
-    if (IsBlankLine(line))
-        return false;
-    record = SplitRecordLine(line);
-    if (IsReadableRecord(record))
-        return true;
-    ++unreadable_;
+    if (!IsBlankLine(line))
+        ++unreadable_;
     return false;
 }
 

@@ -50,6 +50,11 @@ RecordLine SplitRecordLine(std::string_view line);
 // A finite decimal number, blanks around it allowed.
 bool IsRecordNumber(std::string_view text);
 bool IsReadableRecord(const RecordLine& record);
+// Whether `line` is a readable record, split into `record`, as RecordReader judges it: the quick
+// reading of the usual shape first, the general one for any other line.
+bool ReadsAsRecord(std::string_view line, RecordLine& record);
+// A line of nothing but blanks, tabs and line breaks.
+bool IsBlankLine(std::string_view line);
 
 // "3 unreadable lines skipped in MSFT.csv"; empty for 0.
 std::string UnreadableLinesMessage(std::size_t count, std::string_view fileName);

@@ -161,6 +161,27 @@ bool TextFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) {
     return ok;
 }
 
+bool TextFile::ReadAll(std::string& text) {
+    text.clear();
+    if (!file_)
+        return false;
+    Rewind();
+    // Read to the end, which lies further than the size told when the file grows meanwhile.
+    std::size_t size = static_cast<std::size_t>(Size()) + 1;
+    for (;;) {
+        const std::size_t start = text.size();
+        text.resize(start + size);
+        const std::size_t got = std::fread(text.data() + start, 1, size, file_);
+        text.resize(start + got);
+        if (got < size)
+            break;
+        size = kReadBlock;
+    }
+    const bool read = std::ferror(file_) == 0;
+    Rewind();
+    return read;
+}
+
 std::uint64_t TextFile::CountLines() {
     Rewind();
     if (!file_)

@@ -52,6 +52,8 @@ public:
     std::uint64_t Position() const { return bufferOffset_ + begin_; }
 
     std::uint64_t Size();
+    // The whole content as it is, line breaks included, into `text`; false when it cannot be read.
+    bool ReadAll(std::string& text);
     std::uint64_t CountLines();
     bool EndsWithLineBreak();
     // The last `count` lines (fewer when the file holds fewer), found by reading backwards from the

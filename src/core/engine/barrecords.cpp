@@ -3,12 +3,11 @@
 
 #include "core/base/fixedtext.h"
 #include "core/datafile/calendar.h"
-#include "core/datafile/textfile.h"
+#include "core/engine/barcheck.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 
 namespace tessaly {
 
@@ -85,48 +84,10 @@ bool AppendRescaledRecord(std::string& record, const Bar& bar) {
     return true;
 }
 
-// Sorts bars oldest first, keeping the order of bars of one date. Services send their bars in
-// order, mostly newest first; those are turned round rather than sorted.
-void SortByDate(std::vector<Bar>& bars) {
-    const auto newestFirst = [](const Bar& a, const Bar& b) { return a.date <= b.date; };
-    if (std::adjacent_find(bars.begin(), bars.end(), newestFirst) == bars.end())
-        std::reverse(bars.begin(), bars.end());
-    else if (!std::is_sorted(bars.begin(), bars.end(),
-                             [](const Bar& a, const Bar& b) { return a.date < b.date; }))
-        std::stable_sort(bars.begin(), bars.end(),
-                         [](const Bar& a, const Bar& b) { return a.date < b.date; });
-}
-
 } // namespace
-
-bool IsPositive(double value) {
-    return std::isfinite(value) && value > 0;
-}
-
-bool IsUsableBar(const Bar& bar) {
-    return bar.date.ok() && IsPositive(bar.open) && IsPositive(bar.high) && IsPositive(bar.low) &&
-           IsPositive(bar.close) && bar.high >= bar.low && !std::isnan(bar.adjustedClose);
-}
 
 std::string PriceText(double value) {
     return std::string(PlainText(value).View());
-}
-
-int CleanBars(std::vector<Bar>& bars) {
-    const auto size = bars.size();
-    std::erase_if(bars, [](const Bar& bar) { return !IsUsableBar(bar); });
-    const auto dropped = static_cast<int>(size - bars.size());
-    SortByDate(bars);
-    // Of the bars of one date the last one sent wins: a service corrects a day by sending it again.
-    auto kept = bars.begin();
-    for (const Bar& bar : bars) {
-        if (kept != bars.begin() && std::prev(kept)->date == bar.date)
-            *std::prev(kept) = bar;
-        else
-            *kept++ = bar;
-    }
-    bars.erase(kept, bars.end());
-    return dropped;
 }
 
 std::string RecordOf(const Bar& bar) {
@@ -135,19 +96,11 @@ std::string RecordOf(const Bar& bar) {
     return record;
 }
 
-BarRecords AppendRecordsOfBars(std::string& block, const std::vector<Bar>& bars) {
-    BarRecords written;
-    // A record seldom takes more than 64 bytes; one reservation spares the block its regrowth.
-    block.reserve(block.size() + bars.size() * 64);
-    for (const Bar& bar : bars) {
-        block += TextFile::kLineBreak;
-        if (AppendRescaledRecord(block, bar))
-            written.rescaled = true;
-        else
-            AppendPlainRecord(block, bar);
-        ++written.count;
-    }
-    return written;
+bool AppendRecordOfBar(std::string& block, const Bar& bar) {
+    if (AppendRescaledRecord(block, bar))
+        return true;
+    AppendPlainRecord(block, bar);
+    return false;
 }
 
 } // namespace tessaly

@@ -5,35 +5,18 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 namespace tessaly {
 
 // The bars of an answer as records of a data file.
 
-// A price that can be stored: a finite number above zero.
-bool IsPositive(double value);
-
-// A bar that can be stored: a calendar date, prices above zero and high not below low.
-bool IsUsableBar(const Bar& bar);
-
 // The shortest text without an exponent that reads back as value: 1.1217, 0.00042, 50.
 std::string PriceText(double value);
 
-// Drops the bars that cannot be stored, sorts the rest oldest first and keeps one bar per date
-// (the one that arrived last). Returns the number of bars dropped as unusable.
-int CleanBars(std::vector<Bar>& bars);
-
-struct BarRecords {
-    // At least one record was rescaled to adjusted prices.
-    bool rescaled = false;
-    int count = 0;
-};
-
-// Appends the records of clean bars to block, each preceded by a line break, oldest first. A bar
-// whose close and adjusted close differ is rescaled to adjusted prices, with two decimals or as many
-// as the adjusted close carries.
-BarRecords AppendRecordsOfBars(std::string& block, const std::vector<Bar>& bars);
+// Appends the record of a clean bar to block, without a line break before it; true when it was
+// rescaled. A bar whose close and adjusted close differ is rescaled to adjusted prices, with two
+// decimals or as many as the adjusted close carries.
+bool AppendRecordOfBar(std::string& block, const Bar& bar);
 
 // The record of one bar as it is, without rescaling.
 std::string RecordOf(const Bar& bar);

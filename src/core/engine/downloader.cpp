@@ -8,6 +8,7 @@
 #include "core/base/folders.h"
 #include "core/datafile/atomicfile.h"
 #include "core/datafile/folderlock.h"
+#include "core/datafile/healthjournal.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/runreport.h"
@@ -72,6 +73,7 @@ bool Downloader::StartRun(FolderLock& lock, RunReport& report) {
         return false;
     }
     AtomicFile::RemoveLeftovers(folder);
+    droppedDays_.Load(folders_.ProgramFolder() / std::string(kHealthJournalFileName));
     std::error_code ignored;
     std::filesystem::create_directories(folders_.ProgramFolder(), ignored);
     if (report.Create(folders_.ProgramFolder()))
@@ -189,6 +191,8 @@ void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month
         const SymbolOutcome& done = result.symbols.back();
         if (done.kind == OutcomeKind::Failed || done.kind == OutcomeKind::InvalidSymbol)
             dialog_->SymbolFailed(done);
+        else if (!done.dropped.empty() || done.setAside > 0)
+            dialog_->SymbolNoted(done);
         report.Write(done);
         if (diskFull_) {
             result.end = RunEnd::Failed;

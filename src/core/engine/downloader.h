@@ -3,7 +3,9 @@
 
 #include "core/base/symbollist.h"
 #include "core/datafile/periodicity.h"
+#include "core/engine/droppeddays.h"
 #include "core/engine/runresult.h"
+#include "core/engine/storedmerge.h"
 #include "core/engine/writemode.h"
 #include "core/sources/quotesource.h"
 #include "core/sources/sourcesettings.h"
@@ -62,9 +64,6 @@ public:
     // mode, adding the recent quote to a daily file brought up to date.
     SymbolOutcome DownloadHistory(std::string_view symbol, std::chrono::year_month_day start,
                                   std::chrono::year_month_day end, Periodicity periodicity, WriteMode mode);
-    // Writes a block of records (each preceded by a line break, oldest first) into the data file of
-    // symbol in the current folder with mode. Reports whether it reached the disk.
-    bool WriteSecurityFile(std::string_view symbol, std::string_view block, WriteMode mode);
     // Brings the last record of a daily file up to the recent quote.
     SymbolOutcome FetchRecentQuote(std::string_view symbol);
 
@@ -104,10 +103,34 @@ private:
     int History(std::string_view symbol, std::chrono::year_month_day start, std::chrono::year_month_day end,
                 Periodicity periodicity, WriteMode mode);
     int RecentQuote(std::string_view symbol);
-    // What a run does for one security: a full download, an update from the file's last date, the
+    // Checks the bars of an answer to the range asked (its first day the start of its first period),
+    // merges the good ones into the data file of
+    // symbol and notes in outcome_ what was dropped, kept and set aside. The records written;
+    // nullopt when the file could not be written (outcome_ says why).
+    std::optional<int> StoreBars(std::string_view symbol, std::vector<Bar>& bars, DateRange asked,
+                                 WriteMode mode);
+    // Notes dropped bars in outcome_; returns those not noted before for the symbol.
+    std::vector<DroppedBar> NoteDropped(std::vector<DroppedBar> dropped);
+    // Writes the dropped bars and the set-aside lines of `file` to the health journal. False, with
+    // outcome_'s error set, when lines to set aside could not be written there.
+    bool Journal(const std::filesystem::path& file, const std::vector<DroppedBar>& dropped,
+                 const std::vector<SetAsideLine>& setAside);
+    // A download of a whole range that got no bar still leaves the file with its header.
+    bool CreateEmptyFile(const std::filesystem::path& path, WriteMode mode);
+    // The earliest day an earlier run dropped from the file of symbol that the file still lacks,
+    // when it lies among the file's last sessions (see DroppedDays).
+    std::optional<std::chrono::year_month_day> HoleOf(std::string_view symbol,
+                                                      std::chrono::year_month_day last,
+                                                      Periodicity periodicity)
+        const; // What a run does for one security: a full download, an update from the file's last date, the
     // recent quote alone, or nothing.
     int DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
                           std::chrono::year_month_day end, Periodicity periodicity);
+    // An update of the file of symbol from `from`, and a rewrite from the file's first date when the
+    // update brought adjusted prices.
+    int Update(std::string_view symbol, std::chrono::year_month_day from,
+               std::optional<std::chrono::year_month_day> first, std::chrono::year_month_day end,
+               Periodicity periodicity);
     // Asks the source, then the fallback, retrying passing troubles; records in outcome_ which
     // source answered or why none did. `call` gives nullopt when its source answered.
     using SourceCall = std::function<std::optional<SourceError>(QuoteSource&)>;
@@ -152,6 +175,8 @@ private:
     std::chrono::milliseconds timeBudget_{std::chrono::seconds{kDefaultRequestTimeLimitSeconds}};
     // The time the requests of the symbol being asked for have taken so far.
     std::chrono::milliseconds timeSpent_{0};
+    // The days earlier runs dropped, read from the health journal when a run starts.
+    DroppedDays droppedDays_;
     std::int64_t runStartSeconds_ = 0;
     std::atomic<bool> abort_{false};
     bool adjustment_ = false;

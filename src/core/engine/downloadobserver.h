@@ -33,6 +33,9 @@ public:
     }
     // A symbol the run could not bring up to date: a failure, or a symbol the source does not know.
     virtual void SymbolFailed(const SymbolOutcome& outcome) { (void)outcome; }
+    // A symbol brought up to date (or found without new data) whose answer had bars that could not
+    // be stored, or whose file had damaged lines that went to the health journal.
+    virtual void SymbolNoted(const SymbolOutcome& outcome) { (void)outcome; }
     // The error that stops the run or keeps it from starting (the folder held by another run, the
     // report that cannot be written, a full disk), as it happens; the run's result carries it too.
     virtual void RunFailed(std::string_view error) { (void)error; }

@@ -37,7 +37,31 @@ StoredHistory ReadStoredHistory(const std::filesystem::path& folder, std::string
     return stored;
 }
 
+// The dates of the last records of a data file, where a dropped day is looked for: the last ten
+// sessions with room for a recent quote and a few records more.
+constexpr std::size_t kTailForHoles = 24;
+
+std::vector<std::chrono::year_month_day> DatesOfTail(const std::filesystem::path& path) {
+    std::vector<std::chrono::year_month_day> dates;
+    TextFile file(path);
+    for (const TextFile::TailLine& line : file.ReadTail(kTailForHoles).lines) {
+        if (const auto date = StoredDate(FirstField(line.text)))
+            dates.push_back(*date);
+    }
+    return dates;
+}
+
 } // namespace
+
+std::optional<std::chrono::year_month_day>
+Downloader::HoleOf(std::string_view symbol, std::chrono::year_month_day last, Periodicity periodicity) const {
+    if (droppedDays_.Empty())
+        return std::nullopt;
+    const auto path = ExistingSecurityFile(folders_.CurrentFolder(), symbol);
+    if (!path || !droppedDays_.Remembers(*path))
+        return std::nullopt;
+    return droppedDays_.EarliestHole(*path, last, periodicity, DatesOfTail(*path));
+}
 
 int Downloader::RecentQuoteOnly(std::string_view symbol) {
     const int count = RecentQuote(symbol);
@@ -62,23 +86,33 @@ int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_mon
         const auto from = first ? std::min(start, *first) : start;
         return History(symbol, from, end, periodicity, WriteMode::NewFile);
     }
+    // A day an earlier run dropped as bad is asked for again while it is recent.
+    const auto hole = HoleOf(symbol, *last, periodicity);
+    if (hole && *hole <= end)
+        return Update(symbol, *hole, first, end, periodicity);
     // A weekend run asks once: nothing can have traded since the last record, so only the recent
     // quote may still change it.
     if (end > last && last->ok() && NoWeekdayBetween(*last, NextDay(end)))
         return periodicity == Periodicity::Daily ? RecentQuoteOnly(symbol) : 0;
-    if (end > last) {
-        int count = History(symbol, *last, end, periodicity, WriteMode::OverLastRecord);
-        if (adjustment_ && !Stopping() && count >= 0) {
-            // Without a first date the start is no calendar date, which asks for all.
-            count = History(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity,
-                            WriteMode::NewFile);
-            adjustment_ = false;
-        }
-        return count;
-    }
+    if (end > last)
+        return Update(symbol, *last, first, end, periodicity);
     if (end == last && periodicity == Periodicity::Daily)
         return RecentQuoteOnly(symbol);
     return 0;
+}
+
+int Downloader::Update(std::string_view symbol, std::chrono::year_month_day from,
+                       std::optional<std::chrono::year_month_day> first, std::chrono::year_month_day end,
+                       Periodicity periodicity) {
+    int count = History(symbol, from, end, periodicity, WriteMode::OverLastRecord);
+    if (adjustment_ && !Stopping() && count >= 0) {
+        // An adjusted price rewrites the file from its first date. Without a first date the start
+        // is no calendar date, which asks for all.
+        count = History(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity,
+                        WriteMode::NewFile);
+        adjustment_ = false;
+    }
+    return count;
 }
 
 } // namespace tessaly

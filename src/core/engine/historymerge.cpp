@@ -1,45 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Merging a downloaded history into the security's data file.
+#include "core/base/clock.h"
 #include "core/base/folders.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/engine/barrecords.h"
+#include "core/datafile/healthjournal.h"
+#include "core/engine/barcheck.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
-#include "core/engine/downloadobserver.h"
 #include "core/engine/quotedates.h"
+#include "core/engine/storedmerge.h"
 #include "core/sources/quoterequests.h"
+
+#include <algorithm>
+#include <cerrno>
 
 namespace tessaly {
 
 namespace {
-
-// An answer without records never takes the place of records already stored.
-bool WouldEraseStoredRecords(const std::filesystem::path& folder, std::string_view symbol, WriteMode mode,
-                             const std::vector<Bar>& bars) {
-    if (mode != WriteMode::NewFile || !bars.empty())
-        return false;
-    const auto existing = ExistingSecurityFile(folder, symbol);
-    return existing && HasRecords(*existing);
-}
-
-// The records of a data file dated before `before`, as a block; a full download the run chose
-// itself keeps them when the source's history starts later than the file's.
-std::string StoredRecordsBefore(const std::filesystem::path& path, std::chrono::year_month_day before) {
-    TextFile file(path);
-    std::string block;
-    std::string line;
-    if (!file.IsOpen() || !file.ReadLine(line))
-        return block;
-    while (file.ReadLine(line)) {
-        const auto date = ReadStoredDate(FirstField(line));
-        if (!date || *date >= before)
-            break;
-        block += TextFile::kLineBreak;
-        block += line;
-    }
-    return block;
-}
 
 // The first day a request asks for; a start that is no calendar date asks for all.
 std::chrono::year_month_day FirstDayOf(std::chrono::year_month_day start) {
@@ -53,6 +31,10 @@ void ShapeCurrencyBars(std::vector<Bar>& bars) {
     });
     for (Bar& bar : bars)
         bar.volume = 0;
+}
+
+std::chrono::sys_seconds Now() {
+    return std::chrono::sys_seconds(std::chrono::seconds(Clock::Instance().NowSeconds()));
 }
 
 } // namespace
@@ -88,43 +70,94 @@ int Downloader::History(std::string_view symbol, std::chrono::year_month_day sta
         outcome_.error = SourceError{.kind = SourceErrorKind::Cancelled};
         return 0;
     }
-
-    outcome_.droppedBars += CleanBars(bars);
-    std::erase_if(bars, [first](const Bar& bar) { return bar.date < first; });
-    if (currency_)
-        ShapeCurrencyBars(bars);
-    if (WouldEraseStoredRecords(folder, symbol, mode, bars))
+    const auto stored = StoreBars(symbol, bars, {PeriodStart(first, periodicity), end}, mode);
+    if (!stored)
         return 0;
-    std::string block;
-    const auto existing = ExistingSecurityFile(folder, symbol);
-    const bool chosenByUser = dialog_ != nullptr && dialog_->OverwriteAllRecords();
-    if (mode == WriteMode::NewFile && existing && !bars.empty() && !chosenByUser)
-        block = StoredRecordsBefore(*existing, bars.front().date);
-    const BarRecords written = AppendRecordsOfBars(block, bars);
-    if (written.rescaled)
-        adjustment_ = true;
-    if (!WriteSecurityFile(symbol, block, mode))
-        return 0;
-    int count = written.count;
-
+    int count = *stored;
     if (periodicity == Periodicity::Daily && !Stopping() && end > LastDateOf(folder, symbol))
         count += RecentQuote(symbol);
     RefreshRow(symbol);
     return count;
 }
 
-bool Downloader::WriteSecurityFile(std::string_view symbol, std::string_view block, WriteMode mode) {
-    if (!IsUsableSymbol(symbol))
-        return false;
-    TextFile file(SecurityFilePath(folders_.CurrentFolder(), symbol));
-    bool written = true;
-    if (mode == WriteMode::NewFile)
-        written = CreateWithHeader(file, block);
-    else if (block.find_first_not_of("\r\n") != std::string_view::npos)
-        written = ReplaceLastRecord(file, block);
-    if (!written)
+std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Bar>& bars, DateRange asked,
+                                         WriteMode mode) {
+    std::vector<DroppedBar> dropped = CleanBars(bars);
+    std::erase_if(dropped,
+                  [&](const DroppedBar& bar) { return bar.bar.date.ok() && bar.bar.date < asked.first; });
+    std::erase_if(bars, [&](const Bar& bar) { return bar.date < asked.first; });
+    if (currency_)
+        ShapeCurrencyBars(bars);
+    const std::filesystem::path path = SecurityFilePath(folders_.CurrentFolder(), symbol);
+    const std::vector<DroppedBar> noted = NoteDropped(std::move(dropped));
+    if (bars.empty()) {
+        Journal(path, noted, {});
+        return CreateEmptyFile(path, mode) ? std::optional(0) : std::nullopt;
+    }
+    // A file that is there but cannot be read is never written over.
+    std::error_code unknown;
+    const bool exists = std::filesystem::exists(path, unknown);
+    TextFile file(path);
+    std::string stored;
+    if (exists && !file.ReadAll(stored)) {
+        outcome_.error = WriteError{path.filename().string(), errno != 0 ? errno : EIO};
+        return std::nullopt;
+    }
+    MergedFile merged = MergeWithStored(stored, bars, asked);
+    stored.clear();
+    stored.shrink_to_fit();
+    if (!Journal(path, noted, merged.setAside))
+        return std::nullopt;
+    if (!file.Rewrite(0, merged.text)) {
         WriteFailed(file);
-    return written;
+        return std::nullopt;
+    }
+    outcome_.kept = merged.kept;
+    outcome_.setAside += static_cast<int>(merged.setAside.size());
+    if (merged.rescaled)
+        adjustment_ = true;
+    return merged.written;
+}
+
+std::vector<DroppedBar> Downloader::NoteDropped(std::vector<DroppedBar> dropped) {
+    // An update followed by a rewrite of the same symbol drops the same days twice.
+    std::erase_if(dropped, [this](const DroppedBar& bar) {
+        return std::ranges::any_of(
+            outcome_.dropped, [&bar](const DroppedBar& noted) { return noted.bar.date == bar.bar.date; });
+    });
+    outcome_.dropped.insert(outcome_.dropped.end(), dropped.begin(), dropped.end());
+    std::ranges::sort(outcome_.dropped, {}, [](const DroppedBar& bar) { return bar.bar.date; });
+    return dropped;
+}
+
+bool Downloader::Journal(const std::filesystem::path& file, const std::vector<DroppedBar>& dropped,
+                         const std::vector<SetAsideLine>& setAside) {
+    std::vector<JournalEntry> entries;
+    const auto now = Now();
+    for (const DroppedBar& bar : dropped) {
+        const auto day = bar.bar.date.ok() ? std::optional(bar.bar.date) : std::nullopt;
+        entries.push_back(
+            {now, file, day, JournalEvent::BadBarDropped, DroppedDateText(bar) + ": " + FaultText(bar)});
+    }
+    for (const SetAsideLine& line : setAside)
+        entries.push_back({now, file, line.day, JournalEvent::LineSetAside, line.text});
+    std::string why;
+    const std::filesystem::path journal = folders_.ProgramFolder() / std::string(kHealthJournalFileName);
+    if (AppendToJournal(journal, entries, why) || setAside.empty())
+        return true;
+    // The lines that would leave the file have nowhere to go: the file stays as it is.
+    outcome_.error = WriteError{journal.filename().string(), errno != 0 ? errno : EIO};
+    return false;
+}
+
+bool Downloader::CreateEmptyFile(const std::filesystem::path& path, WriteMode mode) {
+    if (mode != WriteMode::NewFile || HasRecords(path))
+        return true;
+    TextFile file(path);
+    if (CreateWithHeader(file, {}))
+        return true;
+    WriteFailed(file);
+    return false;
 }
 
 } // namespace tessaly

@@ -3,24 +3,14 @@
 #include "core/base/folders.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
+#include "core/engine/barcheck.h"
 #include "core/engine/barrecords.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/quotedates.h"
 #include "core/sources/quoterequests.h"
 
-#include <cmath>
-
 namespace tessaly {
-
-namespace {
-
-// A quote before the opening or with a last price outside the day's range is no bar.
-bool IsUsableQuote(const Bar& quote) {
-    return IsUsableBar(quote) && quote.close >= quote.low && quote.close <= quote.high;
-}
-
-} // namespace
 
 std::optional<Bar> Downloader::AskRecentQuote(std::string_view symbol) {
     std::optional<Bar> quote;
@@ -33,8 +23,9 @@ std::optional<Bar> Downloader::AskRecentQuote(std::string_view symbol) {
     });
     if (!quote || Stopping())
         return std::nullopt;
-    if (!IsUsableQuote(*quote)) {
-        ++outcome_.droppedBars;
+    // A quote before the opening or with a last price outside the day's range is no bar.
+    if (const auto fault = FaultOf(*quote)) {
+        Journal(SecurityFilePath(folders_.CurrentFolder(), symbol), NoteDropped({{*quote, *fault}}), {});
         return std::nullopt;
     }
     return quote;

@@ -49,13 +49,38 @@ std::string KindText(const SymbolOutcome& outcome) {
     return outcome.error ? ReasonText(*outcome.error) : std::string("failed");
 }
 
+// "1 record", "5,063 records".
+std::string Counted(std::int64_t count, std::string_view one, std::string_view many) {
+    return FormatCount(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// "2 bad bars dropped: 2024-06-26, 2024-06-27", naming the first kNamedDrops days.
+std::string DroppedNote(const std::vector<DroppedBar>& dropped) {
+    constexpr std::size_t kNamedDrops = 5;
+    std::string note =
+        Counted(static_cast<std::int64_t>(dropped.size()), "bad bar", "bad bars") + " dropped: ";
+    for (std::size_t i = 0; i < dropped.size() && i < kNamedDrops; ++i)
+        note += (i == 0 ? "" : ", ") + DroppedDateText(dropped[i]);
+    if (dropped.size() > kNamedDrops)
+        note += " and " + FormatCount(static_cast<std::int64_t>(dropped.size() - kNamedDrops)) + " more";
+    return note;
+}
+
 } // namespace
 
 std::string StatusText(const SymbolOutcome& outcome) {
-    std::string text = KindText(outcome);
-    if (outcome.droppedBars > 0)
-        text += " (" + FormatInteger(outcome.droppedBars) + " bad bars dropped)";
-    return text;
+    std::string notes;
+    const auto note = [&notes](const std::string& text) { notes += (notes.empty() ? "" : "; ") + text; };
+    if (outcome.kept > 0)
+        note(Counted(outcome.records, "record", "records") + "; " +
+             Counted(outcome.kept, "stored day the source does not have was kept",
+                     "stored days the source does not have were kept"));
+    if (!outcome.dropped.empty())
+        note(DroppedNote(outcome.dropped));
+    if (outcome.setAside > 0)
+        note(Counted(outcome.setAside, "damaged line", "damaged lines") + " moved to the health journal");
+    const std::string kind = KindText(outcome);
+    return notes.empty() ? kind : kind + " (" + notes + ")";
 }
 
 int ReportCount(const SymbolOutcome& outcome) {

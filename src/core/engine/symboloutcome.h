@@ -2,11 +2,13 @@
 #pragma once
 
 #include "core/base/symbollist.h"
+#include "core/engine/barcheck.h"
 #include "core/sources/quotesource.h"
 
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tessaly {
 
@@ -47,8 +49,12 @@ struct SymbolOutcome {
     std::optional<SymbolError> error{};
     // The name of the source that answered; empty when none did.
     std::string source{};
-    // Bars of the answer that were dropped as unusable (NaN, zero or negative prices, high below low).
-    int droppedBars = 0;
+    // The days of the answer whose bars could not be stored, oldest first (see CleanBars).
+    std::vector<DroppedBar> dropped{};
+    // Stored records of days asked for that the answer did not have, kept as they were.
+    int kept = 0;
+    // Damaged lines of the data file that lost their place to a bar and went to the health journal.
+    int setAside = 0;
 
     bool operator==(const SymbolOutcome&) const = default;
 };
@@ -62,8 +68,9 @@ std::string ReasonText(SymbolFault fault);
 std::string ReasonText(const SymbolError& error);
 
 // The status the report files and the command line give an outcome: "updated", "no new data",
-// "not found" (or why the symbol was refused), "cancelled", "not reached" or the reason of a failure, with a
-// note of the bars dropped when there were any ("updated (2 bad bars dropped)").
+// "not found" (or why the symbol was refused), "cancelled", "not reached" or the reason of a failure,
+// with notes of what the write kept, dropped and set aside when there is any: "updated (5,063
+// records; 2 stored days the source does not have were kept)", "updated (1 bad bar dropped: 2024-06-27)".
 std::string StatusText(const SymbolOutcome& outcome);
 
 // The count of the outcome's line in the report file: the records written, -1 for a symbol the

@@ -3,10 +3,11 @@
 
 namespace tessaly {
 
-// How a download writes the records it got into a security's data file.
+// What a download of a security's history is. Either way the bars it got are merged into the
+// records the data file holds (see MergeWithStored).
 enum class WriteMode {
-    NewFile,       // the file is written anew: its header, then the records
-    OverLastRecord // the records take the place of the file's last record and follow it
+    NewFile,       // a download of the whole range: a missing file is created even without a bar
+    OverLastRecord // an update from the file's last date on
 };
 
 } // namespace tessaly

@@ -16,8 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kTimeLimit = 1e11;   // Unix seconds, some thousand years either way
-constexpr double kVolumeLimit = 9e15; // exact in a double
+constexpr double kTimeLimit = 1e11; // Unix seconds, some thousand years either way
 constexpr double kOffsetLimit = 86400;
 constexpr std::string_view kNotFound = "Not Found";
 
@@ -57,8 +56,9 @@ std::optional<std::int64_t> WholeNumber(std::optional<double> value, double limi
     return static_cast<std::int64_t>(*value);
 }
 
+// A missing volume is 0.
 std::int64_t VolumeOf(std::optional<double> value) {
-    return std::max<std::int64_t>(0, WholeNumber(value, kVolumeLimit).value_or(0));
+    return value ? WholeVolume(*value) : 0;
 }
 
 // The chart's one result, or the error of an answer that holds none.

@@ -82,7 +82,10 @@ Fetched<std::vector<Bar>> ChartSource::Chart(const std::string& base, std::strin
         Send(ChartRequestUrl(base, chartSymbol, UnixDay(first), window.period2, ChartInterval(periodicity)));
     if (!reply)
         return reply.Error();
-    return ReadChartHistory(reply.Value().body, reply.Value().status, window, calendar_);
+    auto bars = ReadChartHistory(reply.Value().body, reply.Value().status, window, calendar_);
+    if (bars)
+        DateByPeriod(bars.Value(), periodicity);
+    return bars;
 }
 
 Fetched<std::vector<Bar>> ChartSource::History(std::string_view symbol, std::chrono::year_month_day first,

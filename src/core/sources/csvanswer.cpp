@@ -60,9 +60,7 @@ std::optional<double> NumberField(std::string_view text) {
 
 std::optional<std::int64_t> VolumeField(std::string_view text) {
     const auto value = NumberField(text);
-    if (!value || *value < 0 || *value > 9e15)
-        return std::nullopt;
-    return static_cast<std::int64_t>(*value);
+    return value ? std::optional(WholeVolume(*value)) : std::nullopt;
 }
 
 // The fields of a line, the first kMost of them kept; `count` goes on past them, so a line of too

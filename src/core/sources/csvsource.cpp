@@ -53,7 +53,10 @@ Fetched<std::vector<Bar>> CsvSource::History(std::string_view symbol, std::chron
         Send(addresses_.history, HistoricalRequest(symbol, first, last, periodicity));
     if (!reply)
         return reply.Error();
-    return ReadHistoryAnswer(reply.Value().body);
+    auto bars = ReadHistoryAnswer(reply.Value().body);
+    if (bars)
+        DateByPeriod(bars.Value(), periodicity);
+    return bars;
 }
 
 Fetched<std::vector<Bar>> CsvSource::Pair(std::string_view pair, std::chrono::year_month_day first,
@@ -61,7 +64,10 @@ Fetched<std::vector<Bar>> CsvSource::Pair(std::string_view pair, std::chrono::ye
     const Fetched<SourceReply> reply = Send(addresses_.pair, CurrencyRequest(pair, first, last, periodicity));
     if (!reply)
         return reply.Error();
-    return ReadCurrencyAnswer(reply.Value().body);
+    auto bars = ReadCurrencyAnswer(reply.Value().body);
+    if (bars)
+        DateByPeriod(bars.Value(), periodicity);
+    return bars;
 }
 
 Fetched<Bar> CsvSource::RecentQuote(std::string_view symbol) {

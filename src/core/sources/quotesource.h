@@ -25,10 +25,23 @@ struct Bar {
     double close = 0;
     // The close adjusted for splits and dividends; the close itself where the source has none.
     double adjustedClose = 0;
+    // 0 where the source has none; kNoWholeVolume where it sent one that is no whole number of zero
+    // or more, which the engine does not store.
     std::int64_t volume = 0;
 
     bool operator==(const Bar&) const = default;
 };
+
+inline constexpr std::int64_t kNoWholeVolume = -1;
+
+// The volume of a bar from the number an answer gives: kNoWholeVolume for one that is negative, has a
+// fraction or lies beyond what a double counts exactly.
+std::int64_t WholeVolume(double value);
+
+// Dates each bar of an answer at a periodicity by the start of its period (see PeriodStart): a
+// service that dates a week by its last trading day and one that dates it by its first give the
+// same file.
+void DateByPeriod(std::vector<Bar>& bars, Periodicity periodicity);
 
 // Why a source could not give what was asked.
 enum class SourceErrorKind {
@@ -71,7 +84,8 @@ public:
     virtual std::string_view Name() const = 0;
 
     // The bars of a security from first to last (both included) at the periodicity, in the order
-    // the source sends them. An empty vector when the range holds no bar.
+    // the source sends them. An empty vector when the range holds no bar. Weekly and monthly bars
+    // are dated as the library dates them (see PeriodStart), whatever day the service gives them.
     virtual Fetched<std::vector<Bar>> History(std::string_view symbol, std::chrono::year_month_day first,
                                               std::chrono::year_month_day last, Periodicity periodicity) = 0;
 

@@ -71,9 +71,8 @@ Fetched<std::vector<Bar>> ReadTiingoPrices(std::string_view body) {
         const auto close = NumberOf(row, "close");
         if (!open || !high || !low || !close)
             continue;
-        const double volume = NumberOf(row, "volume").value_or(0);
         bars.push_back(Bar{*date, *open, *high, *low, *close, NumberOf(row, "adjClose").value_or(*close),
-                           volume > 0 && volume < 9e15 ? static_cast<std::int64_t>(volume) : 0});
+                           WholeVolume(NumberOf(row, "volume").value_or(0))});
     }
     return bars;
 }

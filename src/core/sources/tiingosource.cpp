@@ -74,7 +74,10 @@ Fetched<std::vector<Bar>> TiingoSource::History(std::string_view symbol, std::ch
     const Fetched<SourceReply> reply = Send(PricesRequest(symbol, first, last, periodicity));
     if (!reply)
         return reply.Error();
-    return ReadTiingoPrices(reply.Value().body);
+    auto bars = ReadTiingoPrices(reply.Value().body);
+    if (bars)
+        DateByPeriod(bars.Value(), periodicity);
+    return bars;
 }
 
 Fetched<Bar> TiingoSource::RecentQuote(std::string_view symbol) {

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -53,18 +54,26 @@ OutcomeKind KindOf(const QTreeWidgetItem& item) {
     return static_cast<OutcomeKind>(item.data(0, Qt::UserRole).toInt());
 }
 
-// The status as the user reads it; a failure keeps the engine's own words.
+// The status as the user reads it; a failure keeps the engine's own words. An update names its
+// records, then the engine's notes: "updated (3 records; 1 bad bar dropped: 2024-06-27)"; notes that
+// name the records already stand as they are.
 QString StatusText(const ReportDetail& detail) {
     QString status = QString::fromStdString(detail.status);
     if (detail.kind == OutcomeKind::InvalidSymbol)
         return DownloadReportDialog::tr("invalid symbol");
     if (detail.kind != OutcomeKind::Updated)
         return status;
-    const QString records = detail.records == 1
-                                ? DownloadReportDialog::tr("updated (1 record)")
-                                : DownloadReportDialog::tr("updated (%1 records)").arg(detail.records);
-    // What follows the word, such as a note of bad bars dropped.
-    return records + status.mid(qsizetype(std::string_view("updated").size()));
+    const QString records = detail.records == 1 ? DownloadReportDialog::tr("1 record")
+                                                : DownloadReportDialog::tr("%1 records").arg(detail.records);
+    const QString word = QStringLiteral("updated (");
+    QString notes = status.startsWith(word) && status.endsWith(u')')
+                        ? status.mid(word.size(), status.size() - word.size() - 1)
+                        : QString();
+    static const QRegularExpression namesRecords(QStringLiteral("^[0-9,]+ records?;"));
+    if (namesRecords.match(notes).hasMatch())
+        return status;
+    return DownloadReportDialog::tr("updated (%1)")
+        .arg(notes.isEmpty() ? records : records + QStringLiteral("; ") + notes);
 }
 
 QString Counted(int count, const QString& one, const QString& many) {

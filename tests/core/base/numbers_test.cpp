@@ -41,13 +41,6 @@ TEST(ReadIntegerTest, TakesSignAndDigits) {
     EXPECT_EQ(ReadInteger("99999999999999999999999"), std::numeric_limits<std::int64_t>::max());
 }
 
-TEST(FormatTest, CountsAreGroupedByThousands) {
-    EXPECT_EQ(FormatCount(0), "0");
-    EXPECT_EQ(FormatCount(999), "999");
-    EXPECT_EQ(FormatCount(5063), "5,063");
-    EXPECT_EQ(FormatCount(-1234567), "-1,234,567");
-}
-
 TEST(FormatTest, WritesAsPrintfWould) {
     EXPECT_EQ(FormatInteger(0), "0");
     EXPECT_EQ(FormatInteger(-42), "-42");
@@ -56,6 +49,14 @@ TEST(FormatTest, WritesAsPrintfWould) {
     EXPECT_EQ(FormatPrice(0.005), "0.01");
     EXPECT_EQ(FormatPrice(712345.67), "712345.67");
     EXPECT_EQ(FormatPrice(-1.234), "-1.23");
+}
+
+TEST(FormatTest, GroupsThousandsForTheReports) {
+    EXPECT_EQ(FormatCount(0), "0");
+    EXPECT_EQ(FormatCount(999), "999");
+    EXPECT_EQ(FormatCount(5063), "5,063");
+    EXPECT_EQ(FormatCount(-1234567), "-1,234,567");
+    EXPECT_EQ(FormatCount(-123), "-123");
 }
 
 TEST(StartsWithNumberTest, TellsNumbersFromText) {

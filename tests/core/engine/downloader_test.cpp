@@ -2,6 +2,7 @@
 #include "support/enginefakes.h"
 
 #include "core/datafile/datafile.h"
+#include "core/datafile/healthjournal.h"
 
 #include <cerrno>
 #include <cmath>
@@ -33,7 +34,7 @@ TEST_F(DownloadHistoryTest, FullDownloadStoresTheAnswerOldestFirstFromStartOn) {
     EXPECT_EQ(list_.calls, (std::vector<std::string>{"remove MSFT", "add MSFT.csv"}));
 }
 
-TEST_F(DownloadHistoryTest, UpdateWritesOverTheLastRecord) {
+TEST_F(DownloadHistoryTest, UpdateMergesTheAnswerFromTheLastRecordOn) {
     const std::string old = "\r\n3-Jan-07,1,1,1,1,1,1\r\n5-Jan-07,9,9,9,9,9,9";
     source_.SetHistory("IBM",
                        {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 5, 5, 5), FlatBar(2007, 1, 8, 8, 8)});
@@ -45,19 +46,21 @@ TEST_F(DownloadHistoryTest, UpdateWritesOverTheLastRecord) {
               File("\r\n3-Jan-07,1,1,1,1,1,1\r\n5-Jan-07,5,5,5,5,5,5\r\n8-Jan-07,8,8,8,8,8,8"));
     EXPECT_EQ(source_.calls[0].first, Query(2007, 1, 5));
 
-    // Without a bar for the last date the first new record takes its place.
+    // Without a bar for the last date the stored record stays.
     source_.SetHistory("IBM", {FlatBar(2007, 1, 4, 4, 4), FlatBar(2007, 1, 8, 8, 8)});
     WriteData("IBM.csv", old);
-    EXPECT_EQ(ReportCount(engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 8),
-                                                   Periodicity::Daily, WriteMode::OverLastRecord)),
-              1);
-    EXPECT_EQ(ReadData("IBM.csv"), File("\r\n3-Jan-07,1,1,1,1,1,1\r\n8-Jan-07,8,8,8,8,8,8"));
+    const SymbolOutcome outcome = engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 8),
+                                                           Periodicity::Daily, WriteMode::OverLastRecord);
+    EXPECT_EQ(ReportCount(outcome), 1);
+    EXPECT_EQ(ReadData("IBM.csv"),
+              File("\r\n3-Jan-07,1,1,1,1,1,1\r\n5-Jan-07,9,9,9,9,9,9\r\n8-Jan-07,8,8,8,8,8,8"));
+    EXPECT_EQ(StatusText(outcome), "updated (1 record; 1 stored day the source does not have was kept)");
 }
 
 TEST_F(DownloadHistoryTest, PricesAreRescaledToTheAdjustedClose) {
     source_.SetHistory("SPL",
                        {DayBar(2007, 1, 5, 100, 110, 90, 100, 5000, 50),
-                        DayBar(2007, 1, 8, 712345.66, 712345.66, 712345.66, 1, 7, 0.5),
+                        DayBar(2007, 1, 8, 712345.66, 712345.66, 712345.66, 712345.66, 7, 356172.83),
                         DayBar(2007, 1, 9, 2, 3, 1, 2, 8, 2), DayBar(2007, 1, 11, 1, 2, 0.4, 1, 10, 0.0149),
                         DayBar(2007, 1, 12, 0.00042, 0.00045, 0.0004, 0.00042, 11, 0.00042),
                         DayBar(2007, 1, 15, 1.1217, 1.12201, 1.1, 1.12, 12, 0.000112)},
@@ -67,7 +70,7 @@ TEST_F(DownloadHistoryTest, PricesAreRescaledToTheAdjustedClose) {
               6);
     EXPECT_TRUE(engine_->Adjustment());
     EXPECT_EQ(ReadData("SPL.csv"), File("\r\n5-Jan-07,50.00,55.00,45.00,50.00,5000,50"
-                                        "\r\n8-Jan-07,356172.83,356172.83,356172.83,0.50,7,0.5"
+                                        "\r\n8-Jan-07,356172.83,356172.83,356172.83,356172.83,7,356172.83"
                                         "\r\n9-Jan-07,2,3,1,2,8,2"
                                         "\r\n11-Jan-07,0.0149,0.0298,0.0060,0.0149,10,0.0149"
                                         "\r\n12-Jan-07,0.00042,0.00045,0.0004,0.00042,11,0.00042"
@@ -98,7 +101,7 @@ TEST_F(DownloadHistoryTest, CurrencyBarsLoseSaturdaysAndVolume) {
     EXPECT_FALSE(engine_->Currency());
 }
 
-TEST_F(DownloadHistoryTest, BadBarsAreDroppedAndCountedDuplicatesKeptOnceInDateOrder) {
+TEST_F(DownloadHistoryTest, BadBarsAreDroppedAndNamedDuplicatesKeptOnceInDateOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     source_.SetHistory("BAD", {FlatBar(2007, 1, 8, 8), DayBar(2007, 1, 5, 5, 4, 6, 5, 1, 5), // high below low
                                FlatBar(2007, 1, 3, 3), DayBar(2007, 1, 4, nan, 4, 4, 4, 1, 4),
@@ -109,8 +112,7 @@ TEST_F(DownloadHistoryTest, BadBarsAreDroppedAndCountedDuplicatesKeptOnceInDateO
     EXPECT_EQ(outcome.records, 3);
     EXPECT_EQ(ReadData("BAD.csv"), File("\r\n3-Jan-07,33,33,33,33,1,33\r\n4-Jan-07,4,4,4,4,1,4"
                                         "\r\n8-Jan-07,8,8,8,8,1,8"));
-    EXPECT_EQ(outcome.droppedBars, 5);
-    EXPECT_EQ(StatusText(outcome), "updated (5 bad bars dropped)");
+    EXPECT_EQ(StatusText(outcome), "updated (2 bad bars dropped: 2007-01-02, 2007-01-05)");
 }
 
 TEST_F(DownloadHistoryTest, UnknownSymbolsAreNotFoundAndTouchNothing) {
@@ -168,13 +170,16 @@ TEST_F(DownloadHistoryTest, ShorterHistoryNeverErasesOlderRecords) {
     EXPECT_EQ(ReadData("OLD.csv"), File("\r\n2-Jan-07,2,2,2,2,2,2\r\n3-Jan-07,3,3,3,3,3,3"
                                         "\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
 
-    // Unless the user asked for all records to be written anew.
+    // Nor when the user asked for all records to be written anew: the source's bars take the
+    // place of their days, and the days it does not have stay.
     dialog_.overwrite = true;
     WriteData("OLD.csv", stored);
-    EXPECT_EQ(ReportCount(engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5),
-                                                   Periodicity::Weekly, WriteMode::NewFile)),
-              2);
-    EXPECT_EQ(ReadData("OLD.csv"), File("\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+    const SymbolOutcome outcome = engine_->DownloadHistory("OLD", Query(2007, 1, 2), Query(2007, 1, 5),
+                                                           Periodicity::Weekly, WriteMode::NewFile);
+    EXPECT_EQ(ReportCount(outcome), 2);
+    EXPECT_EQ(ReadData("OLD.csv"), File("\r\n2-Jan-07,2,2,2,2,2,2\r\n3-Jan-07,3,3,3,3,3,3"
+                                        "\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+    EXPECT_EQ(StatusText(outcome), "updated (2 records; 2 stored days the source does not have were kept)");
 }
 
 TEST_F(DownloadHistoryTest, PassingTroublesAreRetriedWithTheServersWaitOrGrowingPauses) {
@@ -270,8 +275,6 @@ TEST_F(DownloadHistoryTest, UnsafeSymbolsNameNoFileAndNoRequest) {
                                                        Periodicity::Daily, WriteMode::NewFile)),
                   -1)
             << symbol;
-        EXPECT_FALSE(engine_->WriteSecurityFile(symbol, "\r\n3-Jan-07,1,1,1,1,1,1", WriteMode::NewFile))
-            << symbol;
         EXPECT_EQ(engine_->FetchRecentQuote(symbol).records, 0) << symbol;
     }
     EXPECT_EQ(
@@ -316,6 +319,34 @@ TEST_F(DownloadHistoryTest, SymbolicLinkIsUpdatedThroughTheLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(data_ / "IBM.csv"));
     EXPECT_EQ(elsewhere.Read("IBM.csv"),
               File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,5,5,5,5,5"));
+}
+
+// A damaged line whose day the answer has goes to the health journal before the file is written
+// without it; when the journal cannot take it, the file stays as it was.
+TEST_F(DownloadHistoryTest, DamagedLineThatLosesItsPlaceGoesToTheJournalFirst) {
+    const std::string stored = "\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,1,#,1,1,1,1";
+    source_.SetHistory("DMG", {FlatBar(2007, 1, 4, 4), FlatBar(2007, 1, 5, 5)});
+
+    program_.Write("not a folder", "");
+    FixedFolders blocked(data_.Path(), program_ / "not a folder");
+    Downloader engine(source_, blocked);
+    WriteData("DMG.csv", stored);
+    const SymbolOutcome refused = engine.DownloadHistory("DMG", Query(2007, 1, 4), Query(2007, 1, 5),
+                                                         Periodicity::Daily, WriteMode::NewFile);
+    EXPECT_EQ(refused.kind, OutcomeKind::Failed);
+    EXPECT_EQ(StatusText(refused), "cannot write health-journal.tsv: Not a directory");
+    EXPECT_EQ(ReadData("DMG.csv"), File(stored));
+
+    const SymbolOutcome outcome = engine_->DownloadHistory("DMG", Query(2007, 1, 4), Query(2007, 1, 5),
+                                                           Periodicity::Daily, WriteMode::NewFile);
+    EXPECT_EQ(StatusText(outcome), "updated (1 damaged line moved to the health journal)");
+    EXPECT_EQ(ReadData("DMG.csv"),
+              File("\r\n3-Jan-07,1,1,1,1,1,1\r\n4-Jan-07,4,4,4,4,1,4\r\n5-Jan-07,5,5,5,5,1,5"));
+    const auto journal = ReadJournal(program_ / "health-journal.tsv");
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].event, JournalEvent::LineSetAside);
+    EXPECT_EQ(journal[0].file, data_ / "DMG.csv");
+    EXPECT_EQ(journal[0].detail, "4-Jan-07,1,#,1,1,1,1");
 }
 
 } // namespace

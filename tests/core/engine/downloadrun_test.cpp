@@ -3,7 +3,9 @@
 #include "support/enginefakes.h"
 
 #include "core/datafile/folderlock.h"
+#include "core/datafile/healthjournal.h"
 #include "core/engine/downloadreport.h"
+#include "support/casename.h"
 
 #include <atomic>
 #include <chrono>
@@ -359,6 +361,130 @@ TEST_F(CurrentDatesTest, WeekendRunAsksEachSymbolOnce) {
     }
     EXPECT_EQ(ReadData("MSFT.csv"), File("\r\n9-Dec-26,1,1,1,1,1,1\r\n10-Dec-26,1,1,1,1,1,1\r\n11-Dec-26,403,"
                                          "407,402,406.5,19000000,406.5"));
+}
+
+// Runs at the close of Friday 28 June 2024.
+class EndOfJuneTest : public EngineTest {
+protected:
+    EndOfJuneTest()
+        : EngineTest(std::chrono::year{2024} / 6 / 28) {}
+
+    RunResult Run(std::string_view symbols, std::chrono::year_month_day start) {
+        return engine_->RunDownload(SplitSymbolList(symbols), start, Query(2024, 6, 28), Periodicity::Daily);
+    }
+};
+
+struct KeepCase {
+    const char* name;
+    const char* stored;
+    std::vector<Bar> answer;
+    bool overwrite;
+    std::chrono::year_month_day start;
+    const char* written;
+    const char* details;
+};
+
+void PrintTo(const KeepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NoWriteLosesAStoredDayTest : public EndOfJuneTest, public testing::WithParamInterface<KeepCase> {};
+
+TEST_P(NoWriteLosesAStoredDayTest, KeepsWhatTheSourceDoesNotSendOrSendsBad) {
+    const KeepCase& c = GetParam();
+    WriteData("X.csv", c.stored);
+    source_.SetHistory("X", c.answer);
+    dialog_.overwrite = c.overwrite;
+    const RunResult result = Run("X", c.start);
+    EXPECT_EQ(result.end, RunEnd::Finished);
+    EXPECT_EQ(ReadData("X.csv"), File(c.written));
+    EXPECT_EQ(DetailsText(), c.details);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reproductions, NoWriteLosesAStoredDayTest,
+    testing::Values(
+        // The update brings an adjusted close, which rewrites the file from its first date.
+        KeepCase{"a rewrite for adjusted prices",
+                 "\r\n3-Jan-05,1,1,1,1,1,1\r\n\r\n4-Jan-05,1,1,1,1,1,1\r\n5-Jan-05,1,1,1,1,1,1"
+                 "\r\n2-Jan-15,1,1,1,1,1,1\r\n20-Jun-24,1,1,1,1,1,1",
+                 {DayBar(2015, 1, 2, 4, 4, 4, 4, 10, 2), DayBar(2024, 6, 28, 9, 9, 9, 9, 10, 4.5)},
+                 false,
+                 Query(2022, 6, 28),
+                 "\r\n3-Jan-05,1,1,1,1,1,1\r\n4-Jan-05,1,1,1,1,1,1\r\n5-Jan-05,1,1,1,1,1,1"
+                 "\r\n2-Jan-15,2.00,2.00,2.00,2.00,10,2\r\n20-Jun-24,1,1,1,1,1,1"
+                 "\r\n28-Jun-24,4.50,4.50,4.50,4.50,10,4.5",
+                 "X\t2\tupdated (2 records; 4 stored days the source does not have were kept)\tchart\n"},
+        KeepCase{"overwrite with bad bars",
+                 "\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5\r\n26-Jun-24,10,11,10,10.5,1,10.5"
+                 "\r\n27-Jun-24,7,7,7,7,1,7",
+                 {DayBar(2024, 6, 26, 10, 11, 10, 33, 1, 33), DayBar(2024, 6, 27, 0, 0, 0, 0, 0, 0),
+                  FlatBar(2024, 6, 28, 8)},
+                 true,
+                 Query(2024, 6, 24),
+                 "\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5\r\n26-Jun-24,10,11,10,10.5,1,10.5"
+                 "\r\n27-Jun-24,7,7,7,7,1,7\r\n28-Jun-24,8,8,8,8,1,8",
+                 "X\t1\tupdated (1 record; 4 stored days the source does not have were kept; 2 bad bars "
+                 "dropped: 2024-06-26, 2024-06-27)\tchart\n"},
+        KeepCase{"an update without the last stored day",
+                 "\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5",
+                 {FlatBar(2024, 6, 26, 6), FlatBar(2024, 6, 27, 7), FlatBar(2024, 6, 28, 8)},
+                 false,
+                 Query(2024, 6, 24),
+                 "\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5\r\n26-Jun-24,6,6,6,6,1,6"
+                 "\r\n27-Jun-24,7,7,7,7,1,7\r\n28-Jun-24,8,8,8,8,1,8",
+                 "X\t3\tupdated (3 records; 1 stored day the source does not have was kept)\tchart\n"}),
+    NameFrom<&KeepCase::name>());
+
+// A day dropped as bad is asked for again by the next run, even one that finds the file up to date,
+// and remembered in the health journal.
+TEST_F(EndOfJuneTest, DroppedDayIsAskedForAgainWhileRecent) {
+    WriteData("X.csv", "\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5");
+    source_.SetHistory(
+        "X", {DayBar(2024, 6, 26, 10, 11, 10, 33, 1, 33), FlatBar(2024, 6, 27, 7), FlatBar(2024, 6, 28, 8)});
+    source_.SetRecentQuote("X", FlatBar(2024, 6, 28, 8));
+    Run("X", Query(2024, 6, 24));
+    EXPECT_EQ(DetailsText(), "X\t2\tupdated (2 records; 1 stored day the source does not have was kept; "
+                             "1 bad bar dropped: 2024-06-26)\tchart\n");
+    EXPECT_EQ(dialog_.noted, (std::vector<std::string>{"X: 2024-06-26: close 33 outside low..high 10..11"}));
+    const auto journal = ReadJournal(program_ / "health-journal.tsv");
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].file, data_ / "X.csv");
+    EXPECT_EQ(journal[0].day, Query(2024, 6, 26));
+    EXPECT_EQ(journal[0].event, JournalEvent::BadBarDropped);
+
+    // The source has the day now; the run after that finds nothing to ask again.
+    source_.SetHistory("X", {FlatBar(2024, 6, 26, 6), FlatBar(2024, 6, 27, 7), FlatBar(2024, 6, 28, 8)});
+    for (int run = 0; run < 2; ++run)
+        Run("X", Query(2024, 6, 24));
+    EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"6/25-6/28", "6/26-6/28"}));
+    EXPECT_EQ(ReadData("X.csv"),
+              File("\r\n24-Jun-24,4,4,4,4,1,4\r\n25-Jun-24,5,5,5,5,1,5\r\n26-Jun-24,6,6,6,6,1,6"
+                   "\r\n27-Jun-24,7,7,7,7,1,7\r\n28-Jun-24,8,8,8,8,1,8"));
+}
+
+// Ten sessions back from the file's last record a dropped day is still asked for; eleven back, no more.
+TEST_F(EndOfJuneTest, OnlyDaysOfTheLastTenSessionsAreAskedForAgain) {
+    const std::string upToDate =
+        "\r\n26-Jun-24,6,6,6,6,1,6\r\n27-Jun-24,7,7,7,7,1,7\r\n28-Jun-24,8,8,8,8,1,8";
+    WriteData("TEN.csv", upToDate);
+    WriteData("ELEVEN.csv", upToDate);
+    std::string error;
+    ASSERT_TRUE(
+        AppendToJournal(program_ / "health-journal.tsv",
+                        {{{}, data_ / "TEN.csv", Query(2024, 6, 17), JournalEvent::BadBarDropped, ""},
+                         {{}, data_ / "ELEVEN.csv", Query(2024, 6, 14), JournalEvent::BadBarDropped, ""}},
+                        error))
+        << error;
+    for (const char* symbol : {"TEN", "ELEVEN"}) {
+        source_.SetHistory(symbol, {FlatBar(2024, 6, 14, 4), FlatBar(2024, 6, 17, 7), FlatBar(2024, 6, 26, 6),
+                                    FlatBar(2024, 6, 27, 7), FlatBar(2024, 6, 28, 8)});
+        source_.SetRecentQuote(symbol, FlatBar(2024, 6, 28, 8));
+    }
+    Run("TEN ELEVEN", Query(2024, 6, 26));
+    EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"6/17-6/28"}));
+    EXPECT_EQ(ReadData("TEN.csv"), File("\r\n17-Jun-24,7,7,7,7,1,7" + upToDate));
+    EXPECT_EQ(ReadData("ELEVEN.csv"), File(upToDate));
 }
 
 } // namespace

@@ -28,14 +28,41 @@ SourceError Source(SourceErrorKind kind, std::string detail = {}, int status = 0
     return {.kind = kind, .detail = std::move(detail), .status = status};
 }
 
+// Bars of the given days of June 2024 dropped for their zero prices.
+std::vector<DroppedBar> Dropped(std::initializer_list<int> days) {
+    std::vector<DroppedBar> dropped;
+    for (const int day : days)
+        dropped.push_back(
+            {Bar{.date = std::chrono::year(2024) / std::chrono::June / day}, BarFault::PriceNotPositive});
+    return dropped;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, StatusTextTest,
     testing::Values(
         StatusCase{"Updated", {.kind = OutcomeKind::Updated, .records = 12}, "updated", 12},
-        StatusCase{"UpdatedWithDroppedBars",
-                   {.kind = OutcomeKind::Updated, .records = 1, .droppedBars = 2},
-                   "updated (2 bad bars dropped)",
+        StatusCase{"UpdatedWithADroppedBar",
+                   {.kind = OutcomeKind::Updated, .records = 1, .dropped = Dropped({27})},
+                   "updated (1 bad bar dropped: 2024-06-27)",
                    1},
+        StatusCase{"UpdatedKeepingStoredDays",
+                   {.kind = OutcomeKind::Updated, .records = 5063, .kept = 2},
+                   "updated (5,063 records; 2 stored days the source does not have were kept)",
+                   5063},
+        StatusCase{"UpdatedWithEveryNote",
+                   {.kind = OutcomeKind::Updated,
+                    .records = 1,
+                    .dropped = Dropped({3, 4, 5, 6, 7, 10, 11}),
+                    .kept = 1,
+                    .setAside = 1},
+                   "updated (1 record; 1 stored day the source does not have was kept; 7 bad bars dropped: "
+                   "2024-06-03, 2024-06-04, 2024-06-05, 2024-06-06, 2024-06-07 and 2 more; 1 damaged line "
+                   "moved to the health journal)",
+                   1},
+        StatusCase{"NoNewDataWhenEveryBarWasDropped",
+                   {.kind = OutcomeKind::NoNewData, .dropped = Dropped({26, 27})},
+                   "no new data (2 bad bars dropped: 2024-06-26, 2024-06-27)",
+                   0},
         StatusCase{"NoNewData", {.kind = OutcomeKind::NoNewData}, "no new data", 0},
         StatusCase{"NotFound", {.kind = OutcomeKind::InvalidSymbol}, "not found", -1},
         StatusCase{"RefusedWithABlank",
@@ -62,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Network",
                    {.kind = OutcomeKind::Failed,
                     .error = Source(SourceErrorKind::Network, "connection refused"),
-                    .droppedBars = 1},
-                   "network: connection refused (1 bad bars dropped)",
+                    .dropped = Dropped({28})},
+                   "network: connection refused (1 bad bar dropped: 2024-06-28)",
                    0},
         StatusCase{"DiskFull",
                    {.kind = OutcomeKind::Failed, .error = WriteError{"MSFT.csv", ENOSPC}},

@@ -83,14 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CsvSourceTest : public SourceTest {};
 
+// The week the service dates by its first trading day, 2 January, is the week of Monday 1 January.
 TEST_F(CsvSourceTest, HistoryRequestIsTheServicesFormWithFullPrices) {
     server_.SetReply("/table.csv",
-                     Reply{.body = kHeader + "2007-01-05,0.00042,0.00043,0.00041,0.00042,1200,0.00042\n"});
+                     Reply{.body = kHeader + "2007-01-02,0.00042,0.00043,0.00041,0.00042,1200,0.00042\n"});
     const auto bars =
         Make(SourceKind::Csv)->History("MSFT", Day(2007, 1, 2), Day(2007, 1, 5), Periodicity::Weekly);
     ASSERT_TRUE(bars);
     EXPECT_EQ(bars.Value(),
-              (std::vector<Bar>{{Day(2007, 1, 5), 0.00042, 0.00043, 0.00041, 0.00042, 0.00042, 1200}}));
+              (std::vector<Bar>{{Day(2007, 1, 1), 0.00042, 0.00043, 0.00041, 0.00042, 0.00042, 1200}}));
     EXPECT_EQ(Targets(), (std::vector<std::string>{
                              "/table.csv?s=MSFT&a=00&b=02&c=2007&d=00&e=05&f=2007&g=w&ignore=.csv"}));
 }

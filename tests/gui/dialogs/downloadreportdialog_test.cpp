@@ -61,8 +61,17 @@ std::filesystem::path WriteRun(const TempFolder& folder, const std::vector<Symbo
     return folder / "report.txt";
 }
 
-SymbolOutcome Ended(const char* symbol, OutcomeKind kind, int records = 0, int droppedBars = 0) {
-    return {.symbol = symbol, .kind = kind, .records = records, .source = "csv", .droppedBars = droppedBars};
+SymbolOutcome Ended(const char* symbol, OutcomeKind kind, int records = 0) {
+    return {.symbol = symbol, .kind = kind, .records = records, .source = "csv"};
+}
+
+// An update whose answer had a bad bar for 27 June 2024 and left `kept` stored days as they were.
+SymbolOutcome UpdatedWithNotes(const char* symbol, int records, int kept) {
+    SymbolOutcome outcome = Ended(symbol, OutcomeKind::Updated, records);
+    outcome.dropped = {
+        {Bar{.date = std::chrono::year(2024) / std::chrono::June / 27}, BarFault::PriceNotPositive}};
+    outcome.kept = kept;
+    return outcome;
 }
 
 SymbolOutcome Failed(const char* symbol, SymbolError error) {
@@ -157,17 +166,20 @@ private Q_SLOTS:
     // Each status reads as the user expects, with an icon of its kind; failures come first.
     void StatusesAndIconsByKind() {
         TempFolder folder;
-        const auto file = WriteRun(
-            folder,
-            {Ended("UP", OutcomeKind::Updated, 12), Ended("ONE", OutcomeKind::Updated, 1, 2),
-             Ended("SAME", OutcomeKind::NoNewData), Ended("XYZQ", OutcomeKind::InvalidSymbol),
-             Failed("BUSY", Source(SourceErrorKind::RateLimited)), Ended("STOP", OutcomeKind::Cancelled)},
-            {"LATE"});
+        const auto file = WriteRun(folder,
+                                   {Ended("UP", OutcomeKind::Updated, 12), UpdatedWithNotes("ONE", 1, 0),
+                                    UpdatedWithNotes("KEPT", 5063, 2), Ended("SAME", OutcomeKind::NoNewData),
+                                    Ended("XYZQ", OutcomeKind::InvalidSymbol),
+                                    Failed("BUSY", Source(SourceErrorKind::RateLimited)),
+                                    Ended("STOP", OutcomeKind::Cancelled)},
+                                   {"LATE"});
         DownloadReportDialog dialog(file);
         QCOMPARE(Rows(dialog),
                  (QStringList{u"0 BUSY rate limited 0"_s, u"0 XYZQ invalid symbol 1"_s,
                               u"0 STOP cancelled 2"_s, u"0 LATE not reached 3"_s, u"0 SAME no new data 4"_s,
-                              u"1 ONE updated (1 record) (2 bad bars dropped) 5"_s,
+                              u"5063 KEPT updated (5,063 records; 2 stored days the source does not have "
+                              u"were kept; 1 bad bar dropped: 2024-06-27) 5"_s,
+                              u"1 ONE updated (1 record; 1 bad bar dropped: 2024-06-27) 5"_s,
                               u"12 UP updated (12 records) 5"_s}));
         const auto image = [&](int row) {
             return dialog.List()->topLevelItem(row)->icon(0).pixmap(16, 15).toImage();

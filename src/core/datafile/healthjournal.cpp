@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/healthjournal.h"
+
+#include "core/datafile/calendar.h"
+#include "core/datafile/textfile.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::array<JournalEvent, 2> kEvents = {JournalEvent::BadBarDropped, JournalEvent::LineSetAside};
+constexpr std::size_t kFields = 5;
+
+void AppendEscaped(std::string& line, std::string_view text) {
+    static constexpr std::array<char, 17> kHex = {"0123456789abcdef"};
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+            line += "\\\\";
+        else if (c == '\t')
+            line += "\\t";
+        else if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else if (byte < 0x20 || byte == 0x7f)
+            line.append("\\x").append(1, kHex[byte >> 4U]).append(1, kHex[byte & 0xfU]);
+        else
+            line += c;
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string Unescaped(std::string_view field) {
+    std::string text;
+    text.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            text += field[i];
+            continue;
+        }
+        const char next = field[++i];
+        if (next == 't')
+            text += '\t';
+        else if (next == 'n')
+            text += '\n';
+        else if (next == 'r')
+            text += '\r';
+        else if (next == 'x' && i + 2 < field.size() && HexDigit(field[i + 1]) >= 0 &&
+                 HexDigit(field[i + 2]) >= 0) {
+            text += static_cast<char>(HexDigit(field[i + 1]) * 16 + HexDigit(field[i + 2]));
+            i += 2;
+        } else
+            text += next;
+    }
+    return text;
+}
+
+// 2024-06-28T21:05:09Z
+std::string TimeText(std::chrono::sys_seconds time) {
+    const auto day = std::chrono::floor<std::chrono::days>(time);
+    const std::chrono::hh_mm_ss clock(time - day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%sT%02d:%02d:%02dZ", IsoText(std::chrono::year_month_day(day)).c_str(),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    return text;
+}
+
+std::optional<int> TwoDigits(std::string_view text, std::size_t at, int most) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + 2, value);
+    if (error != std::errc() || end != text.data() + at + 2 || value > most)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::chrono::sys_seconds> ReadTime(std::string_view text) {
+    if (text.size() != 20 || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z')
+        return std::nullopt;
+    const auto day = IsoDate(text.substr(0, 10));
+    const auto hours = TwoDigits(text, 11, 23);
+    const auto minutes = TwoDigits(text, 14, 59);
+    const auto seconds = TwoDigits(text, 17, 59);
+    if (!day || !hours || !minutes || !seconds)
+        return std::nullopt;
+    return std::chrono::sys_days(*day) + std::chrono::hours(*hours) + std::chrono::minutes(*minutes) +
+           std::chrono::seconds(*seconds);
+}
+
+std::optional<JournalEvent> ReadEvent(std::string_view text) {
+    for (const JournalEvent event : kEvents) {
+        if (text == JournalEventText(event))
+            return event;
+    }
+    return std::nullopt;
+}
+
+std::string LineOf(const JournalEntry& entry) {
+    std::string line = TimeText(entry.time);
+    line += '\t';
+    AppendEscaped(line, entry.file.string());
+    line += '\t';
+    if (entry.day)
+        line += IsoText(*entry.day);
+    line += '\t';
+    line += JournalEventText(entry.event);
+    line += '\t';
+    AppendEscaped(line, entry.detail);
+    line += '\n';
+    return line;
+}
+
+std::optional<JournalEntry> EntryOf(std::string_view line) {
+    std::array<std::string_view, kFields> fields;
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        if (count == kFields)
+            return std::nullopt;
+        const auto tab = line.find('\t', start);
+        fields[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+        if (tab == std::string_view::npos)
+            break;
+        start = tab + 1;
+    }
+    const auto time = ReadTime(fields[0]);
+    const auto day = IsoDate(fields[2]);
+    const auto event = ReadEvent(fields[3]);
+    if (count != kFields || !time || !event || (!day && !fields[2].empty()))
+        return std::nullopt;
+    return JournalEntry{*time, Unescaped(fields[1]), day, *event, Unescaped(fields[4])};
+}
+
+std::string SystemError(const std::filesystem::path& path) {
+    return "cannot write " + path.string() + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The start of what an append writes: the header into a new file, a line break behind a line a
+// crash cut short.
+std::string StartOfAppend(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size == 0)
+        return std::string(kHealthJournalHeader) + '\n';
+    char last = '\n';
+    if (::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n')
+        return "\n";
+    return {};
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+std::string_view JournalEventText(JournalEvent event) {
+    switch (event) {
+    case JournalEvent::BadBarDropped:
+        return "bad bar dropped";
+    case JournalEvent::LineSetAside:
+        break;
+    }
+    return "line set aside";
+}
+
+bool AppendToJournal(const std::filesystem::path& path, const std::vector<JournalEntry>& entries,
+                     std::string& error) {
+    if (entries.empty())
+        return true;
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = SystemError(path);
+        return false;
+    }
+    std::string text = StartOfAppend(fd);
+    const bool created = text.starts_with(kHealthJournalHeader);
+    for (const JournalEntry& entry : entries)
+        text += LineOf(entry);
+    const bool written = WriteAll(fd, text) && ::fdatasync(fd) == 0;
+    if (!written)
+        error = SystemError(path);
+    if (::close(fd) != 0 && written) {
+        error = SystemError(path);
+        return false;
+    }
+    if (written && created)
+        SyncFolder(folder);
+    return written;
+}
+
+std::vector<JournalEntry> ReadJournal(const std::filesystem::path& path) {
+    std::vector<JournalEntry> entries;
+    TextFile file(path);
+    std::string_view line;
+    while (file.IsOpen() && file.NextLine(line)) {
+        if (auto entry = EntryOf(line))
+            entries.push_back(std::move(*entry));
+    }
+    return entries;
+}
+
+} // namespace tessaly
