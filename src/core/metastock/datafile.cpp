@@ -41,6 +41,13 @@ DataRecord DecodeRecord(const std::uint8_t* in) {
     return record;
 }
 
+std::vector<std::uint8_t> EncodeSlots(std::span<const DataRecord> records) {
+    std::vector<std::uint8_t> slots((records.size() + 1) * kDataRecordSize, 0);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EncodeRecord(ValuesOf(records[i]), slots.data() + (i + 1) * kDataRecordSize);
+    return slots;
+}
+
 std::string DataFileName(std::uint32_t fileNumber) {
     return "F" + std::to_string(fileNumber) + (fileNumber < 256u ? ".DAT" : ".MWD");
 }

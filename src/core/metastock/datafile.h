@@ -37,6 +37,9 @@ using RecordValues = std::array<float, 7>;
 RecordValues ValuesOf(const DataRecord& record);
 void EncodeRecord(const RecordValues& values, std::uint8_t* out);
 DataRecord DecodeRecord(const std::uint8_t* in);
+// The slots of a data file holding `records`: a header (its count set when the file is written), then
+// the records.
+std::vector<std::uint8_t> EncodeSlots(std::span<const DataRecord> records);
 
 // "F1.DAT" to "F255.DAT", "F256.MWD" and above.
 std::string DataFileName(std::uint32_t fileNumber);
