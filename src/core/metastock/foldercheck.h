@@ -21,7 +21,8 @@ namespace metastock {
 
 // What is wrong in the folder of the open master files: counts that disagree with the records the
 // files hold, file numbers listed twice, MASTER and EMASTER listing different securities, data files
-// missing, damaged or linked elsewhere.
+// missing, damaged, linked elsewhere or no regular file, master dates that are not the data file's,
+// data files no master file lists, and a missing XMASTER.
 std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters);
 
 } // namespace metastock

@@ -9,7 +9,6 @@
 #include "core/metastock/metastockdates.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace tessaly {
 
@@ -60,14 +59,14 @@ struct LoadedFile {
 
 Result<LoadedFile, MetaStockError> LoadMaster(const std::filesystem::path& folder, std::string_view name,
                                               std::size_t headerSize, std::size_t limit) {
-    const auto path = FindFileIgnoringCase(folder, name);
+    const auto path = FindEntryIgnoringCase(folder, name);
     if (!path)
         return FileError(std::string(name) + " missing");
-    errno = 0;
-    auto bytes = LoadFile(*path, limit);
+    int error = 0;
+    auto bytes = LoadFile(*path, limit, error);
     if (!bytes)
         return FileError(std::string(name) + ": " +
-                         (errno != 0 ? ErrorReason(errno) : "not a MetaStock file"));
+                         (error != 0 ? ErrorReason(error) : "not a MetaStock file"));
     if (bytes->size() < headerSize)
         return FileError(std::string(name) + " is shorter than its header");
     return LoadedFile{*path, std::move(*bytes)};
@@ -88,26 +87,47 @@ MetaStockResult MasterDirectory::Open(const std::filesystem::path& folder) {
     std::filesystem::directory_iterator listing(folder, error);
     if (error)
         return FileError("unreadable folder: " + ErrorReason(error.value()));
-    const auto load = [&](MasterFile& file, std::string_view name, std::size_t headerSize,
-                          std::size_t limit) -> MetaStockResult {
-        auto loaded = LoadMaster(folder, name, headerSize, limit);
-        if (!loaded)
-            return loaded.Error();
-        file.path = std::move(loaded.Value().path);
-        file.bytes = std::move(loaded.Value().bytes);
-        file.open = true;
-        return {};
-    };
-    MetaStockResult loaded = load(master_, "MASTER", kMasterHeaderSize, kMasterLimit);
+    MetaStockResult loaded = Load(master_, folder, MasterKind::Master);
     if (loaded)
-        loaded = load(emaster_, "EMASTER", kEmasterHeaderSize, kEmasterLimit);
-    if (loaded && FindFileIgnoringCase(folder, "XMASTER"))
-        loaded = load(xmaster_, "XMASTER", kXmasterHeaderSize, kXmasterLimit);
+        loaded = Load(emaster_, folder, MasterKind::Emaster);
+    if (loaded && FindEntryIgnoringCase(folder, "XMASTER"))
+        loaded = Load(xmaster_, folder, MasterKind::Xmaster);
     if (!loaded) {
         Close();
         return loaded;
     }
     folder_ = folder;
+    return {};
+}
+
+MetaStockResult MasterDirectory::OpenWhatReads(const std::filesystem::path& folder) {
+    Close();
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    if (error)
+        return FileError("unreadable folder: " + ErrorReason(error.value()));
+    const std::pair<MasterFile*, MasterKind> files[] = {
+        {&master_, MasterKind::Master}, {&emaster_, MasterKind::Emaster}, {&xmaster_, MasterKind::Xmaster}};
+    for (const auto& [file, kind] : files) {
+        if (!Load(*file, folder, kind))
+            *file = MasterFile{};
+    }
+    folder_ = folder;
+    return {};
+}
+
+MetaStockResult MasterDirectory::Load(MasterFile& file, const std::filesystem::path& folder,
+                                      MasterKind kind) {
+    static constexpr std::string_view kNames[] = {"MASTER", "EMASTER", "XMASTER"};
+    static constexpr std::size_t kHeaders[] = {kMasterHeaderSize, kEmasterHeaderSize, kXmasterHeaderSize};
+    static constexpr std::size_t kLimits[] = {kMasterLimit, kEmasterLimit, kXmasterLimit};
+    const auto index = static_cast<std::size_t>(kind);
+    auto loaded = LoadMaster(folder, kNames[index], kHeaders[index], kLimits[index]);
+    if (!loaded)
+        return loaded.Error();
+    file.path = std::move(loaded.Value().path);
+    file.bytes = std::move(loaded.Value().bytes);
+    file.open = true;
     return {};
 }
 
@@ -177,6 +197,19 @@ std::optional<std::size_t> MasterDirectory::XmasterIndexOf(std::string_view symb
                          kXmasterSymbolOffset, symbol);
 }
 
+MetaStockSecurity MasterDirectory::MasterEntry(std::size_t index) const {
+    const std::uint8_t* record = master_.bytes.data() + kMasterHeaderSize + index * kMasterRecordSize;
+    MetaStockSecurity security;
+    security.fileNumber = record[0];
+    security.fileName = DataFileName(security.fileNumber);
+    security.symbol = GetText(record + kMasterSymbolOffset, kSymbolWidth);
+    security.name = GetText(record + kMasterNameOffset, kMasterNameWidth);
+    security.periodicity = static_cast<char>(record[kMasterLetterOffset]);
+    security.firstDate = LongDate(DateFromFloat(ReadMbf(record + kMasterFirstOffset)));
+    security.lastDate = LongDate(DateFromFloat(ReadMbf(record + kMasterLastOffset)));
+    return security;
+}
+
 MetaStockSecurity MasterDirectory::EmasterEntry(std::size_t index) const {
     const std::uint8_t* record = emaster_.bytes.data() + kEmasterHeaderSize + index * kEmasterRecordSize;
     MetaStockSecurity security;
@@ -213,6 +246,13 @@ std::vector<MetaStockSecurity> MasterDirectory::List() const {
     return securities;
 }
 
+std::vector<MetaStockSecurity> MasterDirectory::ListFromMaster() const {
+    std::vector<MetaStockSecurity> securities;
+    for (std::size_t i = 0, count = MasterCount(); i < count; ++i)
+        securities.push_back(MasterEntry(i));
+    return securities;
+}
+
 std::optional<MetaStockSecurity> MasterDirectory::Lookup(std::string_view symbol) const {
     if (const auto index = EmasterIndexOf(symbol))
         return EmasterEntry(*index);
@@ -224,13 +264,8 @@ std::optional<MetaStockSecurity> MasterDirectory::Lookup(std::string_view symbol
 std::optional<MetaStockSecurity> MasterDirectory::LookupByName(std::string_view name) const {
     for (std::size_t i = 0, count = MasterCount(); i < count; ++i) {
         const std::uint8_t* record = master_.bytes.data() + kMasterHeaderSize + i * kMasterRecordSize;
-        if (NameMatches(record + kMasterNameOffset, kMasterNameWidth, name)) {
-            MetaStockSecurity security;
-            security.fileNumber = record[0];
-            security.fileName = DataFileName(security.fileNumber);
-            security.symbol = GetText(record + kMasterSymbolOffset, kSymbolWidth);
-            return security;
-        }
+        if (NameMatches(record + kMasterNameOffset, kMasterNameWidth, name))
+            return MasterEntry(i);
     }
     for (std::size_t i = 0, count = XmasterCount(); i < count; ++i) {
         const std::uint8_t* record = xmaster_.bytes.data() + kXmasterHeaderSize + i * kXmasterRecordSize;

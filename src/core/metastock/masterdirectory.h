@@ -59,6 +59,9 @@ struct Deletion {
 class MasterDirectory {
 public:
     MetaStockResult Open(const std::filesystem::path& folder);
+    // Reads whichever master files read, for a repair: one missing, damaged or empty is left out (Has()
+    // says which). Fails only when the folder cannot be listed.
+    MetaStockResult OpenWhatReads(const std::filesystem::path& folder);
     void Close();
     bool IsOpen() const { return master_.open && emaster_.open; }
     // The open folder; empty when none is.
@@ -71,7 +74,10 @@ public:
     std::size_t EmasterCount() const;
     std::size_t XmasterCount() const;
 
+    // The securities EMASTER and XMASTER list.
     std::vector<MetaStockSecurity> List() const;
+    // The securities MASTER lists, for a repair of a folder whose EMASTER is lost.
+    std::vector<MetaStockSecurity> ListFromMaster() const;
     // The security a symbol (cut to its stored 14 characters) names.
     std::optional<MetaStockSecurity> Lookup(std::string_view symbol) const;
     // The first security of that name, compared without regard to case and cut to the name's width.
@@ -88,6 +94,9 @@ public:
     // 256 on in XMASTER. Nothing when none is left.
     std::optional<NewNumber> ChooseNewNumber(std::vector<bool> taken) const;
 
+    // Creates XMASTER when there is none, at once even while changes are held: it is made before the
+    // first data file it is to list, so a data file beyond 255 never stands in a folder without one.
+    MetaStockResult EnsureXmaster();
     // Lists a new security: in XMASTER (dates long) or in EMASTER and MASTER (dates short).
     MetaStockResult Add(const SecurityFields& fields, bool inXmaster);
     MetaStockResult UpdateDates(std::string_view symbol, std::int32_t first, std::int32_t last, char letter);
@@ -112,16 +121,17 @@ private:
     };
 
     const MasterFile& File(MasterKind kind) const;
+    MetaStockResult Load(MasterFile& file, const std::filesystem::path& folder, MasterKind kind);
     std::uint8_t* MasterRecordAt(std::size_t index);
     std::uint8_t* EmasterRecordAt(std::size_t index);
     std::uint8_t* XmasterRecordAt(std::size_t index);
     std::optional<std::size_t> MasterIndexOf(std::string_view symbol) const;
     std::optional<std::size_t> EmasterIndexOf(std::string_view symbol) const;
     std::optional<std::size_t> XmasterIndexOf(std::string_view symbol) const;
+    MetaStockSecurity MasterEntry(std::size_t index) const;
     MetaStockSecurity EmasterEntry(std::size_t index) const;
     MetaStockSecurity XmasterEntry(std::size_t index) const;
 
-    MetaStockResult OpenOrCreateXmaster();
     MetaStockResult AddXmasterRecord(const SecurityFields& fields);
     MetaStockResult AddMasterRecords(const SecurityFields& fields);
     // The three cases of Delete: a security listed in EMASTER (and MASTER), one listed in XMASTER,
@@ -133,6 +143,8 @@ private:
 
     MetaStockResult Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size);
     MetaStockResult Replace(MasterFile& file, std::vector<std::uint8_t> bytes);
+    // Replaces the file on disk, held or not.
+    MetaStockResult WriteNow(MasterFile& file, std::vector<std::uint8_t> bytes);
     // Replaces the file with `bytes`, or removes it when it would hold no records (`count` 0).
     MetaStockResult ReplaceOrRemove(MasterFile& file, std::vector<std::uint8_t> bytes, std::size_t count);
     void Remove(MasterFile& file);

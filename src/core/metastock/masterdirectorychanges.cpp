@@ -12,13 +12,12 @@ MetaStockResult MasterDirectory::Add(const SecurityFields& fields, bool inXmaste
     return inXmaster ? AddXmasterRecord(fields) : AddMasterRecords(fields);
 }
 
-MetaStockResult MasterDirectory::OpenOrCreateXmaster() {
+MetaStockResult MasterDirectory::EnsureXmaster() {
     if (xmaster_.open)
         return {};
     const auto header = MakeXmasterHeader();
     xmaster_.path = folder_ / "XMASTER";
-    xmaster_.bytes.assign(header.begin(), header.end());
-    MetaStockResult created = Replace(xmaster_, xmaster_.bytes);
+    MetaStockResult created = WriteNow(xmaster_, std::vector<std::uint8_t>(header.begin(), header.end()));
     if (!created) {
         xmaster_ = MasterFile{};
         return created;
@@ -28,7 +27,7 @@ MetaStockResult MasterDirectory::OpenOrCreateXmaster() {
 }
 
 MetaStockResult MasterDirectory::AddXmasterRecord(const SecurityFields& fields) {
-    if (MetaStockResult opened = OpenOrCreateXmaster(); !opened)
+    if (MetaStockResult opened = EnsureXmaster(); !opened)
         return opened;
     const std::size_t count = XmasterCount();
     const XmasterRecord record = MakeXmasterRecord(fields);

@@ -43,6 +43,13 @@ MetaStockResult MasterDirectory::Replace(MasterFile& file, std::vector<std::uint
         file.waiting = true;
         return {};
     }
+    return WriteNow(file, std::move(bytes));
+}
+
+MetaStockResult MasterDirectory::WriteNow(MasterFile& file, std::vector<std::uint8_t> bytes) {
+    // A master file is never written through a link out of the folder, nor into a FIFO.
+    if (const int error = ReplaceableFile(file.path); error != 0)
+        return FileError(file.path.filename().string() + ": " + ErrorReason(error));
     const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string error;
     if (!AtomicFile::WriteWhole(file.path, content, &error))
@@ -72,6 +79,10 @@ void MasterDirectory::CommitHeld(std::vector<std::string>& failures) {
     for (MasterFile* file : {&emaster_, &master_, &xmaster_}) {
         if (!file->waiting)
             continue;
+        if (const int error = ReplaceableFile(file->path); error != 0) {
+            failures.push_back(file->path.filename().string() + ": " + ErrorReason(error));
+            return;
+        }
         auto output = std::make_unique<AtomicFile>(file->path);
         const std::string_view bytes(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size());
         // MASTER never goes in without the EMASTER before it.

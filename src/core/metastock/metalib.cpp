@@ -4,7 +4,7 @@
 
 #include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
-#include "core/datafile/securityfiles.h"
+#include "core/metastock/foldercreation.h"
 #include "core/metastock/metastockdates.h"
 
 namespace tessaly {
@@ -67,22 +67,7 @@ MetaStockResult MetaLib::OpenFolder(const std::filesystem::path& folder) {
 }
 
 MetaStockResult MetaLib::CreateFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directory(folder, error);
-    if (error)
-        return FileError("cannot create folder " + folder.string() + ": " + ErrorReason(error.value()));
-    const auto create = [&](std::string_view name, std::size_t headerSize) {
-        if (FindFileIgnoringCase(folder, name))
-            return true;
-        const std::vector<std::uint8_t> header(headerSize, 0);
-        return CreateNewFile(folder / std::string(name), header);
-    };
-    const bool master = create("MASTER", kMasterHeaderSize);
-    const bool emaster = create("EMASTER", kEmasterHeaderSize);
-    SyncFolder(folder);
-    if (!master || !emaster)
-        return FileError("cannot create the master files in " + folder.string());
-    return {};
+    return metastock::CreateFolder(folder);
 }
 
 void MetaLib::CloseFolder() {
@@ -184,18 +169,29 @@ MetaStockResult MetaLib::AddSecurityWithRecords(std::string_view symbol, std::st
         AddSecurityAt(symbol, name, periodicity, first, last, LongDate(first), LongDate(last), records));
 }
 
+// A data file no master file lists is taken over by the next new security of its number: the data
+// files are written before the master files that list them, so such a file is what a killed run or
+// deletion left. Skipping it would shift every later number (and with 255 of them, push the new
+// securities into XMASTER while MASTER is empty). A folder whose master files were lost, where such
+// files do hold histories, is left alone by the check and the creation of master files, and listed
+// anew by a repair.
 Result<std::filesystem::path, MetaStockError>
 MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
                        std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
                        std::int32_t lastLong, std::span<const DataRecord> records) {
     if (!IsFolderOpen())
         return NoFolder();
-    const std::optional<NewNumber> chosen = masters_.ChooseNewNumber(NumbersOnDisk());
+    const DataFilesOnDisk& onDisk = ListDataFiles();
+    const std::optional<NewNumber> chosen = masters_.ChooseNewNumber(onDisk.unusable);
     if (!chosen)
         return FileError(std::string(symbol) + ": no file number left in " + GetFolder().string());
+    if (MetaStockResult xmaster = chosen->inXmaster ? masters_.EnsureXmaster() : MetaStockResult{}; !xmaster)
+        return xmaster.Error();
 
     // The data file comes first, so a folder where it cannot be made keeps its master files as they were.
-    const auto path = GetFolder() / DataFileName(chosen->number);
+    const auto leftOver = onDisk.regular.find(chosen->number);
+    const auto path =
+        leftOver != onDisk.regular.end() ? leftOver->second : GetFolder() / DataFileName(chosen->number);
     if (const int error = WriteDataFile(path, EncodeSlots(records)); error != 0)
         return FileError(path.filename().string() + ": " + ErrorReason(error));
 
@@ -213,18 +209,22 @@ MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodici
     return listed.Error();
 }
 
-std::vector<bool> MetaLib::NumbersOnDisk() {
+const MetaLib::DataFilesOnDisk& MetaLib::ListDataFiles() {
     // In a batch no data file comes to the folder before the commit, so it is listed once.
-    if (!batch_ || !numbersOnDisk_) {
-        numbersOnDisk_.emplace(0x10000, false);
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(GetFolder(), error)) {
-            const auto number = DataFileNumber(entry.path().filename().string());
-            if (number && *number <= 0xFFFF)
-                (*numbersOnDisk_)[*number] = true;
-        }
+    if (batch_ && dataFilesOnDisk_)
+        return *dataFilesOnDisk_;
+    dataFilesOnDisk_.emplace(DataFilesOnDisk{std::vector<bool>(0x10000, false), {}});
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(GetFolder(), error)) {
+        const auto number = DataFileNumber(entry.path().filename().string());
+        if (!number || *number > 0xFFFF)
+            continue;
+        if (entry.symlink_status(error).type() == std::filesystem::file_type::regular)
+            dataFilesOnDisk_->regular.emplace(*number, entry.path());
+        else
+            dataFilesOnDisk_->unusable[*number] = true;
     }
-    return *numbersOnDisk_;
+    return *dataFilesOnDisk_;
 }
 
 MetaStockResult MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32_t first, std::int32_t last,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,6 +39,7 @@ public:
 
     // The folder and the conversion's operations.
     MetaStockResult OpenFolder(const std::filesystem::path& folder);
+    // Makes `folder` a MetaStock folder crash-safe; see metastock::CreateFolder.
     MetaStockResult CreateFolder(const std::filesystem::path& folder);
     void CloseFolder();
     MetaStockResult AddSecurity(std::string_view symbol, std::string_view name, Periodicity periodicity);
@@ -117,8 +119,13 @@ private:
     AddSecurityAt(std::string_view symbol, std::string_view name, Periodicity periodicity,
                   std::int32_t firstShort, std::int32_t lastShort, std::int32_t firstLong,
                   std::int32_t lastLong, std::span<const DataRecord> records);
-    // The numbers of the data files on disk, which a new security does not take.
-    std::vector<bool> NumbersOnDisk();
+    // The data files in the folder: the numbers of those that are no regular file, which a new
+    // security cannot take, and the names of the regular ones, which it may take over.
+    struct DataFilesOnDisk {
+        std::vector<bool> unusable;
+        std::map<std::uint32_t, std::filesystem::path> regular;
+    };
+    const DataFilesOnDisk& ListDataFiles();
     MetaStockResult RewriteSlots(std::vector<std::uint8_t> slots);
     // Replaces a data file whole: at once, or in the batch when one is open. Returns 0 or the errno.
     int WriteDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
@@ -130,7 +137,7 @@ private:
     metastock::MasterDirectory masters_;
     metastock::DataFile data_;
     std::unique_ptr<DurableBatch> batch_;
-    std::optional<std::vector<bool>> numbersOnDisk_; // the data files' numbers, listed once a batch
+    std::optional<DataFilesOnDisk> dataFilesOnDisk_; // listed once a batch
 };
 
 } // namespace tessaly

@@ -49,7 +49,7 @@ std::vector<std::string> MetaLib::CommitBatch() {
     if (failures.empty())
         masters_.CommitHeld(failures);
     batch_.reset();
-    numbersOnDisk_.reset();
+    dataFilesOnDisk_.reset();
     masters_.Release();
     return failures;
 }
