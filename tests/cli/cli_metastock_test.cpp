@@ -177,6 +177,10 @@ struct FifoCase {
     const char* named;
 };
 
+void PrintTo(const FifoCase& c, std::ostream* out) {
+    *out << c.command;
+}
+
 class CliMetaStockFifoTest : public CliMetaStockTest, public testing::WithParamInterface<FifoCase> {};
 
 TEST_P(CliMetaStockFifoTest, FifoDataFileIsNamed) {

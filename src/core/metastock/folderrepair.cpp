@@ -169,7 +169,7 @@ std::optional<std::string> RepairMetaStockFolder(const std::filesystem::path& gi
     if (lock.TryLock(folder) != FolderLock::Result::Locked)
         return lock.Error();
     metastock::MasterDirectory old;
-    if (const auto unreadable = ReadMasters(folder, old))
+    if (auto unreadable = ReadMasters(folder, old))
         return unreadable;
     const std::filesystem::path fresh = folder.parent_path() / (folder.filename().string() + ".repair");
     std::error_code error;

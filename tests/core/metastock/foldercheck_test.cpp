@@ -50,6 +50,10 @@ struct CheckCase {
     std::vector<MetaStockProblem> problems;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class FolderCheckTest : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(FolderCheckTest, NamesWhatIsWrong) {

@@ -54,6 +54,10 @@ struct CreationCase {
     std::set<std::string> after;
 };
 
+void PrintTo(const CreationCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 const std::set<std::string> kNewFolder = {"ms/", "ms/EMASTER 192", "ms/MASTER 53"};
 
 void Folder(const std::filesystem::path& parent) {

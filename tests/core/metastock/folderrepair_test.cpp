@@ -29,6 +29,10 @@ struct RepairCase {
     bool lastListingsLost;  // and those of XMASTER
 };
 
+void PrintTo(const RepairCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class FolderRepairTest : public testing::TestWithParam<RepairCase> {
 protected:
     static void SetUpTestSuite() {

@@ -240,6 +240,10 @@ struct LeftOverCase {
     const char* taken; // the data file IBM gets
 };
 
+void PrintTo(const LeftOverCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class MetaLibLeftOverTest : public MetaLibTest, public testing::WithParamInterface<LeftOverCase> {};
 
 TEST_P(MetaLibLeftOverTest, NewSecurityTakesTheNumberOfALeftOverDataFile) {

@@ -254,6 +254,10 @@ struct LeftOverCase {
     int symbols;
 };
 
+void PrintTo(const LeftOverCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class MetaStockLeftOverTest : public MetaStockFaultTest, public testing::WithParamInterface<LeftOverCase> {};
 
 TEST_P(MetaStockLeftOverTest, LeftOverDataFilesNeverShiftTheNumbering) {
@@ -292,6 +296,10 @@ struct UnusualFileCase {
     const char* file;
     bool fifo; // else a link to a file outside the folder
 };
+
+void PrintTo(const UnusualFileCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class MetaStockUnusualFileTest : public MetaStockFaultTest,
                                  public testing::WithParamInterface<UnusualFileCase> {};
