@@ -82,6 +82,8 @@ int Repair(const std::string& folder) {
     }
     for (const std::string& dropped : repair.dropped)
         std::cerr << "tessaly-cli: not carried over: " << dropped << "\n";
+    for (const std::string& recovered : repair.recovered)
+        std::cerr << "tessaly-cli: listed again without its symbol: " << recovered << "\n";
     std::cout << "repaired " << folder << "; the old folder is kept as " << repair.backup.string() << "\n";
     return repair.dropped.empty() ? kExitOk : kExitFailure;
 }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -127,6 +128,60 @@ TEST(MetaStockCrashTest, KilledConversionLeavesEverySecurityOldOrNew) {
         ASSERT_EQ(problem, "");
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path().filename();
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// The names of the files in `folder`.
+std::set<std::string> FileNames(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A first conversion, into a folder that does not exist yet, killed at random moments: afterwards there
+// is no folder or one a strict reader reads, and a re-run completes it, numbered from F1 with no data
+// file left over.
+TEST(MetaStockCrashTest, KilledFirstConversionLeavesAWholeFolderOrNone) {
+    const test::TempFolder work;
+    const std::filesystem::path data = work / "data";
+    std::filesystem::create_directories(data);
+    for (int i = 0; i < kNewFiles; ++i)
+        test::WriteFile(data / (Symbol(i) + ".csv"), Source(i, true));
+    const std::filesystem::path complete = work / "complete";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Convert(data, complete, kNewFiles), 0);
+    const auto runTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::string problem;
+    const Securities after = ReadFolder(complete, true, problem);
+    ASSERT_EQ(problem, "");
+    const std::set<std::string> files = FileNames(complete);
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::int64_t> moment(0, runTime.count());
+    for (int trial = 0; trial < TrialCount(); ++trial) {
+        const std::string name = "first" + std::to_string(trial);
+        const std::filesystem::path folder = work / name;
+        const std::chrono::microseconds delay(moment(random));
+        Convert(data, folder, kNewFiles, delay);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", killed after " + std::to_string(delay.count()) +
+                     " us");
+
+        if (std::filesystem::exists(folder)) {
+            const Securities killed = ReadFolder(folder, false, problem);
+            ASSERT_EQ(problem, "");
+            for (const auto& [symbol, records] : killed)
+                EXPECT_EQ(after.at(symbol), records) << symbol;
+        }
+        ASSERT_EQ(Convert(data, folder, kNewFiles), 0);
+        EXPECT_EQ(ReadFolder(folder, true, problem), after);
+        ASSERT_EQ(problem, "");
+        EXPECT_EQ(FileNames(folder), files);
+        for (const std::string& left : FileNames(work.Path()))
+            EXPECT_FALSE(left.starts_with("." + name)) << "left behind: " << left;
         std::filesystem::remove_all(folder);
     }
 }

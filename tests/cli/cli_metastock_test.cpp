@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tessaly-cli metastock and convert-metastock as a script runs them.
 #include "core/datafile/folderlock.h"
+#include "support/casename.h"
+#include "support/heldfifo.h"
 #include "support/runcommand.h"
 #include "support/strictmetastockreader.h"
 #include "support/tempfolder.h"
@@ -137,6 +139,68 @@ TEST_F(CliMetaStockTest, CheckSaysWhatIsWrongAndRepairMendsIt) {
         backups += entry.path().filename().string().starts_with("ms.backup-");
     EXPECT_EQ(backups, 1u);
 }
+
+TEST_F(CliMetaStockTest, CheckNamesLeftOversAndALostXmasterWhichRepairListsAgain) {
+    const std::filesystem::path folder = output / "ms";
+    std::filesystem::copy_file(folder / "F1.DAT", folder / "F256.MWD");
+    std::filesystem::copy_file(folder / "F2.DAT", folder / "F3.DAT");
+    CommandRun run = MetaStock("check");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "XMASTER missing: F256.MWD is listed nowhere; a repair lists them again\n"
+                       "F3.DAT is listed for no security\n");
+    EXPECT_EQ(MetaStock("add", "NEW").status, 1);
+
+    run = MetaStock("repair");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("listed again without its symbol: F256.MWD as F256"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(MetaStock("list").out, "F1.DAT\tIBM\tIBM\tD\t20050228\t20050302\t3\n"
+                                     "F2.DAT\tMSFT\tMSFT\tD\t20050301\t20050302\t2\n"
+                                     "F3.DAT\tF256\tF256\tD\t20050228\t20050302\t3\n");
+    EXPECT_EQ(MetaStock("check").status, 0);
+}
+
+TEST_F(CliMetaStockTest, RepairRebuildsAMissingMaster) {
+    const std::string listed = MetaStock("list").out;
+    std::filesystem::remove(output / "ms/MASTER");
+    EXPECT_EQ(MetaStock("check").status, 1);
+    const CommandRun run = MetaStock("repair");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(MetaStock("list").out, listed);
+    EXPECT_EQ(Problem(), "");
+}
+
+// A FIFO in place of a data file is named by every command that meets it, and waited on by none.
+struct FifoCase {
+    const char* command;
+    const char* arguments; // after the folder
+    const char* named;
+};
+
+void PrintTo(const FifoCase& c, std::ostream* out) {
+    *out << c.command;
+}
+
+class CliMetaStockFifoTest : public CliMetaStockTest, public testing::WithParamInterface<FifoCase> {};
+
+TEST_P(CliMetaStockFifoTest, FifoDataFileIsNamed) {
+    const test::HeldFifo fifo(output / "ms/F2.DAT");
+    ASSERT_TRUE(fifo.IsOpen());
+    const CommandRun run =
+        std::string_view(GetParam().command) == "convert-metastock"
+            ? Run("convert-metastock --folder '" + data.Path().string() + "' --out '" + dir + "' MSFT")
+            : MetaStock(GetParam().command, GetParam().arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(GetParam().named), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::is_fifo(output / "ms/F2.DAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliMetaStockFifoTest,
+    testing::Values(FifoCase{"check", "", "MSFT: F2.DAT not a regular file"},
+                    FifoCase{"update-record", "MSFT 20050301 1 1 1 1 1", "F2.DAT: not a regular file"},
+                    FifoCase{"convert-metastock", "", "F2.DAT: not a regular file"}),
+    [](const testing::TestParamInfo<FifoCase>& info) { return test::CaseName(info.param.command); });
 
 TEST_F(CliMetaStockTest, WritesWaitForNoOtherRun) {
     FolderLock lock;

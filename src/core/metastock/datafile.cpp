@@ -2,6 +2,7 @@
 #include "core/metastock/datafile.h"
 
 #include "core/datafile/positionedio.h"
+#include "core/datafile/securityfiles.h"
 #include "core/metastock/littleendian.h"
 #include "core/metastock/mbf.h"
 #include "core/metastock/metastockdates.h"
@@ -41,6 +42,13 @@ DataRecord DecodeRecord(const std::uint8_t* in) {
     return record;
 }
 
+std::vector<std::uint8_t> EncodeSlots(std::span<const DataRecord> records) {
+    std::vector<std::uint8_t> slots((records.size() + 1) * kDataRecordSize, 0);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EncodeRecord(ValuesOf(records[i]), slots.data() + (i + 1) * kDataRecordSize);
+    return slots;
+}
+
 std::string DataFileName(std::uint32_t fileNumber) {
     return "F" + std::to_string(fileNumber) + (fileNumber < 256u ? ".DAT" : ".MWD");
 }
@@ -55,9 +63,9 @@ bool DataFile::Open(const std::filesystem::path& path, bool create) {
     error_ = create ? ReplaceDataFile(path, std::vector<std::uint8_t>(kDataRecordSize, 0)) : 0;
     if (error_ != 0)
         return false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         error_ = errno;
         return false;
@@ -67,7 +75,7 @@ bool DataFile::Open(const std::filesystem::path& path, bool create) {
 
 bool DataFile::OpenToRead(const std::filesystem::path& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         error_ = errno;
         return false;
@@ -81,7 +89,7 @@ bool DataFile::OpenToRead(const std::filesystem::path& path) {
 bool DataFile::Adopt(int fd, const std::filesystem::path& path) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error_ = EINVAL;
+        error_ = kNotRegularFile;
         ::close(fd);
         return false;
     }
@@ -155,17 +163,25 @@ std::optional<std::vector<std::uint8_t>> DataFile::ReadSlots() const {
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& path, std::size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& path, std::size_t limit,
+                                                  int& error) {
+    error = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
         return std::nullopt;
+    }
     struct stat info {};
     std::vector<std::uint8_t> bytes;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-              static_cast<std::uint64_t>(info.st_size) <= limit;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && !S_ISREG(info.st_mode))
+        error = kNotRegularFile;
+    ok = ok && error == 0 && info.st_size >= 0 && static_cast<std::uint64_t>(info.st_size) <= limit;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(info.st_size));
         ok = bytes.empty() || ReadFullyAt(fd, 0, bytes.data(), bytes.size());
+        if (!ok)
+            error = errno != 0 ? errno : EIO;
     }
     ::close(fd);
     if (!ok)
@@ -173,12 +189,25 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& p
     return bytes;
 }
 
-bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = WriteFullyAt(fd, 0, bytes.data(), bytes.size());
-    return ::close(fd) == 0 && ok;
+int ReplaceableFile(const std::filesystem::path& path) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) != 0 || S_ISREG(existing.st_mode))
+        return 0;
+    return S_ISLNK(existing.st_mode) ? ELOOP : kNotRegularFile;
+}
+
+std::optional<std::filesystem::path> FindEntryIgnoringCase(const std::filesystem::path& folder,
+                                                           std::string_view name) {
+    std::error_code error;
+    const std::filesystem::path exact = folder / std::string(name);
+    if (std::filesystem::exists(std::filesystem::symlink_status(exact, error)))
+        return exact;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (EqualsIgnoringCase(it->path().filename().string(), name))
+            return it->path();
+    }
+    return std::nullopt;
 }
 
 int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots) {
@@ -186,10 +215,7 @@ int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>
         slots.size() / kDataRecordSize > kMaxDataSlots)
         return EINVAL;
     WriteU16(slots.data() + 2, static_cast<std::uint16_t>(slots.size() / kDataRecordSize));
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
-        return S_ISLNK(existing.st_mode) ? ELOOP : EINVAL;
-    return 0;
+    return ReplaceableFile(path);
 }
 
 int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
@@ -235,6 +261,8 @@ std::string ErrorReason(int error) {
         return "permission denied";
     case ELOOP:
         return "a symbolic link, not written through";
+    case kNotRegularFile:
+        return "not a regular file";
     default:
         return std::strerror(error);
     }

@@ -37,6 +37,9 @@ using RecordValues = std::array<float, 7>;
 RecordValues ValuesOf(const DataRecord& record);
 void EncodeRecord(const RecordValues& values, std::uint8_t* out);
 DataRecord DecodeRecord(const std::uint8_t* in);
+// The slots of a data file holding `records`: a header (its count set when the file is written), then
+// the records.
+std::vector<std::uint8_t> EncodeSlots(std::span<const DataRecord> records);
 
 // "F1.DAT" to "F255.DAT", "F256.MWD" and above.
 std::string DataFileName(std::uint32_t fileNumber);
@@ -53,7 +56,8 @@ public:
 
     // Opens for reading and writing (reading only when the file may not be written). With `create`
     // the file is created or emptied and given a fresh header. A symbolic link is never followed:
-    // opening one fails with ELOOP, so no write leaves the folder. Error() holds the errno of a failure.
+    // opening one fails with ELOOP, so no write leaves the folder; nor does opening wait on a FIFO,
+    // which fails with kNotRegularFile. Error() holds the errno of a failure.
     bool Open(const std::filesystem::path& path, bool create);
     // Opens an existing file only to read it, never through a link; its size is taken once.
     bool OpenToRead(const std::filesystem::path& path);
@@ -87,10 +91,22 @@ private:
     std::optional<std::size_t> readOnlySlots_;
 };
 
-// Whole-file helpers for the master files. LoadFile gives nothing for a file larger than `limit` or
-// one that cannot be read (errno then says why, when a call failed).
-std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& path, std::size_t limit);
-bool CreateNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The error of a file that is no regular file (a FIFO, a device, a folder), which is neither read nor
+// written; no system call gives a negative number, so it cannot be taken for another error.
+inline constexpr int kNotRegularFile = -1;
+
+// Reads a master file whole, opened without blocking and never through a symbolic link. Gives nothing
+// for a file larger than `limit` (`error` 0) or one that cannot be read (`error` the errno, ELOOP for
+// a link, kNotRegularFile for a FIFO or a device).
+std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& path, std::size_t limit,
+                                                  int& error);
+// Whether a file of the folder may be replaced: 0 for a regular file or none, ELOOP for a symbolic
+// link, kNotRegularFile for anything else.
+int ReplaceableFile(const std::filesystem::path& path);
+// The folder's entry of that name in any case, of whatever type (a link or a FIFO too); nullopt
+// when there is none.
+std::optional<std::filesystem::path> FindEntryIgnoringCase(const std::filesystem::path& folder,
+                                                           std::string_view name);
 
 // Sets the header's count of `slots` (whole slots, the header first) and checks that they may
 // replace the data file `path`: not too many, and `path` no symbolic link. Returns 0 or the errno.
@@ -101,7 +117,8 @@ int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>
 int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
 // Makes a rename or removal in `folder` durable.
 void SyncFolder(const std::filesystem::path& folder);
-// Why a file operation failed, in the words of a message: "disk full", "permission denied".
+// Why a file operation failed, in the words of a message: "disk full", "permission denied", "not a
+// regular file".
 std::string ErrorReason(int error);
 // The number of a data file name ("F12.DAT", "f300.mwd"); nullopt for any other name.
 std::optional<std::uint32_t> DataFileNumber(std::string_view fileName);

@@ -32,9 +32,9 @@ std::string_view TextIn(const std::uint8_t* field, std::size_t width) {
 }
 
 void SetMasterDates(std::uint8_t* record, std::int32_t firstShort, std::int32_t lastShort, char letter) {
-    WriteMbf(record + 25, static_cast<float>(firstShort));
-    WriteMbf(record + 29, static_cast<float>(lastShort));
-    record[33] = static_cast<std::uint8_t>(UpperLetter(letter));
+    WriteMbf(record + kMasterFirstOffset, static_cast<float>(firstShort));
+    WriteMbf(record + kMasterLastOffset, static_cast<float>(lastShort));
+    record[kMasterLetterOffset] = static_cast<std::uint8_t>(UpperLetter(letter));
 }
 
 void SetEmasterDates(std::uint8_t* record, std::int32_t firstShort, std::int32_t lastShort, char letter) {

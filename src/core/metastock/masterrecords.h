@@ -26,6 +26,9 @@ inline constexpr std::size_t kXmasterNameWidth = 29;
 // Offsets of the fields the library reads back.
 inline constexpr std::size_t kMasterSymbolOffset = 36;
 inline constexpr std::size_t kMasterNameOffset = 7;
+inline constexpr std::size_t kMasterFirstOffset = 25;
+inline constexpr std::size_t kMasterLastOffset = 29;
+inline constexpr std::size_t kMasterLetterOffset = 33;
 inline constexpr std::size_t kEmasterNumberOffset = 2;
 inline constexpr std::size_t kEmasterSymbolOffset = 11;
 inline constexpr std::size_t kEmasterNameOffset = 32;

@@ -19,6 +19,7 @@ std::string FailureOf(const AtomicFile& file) {
 void MetaLib::BeginBatch() {
     if (!batch_)
         batch_ = std::make_unique<DurableBatch>();
+    masters_.Hold();
 }
 
 int MetaLib::WriteDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
@@ -46,29 +47,11 @@ std::vector<std::string> MetaLib::CommitBatch() {
     for (const auto& failed : batch_->Commit())
         failures.push_back(FailureOf(*failed));
     if (failures.empty())
-        CommitMasters(failures);
+        masters_.CommitHeld(failures);
     batch_.reset();
-    numbersOnDisk_.reset();
-    for (MasterFile* file : {&emaster_, &master_, &xmaster_})
-        file->waiting = false;
+    dataFilesOnDisk_.reset();
+    masters_.Release();
     return failures;
-}
-
-void MetaLib::CommitMasters(std::vector<std::string>& failures) {
-    DurableBatch masters;
-    for (MasterFile* file : {&emaster_, &master_, &xmaster_}) {
-        if (!file->waiting)
-            continue;
-        auto output = std::make_unique<AtomicFile>(file->path);
-        const std::string_view bytes(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size());
-        // MASTER never goes in without the EMASTER before it.
-        if (!output->IsOpen() || !output->Write(bytes) || !masters.Add(output)) {
-            failures.push_back(FailureOf(*output));
-            return;
-        }
-    }
-    for (const auto& failed : masters.Commit())
-        failures.push_back(FailureOf(*failed));
 }
 
 } // namespace tessaly

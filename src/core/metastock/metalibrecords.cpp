@@ -58,10 +58,7 @@ MetaStockResult MetaLib::ReplaceRecords(std::span<const DataRecord> records) {
         return NoDataFile();
     if (records.size() + 1 > kMaxDataSlots)
         return FileError("too many records");
-    std::vector<std::uint8_t> slots((records.size() + 1) * kDataRecordSize, 0);
-    for (std::size_t i = 0; i < records.size(); ++i)
-        EncodeRecord(ValuesOf(records[i]), slots.data() + (i + 1) * kDataRecordSize);
-    return RewriteSlots(std::move(slots));
+    return RewriteSlots(EncodeSlots(records));
 }
 
 MetaStockResult MetaLib::AddRecord(const DataRecord& record) {

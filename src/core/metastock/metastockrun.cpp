@@ -118,17 +118,19 @@ void RemoveLeftovers(const std::filesystem::path& folder) {
 
 std::optional<std::string> MetaStockRun::Open() {
     const std::string cannotOpen = "cannot open MetaStock folder " + folder_.string() + ": ";
+    // A new folder is built whole beside its place and renamed into it, so a kill leaves none or one
+    // that opens.
     std::error_code error;
-    if (!std::filesystem::exists(folder_, error) && !std::filesystem::create_directory(folder_, error))
-        return "cannot create MetaStock folder " + folder_.string() + ": " +
-               metastock::ErrorReason(error.value());
+    if (!std::filesystem::exists(folder_, error)) {
+        if (const MetaStockResult created = library_.CreateFolder(folder_); !created)
+            return created.Error().text;
+    }
     if (lock_.TryLock(folder_) != FolderLock::Result::Locked)
         return lock_.Error();
     RemoveLeftovers(folder_);
-    // Only a folder without either master file is made a MetaStock folder; one whose files do not
-    // open is somebody's damaged folder and is left as it is.
-    const bool fresh = !FindFileIgnoringCase(folder_, "MASTER") && !FindFileIgnoringCase(folder_, "EMASTER");
-    if (const MetaStockResult created = fresh ? library_.CreateFolder(folder_) : MetaStockResult{}; !created)
+    // An existing folder is given the master files it lacks; one whose files do not open is somebody's
+    // damaged folder and is left as it is (see CreateFolder).
+    if (const MetaStockResult created = library_.CreateFolder(folder_); !created)
         return cannotOpen + created.Error().text;
     if (const MetaStockResult opened = library_.OpenFolder(folder_); !opened)
         return cannotOpen + opened.Error().text;

@@ -2,6 +2,7 @@
 #include "core/metastock/mbf.h"
 #include "core/metastock/metalib.h"
 #include "core/metastock/metastock_support.h"
+#include "support/casename.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace tessaly {
 namespace {
@@ -229,15 +231,42 @@ TEST_F(MetaLibTest, MissingSecurityIsAnError) {
     EXPECT_EQ(lib.ChangeSecurity("NONE", "a", "b").Error(), missing);
 }
 
-// A data file no master file lists may still be someone's history: a new security takes the first
-// number free on disk as well.
-TEST_F(MetaLibTest, LeftOverDataFileIsNeverTaken) {
-    test::WriteFile(folder / "F1.DAT", std::string(28 * 5, 'x'));
-    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
-    EXPECT_EQ(Read("F1.DAT"), std::string(28 * 5, 'x'));
-    EXPECT_EQ(Read("F2.DAT"), Zeros(2) + U16(1) + Zeros(24));
-    EXPECT_EQ(lib.LookupSecurity("IBM")->fileName, "F2.DAT");
+// A data file no master file lists is what a killed run left: the next security takes its number
+// and replaces it, under the name it has. What is no regular file is never replaced.
+struct LeftOverCase {
+    const char* what;
+    const char* leftOver;
+    bool fifo;
+    const char* taken; // the data file IBM gets
+};
+
+void PrintTo(const LeftOverCase& c, std::ostream* out) {
+    *out << c.what;
 }
+
+class MetaLibLeftOverTest : public MetaLibTest, public testing::WithParamInterface<LeftOverCase> {};
+
+TEST_P(MetaLibLeftOverTest, NewSecurityTakesTheNumberOfALeftOverDataFile) {
+    const std::filesystem::path leftOver = folder / GetParam().leftOver;
+    if (GetParam().fifo)
+        ASSERT_EQ(::mkfifo(leftOver.c_str(), 0644), 0);
+    else
+        test::WriteFile(leftOver, std::string(28 * 5, 'x'));
+    ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));
+    EXPECT_EQ(Read(GetParam().taken), Zeros(2) + U16(1) + Zeros(24));
+    EXPECT_EQ(lib.DataFilePath(lib.LookupSecurity("IBM")->fileNumber), folder / GetParam().taken);
+    EXPECT_EQ(std::filesystem::is_fifo(leftOver), GetParam().fifo);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, GetParam().fifo ? 4u : 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOvers, MetaLibLeftOverTest,
+                         testing::Values(LeftOverCase{"regular file", "F1.DAT", false, "F1.DAT"},
+                                         LeftOverCase{"in small letters", "f1.dat", false, "f1.dat"},
+                                         LeftOverCase{"fifo", "F1.DAT", true, "F2.DAT"}),
+                         test::NameFrom<&LeftOverCase::what>());
 
 TEST_F(MetaLibTest, DeletingTheOnlySecurityRemovesMasterFiles) {
     ASSERT_TRUE(lib.AddSecurity("IBM", "IBM", Periodicity::Daily));

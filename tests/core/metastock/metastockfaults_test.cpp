@@ -8,6 +8,8 @@
 #include "core/metastock/metastock_support.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/metastockdates.h"
+#include "support/casename.h"
+#include "support/heldfifo.h"
 #include "support/strictmetastockreader.h"
 #include "support/tempfolder.h"
 
@@ -15,6 +17,8 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
+#include <set>
 
 namespace tessaly {
 namespace {
@@ -268,6 +272,112 @@ TEST_F(MetaStockFaultTest, RerunMendsMasterDatesAndListing) {
     const auto stored = Strict();
     EXPECT_EQ(stored.at("A").size(), 5u);
     EXPECT_EQ(stored.size(), 2u);
+}
+
+// A run killed after its data files were put in place leaves data files no master file lists; the
+// next run numbers its securities as if they were not there, from F1, and fills MASTER first.
+struct LeftOverCase {
+    const char* what;
+    int leftOvers; // F1.DAT and on
+    int symbols;
+};
+
+void PrintTo(const LeftOverCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class MetaStockLeftOverTest : public MetaStockFaultTest, public testing::WithParamInterface<LeftOverCase> {};
+
+TEST_P(MetaStockLeftOverTest, LeftOverDataFilesNeverShiftTheNumbering) {
+    MetaLib library;
+    ASSERT_TRUE(library.CreateFolder(out));
+    for (int i = 1; i <= GetParam().leftOvers; ++i)
+        test::WriteFile(out / metastock::DataFileName(static_cast<std::uint32_t>(i)), std::string(56, 'x'));
+    std::string symbols;
+    std::set<std::string> expected = {"EMASTER", "MASTER"};
+    for (int i = 1; i <= GetParam().symbols; ++i) {
+        data.Write("S" + std::to_string(i) + ".csv", Source(1, 2, i));
+        symbols += "S" + std::to_string(i) + " ";
+        expected.insert(metastock::DataFileName(static_cast<std::uint32_t>(i)));
+    }
+    if (GetParam().symbols > 255)
+        expected.insert("XMASTER");
+
+    ASSERT_TRUE(Convert(symbols).empty());
+    EXPECT_EQ(Strict().size(), static_cast<std::size_t>(GetParam().symbols));
+    std::set<std::string> files;
+    for (const auto& [name, bytes] : Snapshot())
+        files.insert(name);
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(test::U16At(test::ReadFile(out / "MASTER"), 0),
+              static_cast<std::uint32_t>(std::min(GetParam().symbols, 255)));
+}
+
+INSTANTIATE_TEST_SUITE_P(MetaStock, MetaStockLeftOverTest,
+                         testing::Values(LeftOverCase{"twenty left over", 20, 30},
+                                         LeftOverCase{"a full MASTER left over", 255, 260}),
+                         test::NameFrom<&LeftOverCase::what>());
+
+// A master file that is a link is not followed, and a FIFO is not waited on: each is named.
+struct UnusualFileCase {
+    const char* what;
+    const char* file;
+    bool fifo; // else a link to a file outside the folder
+};
+
+void PrintTo(const UnusualFileCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class MetaStockUnusualFileTest : public MetaStockFaultTest,
+                                 public testing::WithParamInterface<UnusualFileCase> {};
+
+TEST_P(MetaStockUnusualFileTest, IsNamedNeitherFollowedNorWaitedOn) {
+    data.Write("A.csv", Source(1, 2));
+    data.Write("B.csv", Source(1, 2));
+    ASSERT_TRUE(Convert("A B").empty());
+    data.Write("A.csv", Source(1, 4));
+    const test::TempFolder elsewhere;
+    const std::filesystem::path file = out / GetParam().file;
+    const std::string before = test::ReadFile(file);
+    const std::filesystem::path outside = elsewhere.Write("outside", before);
+    std::unique_ptr<test::HeldFifo> fifo;
+    if (GetParam().fifo) {
+        fifo = std::make_unique<test::HeldFifo>(file);
+        ASSERT_TRUE(fifo->IsOpen());
+    } else {
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(outside, file);
+    }
+    const std::string reason =
+        std::string(GetParam().file) + ": " +
+        (GetParam().fifo ? "not a regular file" : "a symbolic link, not written through");
+
+    EXPECT_TRUE(Mentions(Convert("A"), "A", reason));
+    EXPECT_EQ(test::ReadFile(outside), before);
+    EXPECT_EQ(std::filesystem::is_fifo(file), GetParam().fifo);
+    EXPECT_EQ(std::filesystem::is_symlink(file), !GetParam().fifo);
+}
+
+INSTANTIATE_TEST_SUITE_P(MetaStock, MetaStockUnusualFileTest,
+                         testing::Values(UnusualFileCase{"MASTER linked elsewhere", "MASTER", false},
+                                         UnusualFileCase{"EMASTER linked elsewhere", "EMASTER", false},
+                                         UnusualFileCase{"MASTER a FIFO", "MASTER", true},
+                                         UnusualFileCase{"data file a FIFO", "F1.DAT", true}),
+                         test::NameFrom<&UnusualFileCase::what>());
+
+// A run killed between a new folder's EMASTER and its MASTER leaves EMASTER alone; the next run
+// completes the folder.
+TEST_F(MetaStockFaultTest, FolderWithoutMasterIsCompletedFromEmaster) {
+    data.Write("A.csv", Source(1, 2));
+    data.Write("B.csv", Source(1, 3));
+    ASSERT_TRUE(Convert("A B").empty());
+    std::filesystem::remove(out / "MASTER");
+    data.Write("C.csv", Source(1, 4));
+    ASSERT_TRUE(Convert("A B C").empty());
+    const auto stored = Strict();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored.at("B").size(), 3u);
 }
 
 // The reasons messages give for a failed write, in the user's words.

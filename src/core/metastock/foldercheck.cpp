@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The checks of a MetaStock folder: its master files' counts and numbers, and its data files' shapes.
+#include "core/metastock/foldercheck.h"
+
+#include "core/metastock/datafile.h"
+#include "core/metastock/littleendian.h"
+#include "core/metastock/mbf.h"
+#include "core/metastock/metastockdates.h"
+
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessaly::metastock {
+
+namespace {
+
+using Problems = std::vector<MetaStockProblem>;
+
+// A master file's count against the whole records it holds, and bytes left over after them.
+void CheckCount(std::string_view name, std::size_t counted, std::size_t bytes, std::size_t headerSize,
+                std::size_t recordSize, Problems& problems) {
+    const std::size_t held = (bytes - headerSize) / recordSize;
+    if (counted != held)
+        problems.push_back({std::string(name) + " counts " + std::to_string(counted) + " records but holds " +
+                                std::to_string(held),
+                            true});
+    if ((bytes - headerSize) % recordSize != 0)
+        problems.push_back({std::string(name) + " ends in a partial record", true});
+}
+
+void CheckCounts(const MasterDirectory& masters, Problems& problems) {
+    const auto master = masters.Bytes(MasterKind::Master);
+    const auto emaster = masters.Bytes(MasterKind::Emaster);
+    CheckCount("MASTER", ReadU16(master.data()), master.size(), kMasterHeaderSize, kMasterRecordSize,
+               problems);
+    CheckCount("EMASTER", ReadU16(emaster.data()), emaster.size(), kEmasterHeaderSize, kEmasterRecordSize,
+               problems);
+    if (!masters.Has(MasterKind::Xmaster))
+        return;
+    const auto xmaster = masters.Bytes(MasterKind::Xmaster);
+    const std::uint32_t counted = ReadU32(xmaster.data() + kXmasterCountAgainOffset);
+    if (ReadU32(xmaster.data() + kXmasterCountOffset) != counted)
+        problems.push_back({"XMASTER holds two different counts", true});
+    CheckCount("XMASTER", counted, xmaster.size(), kXmasterHeaderSize, kXmasterRecordSize, problems);
+}
+
+void CheckNumbers(const MasterDirectory& masters, Problems& problems) {
+    std::map<std::uint32_t, std::string> owners;
+    for (const MetaStockSecurity& security : masters.List()) {
+        const bool inRange = security.inXmaster
+                                 ? security.fileNumber >= kFirstXmasterNumber
+                                 : security.fileNumber >= 1 && security.fileNumber <= kMaxMasterRecords;
+        if (!inRange)
+            problems.push_back(
+                {security.symbol + ": file number " + std::to_string(security.fileNumber) + " out of range",
+                 true});
+        const auto [owner, added] = owners.emplace(security.fileNumber, security.symbol);
+        if (!added)
+            problems.push_back(
+                {security.fileName + " is listed for both " + owner->second + " and " + security.symbol,
+                 true});
+    }
+    if (!masters.MasterAgreesWithEmaster())
+        problems.push_back({"MASTER and EMASTER list different securities", false});
+}
+
+// The data file's header count and size, and the dates of its first and last record (0 without
+// records), read without following a link or waiting on a FIFO; nullopt with `why` set when the file
+// cannot be read.
+struct DataFileShape {
+    std::size_t counted = 0;
+    std::size_t bytes = 0;
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
+// The long date of the record in `slot`; 0 when it cannot be read.
+std::int32_t DateInSlot(int fd, std::size_t slot) {
+    std::uint8_t date[4] = {};
+    if (::pread(fd, date, sizeof date, static_cast<off_t>(slot * kDataRecordSize)) != sizeof date)
+        return 0;
+    return LongDate(DateFromFloat(ReadMbf(date)));
+}
+
+std::optional<DataFileShape> ReadShape(const std::filesystem::path& path, std::string& why) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        why = "missing";
+        return std::nullopt;
+    }
+    const int fd =
+        S_ISREG(info.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        why = ErrorReason(S_ISLNK(info.st_mode) ? ELOOP : !S_ISREG(info.st_mode) ? kNotRegularFile : errno);
+        return std::nullopt;
+    }
+    std::uint8_t header[4] = {};
+    DataFileShape shape{0, static_cast<std::size_t>(info.st_size)};
+    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    const std::size_t slots = shape.bytes / kDataRecordSize;
+    if (read && slots >= 2) {
+        shape.first = DateInSlot(fd, 1);
+        shape.last = DateInSlot(fd, slots - 1);
+    }
+    ::close(fd);
+    if (!read) {
+        why = "shorter than its header";
+        return std::nullopt;
+    }
+    shape.counted = ReadU16(header + 2);
+    return shape;
+}
+
+// The dates MASTER gives the securities it lists, by file number.
+std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> MasterDates(const MasterDirectory& masters) {
+    std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> dates;
+    const auto master = masters.Bytes(MasterKind::Master);
+    for (std::size_t i = 0, count = masters.MasterCount(); i < count; ++i) {
+        const std::uint8_t* record = master.data() + kMasterHeaderSize + i * kMasterRecordSize;
+        dates.emplace(record[0], std::pair(LongDate(DateFromFloat(ReadMbf(record + kMasterFirstOffset))),
+                                           LongDate(DateFromFloat(ReadMbf(record + kMasterLastOffset)))));
+    }
+    return dates;
+}
+
+// Master dates that are not the first and last record's, as a run killed between the data file and
+// the master files leaves them (the next conversion mends them).
+void CheckDates(const MetaStockSecurity& security, const DataFileShape& shape,
+                const std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>>& masterDates,
+                Problems& problems) {
+    if (shape.first == 0)
+        return;
+    const std::pair records(shape.first, shape.last);
+    std::string_view file = security.inXmaster ? "XMASTER" : "EMASTER";
+    std::pair dates(security.firstDate, security.lastDate);
+    if (const auto inMaster = masterDates.find(security.fileNumber);
+        dates == records && !security.inXmaster && inMaster != masterDates.end()) {
+        file = "MASTER";
+        dates = inMaster->second;
+    }
+    if (dates == records)
+        return;
+    problems.push_back({security.symbol + ": " + std::string(file) + " dates " + security.fileName + " " +
+                            std::to_string(dates.first) + " to " + std::to_string(dates.second) +
+                            ", its records " + std::to_string(records.first) + " to " +
+                            std::to_string(records.second),
+                        false});
+}
+
+void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& security,
+                   const std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>>& masterDates,
+                   Problems& problems) {
+    const std::string who = security.symbol + ": " + security.fileName;
+    std::string why;
+    const auto shape = ReadShape(masters.DataFilePath(security.fileNumber), why);
+    if (!shape) {
+        problems.push_back({who + " " + why, false});
+        return;
+    }
+    const std::size_t slots = shape->bytes / kDataRecordSize;
+    if (shape->counted != slots)
+        problems.push_back(
+            {who + " counts " + std::to_string(shape->counted) + " slots but holds " + std::to_string(slots),
+             true});
+    if (shape->bytes % kDataRecordSize != 0)
+        problems.push_back({who + " ends in a partial record", true});
+    if (shape->counted == slots)
+        CheckDates(security, *shape, masterDates, problems);
+}
+
+// Every file number a master file lists.
+std::set<std::uint32_t> ListedNumbers(const MasterDirectory& masters) {
+    std::set<std::uint32_t> listed;
+    for (const MetaStockSecurity& security : masters.List())
+        listed.insert(security.fileNumber);
+    const auto master = masters.Bytes(MasterKind::Master);
+    for (std::size_t i = 0, count = masters.MasterCount(); i < count; ++i)
+        listed.insert(master[kMasterHeaderSize + i * kMasterRecordSize]);
+    return listed;
+}
+
+// Data files no master file lists: what a killed run leaves (a new security takes the number over),
+// or, beyond 255 in a folder without XMASTER, the histories of a lost XMASTER, which only a repair
+// lists again.
+void CheckUnlisted(const MasterDirectory& masters, Problems& problems) {
+    const std::set<std::uint32_t> listed = ListedNumbers(masters);
+    std::map<std::uint32_t, std::string> unlisted;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(masters.Folder(), error)) {
+        const std::string name = entry.path().filename().string();
+        const auto number = DataFileNumber(name);
+        if (number && !listed.contains(*number))
+            unlisted.emplace(*number, name);
+    }
+    const auto beyond = unlisted.lower_bound(kFirstXmasterNumber);
+    if (!masters.Has(MasterKind::Xmaster) && beyond != unlisted.end()) {
+        const auto others = static_cast<std::size_t>(std::distance(beyond, unlisted.end())) - 1;
+        const std::string more = others == 0   ? " is"
+                                 : others == 1 ? " and 1 other data file are"
+                                               : " and " + std::to_string(others) + " other data files are";
+        problems.push_back(
+            {"XMASTER missing: " + beyond->second + more + " listed nowhere; a repair lists them again",
+             true});
+        unlisted.erase(beyond, unlisted.end());
+    }
+    for (const auto& [number, name] : unlisted)
+        problems.push_back({name + " is listed for no security", false});
+}
+
+} // namespace
+
+std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters) {
+    Problems problems;
+    if (!masters.IsOpen())
+        return {{"no MetaStock folder open", true}};
+    CheckCounts(masters, problems);
+    CheckNumbers(masters, problems);
+    const auto masterDates = MasterDates(masters);
+    for (const MetaStockSecurity& security : masters.List())
+        CheckDataFile(masters, security, masterDates, problems);
+    CheckUnlisted(masters, problems);
+    return problems;
+}
+
+} // namespace tessaly::metastock
