@@ -54,8 +54,8 @@ format-check: deps
 # front ends; the settings store nothing of the front ends; neither front end anything of the other. (Qt headers already fail to build in the
 # core, which links no Qt; this also catches plain headers of the upper layers.)
 # Each core folder and the folders it may include (its own and those below it).
-CORE_LAYERS := base:base calendar:calendar\|base datafile:datafile\|base net:net sources:sources\|net\|datafile\|base \
-	engine:engine\|sources\|net\|datafile\|base convert:convert\|datafile\|base \
+CORE_LAYERS := base:base calendar:calendar\|datafile\|base datafile:datafile\|base net:net sources:sources\|net\|datafile\|base \
+	engine:engine\|sources\|net\|calendar\|datafile\|base convert:convert\|datafile\|base \
 	metastock:metastock\|convert\|datafile\|base symbols:symbols\|sources\|net\|datafile\|base \
 	schedule:schedule\|datafile\|base health:health\|calendar\|datafile\|base
 

@@ -2,17 +2,13 @@
 #include "core/calendar/closures.h"
 
 #include "core/calendar/easter.h"
+#include "core/datafile/calendar.h"
 
 #include <algorithm>
 
 namespace tessaly {
 
 using namespace std::chrono;
-
-bool IsWeekend(sys_days day) {
-    const weekday w{day};
-    return w == Saturday || w == Sunday;
-}
 
 bool Closures::IsClosed(sys_days day) const {
     return std::find(days_.begin(), days_.end(), day) != days_.end();

@@ -2,6 +2,7 @@
 #include "core/calendar/tradingcalendar.h"
 
 #include "core/calendar/closures.h"
+#include "core/datafile/calendar.h"
 
 #include <array>
 #include <memory>
@@ -97,7 +98,7 @@ bool TradingCalendar::IsSession(year_month_day day) const {
 
 bool TradingCalendar::IsHoliday(year_month_day day) const {
     const auto index = IndexOf(day);
-    return index && !sessions_[*index] && !IsWeekend(sys_days{day});
+    return index && !sessions_[*index] && !IsWeekend(day);
 }
 
 std::optional<year_month_day> TradingCalendar::SessionOnOrBefore(year_month_day day) const {

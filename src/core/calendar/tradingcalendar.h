@@ -9,9 +9,6 @@
 
 namespace tessaly {
 
-// Saturday or Sunday.
-bool IsWeekend(std::chrono::sys_days day);
-
 // The trading days of one market from the first year its rules are known for to kLastYear: every
 // weekday but the market's holidays (each exchange's weekend rules, days counted from Easter or by
 // weekday of a month, Japan's equinoxes and substitutes) and its dated one-off closures. A day with

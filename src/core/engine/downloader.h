@@ -117,12 +117,11 @@ private:
                  const std::vector<SetAsideLine>& setAside);
     // A download of a whole range that got no bar still leaves the file with its header.
     bool CreateEmptyFile(const std::filesystem::path& path, WriteMode mode);
-    // The earliest day an earlier run dropped from the file of symbol that the file still lacks,
-    // when it lies among the file's last sessions (see DroppedDays).
-    std::optional<std::chrono::year_month_day> HoleOf(std::string_view symbol,
-                                                      std::chrono::year_month_day last,
-                                                      Periodicity periodicity)
-        const; // What a run does for one security: a full download, an update from the file's last date, the
+    // The earliest day among the file's last sessions that it lacks: a session of its market's
+    // calendar (daily files), or a day an earlier run dropped (see DroppedDays).
+    std::optional<std::chrono::year_month_day>
+    HoleOf(std::string_view symbol, std::chrono::year_month_day last, Periodicity periodicity) const;
+    // What a run does for one security: a full download, an update from the file's last date, the
     // recent quote alone, or nothing.
     int DecideAndDownload(std::string_view symbol, std::chrono::year_month_day start,
                           std::chrono::year_month_day end, Periodicity periodicity);

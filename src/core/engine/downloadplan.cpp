@@ -55,12 +55,18 @@ std::vector<std::chrono::year_month_day> DatesOfTail(const std::filesystem::path
 
 std::optional<std::chrono::year_month_day>
 Downloader::HoleOf(std::string_view symbol, std::chrono::year_month_day last, Periodicity periodicity) const {
-    if (droppedDays_.Empty())
-        return std::nullopt;
     const auto path = ExistingSecurityFile(folders_.CurrentFolder(), symbol);
-    if (!path || !droppedDays_.Remembers(*path))
+    if (!path)
         return std::nullopt;
-    return droppedDays_.EarliestHole(*path, last, periodicity, DatesOfTail(*path));
+    const bool dropped = droppedDays_.Remembers(*path);
+    if (!dropped && periodicity != Periodicity::Daily)
+        return std::nullopt;
+    const std::vector<std::chrono::year_month_day> tail = DatesOfTail(*path);
+    const auto missed = periodicity == Periodicity::Daily ? MissedSession(symbol, last, tail) : std::nullopt;
+    const auto hole = dropped ? droppedDays_.EarliestHole(*path, last, periodicity, tail) : std::nullopt;
+    if (missed && hole)
+        return std::min(*missed, *hole);
+    return missed ? missed : hole;
 }
 
 int Downloader::RecentQuoteOnly(std::string_view symbol) {
@@ -86,10 +92,14 @@ int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_mon
         const auto from = first ? std::min(start, *first) : start;
         return History(symbol, from, end, periodicity, WriteMode::NewFile);
     }
-    // A day an earlier run dropped as bad is asked for again while it is recent.
+    // A session the file lacks, or a day an earlier run dropped as bad, is asked for again while it is
+    // recent.
     const auto hole = HoleOf(symbol, *last, periodicity);
     if (hole && *hole <= end)
         return Update(symbol, *hole, first, end, periodicity);
+    // Nothing is asked on a day the market has had no session since the last record: a holiday.
+    if (NoSessionSince(symbol, *last, end))
+        return 0;
     // A weekend run asks once: nothing can have traded since the last record, so only the recent
     // quote may still change it.
     if (end > last && last->ok() && NoWeekdayBetween(*last, NextDay(end)))

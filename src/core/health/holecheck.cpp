@@ -2,6 +2,7 @@
 #include "core/health/holecheck.h"
 
 #include "core/calendar/tradingcalendar.h"
+#include "core/datafile/calendar.h"
 
 #include <algorithm>
 #include <string>

@@ -320,10 +320,16 @@ protected:
         : EngineTest(std::chrono::year{2026} / 12 / 11) {}
 };
 
+// The sessions before 9 December 2026 back to the tenth before it (Thanksgiving, 26 November, is none).
+const std::string kSessionsBefore9Dec26 =
+    "\r\n27-Nov-26,400,401,399,400,1,400\r\n30-Nov-26,400,401,399,400,1,400"
+    "\r\n1-Dec-26,400,401,399,400,1,400\r\n2-Dec-26,400,401,399,400,1,400"
+    "\r\n3-Dec-26,400,401,399,400,1,400\r\n4-Dec-26,400,401,399,400,1,400"
+    "\r\n7-Dec-26,400,401,399,400,1,400\r\n8-Dec-26,400,401,399,400,1,400";
+
 TEST_F(CurrentDatesTest, FileEndingYesterdayIsUpdatedToToday) {
-    WriteData(
-        "MSFT.csv",
-        "\r\n11-Dec-24,400,401,399,400,1,400\r\n9-Dec-26,401,402,400,401,1,401\r\n10-Dec-26,1,1,1,1,1,1");
+    const std::string earlier = "\r\n11-Dec-24,400,401,399,400,1,400" + kSessionsBefore9Dec26;
+    WriteData("MSFT.csv", earlier + "\r\n9-Dec-26,401,402,400,401,1,401\r\n10-Dec-26,1,1,1,1,1,1");
     source_.SetHistory(
         "MSFT", {FlatBar(2026, 12, 9, 401), DayBar(2026, 12, 10, 402, 403, 401, 402.5, 21000000, 402.5)});
     source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 406, 402, 405.25, 18000000, 405.25));
@@ -331,10 +337,9 @@ TEST_F(CurrentDatesTest, FileEndingYesterdayIsUpdatedToToday) {
                          Periodicity::Daily);
     EXPECT_EQ(ReportText(), "MSFT,2\r\n");
     EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"12/10-12/11"}));
-    EXPECT_EQ(ReadData("MSFT.csv"),
-              File("\r\n11-Dec-24,400,401,399,400,1,400\r\n9-Dec-26,401,402,400,401,1,401"
-                   "\r\n10-Dec-26,402,403,401,402.5,21000000,402.5"
-                   "\r\n11-Dec-26,403,406,402,405.25,18000000,405.25"));
+    EXPECT_EQ(ReadData("MSFT.csv"), File(earlier + "\r\n9-Dec-26,401,402,400,401,1,401"
+                                                   "\r\n10-Dec-26,402,403,401,402.5,21000000,402.5"
+                                                   "\r\n11-Dec-26,403,406,402,405.25,18000000,405.25"));
 
     // The next run of the same day only refreshes today's bar.
     source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 407, 402, 406.5, 19000000, 406.5));
@@ -347,20 +352,53 @@ TEST_F(CurrentDatesTest, FileEndingYesterdayIsUpdatedToToday) {
     EXPECT_EQ(text.substr(text.rfind('\n') + 1), "11-Dec-26,403,407,402,406.5,19000000,406.5");
 }
 
-TEST_F(CurrentDatesTest, WeekendRunAsksEachSymbolOnce) {
-    WriteData("MSFT.csv", "\r\n9-Dec-26,1,1,1,1,1,1\r\n10-Dec-26,1,1,1,1,1,1\r\n11-Dec-26,2,2,2,2,2,2");
-    source_.SetHistory("MSFT", {FlatBar(2026, 12, 11, 3)});
-    source_.SetRecentQuote("MSFT", DayBar(2026, 12, 11, 403, 407, 402, 406.5, 19000000, 406.5));
+// A session the file lacks among its last ten is asked for again: an update starts from it.
+TEST_F(CurrentDatesTest, AMissedRecentSessionIsAskedForAgain) {
+    const std::string earlier = kSessionsBefore9Dec26.substr(0, kSessionsBefore9Dec26.find("\r\n3-Dec-26")) +
+                                kSessionsBefore9Dec26.substr(kSessionsBefore9Dec26.find("\r\n4-Dec-26"));
+    WriteData("MSFT.csv", earlier + "\r\n9-Dec-26,401,402,400,401,1,401\r\n10-Dec-26,1,1,1,1,1,1");
+    source_.SetHistory("MSFT", {FlatBar(2026, 12, 3, 399), FlatBar(2026, 12, 10, 402)});
+    engine_->RunDownload(SplitSymbolList("MSFT"), Query(2026, 11, 27), Query(2026, 12, 11),
+                         Periodicity::Daily);
+    EXPECT_EQ(HistoryRanges(source_), (std::vector<std::string>{"12/3-12/11"}));
+    EXPECT_NE(ReadData("MSFT.csv").find("\r\n3-Dec-26,399,399,399,399"), std::string::npos);
+}
+
+// Nothing is asked on a weekend day after the week's last record. A symbol whose market's calendar
+// is not known still asks for the recent quote once.
+TEST_F(CurrentDatesTest, RunsWithoutASessionSinceTheLastRecordAskNothing) {
+    const std::string stored = "\r\n9-Dec-26,1,1,1,1,1,1\r\n10-Dec-26,1,1,1,1,1,1\r\n11-Dec-26,2,2,2,2,2,2";
+    WriteData("MSFT.csv", stored);
+    WriteData("0005.HK.csv", stored);
+    source_.SetRecentQuote("0005.HK", DayBar(2026, 12, 11, 3, 3, 3, 3, 1, 3));
     for (const int day : {12, 13}) {
         source_.calls.clear();
         engine_->RunDownload(SplitSymbolList("MSFT"), Query(2026, 12, 9), Query(2026, 12, day),
                              Periodicity::Daily);
-        ASSERT_EQ(source_.calls.size(), 1u) << day;
-        EXPECT_EQ(source_.calls[0].request, Request::RecentQuote) << day;
-        EXPECT_EQ(ReportText(), "MSFT,1\r\n") << day;
+        EXPECT_TRUE(source_.calls.empty()) << day;
+        EXPECT_EQ(ReportText(), "MSFT,0\r\n");
     }
-    EXPECT_EQ(ReadData("MSFT.csv"), File("\r\n9-Dec-26,1,1,1,1,1,1\r\n10-Dec-26,1,1,1,1,1,1\r\n11-Dec-26,403,"
-                                         "407,402,406.5,19000000,406.5"));
+    EXPECT_EQ(ReadData("MSFT.csv"), File(stored));
+    source_.calls.clear();
+    engine_->RunDownload(SplitSymbolList("0005.HK"), Query(2026, 12, 9), Query(2026, 12, 12),
+                         Periodicity::Daily);
+    ASSERT_EQ(source_.calls.size(), 1u);
+    EXPECT_EQ(source_.calls[0].request, Request::RecentQuote);
+}
+
+// Runs on Christmas Day 2026, a Friday.
+class ChristmasTest : public EngineTest {
+protected:
+    ChristmasTest()
+        : EngineTest(std::chrono::year{2026} / 12 / 25) {}
+};
+
+TEST_F(ChristmasTest, AHolidayRunAsksNothingForThatMarket) {
+    WriteData("MSFT.csv", "\r\n23-Dec-26,1,1,1,1,1,1\r\n24-Dec-26,2,2,2,2,2,2");
+    engine_->RunDownload(SplitSymbolList("MSFT"), Query(2026, 12, 23), Query(2026, 12, 25),
+                         Periodicity::Daily);
+    EXPECT_TRUE(source_.calls.empty());
+    EXPECT_EQ(ReportText(), "MSFT,0\r\n");
 }
 
 // Runs at the close of Friday 28 June 2024.
