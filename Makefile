@@ -57,7 +57,7 @@ format-check: deps
 CORE_LAYERS := base:base calendar:calendar\|datafile\|base datafile:datafile\|base net:net sources:sources\|net\|datafile\|base \
 	engine:engine\|sources\|net\|calendar\|datafile\|base convert:convert\|datafile\|base \
 	metastock:metastock\|convert\|datafile\|base symbols:symbols\|sources\|net\|datafile\|base \
-	schedule:schedule\|datafile\|base health:health\|calendar\|datafile\|base
+	schedule:schedule\|datafile\|base health:health\|engine\|sources\|net\|calendar\|datafile\|base
 
 layering-check:
 	@! git grep -nE '#include *[<"](Q|qt|gui/|cli/|settings/)' -- src/core || \

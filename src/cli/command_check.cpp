@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/checkhealing.h"
 #include "cli/commands.h"
 #include "cli/tsv.h"
 #include "core/base/clock.h"
@@ -140,6 +141,10 @@ void PrintSummary(const std::vector<SecurityHealth>& results) {
 int RunCheck(Arguments& arguments) {
     const std::string folder = arguments.TakeValue("--folder").value_or(".");
     const bool recursive = arguments.TakeFlag("--recursive");
+    const bool heal = arguments.TakeFlag("--heal");
+    const bool all = arguments.TakeFlag("--all");
+    std::string choiceError;
+    const ServerChoices choices = TakeServerChoices(arguments, choiceError);
     CheckOptions options;
     options.json = arguments.TakeFlag("--json");
     const auto kinds = ParseKinds(arguments.TakeValues("--kind"));
@@ -149,28 +154,38 @@ int RunCheck(Arguments& arguments) {
     if (!kinds)
         return UsageError(
             "--kind takes hole, closed, stale, units, split, spike, bar, order, unreadable or period");
+    if (!choiceError.empty())
+        return UsageError(choiceError);
+    if (heal && options.json)
+        return UsageError("--heal prints what it did as lines; it takes no --json");
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         std::cerr << "tessaly-cli: " << folder << " is not a folder\n";
         return kExitNothingChecked;
     }
-    const HealthOptions health{*kinds, Clock::Instance().Today()};
+    HealthOptions health{*kinds, Clock::Instance().Today()};
+    health.withConfirmed = all;
+    const std::optional<DownloadServers> servers = heal ? std::optional(UserServers(choices)) : std::nullopt;
     std::vector<SecurityHealth> results;
+    bool healed = true;
     for (const std::filesystem::path& each : Folders(folder, recursive)) {
         std::vector<std::string> names =
             options.symbols.empty() ? ListSecurityFileNames(each) : FilesOf(each, options.symbols);
         if (names.empty())
             continue;
         auto checked = CheckFolderHealth(each, names, health);
+        if (servers)
+            healed = HealFolder(each, checked, *servers) && healed;
         std::move(checked.begin(), checked.end(), std::back_inserter(results));
     }
-    options.json ? PrintJson(results) : PrintLines(results);
+    if (!servers)
+        options.json ? PrintJson(results) : PrintLines(results);
     PrintSummary(results);
     if (results.empty())
         return kExitNothingChecked;
     const bool clean =
         std::all_of(results.begin(), results.end(), [](const auto& h) { return h.findings.empty(); });
-    return clean ? kExitOk : kExitFailure;
+    return clean || (servers && healed) ? kExitOk : kExitFailure;
 }
 
 } // namespace tessaly::cli

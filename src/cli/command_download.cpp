@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/serverchoices.h"
 #include "cli/stopsignals.h"
 #include "core/base/folders.h"
-#include "core/base/memoryprofile.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/healthjournal.h"
 #include "core/datafile/periodicity.h"
@@ -12,10 +12,7 @@
 #include "core/engine/reportdetails.h"
 #include "core/engine/runreport.h"
 #include "core/net/curlsession.h"
-#include "core/sources/endpoints.h"
 #include "core/sources/sourcefactory.h"
-#include "core/sources/sourcesettings.h"
-#include "settings/qsettingsprofile.h"
 
 #include <unistd.h>
 
@@ -118,55 +115,6 @@ std::optional<std::chrono::year_month_day> DateArgument(const std::string& text)
     if (!date.ok())
         return std::nullopt;
     return date;
-}
-
-// The servers a download asks: the user's settings (written there with their defaults on first
-// use; a settings file that cannot be read is left alone) with the command's own choices over them.
-struct DownloadServers {
-    Endpoints endpoints;
-    SourceSettings sources;
-};
-
-// The command's choices of servers and sources.
-struct ServerChoices {
-    std::optional<std::string> historicalHost;
-    std::optional<std::string> quoteHost;
-    std::optional<std::string> currencyHost;
-    std::optional<SourceKind> source;
-    // Set when --fallback was given; an empty inner value is "none".
-    std::optional<std::optional<SourceKind>> fallback;
-};
-
-void ApplyHosts(const ServerChoices& choices, Endpoints& endpoints) {
-    if (choices.historicalHost)
-        endpoints.historicalHost = *choices.historicalHost;
-    if (choices.quoteHost)
-        endpoints.quoteHost = *choices.quoteHost;
-    if (choices.currencyHost)
-        endpoints.currencyHost = *choices.currencyHost;
-}
-
-DownloadServers UserServers(const ServerChoices& choices) {
-    QSettingsProfile settings;
-    MemoryProfile defaults;
-    Profile* profile = &settings;
-    if (!settings.IsReadable()) {
-        std::cerr << "tessaly-cli: cannot read " << settings.FilePath().toStdString()
-                  << "; using the default servers\n";
-        profile = &defaults;
-    }
-    DownloadServers servers{LoadEndpoints(*profile), {}};
-    if (profile == &settings)
-        settings.Sync();
-    ApplyHosts(choices, servers.endpoints);
-    servers.sources = LoadSourceSettings(*profile, servers.endpoints);
-    if (choices.source)
-        servers.sources.source = *choices.source;
-    if (choices.fallback)
-        servers.sources.fallback = *choices.fallback;
-    if (servers.sources.fallback == servers.sources.source)
-        servers.sources.fallback.reset();
-    return servers;
 }
 
 // The symbols of the folder's data files whose periodicity, as the securities list shows it, is
@@ -296,30 +244,6 @@ int DownloadFolders(const std::vector<std::string>& folders, const DownloadServe
             break;
     }
     return worst;
-}
-
-// The source a --source or --fallback value names; nullopt (with a usage error) for anything else.
-std::optional<SourceKind> SourceArgument(const std::string& text, std::string& error) {
-    const auto kind = ParseSourceKind(text);
-    if (!kind)
-        error = "a source is chart, tiingo or csv";
-    return kind;
-}
-
-// Takes the options that choose servers and sources; a usage error in `error`.
-ServerChoices TakeServerChoices(Arguments& arguments, std::string& error) {
-    ServerChoices choices;
-    choices.historicalHost = arguments.TakeValue("--historical-host");
-    choices.quoteHost = arguments.TakeValue("--quote-host");
-    choices.currencyHost = arguments.TakeValue("--currency-host");
-    if (const auto source = arguments.TakeValue("--source"))
-        choices.source = SourceArgument(*source, error);
-    if (const auto fallback = arguments.TakeValue("--fallback")) {
-        choices.fallback = std::optional<SourceKind>{};
-        if (*fallback != "none")
-            choices.fallback = SourceArgument(*fallback, error);
-    }
-    return choices;
 }
 
 } // namespace

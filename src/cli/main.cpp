@@ -64,7 +64,10 @@ constexpr std::array kCommands = {
         "Exit status: 0 all fine, 1 some symbols failed (or a failure), 2 nothing could be done,\n"
         "64 bad usage, 130 interrupted; over several folders, the worst of theirs.\n",
         RunDownload},
-    Command{"check", "check [--folder DIR] [--recursive] [--kind KIND,...] [--json] [SYMBOL...]",
+    Command{"check",
+            "check [--folder DIR] [--recursive] [--kind KIND,...] [--json] [--all] [SYMBOL...]\n"
+            "                    [--heal [--source chart|tiingo|csv] [--fallback SOURCE|none] "
+            "[--historical-host URL]]",
             "Checks the histories of the folder's data files (or of the symbols) against their markets'\n"
             "trading calendars and each other and prints one finding a line: symbol, kind, first and last\n"
             "date (YYYY-MM-DD) and what was found, separated by tabs; a summary on standard error.\n"
@@ -74,8 +77,17 @@ constexpr std::array kCommands = {
             "  --recursive      the folders below it too\n"
             "  --kind KIND,...  only findings of these kinds\n"
             "  --json           the findings as a JSON array of objects with those fields\n"
+            "  --all            holes confirmed by an earlier --heal too\n"
+            "  --heal           mends what the quote source confirms: inserts the bars it has for holes,\n"
+            "                   replaces unit switches, bad ticks and unadjusted splits where it agrees\n"
+            "                   with the stored history around them, and confirms holes it has no bar\n"
+            "                   for; prints each record written (healed), each hole confirmed and each\n"
+            "                   finding left with why, and keeps every change in the health journal\n"
+            "  --source, --fallback, --historical-host, --quote-host, --currency-host\n"
+            "                   as for download, for --heal\n"
             "\n"
-            "Exit status: 0 clean, 1 findings, 2 nothing could be checked, 64 bad usage.\n",
+            "Exit status: 0 clean (with --heal: nothing left), 1 findings, 2 nothing could be checked,\n"
+            "64 bad usage.\n",
             RunCheck},
     Command{"report", "report",
             "Prints the report of the last download: records added, symbol and status (the reason of a\n"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tessaly-cli check as a script runs it.
+#include "support/fakequoteserver.h"
 #include "support/generatedhistory.h"
 #include "support/runcommand.h"
 #include "support/tempfolder.h"
@@ -27,7 +28,6 @@ protected:
         unitsLast = IsoText(clean[102].date);
     }
     CommandRun Check(const std::string& arguments, bool withStandardError = false) {
-        const test::TempFolder home;
         const std::string where = home.Path().string();
         return test::RunCli(TESSALY_CLI, "check --folder '" + data.Path().string() + "' " + arguments,
                             withStandardError,
@@ -35,6 +35,7 @@ protected:
     }
 
     test::TempFolder data;
+    test::TempFolder home;
     std::string holeDay, unitsFirst, unitsLast;
 };
 
@@ -76,6 +77,36 @@ TEST_F(CliCheckTest, RecursiveNothingToCheckAndBadUsage) {
     EXPECT_EQ(Check("NONE").status, 2);
     EXPECT_EQ(Check("--kind holes").status, 64);
     EXPECT_EQ(test::RunCli(TESSALY_CLI, "check --help").status, 0);
+}
+
+// check --heal against the tests' quote server: a hole it has the bar for is filled, one it lacks is
+// confirmed and no longer reported, and each change is printed and kept in the journal.
+TEST_F(CliCheckTest, HealFillsAndConfirmsHolesFromTheQuoteServer) {
+    test::FakeQuoteServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string header = "Date,Open,High,Low,Close,Volume,Adj. Close*";
+    data.Write("MSFT.csv", header + "\r\n3-Jan-07,1,1,1,1,100,1\r\n5-Jan-07,1,1,1,1,100,1"
+                                    "\r\n8-Jan-07,1,1,1,1,100,1\r\n10-Jan-07,1,1,1,1,100,1");
+    server.SetHistory("MSFT",
+                      {"2007-01-03,1,1,1,1,100,1", "2007-01-04,1,1.1,0.9,1,100,1", "2007-01-05,1,1,1,1,100,1",
+                       "2007-01-08,1,1,1,1,100,1", "2007-01-10,1,1,1,1,100,1"});
+    const std::string base = server.BaseUrl();
+    const std::string hosts =
+        " --historical-host " + base + " --quote-host " + base + " --currency-host " + base;
+    CommandRun run = Check("--kind hole --heal" + hosts + " MSFT");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "MSFT\thealed\t2007-01-04\t2007-01-04\tinserted 4-Jan-07,1,1.1,0.9,1,100,1\n"
+                       "MSFT\tconfirmed\t2007-01-09\t2007-01-09\tthe sources have no bar for it either\n");
+    EXPECT_NE(data.Read("MSFT.csv").find("\r\n4-Jan-07,1,1.1,0.9,1,100,1\r\n5-Jan-07"), std::string::npos);
+    const std::string journal = test::ReadFile(home / "data/Norvane/Tessaly/health-journal.tsv");
+    EXPECT_NE(journal.find("\t2007-01-04\trecord healed\t => 4-Jan-07,1,1.1,0.9,1,100,1\n"),
+              std::string::npos)
+        << journal;
+    EXPECT_NE(journal.find("\t2007-01-09\thole confirmed\tto 2007-01-09\n"), std::string::npos) << journal;
+    EXPECT_EQ(Check("--kind hole MSFT").status, 0);
+    run = Check("--kind hole --all MSFT");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "MSFT\thole\t2007-01-09\t2007-01-09\t1 session without a record\n");
 }
 
 } // namespace

@@ -17,7 +17,8 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::array<JournalEvent, 2> kEvents = {JournalEvent::BadBarDropped, JournalEvent::LineSetAside};
+constexpr std::array<JournalEvent, 4> kEvents = {JournalEvent::BadBarDropped, JournalEvent::LineSetAside,
+                                                 JournalEvent::RecordHealed, JournalEvent::HoleConfirmed};
 constexpr std::size_t kFields = 5;
 
 void AppendEscaped(std::string& line, std::string_view text) {
@@ -190,9 +191,13 @@ std::string_view JournalEventText(JournalEvent event) {
     case JournalEvent::BadBarDropped:
         return "bad bar dropped";
     case JournalEvent::LineSetAside:
+        return "line set aside";
+    case JournalEvent::RecordHealed:
+        return "record healed";
+    case JournalEvent::HoleConfirmed:
         break;
     }
-    return "line set aside";
+    return "hole confirmed";
 }
 
 bool AppendToJournal(const std::filesystem::path& path, const std::vector<JournalEntry>& entries,

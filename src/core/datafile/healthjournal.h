@@ -25,6 +25,12 @@ enum class JournalEvent {
     // A line of a data file that did not read as a record and had no place left in the rewritten
     // file; the detail is the line.
     LineSetAside,
+    // A record the health check's healing wrote from a quote source; the detail is the old line
+    // (empty for a day the file lacked), " => " and the new one.
+    RecordHealed,
+    // A hole the quote sources have no bar for either: a closure or a halted day, not reported
+    // again; the detail names the last day of the hole.
+    HoleConfirmed,
 };
 
 struct JournalEntry {

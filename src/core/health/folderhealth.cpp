@@ -4,6 +4,7 @@
 #include "core/calendar/tradingcalendar.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
+#include "core/health/confirmedholes.h"
 #include "core/health/historychecks.h"
 #include "core/health/holecheck.h"
 
@@ -65,12 +66,17 @@ std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folde
                                      static_cast<std::int64_t>(names.size()));
     }
     const MarketDays markets(presences);
+    const ConfirmedHoles confirmed = options.withConfirmed ? ConfirmedHoles{} : ConfirmedHoles::Of(folder);
     for (const DaysOfRecords& presence : presences)
         FindHolesAndClosedDays(presence, markets, results[presence.index].findings);
     for (SecurityHealth& health : results) {
         auto& findings = health.findings;
         findings.erase(std::remove_if(findings.begin(), findings.end(),
-                                      [&](const Finding& f) { return !Wanted(options, f.kind); }),
+                                      [&](const Finding& f) {
+                                          return !Wanted(options, f.kind) ||
+                                                 (f.kind == FindingKind::Hole &&
+                                                  confirmed.Covers(health.fileName, f.first, f.last));
+                                      }),
                        findings.end());
         std::stable_sort(findings.begin(), findings.end(),
                          [](const Finding& a, const Finding& b) { return a.first < b.first; });

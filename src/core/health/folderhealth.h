@@ -23,6 +23,8 @@ struct HealthOptions {
     std::chrono::year_month_day today{};
     // Told after each file; a cancel ends the reading, and the files read so far are judged.
     Progress* progress = nullptr;
+    // Holes confirmed by an earlier healing (see ConfirmedHoles) are reported too.
+    bool withConfirmed = false;
 };
 
 // Checks the data files `fileNames` of `folder` (every data file of it when the list is empty), in

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/health/healer.h"
+
+#include "core/base/numbers.h"
+#include "core/datafile/atomicfile.h"
+#include "core/datafile/calendar.h"
+#include "core/datafile/recordreader.h"
+#include "core/engine/barcheck.h"
+#include "core/engine/storedmerge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace tessaly {
+
+using namespace std::chrono;
+
+namespace {
+
+// Days asked for on each side of a finding, to compare the source with the stored history there.
+constexpr int kMarginDays = 10;
+constexpr std::size_t kNeighbours = 5;
+constexpr double kAgreement = 0.001;
+constexpr double kSplitTolerance = 0.03;
+
+year_month_day Shift(year_month_day day, int count) {
+    return year_month_day{sys_days{day} + days{count}};
+}
+
+struct StoredDay {
+    double close = 0;
+    std::string line;
+};
+
+// The readable records of a data file's text by day.
+std::map<year_month_day, StoredDay> StoredDays(std::string_view text) {
+    std::map<year_month_day, StoredDay> days;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        const RecordLine record = SplitRecordLine(line);
+        if (!IsReadableRecord(record))
+            continue;
+        if (const auto day = StoredDate(record.fields[0]))
+            days[*day] = {ReadDecimal(record.fields[4]), std::string(line)};
+    }
+    return days;
+}
+
+// The close a bar is stored with: adjusted, as the downloads write it.
+double StoredClose(const Bar& bar) {
+    return bar.adjustedClose > 0 ? bar.adjustedClose : bar.close;
+}
+
+const Bar* BarOn(const std::vector<Bar>& bars, year_month_day day) {
+    const auto it = std::lower_bound(bars.begin(), bars.end(), day,
+                                     [](const Bar& b, year_month_day d) { return b.date < d; });
+    return it != bars.end() && it->date == day ? &*it : nullptr;
+}
+
+bool Near(double value, double expected, double tolerance) {
+    return expected > 0 && std::abs(value / expected - 1) <= tolerance;
+}
+
+// The ratios of stored closes to the source's on up to `count` days before `day` (or after it) that
+// both have.
+std::vector<double> Ratios(const std::map<year_month_day, StoredDay>& stored, const std::vector<Bar>& bars,
+                           year_month_day day, bool before, std::size_t count) {
+    std::vector<double> ratios;
+    const auto add = [&](const auto& entry) {
+        if (const Bar* bar = BarOn(bars, entry.first); bar && StoredClose(*bar) > 0)
+            ratios.push_back(entry.second.close / StoredClose(*bar));
+        return ratios.size() >= count;
+    };
+    if (before) {
+        for (auto it = std::make_reverse_iterator(stored.lower_bound(day)); it != stored.rend() && !add(*it);
+             ++it) {
+        }
+    } else {
+        for (auto it = stored.upper_bound(day); it != stored.end() && !add(*it); ++it) {
+        }
+    }
+    return ratios;
+}
+
+// Whether the source's closes match the stored ones on the days around [first, last].
+bool AgreesAround(const std::map<year_month_day, StoredDay>& stored, const std::vector<Bar>& bars,
+                  year_month_day first, year_month_day last) {
+    std::vector<double> ratios = Ratios(stored, bars, first, true, kNeighbours);
+    const std::vector<double> after = Ratios(stored, bars, last, false, kNeighbours);
+    ratios.insert(ratios.end(), after.begin(), after.end());
+    return ratios.size() >= 2 &&
+           std::all_of(ratios.begin(), ratios.end(), [](double r) { return std::abs(r - 1) <= kAgreement; });
+}
+
+} // namespace
+
+std::optional<std::vector<Bar>> Healer::Ask(std::string_view symbol, year_month_day first,
+                                            year_month_day last, std::string& why) {
+    for (QuoteSource* source : {&source_, fallback_}) {
+        if (source == nullptr)
+            continue;
+        auto answer = source->History(symbol, first, last, Periodicity::Daily);
+        if (!answer) {
+            why = std::string(source->Name()) + ": " + ReasonText(answer.Error());
+            continue;
+        }
+        std::vector<Bar> bars = std::move(answer.Value());
+        std::sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.date < b.date; });
+        CleanBars(bars);
+        return bars;
+    }
+    return std::nullopt;
+}
+
+HealOutcome Healer::Heal(const std::filesystem::path& file, std::string_view symbol,
+                         const std::vector<Finding>& findings) {
+    HealOutcome outcome;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    if (!in) {
+        outcome.error = "cannot read " + file.string();
+        return outcome;
+    }
+    const std::string text = read.str();
+    const auto stored = StoredDays(text);
+    std::vector<Bar> writes;
+    for (const Finding& finding : findings) {
+        std::string why;
+        switch (finding.kind) {
+        case FindingKind::Hole: {
+            const auto bars =
+                Ask(symbol, Shift(finding.first, -kMarginDays), Shift(finding.last, kMarginDays), why);
+            if (!bars) {
+                outcome.left.emplace_back(finding, why);
+                break;
+            }
+            std::size_t inserted = 0;
+            for (const Bar& bar : *bars)
+                if (bar.date >= finding.first && bar.date <= finding.last && !stored.contains(bar.date))
+                    writes.push_back(bar), ++inserted;
+            if (inserted == 0)
+                outcome.confirmed.push_back(finding);
+            break;
+        }
+        case FindingKind::Units:
+        case FindingKind::Spike: {
+            const auto bars =
+                Ask(symbol, Shift(finding.first, -kMarginDays), Shift(finding.last, kMarginDays), why);
+            if (!bars) {
+                outcome.left.emplace_back(finding, why);
+            } else if (!AgreesAround(stored, *bars, finding.first, finding.last)) {
+                outcome.left.emplace_back(finding,
+                                          "the source does not agree with the stored history around it");
+            } else {
+                const std::size_t before = writes.size();
+                for (const Bar& bar : *bars)
+                    if (bar.date >= finding.first && bar.date <= finding.last && stored.contains(bar.date))
+                        writes.push_back(bar);
+                if (writes.size() == before)
+                    outcome.left.emplace_back(finding, "the source has no bars of those days");
+            }
+            break;
+        }
+        case FindingKind::Split: {
+            if (stored.empty())
+                break;
+            const auto bars = Ask(symbol, stored.begin()->first, stored.rbegin()->first, why);
+            const auto day = stored.find(finding.first);
+            const auto previous =
+                day == stored.begin() || day == stored.end() ? stored.end() : std::prev(day);
+            const Bar* sourceDay = bars ? BarOn(*bars, finding.first) : nullptr;
+            const Bar* sourcePrevious =
+                bars && previous != stored.end() ? BarOn(*bars, previous->first) : nullptr;
+            if (!sourceDay || !sourcePrevious || previous->second.close <= 0) {
+                outcome.left.emplace_back(finding, bars ? "the source has no bars of that day" : why);
+                break;
+            }
+            const double storedStep = day->second.close / previous->second.close;
+            const double sourceStep = StoredClose(*sourceDay) / StoredClose(*sourcePrevious);
+            const std::vector<double> ratios = Ratios(stored, *bars, finding.first, true, kNeighbours);
+            const bool noStep = !Near(sourceStep, storedStep, kSplitTolerance);
+            const bool scaled = !ratios.empty() && std::all_of(ratios.begin(), ratios.end(), [&](double r) {
+                return Near(r, 1 / storedStep, kSplitTolerance);
+            });
+            if (noStep && scaled)
+                writes.insert(writes.end(), bars->begin(), bars->end());
+            else
+                outcome.left.emplace_back(finding, "the source does not confirm a split on that day");
+            break;
+        }
+        case FindingKind::Stale:
+            outcome.left.emplace_back(finding, "a download brings it up to date");
+            break;
+        default:
+            outcome.left.emplace_back(finding, "no quote source can mend this; the file is to be edited");
+            break;
+        }
+    }
+    if (writes.empty())
+        return outcome;
+    std::sort(writes.begin(), writes.end(), [](const Bar& a, const Bar& b) { return a.date < b.date; });
+    writes.erase(std::unique(writes.begin(), writes.end(),
+                             [](const Bar& a, const Bar& b) { return a.date == b.date; }),
+                 writes.end());
+    const MergedFile merged = MergeWithStored(text, writes, {writes.front().date, writes.back().date});
+    std::string error;
+    if (!AtomicFile::WriteWhole(file, merged.text, &error)) {
+        outcome.error = "cannot write " + file.string() + ": " + error;
+        return outcome;
+    }
+    const auto written = StoredDays(merged.text);
+    for (const Bar& bar : writes) {
+        const auto old = stored.find(bar.date);
+        const auto now = written.find(bar.date);
+        if (old != stored.end() && now != written.end() && old->second.line == now->second.line)
+            continue;
+        outcome.healed.push_back({bar.date, old == stored.end() ? std::string() : old->second.line,
+                                  now == written.end() ? std::string() : now->second.line});
+    }
+    return outcome;
+}
+
+} // namespace tessaly

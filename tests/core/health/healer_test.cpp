@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/engine/storedmerge.h"
+#include "core/health/folderhealth.h"
+#include "core/health/healer.h"
+#include "support/casename.h"
+#include "support/fakequotesource.h"
+#include "support/generatedhistory.h"
+#include "support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace tessaly {
+namespace {
+
+using namespace std::chrono;
+using test::FakeQuoteSource;
+
+std::vector<Bar> Bars(const std::vector<test::Row>& rows) {
+    std::vector<Bar> bars;
+    for (const test::Row& r : rows)
+        bars.push_back({r.date, r.open, r.high, r.low, r.close, r.close, r.volume});
+    return bars;
+}
+
+// The data file the engine writes of `bars`.
+std::string FileOf(const std::vector<Bar>& bars) {
+    return MergeWithStored("", bars, {bars.front().date, bars.back().date}).text;
+}
+
+void Scale(std::vector<Bar>& bars, std::size_t first, std::size_t end, double factor) {
+    for (std::size_t i = first; i < end; ++i)
+        for (double* price :
+             {&bars[i].open, &bars[i].high, &bars[i].low, &bars[i].close, &bars[i].adjustedClose})
+            *price *= factor;
+}
+
+struct HealCase {
+    std::string name;
+    std::function<void(std::vector<Bar>&)> damage;
+};
+
+const HealCase kMended[] = {
+    {"Hole", [](auto& bars) { bars.erase(bars.begin() + 150, bars.begin() + 152); }},
+    {"Units", [](auto& bars) { Scale(bars, 100, 103, 100); }},
+    {"Spike",
+     [](auto& bars) {
+         bars[120].close *= 1.6;
+         bars[120].adjustedClose = bars[120].high = bars[120].close;
+     }},
+    {"UnadjustedSplit", [](auto& bars) { Scale(bars, 0, 180, 2); }},
+};
+
+class HealerTest : public testing::Test {
+protected:
+    // Checks the file and heals what was found.
+    HealOutcome CheckAndHeal(const std::string& text) {
+        const auto path = folder.Write("MSFT.csv", text);
+        const auto health = CheckFolderHealth(folder.Path(), {"MSFT.csv"}, {{}, today});
+        Healer healer(source);
+        return healer.Heal(path, "MSFT", health.at(0).findings);
+    }
+    std::string Stored() {
+        std::ifstream file(folder / "MSFT.csv", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::vector<Bar> clean = Bars(test::CleanHistory(Market::Us, 2024y / 1 / 1, 2024y / 12 / 31));
+    year_month_day today{sys_days{clean.back().date} + days{1}};
+    FakeQuoteSource source;
+    test::TempFolder folder;
+};
+
+class MendedTest : public HealerTest, public testing::WithParamInterface<HealCase> {};
+
+// What the source confirms is mended, and the file is then what the source's history gives.
+TEST_P(MendedTest, TheFileBecomesTheCleanHistory) {
+    source.SetHistory("MSFT", clean);
+    std::vector<Bar> damaged = clean;
+    GetParam().damage(damaged);
+    const HealOutcome outcome = CheckAndHeal(FileOf(damaged));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_TRUE(outcome.left.empty()) << outcome.left[0].second;
+    EXPECT_FALSE(outcome.healed.empty());
+    EXPECT_EQ(Stored(), FileOf(clean));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, MendedTest, testing::ValuesIn(kMended), test::NameFrom<&HealCase::name>());
+
+TEST_F(HealerTest, AHoleTheSourceLacksTooIsConfirmedAndNothingChanges) {
+    std::vector<Bar> damaged = clean;
+    damaged.erase(damaged.begin() + 150);
+    source.SetHistory("MSFT", damaged);
+    const std::string text = FileOf(damaged);
+    const HealOutcome outcome = CheckAndHeal(text);
+    ASSERT_EQ(outcome.confirmed.size(), 1u);
+    EXPECT_EQ(outcome.confirmed[0].first, clean[150].date);
+    EXPECT_TRUE(outcome.healed.empty());
+    EXPECT_EQ(Stored(), text);
+}
+
+// A source that does not agree with the stored history around a finding mends nothing there.
+TEST_F(HealerTest, ADisagreeingSourceLeavesTheFinding) {
+    std::vector<Bar> disagreeing = clean;
+    Scale(disagreeing, 0, disagreeing.size(), 1.01);
+    source.SetHistory("MSFT", disagreeing);
+    std::vector<Bar> damaged = clean;
+    Scale(damaged, 100, 103, 100);
+    const std::string text = FileOf(damaged);
+    const HealOutcome outcome = CheckAndHeal(text);
+    ASSERT_EQ(outcome.left.size(), 1u);
+    EXPECT_EQ(outcome.left[0].first.kind, FindingKind::Units);
+    EXPECT_EQ(outcome.left[0].second, "the source does not agree with the stored history around it");
+    EXPECT_EQ(Stored(), text);
+}
+
+} // namespace
+} // namespace tessaly
