@@ -3,6 +3,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
 #include "gui/dialogs/progresswindow.h"
 #include "gui/help/helptopic.h"
 
@@ -20,17 +21,22 @@
 
 namespace tessaly {
 
-CheckLibraryDialog::CheckLibraryDialog(std::filesystem::path folder, OpenFinding open, Profile* profile,
-                                       QWidget* parent)
+CheckLibraryDialog::CheckLibraryDialog(std::filesystem::path folder, OpenFinding open,
+                                       MakeHealingSources sources, std::filesystem::path journal,
+                                       Profile* profile, QWidget* parent)
     : QDialog(parent)
     , folder_(std::move(folder))
     , open_(std::move(open))
+    , sources_(std::move(sources))
+    , journal_(std::move(journal))
     , profile_(profile)
     , sorted_(new QSortFilterProxyModel(this))
     , table_(new QTableView(this))
     , filter_(new QLineEdit(this))
     , summary_(new QLabel(this))
-    , again_(new QPushButton(tr("Check &Again"), this)) {
+    , again_(new QPushButton(tr("Check &Again"), this))
+    , heal_(new QPushButton(tr("&Heal"), this))
+    , confirm_(new QPushButton(tr("C&onfirm"), this)) {
     setWindowTitle(tr("Check Library — %1").arg(QString::fromStdString(folder_.filename().string())));
     SetHelpTopic(this, QStringLiteral("checklibrary.htm"));
     sorted_->setSourceModel(&model_);
@@ -41,7 +47,7 @@ CheckLibraryDialog::CheckLibraryDialog(std::filesystem::path folder, OpenFinding
     table_->setSortingEnabled(true);
     table_->sortByColumn(HealthFindingsModel::SecurityColumn, Qt::AscendingOrder);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
@@ -55,7 +61,19 @@ CheckLibraryDialog::CheckLibraryDialog(std::filesystem::path folder, OpenFinding
     summary_->setWordWrap(true);
     again_->setAccessibleName(tr("Check again"));
     connect(again_, &QPushButton::clicked, this, &CheckLibraryDialog::StartCheck);
+    heal_->setAccessibleName(tr("Heal the selected findings"));
+    heal_->setToolTip(tr("Mend the selected findings from the quote source where it confirms them"));
+    heal_->setVisible(static_cast<bool>(sources_));
+    connect(heal_, &QPushButton::clicked, this, &CheckLibraryDialog::Heal);
+    confirm_->setAccessibleName(tr("Confirm the selected holes"));
+    confirm_->setToolTip(
+        tr("Mark the selected holes as days the market did not trade; they are not reported again"));
+    connect(confirm_, &QPushButton::clicked, this, &CheckLibraryDialog::Confirm);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CheckLibraryDialog::UpdateButtons);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->addButton(heal_, QDialogButtonBox::ActionRole);
+    buttons->addButton(confirm_, QDialogButtonBox::ActionRole);
     buttons->addButton(again_, QDialogButtonBox::ActionRole);
     buttons->button(QDialogButtonBox::Close)->setAccessibleName(tr("Close"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -65,6 +83,7 @@ CheckLibraryDialog::CheckLibraryDialog(std::filesystem::path folder, OpenFinding
     layout->addWidget(table_, 1);
     layout->addWidget(buttons);
     resize(760, 420);
+    UpdateButtons();
 }
 
 CheckLibraryDialog::~CheckLibraryDialog() {
@@ -84,6 +103,8 @@ bool CheckLibraryDialog::StartCheck() {
         return false;
     summary_->setText(tr("Checking %1 ...").arg(QString::fromStdString(folder_.string())));
     again_->setEnabled(false);
+    heal_->setEnabled(false);
+    confirm_->setEnabled(false);
     auto* progress = new ProgressWindow(this, tr("Checking ..."), profile_);
     progress->Follow(task_);
     using Results = std::vector<SecurityHealth>;
@@ -119,11 +140,101 @@ void CheckLibraryDialog::ShowResults(const std::vector<SecurityHealth>& results,
         text += tr(" Enter or a double-click opens a security.");
     summary_->setText(cancelled ? tr("Cancelled. ") + text : text);
     again_->setEnabled(true);
+    if (!changes_.isEmpty())
+        text = changes_ + QLatin1Char('\n') + text;
     if (model_.rowCount() > 0) {
         table_->setFocus();
         table_->selectRow(0);
     }
+    UpdateButtons();
     Q_EMIT Checked();
+}
+
+std::vector<SecurityHealth> CheckLibraryDialog::Selected(bool holesOnly) const {
+    std::vector<SecurityHealth> selected;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+        const HealthFindingsModel::Row& row = model_.RowAt(sorted_->mapToSource(index).row());
+        if (holesOnly && row.finding.kind != FindingKind::Hole)
+            continue;
+        auto security = std::find_if(selected.begin(), selected.end(),
+                                     [&](const SecurityHealth& s) { return s.fileName == row.fileName; });
+        if (security == selected.end())
+            security = selected.insert(selected.end(), {row.symbol, row.fileName, {}});
+        security->findings.push_back(row.finding);
+    }
+    return selected;
+}
+
+void CheckLibraryDialog::UpdateButtons() {
+    const bool idle = !task_.IsRunning();
+    heal_->setEnabled(idle && !Selected(false).empty());
+    confirm_->setEnabled(idle && !Selected(true).empty());
+}
+
+void CheckLibraryDialog::Heal() {
+    std::vector<SecurityHealth> selected = Selected(false);
+    if (selected.empty() || !sources_ || task_.IsRunning())
+        return;
+    auto* progress = new ProgressWindow(this, tr("Healing ..."), profile_);
+    progress->Follow(task_);
+    heal_->setEnabled(false);
+    task_.Start<FolderHealing>(
+        [folder = folder_, selected = std::move(selected), make = sources_,
+         journal = journal_](TaskContext& context) {
+            const HealingSources sources = make(context.CancelFlag());
+            Healer healer(*sources.source, sources.fallback.get());
+            return HealFolder(folder, selected, healer, journal, &context);
+        },
+        [this, progress](const FolderHealing& healing) {
+            delete progress;
+            QStringList lines;
+            for (const SecurityHealing& security : healing.securities) {
+                const QString symbol = QString::fromStdString(security.symbol);
+                for (const HealedRecord& record : security.outcome.healed)
+                    lines << tr("%1 %2: %3")
+                                 .arg(symbol, QString::fromStdString(IsoText(record.day)),
+                                      QString::fromStdString(record.newLine));
+                for (const Finding& hole : security.outcome.confirmed)
+                    lines << tr("%1 %2: confirmed, the sources have no bar for it either")
+                                 .arg(symbol, QString::fromStdString(IsoText(hole.first)));
+                for (const auto& [finding, why] : security.outcome.left)
+                    lines << tr("%1 %2: left, %3")
+                                 .arg(symbol, QString::fromUtf8(FindingKindName(finding.kind)),
+                                      QString::fromStdString(why));
+            }
+            for (const std::string& error : healing.errors)
+                lines << QString::fromStdString(error);
+            ShowChanges(lines.join(QLatin1Char('\n')));
+        });
+}
+
+void CheckLibraryDialog::Confirm() {
+    std::vector<SecurityHealth> holes = Selected(true);
+    if (holes.empty() || task_.IsRunning())
+        return;
+    confirm_->setEnabled(false);
+    task_.Start<std::optional<std::string>>(
+        [folder = folder_, holes, journal = journal_](TaskContext&) {
+            return ConfirmHoles(folder, holes, journal);
+        },
+        [this, holes](const std::optional<std::string>& error) {
+            QStringList lines;
+            for (const SecurityHealth& security : holes)
+                for (const Finding& hole : security.findings)
+                    lines << tr("%1 %2: confirmed as a closure")
+                                 .arg(QString::fromStdString(security.symbol),
+                                      QString::fromStdString(IsoText(hole.first)));
+            if (error)
+                lines = QStringList{QString::fromStdString(*error)};
+            ShowChanges(lines.join(QLatin1Char('\n')));
+        });
+}
+
+// Keeps what was done for the summary and checks the folder again.
+void CheckLibraryDialog::ShowChanges(const QString& changes) {
+    changes_ = changes;
+    Q_EMIT Changed();
+    StartCheck();
 }
 
 void CheckLibraryDialog::OpenCurrent() {

@@ -2,10 +2,13 @@
 #include "gui/mainwindow/mainwindow.h"
 
 #include "core/base/folders.h"
+#include "core/base/memoryprofile.h"
 #include "core/base/version.h"
+#include "core/datafile/healthjournal.h"
 #include "core/datafile/securityfiles.h"
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
+#include "core/sources/sourcefactory.h"
 #include "core/sources/sourcesettings.h"
 #include "core/symbols/symboldatabase.h"
 #include "core/symbols/symboldatabaseupdate.h"
@@ -318,6 +321,29 @@ void MainWindow::ConvertToMetastock() {
     dialog.exec();
 }
 
+namespace {
+
+// The quote sources of the settings, for Heal; made on the healing's thread.
+MakeHealingSources SettingsSources(Profile& profile, bool settingsReadable) {
+    MemoryProfile defaults;
+    Profile& used = settingsReadable ? profile : defaults;
+    const Endpoints endpoints = LoadEndpoints(used);
+    const SourceSettings settings = LoadSourceSettings(used, endpoints);
+    return [endpoints, settings](const std::atomic<bool>& cancel) {
+        HealingSources sources;
+        sources.transport = std::make_unique<CurlTransport>();
+        SourceHooks hooks;
+        hooks.cancelled = [&cancel] { return cancel.load(); };
+        sources.source = MakeQuoteSource(settings.source, endpoints, settings, *sources.transport, hooks);
+        if (settings.fallback)
+            sources.fallback =
+                MakeQuoteSource(*settings.fallback, endpoints, settings, *sources.transport, hooks);
+        return sources;
+    };
+}
+
+} // namespace
+
 void MainWindow::CheckLibrary() {
     if (checkLibrary_)
         checkLibrary_->close();
@@ -326,6 +352,7 @@ void MainWindow::CheckLibrary() {
         [this](const std::string& fileName, std::chrono::year_month_day first, std::chrono::year_month_day) {
             list_->ShowSecurityAt(fileName, first);
         },
+        SettingsSources(profile_, writeSettings_), UserDataFolder() / std::string(kHealthJournalFileName),
         &profile_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     checkLibrary_ = dialog;
