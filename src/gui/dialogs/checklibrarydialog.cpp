@@ -37,7 +37,9 @@ CheckLibraryDialog::CheckLibraryDialog(std::filesystem::path folder, OpenFinding
     , again_(new QPushButton(tr("Check &Again"), this))
     , heal_(new QPushButton(tr("&Heal"), this))
     , confirm_(new QPushButton(tr("C&onfirm"), this)) {
-    setWindowTitle(tr("Check Library — %1").arg(QString::fromStdString(folder_.filename().string())));
+    // A folder given with a slash at its end has an empty file name: its parent's is the one shown.
+    const std::filesystem::path shown = folder_.has_filename() ? folder_ : folder_.parent_path();
+    setWindowTitle(tr("Check Library — %1").arg(QString::fromStdString(shown.filename().string())));
     SetHelpTopic(this, QStringLiteral("checklibrary.htm"));
     sorted_->setSourceModel(&model_);
     sorted_->setFilterCaseSensitivity(Qt::CaseInsensitive);
