@@ -45,13 +45,8 @@ bool HealFolder(const std::filesystem::path& folder, const std::vector<SecurityH
     SourceHooks hooks;
     hooks.log = [](std::string_view note) { std::cerr << "tessaly-cli: " << note << "\n"; };
     CurlTransport curl;
-    const auto source =
-        MakeQuoteSource(servers.sources.source, servers.endpoints, servers.sources, curl, hooks);
-    std::unique_ptr<QuoteSource> fallback;
-    if (servers.sources.fallback)
-        fallback =
-            MakeQuoteSource(*servers.sources.fallback, servers.endpoints, servers.sources, curl, hooks);
-    Healer healer(*source, fallback.get());
+    const QuoteSources sources = MakeQuoteSources(servers.endpoints, servers.sources, curl, hooks);
+    Healer healer(*sources.source, sources.fallback.get());
     const FolderHealing healing =
         tessaly::HealFolder(folder, results, healer, UserDataFolder() / std::string(kHealthJournalFileName));
     std::string text;

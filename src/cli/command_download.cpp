@@ -3,6 +3,7 @@
 #include "cli/serverchoices.h"
 #include "cli/stopsignals.h"
 #include "core/base/folders.h"
+#include "core/base/tsvfield.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/healthjournal.h"
 #include "core/datafile/periodicity.h"
@@ -39,25 +40,25 @@ public:
     bool OverwriteAllRecords() const override { return overwrite_; }
     void SetCurrentSymbol(std::string_view) override {}
     void StartSymbol(int number, int total, std::string_view symbol) override {
-        counted_ = std::to_string(number) + "/" + std::to_string(total) + " " + DetailsField(symbol);
+        counted_ = std::to_string(number) + "/" + std::to_string(total) + " " + EscapeTsvField(symbol);
         Draw();
     }
     void SymbolFailed(const SymbolOutcome& outcome) override {
         Clear();
-        std::cerr << "tessaly-cli: " << DetailsField(outcome.symbol) << ": "
-                  << DetailsField(StatusText(outcome)) << "\n";
+        std::cerr << "tessaly-cli: " << EscapeTsvField(outcome.symbol) << ": "
+                  << EscapeTsvField(StatusText(outcome)) << "\n";
     }
     // Each bar the run could not store, by its date and what is wrong with it.
     void SymbolNoted(const SymbolOutcome& outcome) override {
         Clear();
-        const std::string symbol = DetailsField(outcome.symbol);
+        const std::string symbol = EscapeTsvField(outcome.symbol);
         for (const DroppedBar& dropped : outcome.dropped)
             std::cerr << "tessaly-cli: " << symbol << ": bad bar dropped: " << DroppedDateText(dropped)
-                      << ": " << DetailsField(FaultText(dropped)) << "\n";
+                      << ": " << EscapeTsvField(FaultText(dropped)) << "\n";
         if (outcome.setAside > 0)
             std::cerr << "tessaly-cli: " << symbol << ": " << outcome.setAside
                       << (outcome.setAside == 1 ? " damaged line" : " damaged lines")
-                      << " of its file moved to " << DetailsField(journal_.string()) << "\n";
+                      << " of its file moved to " << EscapeTsvField(journal_.string()) << "\n";
     }
     void SetElapsedTime(std::string_view text) override { elapsed_ = text; }
     void SetRemainingTime(std::string_view text) override {
@@ -124,7 +125,7 @@ std::optional<std::chrono::year_month_day> DateArgument(const std::string& text)
 SymbolList FolderSymbols(const std::filesystem::path& folder, Periodicity periodicity) {
     const SecurityFileNames names = ScanSecurityFileNames(folder);
     for (const std::string& name : names.unusual)
-        std::cerr << "tessaly-cli: " << DetailsField(NotRegularText(name)) << "\n";
+        std::cerr << "tessaly-cli: " << EscapeTsvField(NotRegularText(name)) << "\n";
     SymbolList symbols;
     for (const std::string& name : names.files) {
         const auto row = ReadSecurityRow(folder / name);
@@ -192,18 +193,13 @@ int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers
     SourceHooks hooks;
     hooks.log = [&progress](std::string_view note) {
         progress.Clear();
-        std::cerr << "tessaly-cli: " << DetailsField(note) << "\n";
+        std::cerr << "tessaly-cli: " << EscapeTsvField(note) << "\n";
     };
     hooks.cancelled = [] { return StopSignals::Flag().load(); };
     CurlTransport curl;
-    const auto source =
-        MakeQuoteSource(servers.sources.source, servers.endpoints, servers.sources, curl, hooks);
-    std::unique_ptr<QuoteSource> fallback;
-    if (servers.sources.fallback)
-        fallback =
-            MakeQuoteSource(*servers.sources.fallback, servers.endpoints, servers.sources, curl, hooks);
-    Downloader engine(*source, folders);
-    engine.SetFallback(fallback.get());
+    const QuoteSources sources = MakeQuoteSources(servers.endpoints, servers.sources, curl, hooks);
+    Downloader engine(*sources.source, folders);
+    engine.SetFallback(sources.fallback.get());
     engine.SetDialog(&progress);
     engine.SetStopFlag(&StopSignals::Flag());
     engine.SetWaitForLock(run.wait);

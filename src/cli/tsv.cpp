@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/tsv.h"
+#include "core/base/tsvfield.h"
 
 #include "core/engine/runreport.h"
 
@@ -7,7 +8,7 @@ namespace tessaly::cli {
 
 // The download's details file escapes its fields the same way; one rule serves both.
 std::string TsvField(std::string_view value) {
-    return DetailsField(value);
+    return EscapeTsvField(value);
 }
 
 std::string TsvRow(std::initializer_list<std::string_view> fields) {

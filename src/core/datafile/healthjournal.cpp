@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/datafile/healthjournal.h"
+#include "core/base/tsvfield.h"
 
 #include "core/datafile/calendar.h"
 #include "core/datafile/textfile.h"
@@ -20,58 +21,6 @@ namespace {
 constexpr std::array<JournalEvent, 4> kEvents = {JournalEvent::BadBarDropped, JournalEvent::LineSetAside,
                                                  JournalEvent::RecordHealed, JournalEvent::HoleConfirmed};
 constexpr std::size_t kFields = 5;
-
-void AppendEscaped(std::string& line, std::string_view text) {
-    static constexpr std::array<char, 17> kHex = {"0123456789abcdef"};
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\')
-            line += "\\\\";
-        else if (c == '\t')
-            line += "\\t";
-        else if (c == '\n')
-            line += "\\n";
-        else if (c == '\r')
-            line += "\\r";
-        else if (byte < 0x20 || byte == 0x7f)
-            line.append("\\x").append(1, kHex[byte >> 4U]).append(1, kHex[byte & 0xfU]);
-        else
-            line += c;
-    }
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-std::string Unescaped(std::string_view field) {
-    std::string text;
-    text.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\' || i + 1 == field.size()) {
-            text += field[i];
-            continue;
-        }
-        const char next = field[++i];
-        if (next == 't')
-            text += '\t';
-        else if (next == 'n')
-            text += '\n';
-        else if (next == 'r')
-            text += '\r';
-        else if (next == 'x' && i + 2 < field.size() && HexDigit(field[i + 1]) >= 0 &&
-                 HexDigit(field[i + 2]) >= 0) {
-            text += static_cast<char>(HexDigit(field[i + 1]) * 16 + HexDigit(field[i + 2]));
-            i += 2;
-        } else
-            text += next;
-    }
-    return text;
-}
 
 // 2024-06-28T21:05:09Z
 std::string TimeText(std::chrono::sys_seconds time) {
@@ -116,14 +65,14 @@ std::optional<JournalEvent> ReadEvent(std::string_view text) {
 std::string LineOf(const JournalEntry& entry) {
     std::string line = TimeText(entry.time);
     line += '\t';
-    AppendEscaped(line, entry.file.string());
+    line += EscapeTsvField(entry.file.string());
     line += '\t';
     if (entry.day)
         line += IsoText(*entry.day);
     line += '\t';
     line += JournalEventText(entry.event);
     line += '\t';
-    AppendEscaped(line, entry.detail);
+    line += EscapeTsvField(entry.detail);
     line += '\n';
     return line;
 }
@@ -145,7 +94,7 @@ std::optional<JournalEntry> EntryOf(std::string_view line) {
     const auto event = ReadEvent(fields[3]);
     if (count != kFields || !time || !event || (!day && !fields[2].empty()))
         return std::nullopt;
-    return JournalEntry{*time, Unescaped(fields[1]), day, *event, Unescaped(fields[4])};
+    return JournalEntry{*time, UnescapeTsvField(fields[1]), day, *event, UnescapeTsvField(fields[4])};
 }
 
 std::string SystemError(const std::filesystem::path& path) {

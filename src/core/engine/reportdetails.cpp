@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/reportdetails.h"
+#include "core/base/tsvfield.h"
 
 #include "core/base/numbers.h"
 #include "core/datafile/textfile.h"
@@ -43,10 +44,10 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 ReportDetail DetailOfLine(std::string_view line) {
     const std::vector<std::string_view> fields = SplitTabs(line);
     ReportDetail detail;
-    detail.symbol = UnescapeDetailsField(fields[0]);
+    detail.symbol = UnescapeTsvField(fields[0]);
     detail.records = fields.size() > 1 ? ParseCount(fields[1]) : 0;
-    detail.status = fields.size() > 2 ? UnescapeDetailsField(fields[2]) : std::string{};
-    detail.source = fields.size() > 3 ? UnescapeDetailsField(fields[3]) : std::string{};
+    detail.status = fields.size() > 2 ? UnescapeTsvField(fields[2]) : std::string{};
+    detail.source = fields.size() > 3 ? UnescapeTsvField(fields[3]) : std::string{};
     // Only a symbol the source does not know or the engine refused counts -1, whatever its words.
     detail.kind = detail.records < 0 ? OutcomeKind::InvalidSymbol : KindOfDetailsStatus(detail.status);
     return detail;
@@ -58,7 +59,7 @@ std::vector<ReportDetail> DetailsOfReport(const std::filesystem::path& reportFil
     std::vector<ReportRow> rows = ReadReportRows(reportFile);
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         ReportDetail detail;
-        detail.symbol = UnescapeDetailsField(row->symbol);
+        detail.symbol = UnescapeTsvField(row->symbol);
         detail.records = row->status == "Success" ? ParseCount(row->records) : 0;
         detail.kind = row->status == "Invalid symbol" ? OutcomeKind::InvalidSymbol
                       : row->status == "Success"      ? OutcomeKind::Updated
@@ -94,33 +95,6 @@ std::optional<ReportRow> PrintedRowOf(const ReportDetail& detail) {
         break;
     }
     return ReportRow{"0", detail.symbol, detail.status, 0};
-}
-
-std::string UnescapeDetailsField(std::string_view field) {
-    std::string text;
-    text.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\' || i + 1 == field.size()) {
-            text += field[i];
-            continue;
-        }
-        const char code = field[++i];
-        unsigned byte = 0;
-        if (code == 't')
-            text += '\t';
-        else if (code == 'n')
-            text += '\n';
-        else if (code == 'r')
-            text += '\r';
-        else if (code == 'x' && i + 2 < field.size() &&
-                 std::from_chars(field.data() + i + 1, field.data() + i + 3, byte, 16).ptr ==
-                     field.data() + i + 3) {
-            text += static_cast<char>(byte);
-            i += 2;
-        } else
-            text += code;
-    }
-    return text;
 }
 
 std::vector<ReportDetail> ReadReportDetails(const std::filesystem::path& reportFile) {

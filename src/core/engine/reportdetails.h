@@ -40,9 +40,6 @@ std::optional<ReportRow> PrintedRowOf(const ReportDetail& detail);
 // itself. None when neither can be read.
 std::vector<ReportDetail> ReadReportDetails(const std::filesystem::path& reportFile);
 
-// A field of the details file with its escapes undone.
-std::string UnescapeDetailsField(std::string_view field);
-
 // How many securities of a run ended in each way.
 struct ReportCounts {
     int updated = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/engine/runreport.h"
+#include "core/base/tsvfield.h"
 
 #include "core/base/errorreason.h"
 #include "core/base/numbers.h"
@@ -69,32 +70,10 @@ void RemoveReportTemporaries(const std::filesystem::path& folder) {
 
 // A line of report.txt; a symbol is escaped as in the details file, so that the line stays one.
 std::string ReportLine(std::string_view symbol, int count) {
-    return DetailsField(symbol) + ',' + FormatInteger(count) + "\r\n";
+    return EscapeTsvField(symbol) + ',' + FormatInteger(count) + "\r\n";
 }
 
 } // namespace
-
-std::string DetailsField(std::string_view text) {
-    static constexpr std::array<char, 17> kHex = {"0123456789abcdef"};
-    std::string field;
-    field.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\')
-            field += "\\\\";
-        else if (c == '\t')
-            field += "\\t";
-        else if (c == '\n')
-            field += "\\n";
-        else if (c == '\r')
-            field += "\\r";
-        else if (byte < 0x20 || byte == 0x7f)
-            field += std::string("\\x") + kHex[byte >> 4U] + kHex[byte & 0xfU];
-        else
-            field += c;
-    }
-    return field;
-}
 
 bool RunReport::Create(const std::filesystem::path& folder) {
     folder_ = folder;
@@ -118,8 +97,8 @@ bool RunReport::Create(const std::filesystem::path& folder) {
 
 void RunReport::WriteDetails(std::string_view symbol, int records, std::string_view status,
                              std::string_view source) {
-    details_ += DetailsField(symbol) + '\t' + FormatInteger(records) + '\t' + DetailsField(status) + '\t' +
-                DetailsField(source) + '\n';
+    details_ += EscapeTsvField(symbol) + '\t' + FormatInteger(records) + '\t' + EscapeTsvField(status) +
+                '\t' + EscapeTsvField(source) + '\n';
 }
 
 void RunReport::Write(const SymbolOutcome& outcome) {

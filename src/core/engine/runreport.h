@@ -42,7 +42,4 @@ private:
     std::string error_;
 };
 
-// A field of the details file with its control characters and backslashes escaped.
-std::string DetailsField(std::string_view text);
-
 } // namespace tessaly

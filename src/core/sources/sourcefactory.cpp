@@ -40,4 +40,13 @@ std::unique_ptr<QuoteSource> MakeQuoteSource(SourceKind kind, const Endpoints& e
     return std::make_unique<TiingoSource>(transport, endpoints.tiingoHost, settings, std::move(hooks));
 }
 
+QuoteSources MakeQuoteSources(const Endpoints& endpoints, const SourceSettings& settings,
+                              HttpTransport& transport, const SourceHooks& hooks) {
+    QuoteSources sources;
+    sources.source = MakeQuoteSource(settings.source, endpoints, settings, transport, hooks);
+    if (settings.fallback)
+        sources.fallback = MakeQuoteSource(*settings.fallback, endpoints, settings, transport, hooks);
+    return sources;
+}
+
 } // namespace tessaly

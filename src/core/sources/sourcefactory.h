@@ -21,4 +21,12 @@ std::unique_ptr<QuoteSource> MakeQuoteSource(SourceKind kind, const Endpoints& e
                                              const SourceSettings& settings, HttpTransport& transport,
                                              SourceHooks hooks = {});
 
+// The settings' source and, when they name one, its fallback.
+struct QuoteSources {
+    std::unique_ptr<QuoteSource> source;
+    std::unique_ptr<QuoteSource> fallback;
+};
+QuoteSources MakeQuoteSources(const Endpoints& endpoints, const SourceSettings& settings,
+                              HttpTransport& transport, const SourceHooks& hooks = {});
+
 } // namespace tessaly

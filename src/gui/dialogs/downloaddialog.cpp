@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/downloaddialog.h"
+#include "core/base/tsvfield.h"
 
 #include "core/base/messageboxes.h"
 #include "core/base/symbollist.h"
@@ -158,7 +159,7 @@ void DownloadDialog::TakeSelectedSymbols(const std::vector<std::string>& selecte
             valid.push_back(symbol);
         else
             refused.push_back(
-                tr("Left out: %1 (%2)").arg(FromView(DetailsField(symbol)), FromView(FaultText(fault))));
+                tr("Left out: %1 (%2)").arg(FromView(EscapeTsvField(symbol)), FromView(FaultText(fault))));
     }
     symbols_->SetSymbols(valid);
     refused_->setText(refused.join(QLatin1Char('\n')));

@@ -56,10 +56,7 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
     SourceHooks hooks;
     hooks.cancelled = [&cancel] { return cancel != nullptr && cancel->load(); };
     CurlTransport curl;
-    const auto source = MakeQuoteSource(settings.source, endpoints, settings, curl, hooks);
-    std::unique_ptr<QuoteSource> fallback;
-    if (settings.fallback)
-        fallback = MakeQuoteSource(*settings.fallback, endpoints, settings, curl, hooks);
+    const QuoteSources sources = MakeQuoteSources(endpoints, settings, curl, hooks);
     ListRows rows(list);
 
     DownloadSetup setup;
@@ -67,8 +64,8 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
     setup.folder = list.Folder();
     setup.programFolder = UserDataFolder();
     setup.soundFile = AssetFolder() / "complete.wav";
-    setup.source = source.get();
-    setup.fallback = fallback.get();
+    setup.source = sources.source.get();
+    setup.fallback = sources.fallback.get();
     setup.timeBudget = settings.requestTimeLimit;
     setup.messages = &messages;
     setup.list = &rows;

@@ -334,10 +334,9 @@ MakeHealingSources SettingsSources(Profile& profile, bool settingsReadable) {
         sources.transport = std::make_unique<CurlTransport>();
         SourceHooks hooks;
         hooks.cancelled = [&cancel] { return cancel.load(); };
-        sources.source = MakeQuoteSource(settings.source, endpoints, settings, *sources.transport, hooks);
-        if (settings.fallback)
-            sources.fallback =
-                MakeQuoteSource(*settings.fallback, endpoints, settings, *sources.transport, hooks);
+        QuoteSources made = MakeQuoteSources(endpoints, settings, *sources.transport, hooks);
+        sources.source = std::move(made.source);
+        sources.fallback = std::move(made.fallback);
         return sources;
     };
 }

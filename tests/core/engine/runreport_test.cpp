@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report files of a run, written whole when it ends, and the symbols and data files a run
 // refuses by name.
+#include "core/base/tsvfield.h"
 #include "core/engine/runreport.h"
 #include "support/casename.h"
 #include "support/enginefakes.h"
@@ -83,7 +84,8 @@ TEST_P(RefusedSymbolTest, IsRefusedByNameAndAsksNoSource) {
     EXPECT_EQ(source_.calls[0].symbol, "MSFT");
     EXPECT_EQ(dialog_.failures, std::vector<std::string>{c.symbol + ": " + c.status});
     EXPECT_EQ(ReportText(), c.reportLine + "MSFT,1\r\n");
-    EXPECT_EQ(DetailsText(), DetailsField(c.symbol) + "\t-1\t" + c.status + "\t\nMSFT\t1\tupdated\tchart\n");
+    EXPECT_EQ(DetailsText(),
+              EscapeTsvField(c.symbol) + "\t-1\t" + c.status + "\t\nMSFT\t1\tupdated\tchart\n");
     for (const auto& entry : std::filesystem::directory_iterator(data_.Path()))
         EXPECT_EQ(entry.path().filename(), "MSFT.csv");
 }
