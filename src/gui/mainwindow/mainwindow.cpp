@@ -377,6 +377,16 @@ void MainWindow::OpenLibraryFolder() {
     tree_->RestoreLastFolder(folder);
 }
 
+void MainWindow::FollowLibraryFolders(const QStringList& before) {
+    const QStringList now = LoadLibraryFolders(profile_);
+    for (const QString& folder : before) {
+        if (!now.contains(folder))
+            tree_->RemoveLibraryFolder(folder);
+    }
+    for (const QString& folder : now)
+        tree_->AddLibraryFolder(folder);
+}
+
 void MainWindow::OpenMetaStockFolder() {
     MetaStockFolderDialog dialog(messages_, this);
     dialog.exec();

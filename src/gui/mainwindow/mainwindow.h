@@ -129,6 +129,8 @@ private:
     void UpdateShownSecurity();
     // File > Open Folder: a folder picked becomes one of the library folders the tree shows.
     void OpenLibraryFolder();
+    // The tree's roots follow the library folders Settings left, `before` being those it started with.
+    void FollowLibraryFolders(const QStringList& before);
     void CheckForProductUpdates();
     QAction* AddCommand(QMenu* menu, Command command, const QString& text, const QString& prompt);
 

@@ -10,6 +10,7 @@
 #include "gui/help/helpkey.h"
 #include "gui/help/helptopic.h"
 #include "gui/library/foldertreeview.h"
+#include "gui/library/libraryfolders.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/commandicons.h"
 #include "gui/mainwindow/downloadcommands.h"
@@ -198,9 +199,11 @@ void MainWindow::BuildToolsMenu() {
     connect(AddCommand(tools, Command::Settings, tr("&Settings..."),
                        tr("Set the servers Tessaly gets its quotes from")),
             &QAction::triggered, this, [this] {
+                const QStringList before = LoadLibraryFolders(profile_);
                 SettingsDialog settings(profile_, help_, this);
                 settings.SetLibraryFolder(list_->Folder());
-                settings.exec();
+                if (settings.exec() == QDialog::Accepted)
+                    FollowLibraryFolders(before);
                 UpdateCommands();
             });
 }

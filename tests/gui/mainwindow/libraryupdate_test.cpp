@@ -4,6 +4,8 @@
 #include "core/datafile/securityrow.h"
 #include "core/engine/reportdetails.h"
 #include "gui/dialogs/downloadreportdialog.h"
+#include "gui/dialogs/folderlistedit.h"
+#include "gui/dialogs/settingsdialog.h"
 #include "gui/library/libraryfolders.h"
 #include "gui/library/pricechart.h"
 #include "support/fakequoteserver.h"
@@ -12,7 +14,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -229,6 +234,29 @@ private Q_SLOTS:
         QVERIFY(!root.parent().isValid());
         QCOMPARE(window.frame->Tree().CurrentFolder(), picked + u"/"_s);
         QVERIFY(LoadLibraryFolders(window.profile).contains(picked));
+
+        // Settings lists it; Remove and OK take it out of the settings and off the tree.
+        bool listed = false;
+        WhenModalOpens<SettingsDialog>([&](SettingsDialog& settings) {
+            QListWidget* list = settings.LibraryFolderList()->List();
+            const QList<QListWidgetItem*> items = list->findItems(picked, Qt::MatchExactly);
+            listed = items.size() == 1;
+            if (listed) {
+                list->scrollToItem(items.front());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(items.front()).center());
+                QTest::mouseClick(settings.LibraryFolderList()->RemoveButton(), Qt::LeftButton);
+            }
+            QTest::mouseClick(settings.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        window.frame->Action(MainWindow::Command::Settings)->trigger();
+        QVERIFY(listed);
+        QVERIFY(!LoadLibraryFolders(window.profile).contains(picked));
+        // The root of the current folder stays until another folder is current.
+        window.frame->Tree().RestoreLastFolder(QString::fromStdString(home.Path().string()));
+        QTRY_VERIFY(!window.frame->Tree().IndexOfFolder(picked + u"/"_s).isValid() ||
+                    window.frame->Tree().IndexOfFolder(picked + u"/"_s).parent().isValid());
     }
 };
 
