@@ -5,6 +5,7 @@
 #include "core/engine/reportdetails.h"
 #include "gui/dialogs/downloadreportdialog.h"
 #include "gui/dialogs/folderlistedit.h"
+#include "gui/dialogs/progresswindow.h"
 #include "gui/dialogs/settingsdialog.h"
 #include "gui/library/libraryfolders.h"
 #include "gui/library/pricechart.h"
@@ -151,6 +152,37 @@ private Q_SLOTS:
         QCOMPARE(symbols, (std::vector<std::string>{"MSFT", "Tech/IBM", "Tech/Weekly/MSFT"}));
         // The list shows the new last date of the file it lists.
         QTRY_VERIFY(window.List().Model().Row(0).lastDate.text != "4-Jan-07");
+    }
+
+    // Cancel in the progress window gives up the request under way: that security reads as
+    // cancelled and those of the other folders as not reached, in the one report.
+    void CancelEndsTheUpdateOfEveryFolder() {
+        Library library;
+        QVERIFY(library.started);
+        library.server.SetTimeOutDelay(std::chrono::minutes(5));
+        library.server.SetTrouble(FakeQuoteServer::Request::Historical, "MSFT",
+                                  {FakeQuoteServer::Trouble::Kind::TimeOut, 0, "", 1});
+        ShownWindow window(library.data.Path());
+        library.UseServer(window.profile);
+        QTRY_COMPARE(window.List().Model().rowCount(), 1);
+        QStringList rows;
+        bool reported = false;
+        WhenModalOpens<DownloadReportDialog>(
+            [&](DownloadReportDialog& report) {
+                rows = ReportRows(report);
+                report.accept();
+            },
+            &reported, 3000);
+        QTest::keyClick(window.frame.get(), Qt::Key_U, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!library.server.Requests().empty(), 30000);
+        auto* progress = window.frame->findChild<ProgressWindow*>();
+        QVERIFY(progress);
+        QVERIFY(!window.frame->Action(MainWindow::Command::UpdateLibrary)->isEnabled());
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reported, 30000);
+        QCOMPARE(rows, (QStringList{u"MSFT cancelled"_s, u"Tech/IBM not"_s, u"Tech/Weekly/MSFT not"_s}));
+        QCOMPARE(LastDate(library.data / "Tech/IBM.csv"), std::string("4-Jan-07"));
+        QVERIFY(window.frame->Action(MainWindow::Command::UpdateLibrary)->isEnabled());
     }
 
     // "Update this folder" on a folder of the tree updates that folder and those below it alone.
