@@ -19,12 +19,14 @@ constexpr std::array<Periodicity, 3> kPeriodicities = {Periodicity::Daily, Perio
                                                        Periodicity::Monthly};
 
 // The folder and those below it, in name order, the folder first.
-std::vector<std::filesystem::path> FoldersBelow(const std::filesystem::path& root) {
+std::vector<std::filesystem::path> FoldersBelow(const std::filesystem::path& root,
+                                                const std::function<bool()>& stopped) {
     std::vector<std::filesystem::path> folders{root};
     std::error_code error;
     std::filesystem::recursive_directory_iterator it(
         root, std::filesystem::directory_options::skip_permission_denied, error);
-    for (const std::filesystem::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    for (const std::filesystem::recursive_directory_iterator end; !error && it != end && !stopped();
+         it.increment(error)) {
         if (it->is_directory(error) && !it->is_symlink(error))
             folders.push_back(it->path());
         else if (it->is_directory(error))
@@ -42,11 +44,14 @@ std::string PlaceOf(const std::filesystem::path& folder, const std::filesystem::
 }
 
 // The symbols of one folder by the periodicity their records tell.
-std::map<Periodicity, SymbolList> SymbolsByPeriodicity(const std::filesystem::path& folder) {
+std::map<Periodicity, SymbolList> SymbolsByPeriodicity(const std::filesystem::path& folder,
+                                                       const std::function<bool()>& stopped) {
     std::vector<std::string> names = ListSecurityFileNames(folder);
     std::sort(names.begin(), names.end());
     std::map<Periodicity, SymbolList> symbols;
     for (const std::string& name : names) {
+        if (stopped())
+            break;
         const auto row = ReadSecurityRow(folder / name);
         if (!row)
             continue;
@@ -58,10 +63,14 @@ std::map<Periodicity, SymbolList> SymbolsByPeriodicity(const std::filesystem::pa
 
 } // namespace
 
-std::vector<UpdateBatch> PlanLibraryUpdate(const std::filesystem::path& root) {
+std::vector<UpdateBatch> PlanLibraryUpdate(const std::filesystem::path& root,
+                                           const std::function<bool()>& stopped) {
+    const std::function<bool()> stop = stopped ? stopped : [] { return false; };
     std::vector<UpdateBatch> batches;
-    for (const std::filesystem::path& folder : FoldersBelow(root)) {
-        auto symbols = SymbolsByPeriodicity(folder);
+    for (const std::filesystem::path& folder : FoldersBelow(root, stop)) {
+        if (stop())
+            break;
+        auto symbols = SymbolsByPeriodicity(folder, stop);
         for (const Periodicity periodicity : kPeriodicities) {
             auto found = symbols.find(periodicity);
             if (found != symbols.end())

@@ -120,12 +120,20 @@ void RunUpdate(QWidget* parent, UpdateRequest request, Profile& profile, bool se
     progress->Follow(*task);
     task->Start<RunResult>(
         [plan = std::move(request.plan), servers](TaskContext& context) {
-            return UpdateBatches(plan(), servers, context);
+            const std::vector<UpdateBatch> batches = plan([&context] { return context.Cancelled(); });
+            // A cancel while the library is read updates nothing and keeps the last report.
+            if (context.Cancelled()) {
+                RunResult stopped;
+                stopped.end = RunEnd::Stopped;
+                return stopped;
+            }
+            return UpdateBatches(batches, servers, context);
         },
         [parent, progress, kept, &messages, showReport = request.showReport,
          finished = std::move(finished)](const RunResult& result) {
             progress->deleteLater();
-            if (showReport) {
+            const bool updatedNothing = result.end == RunEnd::Stopped && result.symbols.empty();
+            if (showReport && !updatedNothing) {
                 if (result.end == RunEnd::Failed && !result.error.empty())
                     messages.Show(result.error, Downloader::kErrorCaption, MessageButtons::Ok,
                                   MessageIcon::Error);

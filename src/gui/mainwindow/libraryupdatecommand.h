@@ -16,8 +16,9 @@ namespace tessaly {
 
 // What an update brings up to date and how it is shown.
 struct UpdateRequest {
-    // The batches, planned beside the window (a library is read file by file).
-    std::function<std::vector<UpdateBatch>()> plan;
+    // The batches, planned beside the window (a library is read file by file); the planning ends
+    // early once its argument, the cancel, says yes.
+    std::function<std::vector<UpdateBatch>(const std::function<bool()>&)> plan;
     // The title of the progress window.
     QString title;
     // Whether the run's report opens when it ends; without it, only a failure is told.

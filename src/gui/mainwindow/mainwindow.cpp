@@ -340,8 +340,9 @@ void MainWindow::UpdateLibraryFolder() {
         return;
     updating_ = true;
     UpdateCommands();
-    UpdateRequest request{[folder] { return PlanLibraryUpdate(folder); }, tr("Updating the library ..."),
-                          true};
+    UpdateRequest request{
+        [folder](const std::function<bool()>& stopped) { return PlanLibraryUpdate(folder, stopped); },
+        tr("Updating the library ..."), true};
     RunUpdate(this, std::move(request), profile_, writeSettings_, messages_, [this](const RunResult&) {
         updating_ = false;
         list_->Refresh();
@@ -355,7 +356,7 @@ void MainWindow::UpdateShownSecurity() {
         return;
     updating_ = true;
     UpdateCommands();
-    UpdateRequest request{[file] { return PlanSecurityUpdate(file); },
+    UpdateRequest request{[file](const std::function<bool()>&) { return PlanSecurityUpdate(file); },
                           tr("Updating %1 ...").arg(list_->ShownSymbol()), false};
     RunUpdate(this, std::move(request), profile_, writeSettings_, messages_, [this](const RunResult& result) {
         updating_ = false;

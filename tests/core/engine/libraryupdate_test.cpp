@@ -64,6 +64,8 @@ TEST(LibraryUpdatePlan, GroupsEachFolderByTheFilesOwnPeriodicity) {
                                          {"Stocks/", Periodicity::Daily, {"B"}},
                                          {"Stocks/Tech/", Periodicity::Monthly, {"M"}}};
     EXPECT_EQ(Plain(PlanLibraryUpdate(library.Path())), expected);
+    // A stop while the library is read ends the reading.
+    EXPECT_TRUE(PlanLibraryUpdate(library.Path(), [] { return true; }).empty());
     EXPECT_EQ(Plain(PlanSecurityUpdate(library / "W.csv")),
               (std::vector<Batch>{{"", Periodicity::Weekly, {"W"}}}));
 }
