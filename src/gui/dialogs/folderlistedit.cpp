@@ -36,6 +36,11 @@ FolderListEdit::FolderListEdit(const QString& what, QWidget* parent)
     layout->addLayout(buttons);
 }
 
+void FolderListEdit::SetButtonTexts(const QString& add, const QString& remove) {
+    add_->setText(add);
+    remove_->setText(remove);
+}
+
 QStringList FolderListEdit::Folders() const {
     QStringList folders;
     for (int row = 0; row < list_->count(); ++row)

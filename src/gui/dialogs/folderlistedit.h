@@ -19,6 +19,9 @@ public:
     // `what` names the list for the screen reader ("Library folders").
     FolderListEdit(const QString& what, QWidget* parent = nullptr);
 
+    // Other mnemonics for the buttons, for a second list in the same dialog.
+    void SetButtonTexts(const QString& add, const QString& remove);
+
     QStringList Folders() const;
     void SetFolders(const QStringList& folders);
     // How Add asks for a folder; the desktop's folder dialog unless set.

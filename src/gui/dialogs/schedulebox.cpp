@@ -52,6 +52,8 @@ ScheduleBox::ScheduleBox(QWidget* parent)
     connect(enabled_, &QCheckBox::toggled, time_, &QWidget::setEnabled);
     folders_ = new FolderListEdit(tr("Folders of the scheduled update"));
     folders_->setObjectName(QStringLiteral("ScheduleFolders"));
+    // The library folders' list above has Alt+A and Alt+M.
+    folders_->SetButtonTexts(tr("A&dd..."), tr("Remo&ve"));
     QStringList folders;
     if (on) {
         for (const std::filesystem::path& folder : installed_.units.schedule.folders)

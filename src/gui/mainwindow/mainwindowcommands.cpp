@@ -162,7 +162,7 @@ void MainWindow::BuildToolsMenu() {
         list_->ReloadShownSecurity();
     });
     QAction* updateLibrary = AddCommand(
-        tools, Command::UpdateLibrary, tr("Update &Library"),
+        tools, Command::UpdateLibrary, tr("Update L&ibrary"),
         tr("Bring every security of the folder and its subfolders up to date from the quote server"));
     updateLibrary->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     connect(updateLibrary, &QAction::triggered, this, &MainWindow::UpdateLibraryFolder);
