@@ -108,6 +108,42 @@ std::string FirstTrouble(const RunResult& result) {
     return result.error;
 }
 
+// What the update read of the library: its batches, or nothing when it was cancelled meanwhile (a
+// stopped run) or found no data file (a run not started, with no error).
+RunResult PlanAndUpdate(const UpdateRequest& request, const UpdateServers& servers, TaskContext& context) {
+    const std::vector<UpdateBatch> batches = request.plan([&context] { return context.Cancelled(); });
+    RunResult nothing;
+    if (context.Cancelled()) {
+        nothing.end = RunEnd::Stopped;
+        return nothing;
+    }
+    if (batches.empty()) {
+        nothing.end = RunEnd::NotStarted;
+        return nothing;
+    }
+    return UpdateBatches(batches, servers, context);
+}
+
+// The report of the run, or what kept it from updating anything; with no report asked for, only a
+// security that could not be updated is named.
+void ShowOutcome(QWidget* parent, Profile* profile, MessageBoxes& messages, const UpdateRequest& request,
+                 const RunResult& result) {
+    if (result.end == RunEnd::Stopped && result.symbols.empty())
+        return;
+    if (result.end == RunEnd::NotStarted && result.error.empty()) {
+        messages.Show(request.nothingText.toStdString(), "", MessageButtons::Ok, MessageIcon::Information);
+        return;
+    }
+    if (!request.showReport) {
+        if (const std::string trouble = FirstTrouble(result); !trouble.empty())
+            messages.Show(trouble, Downloader::kErrorCaption, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    if (result.end == RunEnd::Failed && !result.error.empty())
+        messages.Show(result.error, Downloader::kErrorCaption, MessageButtons::Ok, MessageIcon::Error);
+    ExecLastReport(parent, profile, UserDataFolder() / std::string(kReportFileName));
+}
+
 } // namespace
 
 void RunUpdate(QWidget* parent, UpdateRequest request, Profile& profile, bool settingsReadable,
@@ -118,29 +154,12 @@ void RunUpdate(QWidget* parent, UpdateRequest request, Profile& profile, bool se
     progress->setAttribute(Qt::WA_DeleteOnClose);
     auto* task = new BackgroundTask(progress);
     progress->Follow(*task);
+    auto shared = std::make_shared<const UpdateRequest>(std::move(request));
     task->Start<RunResult>(
-        [plan = std::move(request.plan), servers](TaskContext& context) {
-            const std::vector<UpdateBatch> batches = plan([&context] { return context.Cancelled(); });
-            // A cancel while the library is read updates nothing and keeps the last report.
-            if (context.Cancelled()) {
-                RunResult stopped;
-                stopped.end = RunEnd::Stopped;
-                return stopped;
-            }
-            return UpdateBatches(batches, servers, context);
-        },
-        [parent, progress, kept, &messages, showReport = request.showReport,
-         finished = std::move(finished)](const RunResult& result) {
+        [shared, servers](TaskContext& context) { return PlanAndUpdate(*shared, servers, context); },
+        [parent, progress, kept, &messages, shared, finished = std::move(finished)](const RunResult& result) {
             progress->deleteLater();
-            const bool updatedNothing = result.end == RunEnd::Stopped && result.symbols.empty();
-            if (showReport && !updatedNothing) {
-                if (result.end == RunEnd::Failed && !result.error.empty())
-                    messages.Show(result.error, Downloader::kErrorCaption, MessageButtons::Ok,
-                                  MessageIcon::Error);
-                ExecLastReport(parent, kept, UserDataFolder() / std::string(kReportFileName));
-            } else if (const std::string trouble = FirstTrouble(result); !trouble.empty()) {
-                messages.Show(trouble, Downloader::kErrorCaption, MessageButtons::Ok, MessageIcon::Warning);
-            }
+            ShowOutcome(parent, kept, messages, *shared, result);
             if (finished)
                 finished(result);
         });

@@ -23,6 +23,8 @@ struct UpdateRequest {
     QString title;
     // Whether the run's report opens when it ends; without it, only a failure is told.
     bool showReport = true;
+    // What is said when there is no data file to update.
+    QString nothingText;
 };
 
 // Tools > Update Library and F5 over an open security: brings the data files of the request up to

@@ -342,7 +342,9 @@ void MainWindow::UpdateLibraryFolder() {
     UpdateCommands();
     UpdateRequest request{
         [folder](const std::function<bool()>& stopped) { return PlanLibraryUpdate(folder, stopped); },
-        tr("Updating the library ..."), true};
+        tr("Updating the library ..."), true,
+        tr("There are no securities to update in %1 or the folders below it.")
+            .arg(QString::fromStdString(folder.string()))};
     RunUpdate(this, std::move(request), profile_, writeSettings_, messages_, [this](const RunResult&) {
         updating_ = false;
         list_->Refresh();
@@ -357,7 +359,8 @@ void MainWindow::UpdateShownSecurity() {
     updating_ = true;
     UpdateCommands();
     UpdateRequest request{[file](const std::function<bool()>&) { return PlanSecurityUpdate(file); },
-                          tr("Updating %1 ...").arg(list_->ShownSymbol()), false};
+                          tr("Updating %1 ...").arg(list_->ShownSymbol()), false,
+                          tr("%1 cannot be read.").arg(QString::fromStdString(file.string()))};
     RunUpdate(this, std::move(request), profile_, writeSettings_, messages_, [this](const RunResult& result) {
         updating_ = false;
         list_->ReloadShownSecurity();

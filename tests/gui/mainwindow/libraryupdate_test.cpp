@@ -185,6 +185,21 @@ private Q_SLOTS:
         QVERIFY(window.frame->Action(MainWindow::Command::UpdateLibrary)->isEnabled());
     }
 
+    // A folder tree without a data file says so instead of showing an empty report.
+    void NothingToUpdateIsSaid() {
+        TempFolder empty;
+        std::filesystem::create_directories(empty / "sub");
+        std::filesystem::remove(UserDataFolder() / "report.txt");
+        ShownWindow window(empty.Path());
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTest::keyClick(window.frame.get(), Qt::Key_U, Qt::ControlModifier);
+        QTRY_COMPARE(window.messages.asked.size(), std::size_t(1));
+        QVERIFY2(window.messages.asked.front().starts_with("There are no securities to update in "),
+                 window.messages.asked.front().c_str());
+        QVERIFY(!std::filesystem::exists(UserDataFolder() / "report.txt"));
+        QTRY_VERIFY(window.frame->Action(MainWindow::Command::UpdateLibrary)->isEnabled());
+    }
+
     // "Update this folder" on a folder of the tree updates that folder and those below it alone.
     void TreeMenuUpdatesTheFolderUnderThePointer() {
         Library library;
