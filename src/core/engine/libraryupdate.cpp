@@ -27,10 +27,13 @@ std::vector<std::filesystem::path> FoldersBelow(const std::filesystem::path& roo
         root, std::filesystem::directory_options::skip_permission_denied, error);
     for (const std::filesystem::recursive_directory_iterator end; !error && it != end && !stopped();
          it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error))
-            folders.push_back(it->path());
-        else if (it->is_directory(error))
+        if (!it->is_directory(error))
+            continue;
+        // Links to folders, and hidden folders as the folder tree hides them, are not the library's.
+        if (it->is_symlink(error) || it->path().filename().string().starts_with('.'))
             it.disable_recursion_pending();
+        else
+            folders.push_back(it->path());
     }
     std::sort(folders.begin() + 1, folders.end());
     return folders;

@@ -59,6 +59,9 @@ TEST(LibraryUpdatePlan, GroupsEachFolderByTheFilesOwnPeriodicity) {
     library.Write("NEW.csv", kHeader);
     library.Write("Stocks/Tech/M.csv", Bars(14, 31));
     library.Write("Stocks/B.csv", Bars(14, 1));
+    std::filesystem::create_directories(library / ".cache");
+    library.Write(".cache/H.csv", Bars(14, 1));
+    std::filesystem::create_directory_symlink(library / "Stocks", library / "Linked");
     const std::vector<Batch> expected = {{"", Periodicity::Daily, {"A", "NEW"}},
                                          {"", Periodicity::Weekly, {"W"}},
                                          {"Stocks/", Periodicity::Daily, {"B"}},
