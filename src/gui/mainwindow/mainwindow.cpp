@@ -221,6 +221,9 @@ void MainWindow::UpdateCommands() {
     Action(Command::ConvertToMetastock)->setEnabled(securityRule);
     Action(Command::Download)->setEnabled(securityRule);
     Action(Command::UpdateLibrary)->setEnabled(!updating_ && !list_->Folder().empty());
+    Action(Command::Refresh)
+        ->setStatusTip(dataMode ? tr("Update the security shown from the quote server")
+                                : tr("Read the securities of the current folder anew"));
     Action(Command::OpenFolder)->setEnabled(true);
     const QMimeData* clipboard = QApplication::clipboard()->mimeData();
     Action(Command::Paste)

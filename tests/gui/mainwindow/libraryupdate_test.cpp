@@ -258,6 +258,8 @@ private Q_SLOTS:
             window.frame->UpdateCommands();
             QVERIFY(window.frame->Action(command)->isEnabled());
         }
+        QCOMPARE(window.frame->Action(MainWindow::Command::Refresh)->statusTip(),
+                 u"Update the security shown from the quote server"_s);
         QTest::keyClick(window.List().DataView(), Qt::Key_F5);
         QTRY_VERIFY_WITH_TIMEOUT(window.List().DataModel().rowCount() > 3, 30000);
         QVERIFY(window.List().IsDataDisplayMode());
