@@ -39,6 +39,9 @@ std::filesystem::path RunningProgram() {
 std::optional<std::filesystem::path> FindCommandLineProgram(const std::filesystem::path& folder) {
     if (IsExecutableFile(folder / kCliName))
         return folder / kCliName;
+    // A build tree puts the window in src/gui and the command line in src/cli beside it.
+    if (const auto built = (folder / ".." / "cli" / kCliName).lexically_normal(); IsExecutableFile(built))
+        return built;
     const char* path = std::getenv("PATH");
     std::string_view rest = path != nullptr ? path : "";
     while (!rest.empty()) {

@@ -13,7 +13,8 @@ namespace tessaly {
 
 // The running program's own file, every link followed (an installed package's /usr/bin/tessaly-cli).
 std::filesystem::path RunningProgram();
-// tessaly-cli in `folder` when it is there, else the first one on PATH; nullopt without either.
+// tessaly-cli in `folder` when it is there (an installed program), else in the "cli" folder beside
+// `folder` (the build tree), else the first one on PATH; nullopt without any.
 std::optional<std::filesystem::path> FindCommandLineProgram(const std::filesystem::path& folder);
 
 // Makes the folders absolute; false, with a message for the user in `error`, when there is none or

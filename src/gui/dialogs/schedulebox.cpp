@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/schedulebox.h"
 
+#include "gui/dialogs/folderlistedit.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -48,7 +50,20 @@ ScheduleBox::ScheduleBox(QWidget* parent)
     time_->setTime(on ? QTime(minutes / 60, minutes % 60) : QTime(kDefaultHour, kDefaultMinute));
     time_->setEnabled(on);
     connect(enabled_, &QCheckBox::toggled, time_, &QWidget::setEnabled);
+    folders_ = new FolderListEdit(tr("Folders of the scheduled update"));
+    folders_->setObjectName(QStringLiteral("ScheduleFolders"));
+    // The library folders' list above has Alt+A and Alt+M.
+    folders_->SetButtonTexts(tr("A&dd..."), tr("Remo&ve"));
+    QStringList folders;
+    if (on) {
+        for (const std::filesystem::path& folder : installed_.units.schedule.folders)
+            folders << FromPath(folder);
+    }
+    folders_->SetFolders(folders);
+    folders_->setEnabled(on);
+    connect(enabled_, &QCheckBox::toggled, folders_, &QWidget::setEnabled);
     connect(enabled_, &QCheckBox::toggled, this, &ScheduleBox::ShowFolders);
+    connect(folders_, &FolderListEdit::Changed, this, &ScheduleBox::ShowFolders);
     note_ = new QLabel;
     note_->setObjectName(QStringLiteral("ScheduleNote"));
     note_->setAccessibleName(tr("Scheduled update state"));
@@ -61,18 +76,28 @@ ScheduleBox::ScheduleBox(QWidget* parent)
     row->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    layout->addWidget(folders_);
     layout->addWidget(note_);
     ShowFolders();
 }
 
 void ScheduleBox::SetLibraryFolder(const std::filesystem::path& folder) {
     // The window names a folder with a separator at its end; the units name it without.
-    libraryFolder_ = folder.has_filename() ? folder : folder.parent_path();
+    const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+    if (installed_.state != ScheduleState::On && folders_->Folders().isEmpty() && !named.empty())
+        folders_->SetFolders({FromPath(named)});
     ShowFolders();
 }
 
 std::chrono::minutes ScheduleBox::ChosenTime() const {
     return std::chrono::minutes(time_->time().hour() * 60 + time_->time().minute());
+}
+
+std::vector<std::filesystem::path> ScheduleBox::ChosenFolders() const {
+    std::vector<std::filesystem::path> folders;
+    for (const QString& folder : folders_->Folders())
+        folders.emplace_back(folder.toStdString());
+    return folders;
 }
 
 void ScheduleBox::ShowFolders() {
@@ -82,16 +107,8 @@ void ScheduleBox::ShowFolders() {
                                 FromPath(UserUnitFolder())));
         return;
     }
-    if (installed_.state == ScheduleState::On) {
-        QStringList folders;
-        for (const std::filesystem::path& folder : installed_.units.schedule.folders)
-            folders << FromPath(folder);
-        note_->setText((folders.size() == 1 ? tr("Folder: %1") : tr("Folders: %1"))
-                           .arg(folders.join(QStringLiteral(", "))));
-        return;
-    }
-    note_->setText(libraryFolder_.empty() ? tr("Open a library folder to update it on its own.")
-                                          : tr("Folder: %1").arg(FromPath(libraryFolder_)));
+    note_->setText(folders_->Folders().isEmpty() ? tr("Add the library folders the update brings up to date.")
+                                                 : QString());
 }
 
 bool ScheduleBox::Apply() {
@@ -100,13 +117,12 @@ bool ScheduleBox::Apply() {
         return !on ||
                Report(Waiting([] { return UninstallSchedule(UserUnitFolder(), UserManager()); }), false);
     // An older version's service is written anew, so that a failed update shows as failed.
-    if (on && !installed_.units.older && installed_.units.schedule.timeOfDay == ChosenTime())
+    Schedule schedule{ChosenTime(), ChosenFolders()};
+    if (on && !installed_.units.older && installed_.units.schedule == schedule)
         return true;
-    Schedule schedule{ChosenTime(), on ? installed_.units.schedule.folders
-                                       : std::vector<std::filesystem::path>{libraryFolder_}};
     std::string error;
-    if (!on && libraryFolder_.empty()) {
-        ShowProblem(tr("Open a library folder first: the update runs over the folder the window shows."));
+    if (schedule.folders.empty()) {
+        ShowProblem(tr("Add a library folder first: the update brings the folders of the list up to date."));
         return false;
     }
     if (!PrepareScheduleFolders(schedule.folders, error)) {

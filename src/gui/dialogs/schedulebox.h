@@ -14,31 +14,36 @@ class QTimeEdit;
 
 namespace tessaly {
 
+class FolderListEdit;
+
 // The part of the Settings dialog that turns the update that runs on its own every weekday on and
-// off and sets its time. It shows what the user's systemd units hold when the dialog opens and
-// changes them, through the same core code as `tessaly-cli schedule`, only when the user changed
-// the tick or the time. A new schedule updates the library folder the window shows; one already set
-// keeps its folders (the command line can set several), so changing the time drops none of them.
+// off, sets its time and names the folders it updates (a list with Add and Remove). It shows what
+// the user's systemd units hold when the dialog opens and changes them, through the same core code
+// as `tessaly-cli schedule`, only when the user changed the tick, the time or the folders. A new
+// schedule starts with the library folder the window shows; one already set shows its own folders
+// (the command line can set several), so changing the time drops none of them.
 class ScheduleBox final : public QGroupBox {
     Q_OBJECT
 public:
     explicit ScheduleBox(QWidget* parent = nullptr);
 
-    // The folder a new schedule updates.
+    // The folder a new schedule starts with.
     void SetLibraryFolder(const std::filesystem::path& folder);
+    FolderListEdit* FolderList() const { return folders_; }
     // Writes or removes the units as the user left the box. False, with the reason shown in the box,
     // when that could not be done; a user manager that could not be reached is told in a message box.
     bool Apply();
 
 private:
     std::chrono::minutes ChosenTime() const;
+    std::vector<std::filesystem::path> ChosenFolders() const;
     void ShowFolders();
     bool Report(const ScheduleOutcome& outcome, bool set);
     void ShowProblem(const QString& problem);
 
     InstalledSchedule installed_;
-    std::filesystem::path libraryFolder_;
     QCheckBox* enabled_;
+    FolderListEdit* folders_;
     QTimeEdit* time_;
     QLabel* note_;
 };

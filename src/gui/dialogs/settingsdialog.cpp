@@ -3,12 +3,15 @@
 
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
+#include "gui/dialogs/folderlistedit.h"
 #include "gui/dialogs/quotesourcebox.h"
 #include "gui/dialogs/schedulebox.h"
 #include "gui/help/helptopic.h"
+#include "gui/library/libraryfolders.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +89,7 @@ SettingsDialog::SettingsDialog(Profile& profile, const HelpFile& help, QWidget* 
     layout->addWidget(sources_);
     layout->addLayout(grid);
     layout->addWidget(testResult_);
+    layout->addWidget(BuildLibraryFolders());
     schedule_ = new ScheduleBox;
     layout->addWidget(schedule_);
     layout->addWidget(buttons);
@@ -110,6 +114,16 @@ QLineEdit* SettingsDialog::AddHostRow(QGridLayout* grid, int row, const QString&
         grid->addWidget(test, row, 2);
     }
     return edit;
+}
+
+// The folders File > Open Folder added, which the tree shows as roots.
+QGroupBox* SettingsDialog::BuildLibraryFolders() {
+    auto* box = new QGroupBox(tr("Library folders"));
+    libraryFolders_ = new FolderListEdit(tr("Library folders"));
+    libraryFolders_->SetFolders(LoadLibraryFolders(profile_));
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(libraryFolders_);
+    return box;
 }
 
 void SettingsDialog::TestEndpoint(EndpointKind kind) {
@@ -148,6 +162,7 @@ void SettingsDialog::accept() {
     profile_.WriteString(kEndpointsSection, kMakerHostName, ToStd(makerHost_));
     profile_.WriteInt(kEndpointsSection, kMinRequestIntervalName, interval_->value());
     sources_->Save(profile_);
+    SaveLibraryFolders(profile_, libraryFolders_->Folders());
     QDialog::accept();
 }
 

@@ -10,12 +10,14 @@
 #include <filesystem>
 
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
 
 namespace tessaly {
 
+class FolderListEdit;
 class HelpFile;
 class QuoteSourceBox;
 class ScheduleBox;
@@ -37,8 +39,11 @@ public:
     bool IsTesting() const { return test_.IsRunning(); }
     // The folder the window shows, which a new scheduled update updates.
     void SetLibraryFolder(const std::filesystem::path& folder);
+    // The library folders the tree shows as roots; OK keeps the list as the user left it.
+    FolderListEdit* LibraryFolderList() const { return libraryFolders_; }
 
 private:
+    QGroupBox* BuildLibraryFolders();
     QLineEdit* AddHostRow(QGridLayout* grid, int row, const QString& label, const QString& name,
                           const std::string& value, EndpointKind* testKind);
 
@@ -51,6 +56,7 @@ private:
     QSpinBox* interval_;
     QLineEdit* testSymbol_;
     QLabel* testResult_;
+    FolderListEdit* libraryFolders_ = nullptr;
     ScheduleBox* schedule_;
     BackgroundTask test_;
 };

@@ -128,6 +128,20 @@ void FolderTreeView::AddLibraryFolder(const QString& folder) {
     RefreshVolumes(roots);
 }
 
+void FolderTreeView::RemoveLibraryFolder(const QString& folder) {
+    const QString path = QDir::cleanPath(folder);
+    const auto same = [&](const VolumeRoot& root) {
+        return root.kind == VolumeKind::Folder && QDir::cleanPath(FolderTreeModel::PathOf(root)) == path;
+    };
+    const auto removed = std::remove_if(libraryFolders_.begin(), libraryFolders_.end(), same);
+    if (removed == libraryFolders_.end())
+        return;
+    libraryFolders_.erase(removed, libraryFolders_.end());
+    std::vector<VolumeRoot> roots = volumes_;
+    roots.erase(std::remove_if(roots.begin(), roots.end(), same), roots.end());
+    RefreshVolumes(roots);
+}
+
 void FolderTreeView::RefreshVolumes(const std::vector<VolumeRoot>& volumes) {
     volumes_ = volumes;
     QModelIndex currentRoot = currentItem_;

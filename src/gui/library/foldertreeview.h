@@ -38,6 +38,9 @@ public:
 
     // Adds `folder` as a root item, unless it is no folder or a root already.
     void AddLibraryFolder(const QString& folder);
+    // Takes away the root AddLibraryFolder added for `folder`; a root that holds the current folder
+    // stays until another folder is current.
+    void RemoveLibraryFolder(const QString& folder);
 
     // Adds the volumes the tree lacks at the end and drops the roots no longer among `volumes`,
     // except the one that holds the current folder, which goes once another folder is current.

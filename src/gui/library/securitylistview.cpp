@@ -236,9 +236,17 @@ bool SecurityListView::ShowSecurityData() {
     if (!dataModel_.Load(folder_ / row.fileName))
         return false;
     shownSymbol_ = QString::fromStdString(row.symbol);
+    shownFile_ = folder_ / row.fileName;
     dataHeading_->setText(shownSymbol_);
     chart_->SetRecords(dataModel_);
     SwitchDisplayMode();
+    return true;
+}
+
+bool SecurityListView::ReloadShownSecurity() {
+    if (!dataMode_ || !dataModel_.Load(shownFile_))
+        return false;
+    chart_->SetRecords(dataModel_);
     return true;
 }
 

@@ -56,6 +56,11 @@ public:
     SecurityDataModel& DataModel() { return dataModel_; }
     // The symbol whose records are shown; empty outside the data display.
     QString ShownSymbol() const { return shownSymbol_; }
+    // The data file whose records are shown; empty outside the data display.
+    std::filesystem::path ShownFile() const { return dataMode_ ? shownFile_ : std::filesystem::path(); }
+    // Reads the records shown anew from their file and redraws the chart; false outside the data
+    // display or when the file cannot be read.
+    bool ReloadShownSecurity();
     QLabel* DataHeading() const { return dataHeading_; }
     // The records' table of the data display and the chart below it, in a splitter of their own.
     QTreeView* DataView() const { return data_; }
@@ -152,6 +157,7 @@ private:
     std::map<std::string, std::filesystem::file_time_type> fileTimes_;
     QString filter_;
     QString shownSymbol_;
+    std::filesystem::path shownFile_;
 };
 
 } // namespace tessaly

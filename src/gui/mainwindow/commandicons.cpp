@@ -17,13 +17,14 @@ struct CommandImage {
 
 using Command = MainWindow::Command;
 
-constexpr std::array<CommandImage, 17> kImages = {{
+constexpr std::array<CommandImage, 18> kImages = {{
     {Command::NewSecurity, "new", true},
     {Command::Open, "open", true},
     {Command::Properties, "properties", true},
     {Command::Delete, "delete", true},
     {Command::Report, "report", true},
     {Command::Download, "download", true},
+    {Command::UpdateLibrary, "update-library", true},
     {Command::Cut, "cut", false},
     {Command::Copy, "copy", false},
     {Command::Paste, "paste", false},

@@ -6,6 +6,7 @@
 #include "core/base/version.h"
 #include "core/datafile/healthjournal.h"
 #include "core/datafile/securityfiles.h"
+#include "core/engine/reportdetails.h"
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
 #include "core/sources/sourcefactory.h"
@@ -14,6 +15,7 @@
 #include "core/symbols/symboldatabaseupdate.h"
 #include "gui/dialogs/asciiconversiondialog.h"
 #include "gui/dialogs/checklibrarydialog.h"
+#include "gui/dialogs/folderpicker.h"
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/newfolderdialog.h"
@@ -21,10 +23,12 @@
 #include "gui/dialogs/progresswindow.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/foldertreeview.h"
+#include "gui/library/libraryfolders.h"
 #include "gui/library/securitylistview.h"
 #include "gui/library/securitytransfer.h"
 #include "gui/library/symbolfilterbox.h"
 #include "gui/mainwindow/keyindicators.h"
+#include "gui/mainwindow/libraryupdatecommand.h"
 #include "gui/mainwindow/webdatapages.h"
 #include "gui/mainwindow/windowshape.h"
 #include "gui/style/flatmenustyle.h"
@@ -52,9 +56,6 @@ constexpr std::string_view kLastDirectory = "LastDirectory";
 constexpr std::string_view kListSection = "SecurityList";
 constexpr std::string_view kSortColumn = "SortColumn";
 constexpr std::string_view kSortDescending = "SortDescending";
-// The library folders used last, newest first, one a line; the tree shows them as roots.
-constexpr std::string_view kLibraryFolders = "LibraryFolders";
-constexpr qsizetype kLibraryFolderCount = 5;
 } // namespace
 
 MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSettings,
@@ -86,10 +87,7 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
 
     // The tree is the active pane at start.
     tree_->setFocus(Qt::OtherFocusReason);
-    const QStringList libraryFolders =
-        QString::fromStdString(profile_.GetString(kOptionSection, kLibraryFolders, ""))
-            .split(QLatin1Char('\n'));
-    for (const QString& folder : libraryFolders)
+    for (const QString& folder : LoadLibraryFolders(profile_))
         tree_->AddLibraryFolder(folder);
     const std::string last = profile_.GetString(kOptionSection, kLastDirectory, "");
     tree_->RestoreLastFolder(startFolder.isEmpty() ? QString::fromStdString(last) : startFolder);
@@ -214,15 +212,22 @@ void MainWindow::UpdateCommands() {
     const bool hasRows = list_->Model().rowCount() > 0 && !dataMode;
     const bool listRule = hasRows && list_->HasSelection();
     Action(Command::Open)->setEnabled(listRule);
-    Action(Command::Properties)->setEnabled(listRule);
     Action(Command::Delete)->setEnabled(listRule);
     Action(Command::Copy)->setEnabled(listRule);
     Action(Command::Cut)->setEnabled(listRule);
     Action(Command::Charts)->setEnabled(listRule);
     Action(Command::Fundamentals)->setEnabled(listRule);
-    Action(Command::ConvertToAscii)->setEnabled(listRule);
-    Action(Command::ConvertToMetastock)->setEnabled(listRule);
-    Action(Command::Download)->setEnabled(listRule);
+    // The security shown is one selected row for the commands that act on securities.
+    const bool securityRule = listRule || dataMode;
+    Action(Command::Properties)->setEnabled(securityRule);
+    Action(Command::ConvertToAscii)->setEnabled(securityRule);
+    Action(Command::ConvertToMetastock)->setEnabled(securityRule);
+    Action(Command::Download)->setEnabled(securityRule);
+    Action(Command::UpdateLibrary)->setEnabled(!updating_ && !list_->Folder().empty());
+    Action(Command::Refresh)
+        ->setStatusTip(dataMode ? tr("Update the security shown from the quote server")
+                                : tr("Read the securities of the current folder anew"));
+    Action(Command::OpenFolder)->setEnabled(true);
     const QMimeData* clipboard = QApplication::clipboard()->mimeData();
     Action(Command::Paste)
         ->setEnabled(!dataMode && clipboard &&
@@ -358,22 +363,66 @@ void MainWindow::CheckLibrary() {
     dialog->show();
 }
 
+void MainWindow::UpdateLibraryFolder() {
+    const std::filesystem::path folder = list_->Folder();
+    if (updating_ || folder.empty())
+        return;
+    updating_ = true;
+    UpdateCommands();
+    UpdateRequest request{
+        [folder](const std::function<bool()>& stopped) { return PlanLibraryUpdate(folder, stopped); },
+        tr("Updating the library ..."), true,
+        tr("There are no securities to update in %1 or the folders below it.")
+            .arg(QString::fromStdString(folder.string()))};
+    RunUpdate(this, std::move(request), profile_, writeSettings_, messages_, [this](const RunResult&) {
+        updating_ = false;
+        list_->Refresh();
+        UpdateCommands();
+    });
+}
+
+void MainWindow::UpdateShownSecurity() {
+    const std::filesystem::path file = list_->ShownFile();
+    if (updating_ || file.empty())
+        return;
+    updating_ = true;
+    UpdateCommands();
+    UpdateRequest request{[file](const std::function<bool()>&) { return PlanSecurityUpdate(file); },
+                          tr("Updating %1 ...").arg(list_->ShownSymbol()), false,
+                          tr("%1 cannot be read.").arg(QString::fromStdString(file.string()))};
+    RunUpdate(this, std::move(request), profile_, writeSettings_, messages_, [this](const RunResult& result) {
+        updating_ = false;
+        list_->ReloadShownSecurity();
+        if (!result.symbols.empty())
+            statusBar()->showMessage(tr("%1: %2").arg(
+                list_->ShownSymbol(), QString::fromStdString(DetailOf(result.symbols.front()).status)));
+        UpdateCommands();
+    });
+}
+
+void MainWindow::OpenLibraryFolder() {
+    const QString picked = pickFolder_(this, tr("Open Folder"), lastDirectory_);
+    if (picked.isEmpty())
+        return;
+    const QString folder = QDir::cleanPath(picked);
+    tree_->AddLibraryFolder(folder);
+    AddLibraryFolderSetting(profile_, folder);
+    tree_->RestoreLastFolder(folder);
+}
+
+void MainWindow::FollowLibraryFolders(const QStringList& before) {
+    const QStringList now = LoadLibraryFolders(profile_);
+    for (const QString& folder : before) {
+        if (!now.contains(folder))
+            tree_->RemoveLibraryFolder(folder);
+    }
+    for (const QString& folder : now)
+        tree_->AddLibraryFolder(folder);
+}
+
 void MainWindow::OpenMetaStockFolder() {
     MetaStockFolderDialog dialog(messages_, this);
     dialog.exec();
-}
-
-void MainWindow::SaveLibraryFolders() {
-    QStringList folders = QString::fromStdString(profile_.GetString(kOptionSection, kLibraryFolders, ""))
-                              .split(QLatin1Char('\n'));
-    const QString last = QDir::cleanPath(lastDirectory_);
-    folders.removeAll(last);
-    // Home is a root of its own.
-    if (!lastDirectory_.isEmpty() && last != QDir::homePath())
-        folders.prepend(last);
-    folders.removeAll(QString());
-    profile_.WriteString(kOptionSection, kLibraryFolders,
-                         folders.mid(0, kLibraryFolderCount).join(QLatin1Char('\n')).toStdString());
 }
 
 void MainWindow::Exit() {
@@ -395,7 +444,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             profile_.WriteInt(kListSection, kSortDescending,
                               list_->Model().SortOrder() == Qt::DescendingOrder ? 1 : 0);
             SaveWindowShape(profile_, *this, *splitter_, *list_->header());
-            SaveLibraryFolders();
+            AddLibraryFolderSetting(profile_, lastDirectory_);
         }
     }
     event->accept();

@@ -4,6 +4,7 @@
 #include "core/base/messageboxes.h"
 #include "core/base/profile.h"
 #include "core/convert/conversionoptionholder.h"
+#include "gui/dialogs/folderpicker.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/librarypanes.h"
 
@@ -81,12 +82,16 @@ public:
         CheckForUpdates,
         Contents,
         Refresh,
+        UpdateLibrary,
+        OpenFolder,
     };
     QAction* Action(Command command) const { return actions_.at(command); }
     // A paste or a drop of data files is going on.
     bool IsTransferring() const;
     // Enables every command by its rule; run whenever a menu opens and when the list changes.
     void UpdateCommands();
+    // How File > Open Folder asks for a folder; the desktop's folder dialog unless set.
+    void SetFolderPicker(FolderPicker picker) { pickFolder_ = std::move(picker); }
 
     ConversionOption CurrentOption() const override { return currentOption_; }
     void SetCurrentOption(const ConversionOption& option) override { currentOption_ = option; }
@@ -119,9 +124,14 @@ private:
     void OpenMetaStockFolder();
     // Checks the folder shown in a window of its own, beside this one.
     void CheckLibrary();
+    // Tools > Update Library over the folder shown (and those below it); F5 over an open security.
+    void UpdateLibraryFolder();
+    void UpdateShownSecurity();
+    // File > Open Folder: a folder picked becomes one of the library folders the tree shows.
+    void OpenLibraryFolder();
+    // The tree's roots follow the library folders Settings left, `before` being those it started with.
+    void FollowLibraryFolders(const QStringList& before);
     void CheckForProductUpdates();
-    // Puts the folder listed last first among the library folders the tree shows as roots.
-    void SaveLibraryFolders();
     QAction* AddCommand(QMenu* menu, Command command, const QString& text, const QString& prompt);
 
     // The steps of building the window.
@@ -162,6 +172,9 @@ private:
     // The progress of the symbol database update while one runs.
     QPointer<QWidget> symbolDatabaseUpdate_;
     QPointer<QWidget> checkLibrary_;
+    // An update of the library (or of the security shown) runs.
+    bool updating_ = false;
+    FolderPicker pickFolder_ = PickFolder;
     // Pastes and drops of data files.
     SecurityTransfer* transfer_;
 };

@@ -10,6 +10,7 @@
 #include "gui/help/helpkey.h"
 #include "gui/help/helptopic.h"
 #include "gui/library/foldertreeview.h"
+#include "gui/library/libraryfolders.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/commandicons.h"
 #include "gui/mainwindow/downloadcommands.h"
@@ -64,8 +65,11 @@ void MainWindow::BuildFileMenu() {
     connect(AddCommand(fileNew, Command::NewFolder, tr("&Folder"), tr("Create a new folder")),
             &QAction::triggered, this, &MainWindow::NewFolder);
     QAction* open = AddCommand(file, Command::Open, tr("&Open"), tr("Display data for selected security"));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(open, &QAction::triggered, list_, &SecurityListView::ShowSecurityData);
+    QAction* openFolder = AddCommand(file, Command::OpenFolder, tr("Open &Folder..."),
+                                     tr("Add a folder of your library to the folder tree"));
+    openFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(openFolder, &QAction::triggered, this, &MainWindow::OpenLibraryFolder);
     QAction* properties =
         AddCommand(file, Command::Properties, tr("&Properties"), tr("Display properties for the security"));
     connect(properties, &QAction::triggered, this, [this] {
@@ -120,7 +124,13 @@ void MainWindow::BuildViewMenu() {
     QAction* refresh = AddCommand(viewMenu_, Command::Refresh, tr("Re&fresh"),
                                   tr("Read the securities of the current folder anew"));
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(refresh, &QAction::triggered, list_, &SecurityListView::Refresh);
+    // Over an open security F5 brings it up to date from the quote server and redraws the chart.
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (list_->IsDataDisplayMode())
+            UpdateShownSecurity();
+        else
+            list_->Refresh();
+    });
 }
 
 void MainWindow::BuildShowAsMenu(QMenu* showAs) {
@@ -146,9 +156,16 @@ void MainWindow::BuildToolsMenu() {
     QAction* download =
         AddCommand(tools, Command::Download, tr("&Download "), tr("Download historic security data"));
     connect(download, &QAction::triggered, this, [this] {
-        if (Action(Command::Download)->isEnabled())
-            OpenDownloadDialog(this, *list_, profile_, writeSettings_, messages_);
+        if (!Action(Command::Download)->isEnabled())
+            return;
+        OpenDownloadDialog(this, *list_, profile_, writeSettings_, messages_);
+        list_->ReloadShownSecurity();
     });
+    QAction* updateLibrary = AddCommand(
+        tools, Command::UpdateLibrary, tr("Update L&ibrary"),
+        tr("Bring every security of the folder and its subfolders up to date from the quote server"));
+    updateLibrary->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    connect(updateLibrary, &QAction::triggered, this, &MainWindow::UpdateLibraryFolder);
     QMenu* webData = CommandMenu(tools->addMenu(tr("&Web data")));
     webDataMenu_ = webData;
     connect(AddCommand(webData, Command::Charts, tr("Charts"), QString()), &QAction::triggered, this,
@@ -182,9 +199,11 @@ void MainWindow::BuildToolsMenu() {
     connect(AddCommand(tools, Command::Settings, tr("&Settings..."),
                        tr("Set the servers Tessaly gets its quotes from")),
             &QAction::triggered, this, [this] {
+                const QStringList before = LoadLibraryFolders(profile_);
                 SettingsDialog settings(profile_, help_, this);
                 settings.SetLibraryFolder(list_->Folder());
-                settings.exec();
+                if (settings.exec() == QDialog::Accepted)
+                    FollowLibraryFolders(before);
                 UpdateCommands();
             });
 }
@@ -243,6 +262,8 @@ void MainWindow::BuildToolBar() {
     Action(Command::Download)->setIconText(tr("Download"));
     toolBar->addAction(Action(Command::Report));
     toolBar->addAction(Action(Command::Download));
+    Action(Command::UpdateLibrary)->setIconText(tr("Update"));
+    toolBar->addAction(Action(Command::UpdateLibrary));
     // Every command with an image shows it in the menus and, for the toolbar's, on its button.
     for (const auto& [command, action] : actions_)
         action->setIcon(CommandIcon(command));

@@ -55,6 +55,11 @@ void MainWindow::ShowTreeContextMenu(const QPoint& position) {
     menu.addAction(Action(Command::Paste));
     menu.addSeparator();
     menu.addAction(Action(Command::Refresh));
+    // The tree's own words for the update: it acts on the folder under the pointer.
+    QAction* update = menu.addAction(tr("&Update this folder"));
+    update->setStatusTip(Action(Command::UpdateLibrary)->statusTip());
+    update->setEnabled(Action(Command::UpdateLibrary)->isEnabled());
+    connect(update, &QAction::triggered, this, &MainWindow::UpdateLibraryFolder);
     menu.addAction(Action(Command::CheckLibrary));
     ShowPromptsIn(menu, *statusBar());
     menu.exec(tree_->viewport()->mapToGlobal(position));

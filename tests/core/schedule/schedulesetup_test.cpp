@@ -171,6 +171,20 @@ TEST_F(ScheduleSetupTest, FoldersAreMadeAbsoluteAndMustExist) {
     ASSERT_EQ(chdir("/"), 0);
 }
 
+// The window started from the build tree finds the command line built beside it; an installed one
+// beside the window comes first.
+TEST(FindCommandLineProgram, LooksBesideTheWindowThenInTheBuildTree) {
+    test::TempFolder tree;
+    for (const char* folder : {"src/gui", "src/cli"})
+        std::filesystem::create_directories(tree / folder);
+    const auto built = tree.Write("src/cli/tessaly-cli", "#!/bin/sh\n");
+    std::filesystem::permissions(built, std::filesystem::perms::owner_all);
+    EXPECT_EQ(FindCommandLineProgram(tree / "src/gui"), built);
+    const auto beside = tree.Write("src/gui/tessaly-cli", "#!/bin/sh\n");
+    std::filesystem::permissions(beside, std::filesystem::perms::owner_all);
+    EXPECT_EQ(FindCommandLineProgram(tree / "src/gui"), beside);
+}
+
 TEST(UserUnitFolder, FollowsXdgConfigHomeWhenAbsolute) {
     const char* before = std::getenv("XDG_CONFIG_HOME");
     const std::string kept = before != nullptr ? before : "";

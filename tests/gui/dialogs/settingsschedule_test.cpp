@@ -3,6 +3,7 @@
 #include "core/base/memoryprofile.h"
 #include "core/schedule/schedulefiles.h"
 #include "core/schedule/schedulesetup.h"
+#include "gui/dialogs/folderlistedit.h"
 #include "gui/dialogs/settingsdialog.h"
 #include "gui/help/helpfile.h"
 #include "support/accessiblenames.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +52,9 @@ private:
     }
     static QTimeEdit* Time(const QDialog& dialog) {
         return Named<QTimeEdit>(dialog, u"Time of the weekday update"_s);
+    }
+    static FolderListEdit* Folders(const QDialog& dialog) {
+        return dialog.findChild<FolderListEdit*>(u"ScheduleFolders"_s);
     }
     static QLabel* Note(const QDialog& dialog) { return Named<QLabel>(dialog, u"Scheduled update state"_s); }
 
@@ -97,7 +102,8 @@ private Q_SLOTS:
         QVERIFY(!enabled->isChecked());
         QVERIFY(!time->isEnabled());
         QCOMPARE(time->time(), QTime(22, 30));
-        QCOMPARE(Note(*dialog)->text(), u"Folder: "_s + QString::fromStdString(library_.Path().string()));
+        QCOMPARE(Folders(*dialog)->Folders(), QStringList{QString::fromStdString(library_.Path().string())});
+        QVERIFY(!Folders(*dialog)->isEnabled());
 
         QTest::mouseClick(enabled, Qt::LeftButton);
         QVERIFY(time->isEnabled());
@@ -126,15 +132,51 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QVERIFY(Enabled(*dialog)->isChecked());
         QCOMPARE(Time(*dialog)->time(), QTime(6, 45));
-        QCOMPARE(Note(*dialog)->text(),
-                 u"Folders: %1, %2"_s.arg(QString::fromStdString(library_.Path().string()),
-                                          QString::fromStdString(other.Path().string())));
+        QCOMPARE(Folders(*dialog)->Folders(), (QStringList{QString::fromStdString(library_.Path().string()),
+                                                           QString::fromStdString(other.Path().string())}));
         // Two clicks give the tick box the focus and leave it ticked.
         QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
         QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
         TypeTime(Enabled(*dialog), Time(*dialog), u"2105"_s);
         ClickOk(*dialog);
         QCOMPARE(ReadInstalledSchedule(UserUnitFolder()).units.schedule, (Schedule{21h + 5min, set.folders}));
+    }
+
+    // The folders of the update are a list: Add puts a folder picked in it, Remove takes the selected
+    // one out, and OK writes the schedule over the folders left.
+    void theFolderListAddsAndRemovesFolders() {
+        test::TempFolder other;
+        const test::FakeSystemctl systemctl(true);
+        UseSystemctl(systemctl);
+        const auto dialog = Open(library_.Path());
+        QVERIFY(dialog);
+        FolderListEdit* folders = Folders(*dialog);
+        const QString otherFolder = QString::fromStdString(other.Path().string());
+        folders->SetFolderPicker([&](QWidget*, const QString&, const QString&) { return otherFolder; });
+        QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
+        QTest::mouseClick(folders->AddButton(), Qt::LeftButton);
+        QCOMPARE(folders->Folders().size(), 2);
+        QListWidget* list = folders->List();
+        QVERIFY(!folders->RemoveButton()->isEnabled());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(folders->RemoveButton(), Qt::LeftButton);
+        QCOMPARE(folders->Folders(), QStringList{otherFolder});
+        ClickOk(*dialog);
+        QCOMPARE(ReadInstalledSchedule(UserUnitFolder()).units.schedule.folders,
+                 std::vector<std::filesystem::path>{other.Path()});
+
+        // With every folder removed the dialog stays open and says what is missing.
+        const auto again = Open(library_.Path());
+        QListWidget* shown = Folders(*again)->List();
+        QCOMPARE(shown->count(), 1);
+        QTest::mouseClick(shown->viewport(), Qt::LeftButton, {},
+                          shown->visualItemRect(shown->item(0)).center());
+        QTest::mouseClick(Folders(*again)->RemoveButton(), Qt::LeftButton);
+        ClickOk(*again);
+        QVERIFY(again->isVisible());
+        QVERIFY(Note(*again)->text().startsWith(u"Add a library folder"_s));
+        QCOMPARE(ReadInstalledSchedule(UserUnitFolder()).units.schedule.folders,
+                 std::vector<std::filesystem::path>{other.Path()});
     }
 
     void untickingTheBoxTurnsTheUpdateOff() {

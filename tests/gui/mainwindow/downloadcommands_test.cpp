@@ -73,11 +73,12 @@ private Q_SLOTS:
         QVERIFY(!download->isEnabled());
         QVERIFY(report->isEnabled());
         const QList<QAction*> buttons = frame.findChild<QToolBar*>(u"toolBar"_s)->actions();
-        QVERIFY(buttons.size() >= 3);
-        QCOMPARE(buttons[buttons.size() - 1], download);
-        QCOMPARE(buttons[buttons.size() - 2], report);
-        QVERIFY(buttons[buttons.size() - 3]->isSeparator());
-        QCOMPARE(buttons[buttons.size() - 4], frame.Action(MainWindow::Command::Delete));
+        QVERIFY(buttons.size() >= 5);
+        QCOMPARE(buttons[buttons.size() - 1], frame.Action(MainWindow::Command::UpdateLibrary));
+        QCOMPARE(buttons[buttons.size() - 2], download);
+        QCOMPARE(buttons[buttons.size() - 3], report);
+        QVERIFY(buttons[buttons.size() - 4]->isSeparator());
+        QCOMPARE(buttons[buttons.size() - 5], frame.Action(MainWindow::Command::Delete));
     }
 
     // Tools > Download over two selected rows: the dialog shows " MSFT IBM", Get quotes downloads

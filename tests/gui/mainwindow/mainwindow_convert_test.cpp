@@ -73,7 +73,7 @@ class MainWindowConvertTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Tools: Convert to ASCII, then Convert to Metastock, right before Web data; both follow the
-    // list rule.
+    // list rule, and act on the security shown in its records.
     void ToolsMenuOffersBothConversionsByTheListRule() {
         Fixture fixture;
         MainWindow& frame = *fixture.frame;
@@ -100,10 +100,11 @@ private Q_SLOTS:
         fixture.Select({1});
         QVERIFY(ascii->isEnabled());
         QVERIFY(metastock->isEnabled());
+        // The security shown converts as its selected row does.
         frame.List().ShowSecurityData();
         QVERIFY(frame.List().IsDataDisplayMode());
-        QVERIFY(!ascii->isEnabled());
-        QVERIFY(!metastock->isEnabled());
+        QVERIFY(ascii->isEnabled());
+        QVERIFY(metastock->isEnabled());
     }
 
     // A first start has no stored option; its first conversion writes the default columns.

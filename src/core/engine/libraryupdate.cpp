@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every folder runs the engine on its own (its own lock, its own periodicity); the update then
+// replaces the report the last of those runs left with one report of all of them.
+#include "core/engine/libraryupdate.h"
+
+#include "core/datafile/securityrow.h"
+#include "core/engine/runreport.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::array<Periodicity, 3> kPeriodicities = {Periodicity::Daily, Periodicity::Weekly,
+                                                       Periodicity::Monthly};
+
+// The folder and those below it, in name order, the folder first.
+std::vector<std::filesystem::path> FoldersBelow(const std::filesystem::path& root,
+                                                const std::function<bool()>& stopped) {
+    std::vector<std::filesystem::path> folders{root};
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator it(
+        root, std::filesystem::directory_options::skip_permission_denied, error);
+    for (const std::filesystem::recursive_directory_iterator end; !error && it != end && !stopped();
+         it.increment(error)) {
+        if (!it->is_directory(error))
+            continue;
+        // Links to folders, and hidden folders as the folder tree hides them, are not the library's.
+        if (it->is_symlink(error) || it->path().filename().string().starts_with('.'))
+            it.disable_recursion_pending();
+        else
+            folders.push_back(it->path());
+    }
+    std::sort(folders.begin() + 1, folders.end());
+    return folders;
+}
+
+std::string PlaceOf(const std::filesystem::path& folder, const std::filesystem::path& root) {
+    const std::filesystem::path relative = folder.lexically_relative(root);
+    if (relative.empty() || relative == ".")
+        return {};
+    return relative.generic_string() + "/";
+}
+
+// The symbols of one folder by the periodicity their records tell.
+std::map<Periodicity, SymbolList> SymbolsByPeriodicity(const std::filesystem::path& folder,
+                                                       const std::function<bool()>& stopped) {
+    std::vector<std::string> names = ListSecurityFileNames(folder);
+    std::sort(names.begin(), names.end());
+    std::map<Periodicity, SymbolList> symbols;
+    for (const std::string& name : names) {
+        if (stopped())
+            break;
+        const auto row = ReadSecurityRow(folder / name);
+        if (!row)
+            continue;
+        // A file whose records cannot tell (none yet, or too few) is taken as daily.
+        symbols[row->periodicity.value_or(Periodicity::Daily)].push_back(row->symbol);
+    }
+    return symbols;
+}
+
+} // namespace
+
+std::vector<UpdateBatch> PlanLibraryUpdate(const std::filesystem::path& root,
+                                           const std::function<bool()>& stopped) {
+    const std::function<bool()> stop = stopped ? stopped : [] { return false; };
+    std::vector<UpdateBatch> batches;
+    for (const std::filesystem::path& folder : FoldersBelow(root, stop)) {
+        if (stop())
+            break;
+        auto symbols = SymbolsByPeriodicity(folder, stop);
+        for (const Periodicity periodicity : kPeriodicities) {
+            auto found = symbols.find(periodicity);
+            if (found != symbols.end())
+                batches.push_back({folder, PlaceOf(folder, root), periodicity, std::move(found->second)});
+        }
+    }
+    return batches;
+}
+
+std::vector<UpdateBatch> PlanSecurityUpdate(const std::filesystem::path& file) {
+    const auto row = ReadSecurityRow(file);
+    if (!row)
+        return {};
+    return {{file.parent_path(), {}, row->periodicity.value_or(Periodicity::Daily), {row->symbol}}};
+}
+
+int SymbolCount(const std::vector<UpdateBatch>& batches) {
+    int count = 0;
+    for (const UpdateBatch& batch : batches)
+        count += static_cast<int>(batch.symbols.size());
+    return count;
+}
+
+RunResult UpdateLibrary(const std::vector<UpdateBatch>& batches,
+                        const std::function<RunResult(const UpdateBatch&)>& runBatch,
+                        const std::filesystem::path& programFolder) {
+    RunResult update;
+    std::vector<std::string> unreached;
+    for (const UpdateBatch& batch : batches) {
+        if (update.end != RunEnd::Finished) {
+            for (const std::string& symbol : batch.symbols)
+                unreached.push_back(batch.place + symbol);
+            continue;
+        }
+        RunResult run = runBatch(batch);
+        // Another run holding one folder keeps the update from that folder alone.
+        if (run.end == RunEnd::NotStarted) {
+            for (const std::string& symbol : batch.symbols)
+                unreached.push_back(batch.place + symbol);
+            update.error = run.error;
+            continue;
+        }
+        std::set<std::string> asked;
+        for (SymbolOutcome& outcome : run.symbols) {
+            asked.insert(outcome.symbol);
+            outcome.symbol = batch.place + outcome.symbol;
+            update.symbols.push_back(std::move(outcome));
+        }
+        for (const std::string& symbol : batch.symbols) {
+            if (!asked.contains(symbol))
+                unreached.push_back(batch.place + symbol);
+        }
+        update.end = run.end;
+        if (!run.error.empty())
+            update.error = run.error;
+    }
+    RunReport report;
+    if (!report.Create(programFolder)) {
+        update.error = report.Error();
+        return update;
+    }
+    for (const SymbolOutcome& outcome : update.symbols)
+        report.Write(outcome);
+    for (const std::string& symbol : unreached)
+        report.WriteUnreached(symbol);
+    if (!report.Publish()) {
+        update.error = report.Error();
+        if (update.end == RunEnd::Finished)
+            update.end = RunEnd::Failed;
+    }
+    return update;
+}
+
+} // namespace tessaly
