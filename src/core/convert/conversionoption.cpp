@@ -12,8 +12,10 @@ constexpr std::string_view kSettingsSection = "Settings";
 constexpr std::string_view kPresetCount = "PresetOptions";
 constexpr std::string_view kPresetName = "Name";
 
+// The year-month-day token is the one the default header line has always carried, so a line built
+// from the default fields is the default line.
 constexpr std::array<std::string_view, kDateFormatCount> kDateTokens = {
-    "<MM/DD/YYYY>", "<DD/MM/YYYY>", "<MM/DD/YY>",   "<DD/MM/YY>", "<YYYYMMDD>",
+    "<MM/DD/YYYY>", "<DD/MM/YYYY>", "<MM/DD/YY>",   "<DD/MM/YY>", "<DTYYYYMMDD>",
     "<YYYYDDMM>",   "<YYYY/MM/DD>", "<YYYY/DD/MM>", "<DD-MMM-YY>"};
 
 std::string PresetSection(int number) {

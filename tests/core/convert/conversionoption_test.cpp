@@ -141,6 +141,13 @@ TEST(ConversionOptionTest, StoredNumbersOfEveryChoice) {
     EXPECT_EQ(FindConversionOptionField("DateFormat")->Get(ConversionOption{}), StoredOptionValue(4));
 }
 
+// A line built from the default fields is the default line, so ticking a field off and on again
+// gives back what the dialog first showed.
+TEST(ConversionOptionTest, DefaultFieldsBuildTheDefaultHeaderLine) {
+    const ConversionOption defaults;
+    EXPECT_EQ(BuildHeaderLine(defaults, defaults.dateFormat), defaults.headersLine);
+}
+
 struct HeaderCase {
     const char* name;
     const char* flags; // letters of the columns that are on: S P D O H L C V I
@@ -173,11 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"OnlyInterest", "I", DateFormat::YearMonthDay, Separator::Comma, "<OPENINT>"},
         HeaderCase{"OnlySymbol", "S", DateFormat::YearMonthDay, Separator::Comma, "<TICKER>"},
         HeaderCase{"Example", "SDCV", DateFormat::YearMonthDay, Separator::Comma,
-                   "<TICKER>,<YYYYMMDD>,<CLOSE>,<VOL>"},
+                   "<TICKER>,<DTYYYYMMDD>,<CLOSE>,<VOL>"},
         HeaderCase{"TabSeparatorStillCommas", "SDCV", DateFormat::YearMonthDay, Separator::Tab,
-                   "<TICKER>,<YYYYMMDD>,<CLOSE>,<VOL>"},
+                   "<TICKER>,<DTYYYYMMDD>,<CLOSE>,<VOL>"},
         HeaderCase{"TickingClose", "DOHLCV", DateFormat::YearMonthDay, Separator::Space,
-                   "<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"},
+                   "<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"},
         HeaderCase{"Everything", "SPDOHLCVI", DateFormat::DayMonthNameShortYear, Separator::Slash,
                    "<TICKER>,<PER>,<DD-MMM-YY>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>"},
         HeaderCase{"NoDateButton", "DC", std::nullopt, Separator::Comma, "<DATE>,<CLOSE>"},

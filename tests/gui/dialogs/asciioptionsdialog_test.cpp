@@ -56,23 +56,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("header");
         QTest::addColumn<bool>("headerBoxEnabled");
         QTest::newRow("ticking Close")
-            << QStringList{u"Close"_s} << u"<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s << true;
+            << QStringList{u"Close"_s} << u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s << true;
         QTest::newRow("unticking Open")
-            << QStringList{u"Open"_s} << u"<YYYYMMDD>,<HIGH>,<LOW>,<VOL>"_s << true;
+            << QStringList{u"Open"_s} << u"<DTYYYYMMDD>,<HIGH>,<LOW>,<VOL>"_s << true;
         QTest::newRow("date layout") << QStringList{u"DateFormat8"_s}
                                      << u"<DD-MMM-YY>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s << true;
         QTest::newRow("every other column")
             << QStringList{u"Symbol"_s, u"Periodicity"_s, u"Interest"_s}
-            << u"<TICKER>,<PER>,<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>,<OPENINT>"_s << true;
+            << u"<TICKER>,<PER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>,<OPENINT>"_s << true;
         QTest::newRow("separator keeps the typed line")
             << QStringList{u"Separator3"_s} << u"typed by hand"_s << true;
         QTest::newRow("tab separator, then a field: still commas")
-            << QStringList{u"Separator3"_s, u"Close"_s} << u"<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s
+            << QStringList{u"Separator3"_s, u"Close"_s} << u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s
             << true;
-        QTest::newRow("headers off") << QStringList{u"Headers"_s} << u"<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s
-                                     << false;
+        QTest::newRow("headers off") << QStringList{u"Headers"_s}
+                                     << u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s << false;
         QTest::newRow("single file") << QStringList{u"Single"_s}
-                                     << u"<TICKER>,<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s << true;
+                                     << u"<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s << true;
     }
     void HeaderLineRebuild() {
         QFETCH(QStringList, clicks);
@@ -88,6 +88,21 @@ private Q_SLOTS:
         QCOMPARE(Child<QLineEdit>(dialog, u"HeadersLine"_s)->isEnabled(), headerBoxEnabled);
     }
 
+    // A field clicked off and on again brings back the line the dialog opened with.
+    void FieldOffAndOnGivesBackTheDefaultLine() {
+        MemoryProfile profile;
+        ScriptedMessageBoxes messages;
+        const ConversionOption defaults;
+        AsciiOptionsDialog dialog(defaults, profile, messages, *help_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QAbstractButton* volume = Child(dialog, u"Volume"_s);
+        QTest::mouseClick(volume, Qt::LeftButton, {}, volume->rect().center());
+        QCOMPARE(HeaderText(dialog), u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>"_s);
+        QTest::mouseClick(volume, Qt::LeftButton, {}, volume->rect().center());
+        QCOMPARE(HeaderText(dialog), QString::fromStdString(defaults.headersLine));
+    }
+
     void TypedHeaderIsLostOnATickAndKeptWhenTypedLast() {
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
@@ -95,7 +110,7 @@ private Q_SLOTS:
         QLineEdit* header = Child<QLineEdit>(dialog, u"HeadersLine"_s);
         header->setText(u"Date;Close"_s);
         Child(dialog, u"Close"_s)->click();
-        QCOMPARE(header->text(), u"<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s);
+        QCOMPARE(header->text(), u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s);
         header->setText(u"Date;Close"_s);
         Child(dialog, u"Accept"_s)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
