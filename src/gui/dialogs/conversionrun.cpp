@@ -54,7 +54,7 @@ bool ConversionRun::Start(std::unique_ptr<Conversion> conversion, SymbolList sym
         [this, progress, target](const ConversionReport& report) {
             delete progress;
             ShowSummary(report, target);
-            Q_EMIT Finished();
+            Q_EMIT Finished(report.converted > 0);
         });
 }
 

@@ -31,8 +31,9 @@ public:
     bool IsRunning() const { return task_.IsRunning(); }
 
 Q_SIGNALS:
-    // The run has ended and its summary was closed.
-    void Finished();
+    // The run has ended and its summary was closed; `wroteAny` when at least one security was
+    // written.
+    void Finished(bool wroteAny);
 
 private:
     void ShowSummary(const ConversionReport& report, const std::filesystem::path& target);

@@ -56,10 +56,12 @@ QString ConversionSummaryDialog::Headline(const ConversionReport& report,
                                           const std::filesystem::path& target) {
     const QString folder = QString::fromStdString(target.string());
     const auto count = static_cast<qulonglong>(report.converted);
-    QString converted = count == 1 ? tr("1 security converted into %1.").arg(folder)
-                                   : tr("%L1 securities converted into %2.").arg(count).arg(folder);
+    QString converted = count == 1 ? tr("1 file written to %1.").arg(folder)
+                                   : tr("%L1 files written to %2.").arg(count).arg(folder);
     if (report.cancelled)
         converted = tr("Cancelled. %1 The securities after them were not converted.").arg(converted);
+    else if (count == 0)
+        converted = tr("Nothing was written to %1.").arg(folder);
     return converted;
 }
 

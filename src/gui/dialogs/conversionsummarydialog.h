@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace tessaly {
 
-// What a conversion did, once it has ended: how many securities went into which folder (or that it
+// What a conversion did, once it has ended: how many files were written into which folder (or that it
 // was cancelled), then every symbol skipped with the reason and every note; "Open Folder" shows
 // the output folder in the file manager.
 class ConversionSummaryDialog final : public QDialog {
@@ -22,7 +22,7 @@ public:
     ConversionSummaryDialog(const ConversionReport& report, const std::filesystem::path& target,
                             QWidget* parent = nullptr);
 
-    // The first line: "3 securities converted into /data/out."
+    // The first line: "1,000 files written to /data/out."
     static QString Headline(const ConversionReport& report, const std::filesystem::path& target);
 
     QString HeadlineText() const;

@@ -314,7 +314,7 @@ void MainWindow::ConvertToAscii() {
 
 void MainWindow::ConvertToMetastock() {
     MetaStockConversionDialog dialog(QString::fromStdString(list_->SelectedSymbolsText()), list_->Folder(),
-                                     messages_, this);
+                                     profile_, messages_, this);
     dialog.exec();
 }
 

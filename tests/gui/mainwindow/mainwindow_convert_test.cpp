@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -169,8 +170,7 @@ private Q_SLOTS:
         QCOMPARE(items.value(at + 2), u"&Web data"_s);
     }
 
-    // The dialogs open with the selected symbols in list order, each after a blank, and the
-    // current folder.
+    // The dialogs open with the selected symbols in list order, each after a blank.
     void ConversionDialogsOpenWithTheSelection() {
         Fixture fixture;
         MainWindow& frame = *fixture.frame;
@@ -178,7 +178,9 @@ private Q_SLOTS:
         QTRY_COMPARE(frame.List().Model().rowCount(), 3);
         fixture.SortBySymbol();
         fixture.Select({2, 0});
-        const QString folder = QString::fromStdString(frame.List().Folder().string());
+        // Outputs go outside the library, to folders of their own under the documents.
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/Tessaly"_s;
         QString symbols;
         QString output;
         bool opened = false;
@@ -192,7 +194,7 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::ConvertToAscii)->trigger();
         QVERIFY(opened);
         QCOMPARE(symbols, u" AAA CCC"_s);
-        QCOMPARE(output, folder);
+        QCOMPARE(output, documents + u"/ASCII"_s);
 
         opened = false;
         WhenModalOpens<MetaStockConversionDialog>(
@@ -205,7 +207,7 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::ConvertToMetastock)->trigger();
         QVERIFY(opened);
         QCOMPARE(symbols, u" AAA CCC"_s);
-        QCOMPARE(output, folder);
+        QCOMPARE(output, documents + u"/MetaStock"_s);
     }
 
     // The option is read at start, replaced by an accepted Conversion Options dialog and written
