@@ -95,7 +95,7 @@ void MetaStockConversionDialog::OnRunFinished(bool wroteAny) {
 }
 
 void MetaStockConversionDialog::ShowFolder() {
-    MetaStockFolderDialog dialog(messages_, this);
+    MetaStockFolderDialog dialog(messages_, profile_, this);
     dialog.OpenFolder(OutputFolderFromText(output_->text(), dataFolder_));
     dialog.exec();
 }

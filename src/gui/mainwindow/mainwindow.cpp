@@ -333,7 +333,7 @@ void MainWindow::CheckLibrary() {
 }
 
 void MainWindow::OpenMetaStockFolder() {
-    MetaStockFolderDialog dialog(messages_, this);
+    MetaStockFolderDialog dialog(messages_, profile_, this);
     dialog.exec();
 }
 

@@ -145,6 +145,10 @@ private Q_SLOTS:
 
         QCOMPARE(Output(*MakeDialog(kind, profile, messages)).text(), Text(out.Path()));
         QCOMPARE(Output(*MakeDialog(other, profile, messages)).text(), DocumentsFolder(other));
+        // The MetaStock Folder dialog opens on the folder just converted into.
+        MetaStockFolderDialog folder(messages, profile);
+        const QString expected = kind == u"MetaStock"_s ? Text(out.Path()) : QString();
+        QCOMPARE(folder.findChild<QLineEdit*>(u"Folder"_s)->text(), expected);
         QVERIFY(messages.asked.empty());
     }
 
