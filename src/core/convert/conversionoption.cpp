@@ -206,4 +206,31 @@ std::optional<ConversionOption> LoadPresetOption(const Profile& profile, std::st
     return std::nullopt;
 }
 
+std::optional<ConversionOption> LoadPresetOptionNumber(const Profile& profile, int number) {
+    if (number < 1 || number > PresetCount(profile))
+        return std::nullopt;
+    return ReadOption(profile, PresetSection(number));
+}
+
+bool RenamePresetOption(Profile& profile, int number, std::string_view name) {
+    if (number < 1 || number > PresetCount(profile))
+        return false;
+    return profile.WriteString(PresetSection(number), kPresetName, name);
+}
+
+bool DeletePresetOption(Profile& profile, int number) {
+    const int count = PresetCount(profile);
+    if (number < 1 || number > count)
+        return false;
+    bool ok = true;
+    for (int later = number + 1; later <= count; ++later) {
+        const std::string from = PresetSection(later);
+        const std::string to = PresetSection(later - 1);
+        ok = profile.WriteString(to, kPresetName, profile.GetString(from, kPresetName, "")) && ok;
+        ok = WriteOption(profile, to, ReadOption(profile, from)) && ok;
+    }
+    // The last section stays behind unlisted; the next save writes over every value of it.
+    return profile.WriteInt(kSettingsSection, kPresetCount, count - 1) && ok;
+}
+
 } // namespace tessaly

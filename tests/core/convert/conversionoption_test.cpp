@@ -228,6 +228,39 @@ TEST(PresetOptionTest, SavingAddsASectionAndLoadingFindsTheFirstOfAName) {
     EXPECT_EQ(LoadPresetOption(profile, "myoption"), std::nullopt); // names match exactly
 }
 
+// Renaming changes only the name; deleting moves the later presets down a place, and a save after
+// it takes the freed last place whole.
+TEST(PresetOptionTest, RenameAndDeleteWorkByNumber) {
+    MemoryProfile profile;
+    ConversionOption spaces;
+    spaces.separator = Separator::Space;
+    ASSERT_TRUE(SavePresetOption(profile, "First", Unusual()));
+    ASSERT_TRUE(SavePresetOption(profile, "Second", ConversionOption{}));
+    ASSERT_TRUE(SavePresetOption(profile, "Third", spaces));
+
+    ASSERT_TRUE(RenamePresetOption(profile, 2, "Daily"));
+    EXPECT_EQ(EnumPresetOptions(profile), (std::vector<std::string>{"First", "Daily", "Third"}));
+    EXPECT_EQ(LoadPresetOption(profile, "Daily"), ConversionOption{});
+
+    ASSERT_TRUE(DeletePresetOption(profile, 1));
+    EXPECT_EQ(profile.GetInt("Settings", "PresetOptions", 0), 2);
+    EXPECT_EQ(EnumPresetOptions(profile), (std::vector<std::string>{"Daily", "Third"}));
+    EXPECT_EQ(LoadPresetOptionNumber(profile, 1), ConversionOption{});
+    EXPECT_EQ(LoadPresetOptionNumber(profile, 2), spaces);
+    EXPECT_EQ(LoadPresetOption(profile, "First"), std::nullopt);
+
+    ASSERT_TRUE(SavePresetOption(profile, "Fourth", Unusual()));
+    EXPECT_EQ(EnumPresetOptions(profile), (std::vector<std::string>{"Daily", "Third", "Fourth"}));
+    EXPECT_EQ(LoadPresetOptionNumber(profile, 3), Unusual());
+
+    for (const int none : {0, 4, -1}) {
+        EXPECT_FALSE(RenamePresetOption(profile, none, "x"));
+        EXPECT_FALSE(DeletePresetOption(profile, none));
+        EXPECT_EQ(LoadPresetOptionNumber(profile, none), std::nullopt);
+    }
+    EXPECT_EQ(EnumPresetOptions(profile).size(), std::size_t(3));
+}
+
 TEST(PresetOptionTest, HandEditedPresetsReadMissingValuesAsZeroOrEmpty) {
     MemoryProfile profile;
     profile.WriteInt("Settings", "PresetOptions", 3);
