@@ -282,7 +282,7 @@ private Q_SLOTS:
         WhenModalOpens<AsciiOptionsDialog>(
             [](AsciiOptionsDialog& options) {
                 Button(options, u"Separator3"_s)->click();
-                Button(options, u"Accept"_s)->click();
+                Button(options, u"OK"_s)->click();
             },
             &opened);
         Button(dialog, u"Options"_s)->click();

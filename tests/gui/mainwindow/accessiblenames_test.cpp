@@ -7,7 +7,6 @@
 #include "gui/dialogs/conversionsummarydialog.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
-#include "gui/dialogs/loadoptiondialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/newfolderdialog.h"
@@ -182,11 +181,6 @@ const std::map<QString, Opener>& Windows() {
              MemoryProfile profile;
              return UnnamedControls(
                  AsciiOptionsDialog({}, profile, l.messages, l.frame->Help(), l.frame.get()));
-         }},
-        {u"Load option"_s,
-         [](Library& l) {
-             MemoryProfile profile;
-             return UnnamedControls(LoadOptionDialog(profile, l.frame.get()));
          }},
         {u"Save option"_s,
          [](Library& l) {

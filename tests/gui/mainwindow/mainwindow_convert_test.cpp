@@ -229,7 +229,7 @@ private Q_SLOTS:
                     [](AsciiOptionsDialog& options) {
                         options.findChild<QPushButton*>(u"Default"_s)->click();
                         options.findChild<QAbstractButton*>(u"Separator3"_s)->click();
-                        options.findChild<QPushButton*>(u"Accept"_s)->click();
+                        options.findChild<QPushButton*>(u"OK"_s)->click();
                     },
                     &optionsOpened);
                 dialog.findChild<QPushButton*>(u"Options"_s)->click();
