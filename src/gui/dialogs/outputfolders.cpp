@@ -37,7 +37,7 @@ void ShowProblem(MessageBoxes& messages, const std::string& text) {
 
 std::filesystem::path OutputFolderFor(const Profile& profile, ConversionKind kind,
                                       const std::filesystem::path& dataFolder) {
-    const std::filesystem::path stored = profile.GetString(kConversionsSection, KeyOf(kind), "");
+    std::filesystem::path stored = profile.GetString(kConversionsSection, KeyOf(kind), "");
     if (stored.empty() || !stored.is_absolute() || SameFolder(stored, dataFolder))
         return DefaultOutputFolder(kind);
     return stored;
