@@ -83,7 +83,8 @@ void AsciiConversionDialog::Convert() {
     if (!PrepareOutputFolder(target_, typed.isEmpty(), messages_))
         return;
     run_.Start(std::make_unique<AsciiConversion>(dataFolder_, option_),
-               SplitSymbolList(symbols_->text().toStdString()), target_);
+               SplitSymbolList(symbols_->text().toStdString()), target_,
+               option_.singleFile ? OutputShape::OneFile : OutputShape::FilePerSecurity);
 }
 
 void AsciiConversionDialog::OnRunFinished(bool wroteAny) {

@@ -220,6 +220,9 @@ private Q_SLOTS:
         const QString headline = ConversionSummaryDialog::Headline(report, "/data/out");
         QLocale::setDefault(saved);
         QCOMPARE(headline, u"1,000 files written to /data/out."_s);
+        report.converted = 3;
+        QCOMPARE(ConversionSummaryDialog::Headline(report, "/data/out", OutputShape::OneFile),
+                 u"3 securities written to /data/out."_s);
     }
 
     // Browse asks with its own title; a picked folder replaces the box, cancelling keeps it.

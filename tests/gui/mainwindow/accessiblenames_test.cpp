@@ -204,7 +204,8 @@ const std::map<QString, Opener>& Windows() {
              ConversionReport report;
              report.converted = 1;
              report.skipped = {{"NONE", "no data file"}};
-             return UnnamedControls(ConversionSummaryDialog(report, l.data.Path(), l.frame.get()));
+             return UnnamedControls(
+                 ConversionSummaryDialog(report, l.data.Path(), OutputShape::FilePerSecurity, l.frame.get()));
          }},
     };
     return windows;
