@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +220,8 @@ private Q_SLOTS:
         QCOMPARE(Column(MetaStockFolderModel::Symbol), (QStringList{u"AAA"_s, u"BBB"_s, u"CCC"_s}));
         QCOMPARE(Child<QDateEdit>(*dialog_, u"From"_s)->date(), QDate(2005, 3, 1));
         QCOMPARE(Child<QDateEdit>(*dialog_, u"To"_s)->date(), QDate(2005, 3, 5));
+        QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
+        dialog_->grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/metastock-folder.png"));
     }
 
     // Each button is on only when it can act on what is open, selected and typed.
