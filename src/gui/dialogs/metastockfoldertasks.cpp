@@ -150,7 +150,7 @@ MetaStockFolderResult CheckMetaStockFolderTask(const std::filesystem::path& fold
         for (const MetaStockProblem& problem : library.CheckFolder())
             result.report.push_back(problem.text);
         if (result.report.empty())
-            result.report.push_back("no problems found in " + folder.string());
+            result.report.push_back("No problems found in " + folder.string());
     });
 }
 
@@ -162,12 +162,12 @@ MetaStockFolderResult RepairMetaStockFolderTask(const std::filesystem::path& fol
         result.errors.insert(result.errors.begin(), *failure);
         return result;
     }
-    result.report.push_back("repaired " + folder.string() + "; the old folder is kept as " +
+    result.report.push_back("Repaired " + folder.string() + "; the old folder is kept as " +
                             repair.backup.string());
     for (const std::string& dropped : repair.dropped)
-        result.report.push_back("not carried over: " + dropped);
+        result.report.push_back("Not carried over: " + dropped);
     for (const std::string& recovered : repair.recovered)
-        result.report.push_back("listed again without its symbol: " + recovered);
+        result.report.push_back("Listed again without its symbol: " + recovered);
     return result;
 }
 

@@ -246,7 +246,7 @@ private Q_SLOTS:
     void CheckFindsAMissingDataFileAndRepairRebuilds() {
         QVERIFY(OpenByTyping());
         QVERIFY(ClickAndWait(u"Check"_s));
-        QCOMPARE(messages_->asked, std::vector<std::string>{"no problems found in " + folder_.string()});
+        QCOMPARE(messages_->asked, std::vector<std::string>{"No problems found in " + folder_.string()});
 
         std::filesystem::remove(folder_ / "F2.DAT");
         messages_->asked.clear();
@@ -265,9 +265,9 @@ private Q_SLOTS:
         QVERIFY(ClickAndWait(u"Repair"_s));
         QCOMPARE(messages_->asked.size(), std::size_t(2));
         const std::string& report = messages_->asked[1];
-        QVERIFY2(report.starts_with("repaired " + folder_.string() + "; the old folder is kept as "),
+        QVERIFY2(report.starts_with("Repaired " + folder_.string() + "; the old folder is kept as "),
                  report.c_str());
-        QVERIFY2(report.find("not carried over: AAA: F2.DAT missing or unreadable") != std::string::npos,
+        QVERIFY2(report.find("Not carried over: AAA: F2.DAT missing or unreadable") != std::string::npos,
                  report.c_str());
         QCOMPARE(Column(MetaStockFolderModel::Symbol), (QStringList{u"BBB"_s, u"CCC"_s}));
         QCOMPARE(Stored(folder_), (std::map<std::string, std::size_t>{{"BBB", 5}, {"CCC", 2}}));
