@@ -151,7 +151,8 @@ TEST_F(CliConvertTest, ConvertsWithANamedPreset) {
     }
     const CliRun run = Run("convert-ascii" + Where() + "--preset Closes AAA", true);
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(test::ReadFile(out / "AAA.txt"), "<YYYYMMDD>,<CLOSE>\r\n20050303,92.41\r\n20050304,93.80\r\n");
+    EXPECT_EQ(test::ReadFile(out / "AAA.txt"),
+              "<DTYYYYMMDD>,<CLOSE>\r\n20050303,92.41\r\n20050304,93.80\r\n");
 
     const CliRun unknown = Run("convert-ascii" + Where() + "--preset closes AAA", true);
     EXPECT_EQ(unknown.status, 1);

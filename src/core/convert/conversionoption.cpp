@@ -12,8 +12,10 @@ constexpr std::string_view kSettingsSection = "Settings";
 constexpr std::string_view kPresetCount = "PresetOptions";
 constexpr std::string_view kPresetName = "Name";
 
+// The year-month-day token is the one the default header line has always carried, so a line built
+// from the default fields is the default line.
 constexpr std::array<std::string_view, kDateFormatCount> kDateTokens = {
-    "<MM/DD/YYYY>", "<DD/MM/YYYY>", "<MM/DD/YY>",   "<DD/MM/YY>", "<YYYYMMDD>",
+    "<MM/DD/YYYY>", "<DD/MM/YYYY>", "<MM/DD/YY>",   "<DD/MM/YY>", "<DTYYYYMMDD>",
     "<YYYYDDMM>",   "<YYYY/MM/DD>", "<YYYY/DD/MM>", "<DD-MMM-YY>"};
 
 std::string PresetSection(int number) {
@@ -202,6 +204,33 @@ std::optional<ConversionOption> LoadPresetOption(const Profile& profile, std::st
             return ReadOption(profile, section);
     }
     return std::nullopt;
+}
+
+std::optional<ConversionOption> LoadPresetOptionNumber(const Profile& profile, int number) {
+    if (number < 1 || number > PresetCount(profile))
+        return std::nullopt;
+    return ReadOption(profile, PresetSection(number));
+}
+
+bool RenamePresetOption(Profile& profile, int number, std::string_view name) {
+    if (number < 1 || number > PresetCount(profile))
+        return false;
+    return profile.WriteString(PresetSection(number), kPresetName, name);
+}
+
+bool DeletePresetOption(Profile& profile, int number) {
+    const int count = PresetCount(profile);
+    if (number < 1 || number > count)
+        return false;
+    bool ok = true;
+    for (int later = number + 1; later <= count; ++later) {
+        const std::string from = PresetSection(later);
+        const std::string to = PresetSection(later - 1);
+        ok = profile.WriteString(to, kPresetName, profile.GetString(from, kPresetName, "")) && ok;
+        ok = WriteOption(profile, to, ReadOption(profile, from)) && ok;
+    }
+    // The last section stays behind unlisted; the next save writes over every value of it.
+    return profile.WriteInt(kSettingsSection, kPresetCount, count - 1) && ok;
 }
 
 } // namespace tessaly

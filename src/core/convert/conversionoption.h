@@ -99,8 +99,9 @@ bool HasStoredCurrentOption(const Profile& profile);
 // Writes all sixteen values; reports whether every write succeeded.
 bool SaveCurrentOption(Profile& profile, const ConversionOption& option);
 
-// The presets live in sections "Option1", "Option2", ... counted by "Settings"/"PresetOptions".
-// Presets are never deleted or renumbered; names are not checked for duplicates.
+// The presets live in sections "Option1", "Option2", ... counted by "Settings"/"PresetOptions"; a
+// preset's number is its place in that row, from 1. Deleting one moves the presets after it down a
+// place; names are not checked for duplicates.
 inline constexpr int kMaxPresetOptions = 10000;
 
 // Stores the option as a new preset; false when nothing could be stored (the store refused, or the
@@ -110,5 +111,12 @@ bool SavePresetOption(Profile& profile, std::string_view name, const ConversionO
 std::vector<std::string> EnumPresetOptions(const Profile& profile);
 // The first preset whose name equals `name` exactly; nullopt when there is none.
 std::optional<ConversionOption> LoadPresetOption(const Profile& profile, std::string_view name);
+// The preset of that number; nullopt when there is none.
+std::optional<ConversionOption> LoadPresetOptionNumber(const Profile& profile, int number);
+// Gives the preset of that number a new name; false when there is no such preset or the store refused.
+bool RenamePresetOption(Profile& profile, int number, std::string_view name);
+// Removes the preset of that number: each later one takes the place before it and the count drops
+// by one. False when there is no such preset or the store refused.
+bool DeletePresetOption(Profile& profile, int number);
 
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "core/convert/asciiconverter.h"
 #include "gui/dialogs/asciioptionsdialog.h"
 #include "gui/dialogs/conversiondialogparts.h"
+#include "gui/dialogs/outputfolders.h"
 #include "gui/help/helptopic.h"
 
 #include <QGridLayout>
@@ -24,7 +25,8 @@ AsciiConversionDialog::AsciiConversionDialog(const QString& symbols, const std::
     , help_(help)
     , option_(options.CurrentOption())
     , symbols_(new QLineEdit(symbols))
-    , output_(new QLineEdit(QString::fromStdString(dataFolder.string())))
+    , output_(new QLineEdit(
+          QString::fromStdString(OutputFolderFor(profile, ConversionKind::Ascii, dataFolder).string())))
     , run_(*this, messages, &profile) {
     setWindowTitle(tr("Convert to ASCII"));
     SetHelpTopic(this, QStringLiteral("convertopt.htm"));
@@ -48,7 +50,7 @@ AsciiConversionDialog::AsciiConversionDialog(const QString& symbols, const std::
     connect(optionsButton, &QPushButton::clicked, this, &AsciiConversionDialog::EditOptions);
     connect(convert, &QPushButton::clicked, this, &AsciiConversionDialog::Convert);
     connect(close, &QPushButton::clicked, this, &AsciiConversionDialog::reject);
-    connect(&run_, &ConversionRun::Finished, this, &AsciiConversionDialog::accept);
+    connect(&run_, &ConversionRun::Finished, this, &AsciiConversionDialog::OnRunFinished);
 
     auto* layout = new QGridLayout(this);
     AddSymbolAndOutputRows(*layout, symbolsLabel, symbols_, outputLabel, output_, browse);
@@ -74,9 +76,22 @@ void AsciiConversionDialog::EditOptions() {
 }
 
 void AsciiConversionDialog::Convert() {
+    if (run_.IsRunning())
+        return;
+    const QString typed = output_->text().trimmed();
+    target_ = OutputFolderFromText(typed, dataFolder_);
+    if (!PrepareOutputFolder(target_, typed.isEmpty(), messages_))
+        return;
     run_.Start(std::make_unique<AsciiConversion>(dataFolder_, option_),
-               SplitSymbolList(symbols_->text().toStdString()),
-               OutputFolderFromText(output_->text(), dataFolder_));
+               SplitSymbolList(symbols_->text().toStdString()), target_,
+               option_.singleFile ? OutputShape::OneFile : OutputShape::FilePerSecurity);
+}
+
+void AsciiConversionDialog::OnRunFinished(bool wroteAny) {
+    if (!wroteAny)
+        return;
+    RememberOutputFolder(profile_, ConversionKind::Ascii, target_);
+    accept();
 }
 
 } // namespace tessaly

@@ -17,13 +17,15 @@ class QLineEdit;
 namespace tessaly {
 
 // "Convert to ASCII": which securities (a symbol list text), which folder the text files go to, and
-// the layout (Options, on a copy of the program's current option). Convert writes the files beside
-// the window with a progress window that can cancel, sums up what it did and closes.
+// the layout (Options, on a copy of the program's current option). Convert creates a missing output
+// folder after asking, writes the files beside the window with a progress window that can cancel
+// and sums up what it did; when something was written the folder is remembered and the dialog
+// closes, otherwise it stays open with what was typed.
 class AsciiConversionDialog final : public QDialog {
     Q_OBJECT
 public:
     // `symbols` is the symbol list text of the selected securities, `dataFolder` the folder their
-    // data files are in; the output folder starts there too.
+    // data files are in. The output folder starts at the one used last, kept in `profile`.
     AsciiConversionDialog(const QString& symbols, const std::filesystem::path& dataFolder,
                           ConversionOptionHolder& options, Profile& profile, MessageBoxes& messages,
                           const HelpFile& help, QWidget* parent = nullptr);
@@ -40,7 +42,10 @@ public:
     bool IsConverting() const { return run_.IsRunning(); }
 
 private:
+    void OnRunFinished(bool wroteAny);
+
     std::filesystem::path dataFolder_;
+    std::filesystem::path target_;
     ConversionOptionHolder& options_;
     Profile& profile_;
     MessageBoxes& messages_;

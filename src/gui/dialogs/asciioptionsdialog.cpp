@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/asciioptionsdialog.h"
 
-#include "gui/dialogs/loadoptiondialog.h"
-#include "gui/dialogs/saveoptiondialog.h"
+#include "gui/dialogs/presetlistbox.h"
 #include "gui/help/helptopic.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,42 +67,40 @@ AsciiOptionsDialog::AsciiOptionsDialog(const ConversionOption& option, Profile& 
     , headersLine_(new QLineEdit) {
     setWindowTitle(tr("Conversion Options"));
     SetHelpTopic(this, QStringLiteral("convertopt.htm"));
-
-    QGroupBox* fieldsGroup = BuildFieldsGroup();
-    QGroupBox* datesGroup = BuildDateFormatsGroup();
-    QGroupBox* separatorsGroup = BuildSeparatorsGroup();
-    QGroupBox* outputGroup = BuildOutputGroup();
     headers_->setObjectName(QStringLiteral("Headers"));
     headersLine_->setObjectName(QStringLiteral("HeadersLine"));
     headersLine_->setAccessibleName(tr("Header line"));
     connect(headers_, &QCheckBox::clicked, this, &AsciiOptionsDialog::OnHeadersClicked);
-    QVBoxLayout* buttons = BuildButtons();
 
-    auto* right = new QVBoxLayout;
-    right->addWidget(separatorsGroup);
-    right->addWidget(outputGroup);
-    right->addStretch();
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(fieldsGroup);
-    groups->addWidget(datesGroup);
-    groups->addLayout(right);
-
-    auto* left = new QVBoxLayout;
-    left->addLayout(groups);
-    left->addWidget(headers_);
-    left->addWidget(headersLine_);
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
+    auto* presets = new PresetListBox(profile_, messages_, [this] { return ControlValues(); });
+    connect(presets, &PresetListBox::Loaded, this, &AsciiOptionsDialog::ShowPreset);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(BuildForm(), 1);
+    columns->addWidget(presets);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(BuildButtons());
 
     ShowOption(option_);
     ApplyRules();
 }
 
-QGroupBox* AsciiOptionsDialog::BuildFieldsGroup() {
-    auto* fieldsGroup = new QGroupBox(tr("Fields"));
-    auto* fieldsLayout = new QVBoxLayout(fieldsGroup);
+// One row a setting, each named on its left.
+QFormLayout* AsciiOptionsDialog::BuildForm() {
+    auto* form = new QFormLayout;
+    form->addRow(tr("Columns:"), BuildFields());
+    form->addRow(tr("Date format:"), BuildDateFormats());
+    form->addRow(tr("Separator:"), BuildSeparators());
+    form->addRow(tr("Header line:"), headers_);
+    form->addRow(QString(), headersLine_);
+    form->addRow(tr("Output:"), BuildOutput());
+    return form;
+}
+
+QWidget* AsciiOptionsDialog::BuildFields() {
+    auto* fields = new QWidget;
+    auto* grid = new QGridLayout(fields);
+    grid->setContentsMargins(0, 0, 0, 0);
     const std::array<QString, kFieldCount> fieldLabels = {
         tr("Symbol"), tr("Periodicity"), tr("Date"),   tr("Open"),         tr("High"),
         tr("Low"),    tr("Close"),       tr("Volume"), tr("Open Interest")};
@@ -112,80 +110,79 @@ QGroupBox* AsciiOptionsDialog::BuildFieldsGroup() {
         auto* box = new QCheckBox(fieldLabels[static_cast<std::size_t>(i)]);
         box->setObjectName(QString::fromLatin1(fieldNames[static_cast<std::size_t>(i)]));
         connect(box, &QCheckBox::clicked, this, &AsciiOptionsDialog::RebuildHeaderLine);
-        fieldsLayout->addWidget(box);
+        grid->addWidget(box, i / 3, i % 3);
         fields_[static_cast<std::size_t>(i)] = box;
     }
-    fieldsLayout->addStretch();
-    return fieldsGroup;
+    return fields;
 }
 
-QGroupBox* AsciiOptionsDialog::BuildDateFormatsGroup() {
-    auto* datesGroup = new QGroupBox(tr("Date Format"));
-    auto* datesLayout = new QVBoxLayout(datesGroup);
+QWidget* AsciiOptionsDialog::BuildDateFormats() {
+    auto* dates = new QWidget;
+    auto* grid = new QGridLayout(dates);
+    grid->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < kDateFormatCount; ++i) {
         auto* button = new QRadioButton(QString::fromLatin1(kDateFormatLabels[static_cast<std::size_t>(i)]));
         button->setObjectName(QStringLiteral("DateFormat%1").arg(i));
         dateFormats_->addButton(button, i);
-        datesLayout->addWidget(button);
+        grid->addWidget(button, i / 3, i % 3);
     }
-    datesLayout->addStretch();
     connect(dateFormats_, &QButtonGroup::idClicked, this, &AsciiOptionsDialog::RebuildHeaderLine);
-    return datesGroup;
+    return dates;
 }
 
-QGroupBox* AsciiOptionsDialog::BuildSeparatorsGroup() {
-    auto* separatorsGroup = new QGroupBox(tr("Separator"));
-    auto* separatorsLayout = new QVBoxLayout(separatorsGroup);
+QWidget* AsciiOptionsDialog::BuildSeparators() {
+    auto* separators = new QWidget;
+    auto* row = new QHBoxLayout(separators);
+    row->setContentsMargins(0, 0, 0, 0);
     const std::array<QString, kSeparatorCount> separatorLabels = {tr("Space"), tr("Comma"), tr("Slash"),
                                                                   tr("Tab")};
     for (int i = 0; i < kSeparatorCount; ++i) {
         auto* button = new QRadioButton(separatorLabels[static_cast<std::size_t>(i)]);
         button->setObjectName(QStringLiteral("Separator%1").arg(i));
         separators_->addButton(button, i);
-        separatorsLayout->addWidget(button);
+        row->addWidget(button);
     }
-    return separatorsGroup;
+    row->addStretch();
+    return separators;
 }
 
-QGroupBox* AsciiOptionsDialog::BuildOutputGroup() {
-    auto* outputGroup = new QGroupBox(tr("Output File"));
-    auto* outputLayout = new QGridLayout(outputGroup);
+QWidget* AsciiOptionsDialog::BuildOutput() {
+    auto* output = new QWidget;
+    auto* grid = new QGridLayout(output);
+    grid->setContentsMargins(0, 0, 0, 0);
     single_->setObjectName(QStringLiteral("Single"));
     fileName_->setObjectName(QStringLiteral("FileName"));
     extension_->setObjectName(QStringLiteral("Extension"));
-    fileName_->setMinimumWidth(140);
-    extension_->setMinimumWidth(140);
     auto* fileNameLabel = new QLabel(tr("File name:"));
     fileNameLabel->setBuddy(fileName_);
     auto* extensionLabel = new QLabel(tr("File extension:"));
     extensionLabel->setBuddy(extension_);
-    outputLayout->addWidget(single_, 0, 0, 1, 2);
-    outputLayout->addWidget(fileNameLabel, 1, 0);
-    outputLayout->addWidget(fileName_, 1, 1);
-    outputLayout->addWidget(extensionLabel, 2, 0);
-    outputLayout->addWidget(extension_, 2, 1);
+    grid->addWidget(single_, 0, 0, 1, 2);
+    grid->addWidget(fileNameLabel, 1, 0);
+    grid->addWidget(fileName_, 1, 1);
+    grid->addWidget(extensionLabel, 2, 0);
+    grid->addWidget(extension_, 2, 1);
     connect(single_, &QCheckBox::clicked, this, &AsciiOptionsDialog::OnSingleClicked);
-    return outputGroup;
+    return output;
 }
 
-// Load, Save, Default, Accept, Cancel and Help, one above the other.
-QVBoxLayout* AsciiOptionsDialog::BuildButtons() {
-    auto* buttons = new QVBoxLayout;
-    const auto addButton = [this, buttons](const QString& text, const char* name, auto handler) {
-        auto* button = new QPushButton(text);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, handler);
-        buttons->addWidget(button);
+// Restore Defaults and Help on the left, OK and Cancel on the right, as the desktop orders them.
+QDialogButtonBox* AsciiOptionsDialog::BuildButtons() {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Help);
+    const auto name = [buttons](QDialogButtonBox::StandardButton which, const char* objectName) {
+        QPushButton* button = buttons->button(which);
+        button->setObjectName(QString::fromLatin1(objectName));
         return button;
     };
-    addButton(tr("Load"), "Load", &AsciiOptionsDialog::Load);
-    addButton(tr("Save"), "Save", &AsciiOptionsDialog::Save);
-    addButton(tr("Default"), "Default", &AsciiOptionsDialog::SetDefault);
-    addButton(tr("Accept"), "Accept", &AsciiOptionsDialog::accept)->setDefault(true);
-    addButton(tr("Cancel"), "Cancel", &AsciiOptionsDialog::reject);
-    addButton(tr("Help"), "Help", [this] { ShowHelpOf(help_, this); });
-    buttons->addStretch();
+    name(QDialogButtonBox::Ok, "OK")->setDefault(true);
+    name(QDialogButtonBox::Cancel, "Cancel");
+    connect(name(QDialogButtonBox::RestoreDefaults, "Default"), &QPushButton::clicked, this,
+            &AsciiOptionsDialog::SetDefault);
+    connect(name(QDialogButtonBox::Help, "Help"), &QPushButton::clicked, this,
+            [this] { ShowHelpOf(help_, this); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &AsciiOptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &AsciiOptionsDialog::reject);
     return buttons;
 }
 
@@ -267,22 +264,14 @@ void AsciiOptionsDialog::SetDefault() {
     ApplyRules();
 }
 
-void AsciiOptionsDialog::Load() {
-    LoadOptionDialog dialog(profile_, this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Option())
-        return;
+void AsciiOptionsDialog::ShowPreset(const ConversionOption& preset) {
     // The file name is the user's choice for this run, not the preset's.
     QString fileName = fileName_->text();
     if (fileName.isEmpty())
         fileName = QString::fromLatin1(kDefaultFileName);
-    ShowOption(*dialog.Option());
+    ShowOption(preset);
     fileName_->setText(fileName);
     ApplyRules();
-}
-
-void AsciiOptionsDialog::Save() {
-    SaveOptionDialog dialog(profile_, ControlValues(), messages_, this);
-    dialog.exec();
 }
 
 } // namespace tessaly

@@ -13,17 +13,18 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QGroupBox;
+class QDialogButtonBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace tessaly {
 
 // "Conversion Options": edits one ASCII output layout. Clicking a field, a date layout, Include
 // headers or Single output file rebuilds the header line; with the single output file every line
-// carries its symbol, so Symbol is then checked and locked. Accept takes the controls' values into
-// Option(); Cancel leaves it as it came. Load and Save reach the presets in `profile`.
+// carries its symbol, so Symbol is then checked and locked. OK takes the controls' values into
+// Option(); Cancel leaves it as it came. The presets of `profile` are listed beside the settings,
+// to load, save, rename and delete.
 class AsciiOptionsDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -36,19 +37,18 @@ public:
     ConversionOption ControlValues() const;
     void accept() override;
 
-    void Load();
-    void Save();
     void SetDefault();
 
 private:
     enum Field { kSymbol, kPeriodicity, kDate, kOpen, kHigh, kLow, kClose, kVolume, kInterest, kFieldCount };
 
     // The steps of building the dialog.
-    QGroupBox* BuildFieldsGroup();
-    QGroupBox* BuildDateFormatsGroup();
-    QGroupBox* BuildSeparatorsGroup();
-    QGroupBox* BuildOutputGroup();
-    QVBoxLayout* BuildButtons();
+    QFormLayout* BuildForm();
+    QWidget* BuildFields();
+    QWidget* BuildDateFormats();
+    QWidget* BuildSeparators();
+    QWidget* BuildOutput();
+    QDialogButtonBox* BuildButtons();
 
     void ShowOption(const ConversionOption& option);
     // The enabled state of the header box and of the Symbol and file-name controls.
@@ -57,6 +57,8 @@ private:
     void RebuildHeaderLine();
     void OnHeadersClicked();
     void OnSingleClicked();
+    // Shows a loaded preset, keeping the file name of this run.
+    void ShowPreset(const ConversionOption& preset);
     std::optional<DateFormat> SelectedDateFormat() const;
 
     ConversionOption option_;

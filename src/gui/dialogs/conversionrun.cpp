@@ -2,7 +2,6 @@
 #include "gui/dialogs/conversionrun.h"
 
 #include "gui/dialogs/conversiondialogparts.h"
-#include "gui/dialogs/conversionsummarydialog.h"
 #include "gui/dialogs/progresswindow.h"
 
 #include <QCoreApplication>
@@ -39,7 +38,7 @@ ConversionRun::ConversionRun(QWidget& owner, MessageBoxes& messages, Profile* pr
     , profile_(profile) {}
 
 bool ConversionRun::Start(std::unique_ptr<Conversion> conversion, SymbolList symbols,
-                          const std::filesystem::path& target) {
+                          const std::filesystem::path& target, OutputShape shape) {
     if (task_.IsRunning())
         return false;
     auto* progress =
@@ -51,15 +50,16 @@ bool ConversionRun::Start(std::unique_ptr<Conversion> conversion, SymbolList sym
             TaskConversionObserver observer(context, messages);
             return shared->Convert(symbols, target, observer);
         },
-        [this, progress, target](const ConversionReport& report) {
+        [this, progress, target, shape](const ConversionReport& report) {
             delete progress;
-            ShowSummary(report, target);
-            Q_EMIT Finished();
+            ShowSummary(report, target, shape);
+            Q_EMIT Finished(report.converted > 0);
         });
 }
 
-void ConversionRun::ShowSummary(const ConversionReport& report, const std::filesystem::path& target) {
-    ConversionSummaryDialog summary(report, target, &owner_);
+void ConversionRun::ShowSummary(const ConversionReport& report, const std::filesystem::path& target,
+                                OutputShape shape) {
+    ConversionSummaryDialog summary(report, target, shape, &owner_);
     summary.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/messageboxes.h"
 #include "core/base/profile.h"
 #include "core/convert/conversion.h"
+#include "gui/dialogs/conversionsummarydialog.h"
 #include "gui/tasks/backgroundtask.h"
 
 #include <QObject>
@@ -25,17 +26,18 @@ public:
     // The progress window keeps its place in `profile` when one is given.
     ConversionRun(QWidget& owner, MessageBoxes& messages, Profile* profile = nullptr);
 
-    // Converts `symbols` into `target`; false while an earlier run goes on.
+    // Converts `symbols` into `target`, laid out as `shape` says; false while an earlier run goes on.
     bool Start(std::unique_ptr<Conversion> conversion, SymbolList symbols,
-               const std::filesystem::path& target);
+               const std::filesystem::path& target, OutputShape shape = OutputShape::FilePerSecurity);
     bool IsRunning() const { return task_.IsRunning(); }
 
 Q_SIGNALS:
-    // The run has ended and its summary was closed.
-    void Finished();
+    // The run has ended and its summary was closed; `wroteAny` when at least one security was
+    // written.
+    void Finished(bool wroteAny);
 
 private:
-    void ShowSummary(const ConversionReport& report, const std::filesystem::path& target);
+    void ShowSummary(const ConversionReport& report, const std::filesystem::path& target, OutputShape shape);
 
     QWidget& owner_;
     MessageBoxes& messages_;

@@ -14,9 +14,10 @@
 namespace tessaly {
 
 ConversionSummaryDialog::ConversionSummaryDialog(const ConversionReport& report,
-                                                 const std::filesystem::path& target, QWidget* parent)
+                                                 const std::filesystem::path& target, OutputShape shape,
+                                                 QWidget* parent)
     : QDialog(parent)
-    , headline_(new QLabel(Headline(report, target), this))
+    , headline_(new QLabel(Headline(report, target, shape), this))
     , details_(new QPlainTextEdit(
           QString::fromStdString(ConversionProblemsText(report.skipped, report.notes)), this))
     , openFolder_(new QPushButton(tr("Open Folder"), this)) {
@@ -52,14 +53,21 @@ ConversionSummaryDialog::ConversionSummaryDialog(const ConversionReport& report,
     setMinimumWidth(420);
 }
 
-QString ConversionSummaryDialog::Headline(const ConversionReport& report,
-                                          const std::filesystem::path& target) {
+QString ConversionSummaryDialog::Headline(const ConversionReport& report, const std::filesystem::path& target,
+                                          OutputShape shape) {
     const QString folder = QString::fromStdString(target.string());
     const auto count = static_cast<qulonglong>(report.converted);
-    QString converted = count == 1 ? tr("1 security converted into %1.").arg(folder)
-                                   : tr("%L1 securities converted into %2.").arg(count).arg(folder);
+    QString converted;
+    if (shape == OutputShape::OneFile)
+        converted = count == 1 ? tr("1 security written to %1.").arg(folder)
+                               : tr("%L1 securities written to %2.").arg(count).arg(folder);
+    else
+        converted = count == 1 ? tr("1 file written to %1.").arg(folder)
+                               : tr("%L1 files written to %2.").arg(count).arg(folder);
     if (report.cancelled)
         converted = tr("Cancelled. %1 The securities after them were not converted.").arg(converted);
+    else if (count == 0)
+        converted = tr("Nothing was written to %1.").arg(folder);
     return converted;
 }
 

@@ -4,6 +4,7 @@
 #include "core/metastock/metastockconversion.h"
 #include "gui/dialogs/conversiondialogparts.h"
 #include "gui/dialogs/metastockfolderdialog.h"
+#include "gui/dialogs/outputfolders.h"
 #include "gui/help/helptopic.h"
 
 #include <QCheckBox>
@@ -16,14 +17,17 @@ namespace tessaly {
 
 MetaStockConversionDialog::MetaStockConversionDialog(const QString& symbols,
                                                      const std::filesystem::path& dataFolder,
-                                                     MessageBoxes& messages, QWidget* parent)
+                                                     Profile& profile, MessageBoxes& messages,
+                                                     QWidget* parent)
     : QDialog(parent)
     , dataFolder_(dataFolder)
+    , profile_(profile)
     , messages_(messages)
     , symbols_(new QLineEdit(symbols))
-    , output_(new QLineEdit(QString::fromStdString(dataFolder.string())))
+    , output_(new QLineEdit(
+          QString::fromStdString(OutputFolderFor(profile, ConversionKind::MetaStock, dataFolder).string())))
     , generateNames_(new QCheckBox(tr("Generate names automatically")))
-    , run_(*this, messages) {
+    , run_(*this, messages, &profile) {
     setWindowTitle(tr("Convert to Metastock"));
     SetHelpTopic(this, QStringLiteral("metastock.htm"));
     symbols_->setObjectName(QStringLiteral("Symbols"));
@@ -50,7 +54,7 @@ MetaStockConversionDialog::MetaStockConversionDialog(const QString& symbols,
     connect(convert, &QPushButton::clicked, this, &MetaStockConversionDialog::Convert);
     connect(folder, &QPushButton::clicked, this, &MetaStockConversionDialog::ShowFolder);
     connect(cancel, &QPushButton::clicked, this, &MetaStockConversionDialog::reject);
-    connect(&run_, &ConversionRun::Finished, this, &MetaStockConversionDialog::accept);
+    connect(&run_, &ConversionRun::Finished, this, &MetaStockConversionDialog::OnRunFinished);
 
     auto* layout = new QGridLayout(this);
     AddSymbolAndOutputRows(*layout, symbolsLabel, symbols_, outputLabel, output_, browse);
@@ -73,13 +77,25 @@ void MetaStockConversionDialog::Browse() {
 }
 
 void MetaStockConversionDialog::Convert() {
+    if (run_.IsRunning())
+        return;
+    const QString typed = output_->text().trimmed();
+    target_ = OutputFolderFromText(typed, dataFolder_);
+    if (!PrepareOutputFolder(target_, typed.isEmpty(), messages_))
+        return;
     run_.Start(std::make_unique<MetaStockConversion>(dataFolder_),
-               SplitSymbolList(symbols_->text().toStdString()),
-               OutputFolderFromText(output_->text(), dataFolder_));
+               SplitSymbolList(symbols_->text().toStdString()), target_);
+}
+
+void MetaStockConversionDialog::OnRunFinished(bool wroteAny) {
+    if (!wroteAny)
+        return;
+    RememberOutputFolder(profile_, ConversionKind::MetaStock, target_);
+    accept();
 }
 
 void MetaStockConversionDialog::ShowFolder() {
-    MetaStockFolderDialog dialog(messages_, this);
+    MetaStockFolderDialog dialog(messages_, profile_, this);
     dialog.OpenFolder(OutputFolderFromText(output_->text(), dataFolder_));
     dialog.exec();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/messageboxes.h"
+#include "core/base/profile.h"
 #include "gui/dialogs/folderpicker.h"
 #include "gui/dialogs/metastockfoldertasks.h"
 #include "gui/tasks/backgroundtask.h"
@@ -26,13 +27,16 @@ class MetaStockFolderModel;
 // "MetaStock Folder": opens a MetaStock folder and lists its securities (symbol, name, file, first
 // and last date, records) in a table that sorts by any column. The selected securities can be
 // renamed, deleted (several at once, after a confirmation that names their count) or lose their
-// records of a date range; a security can be found by its name. Every change goes through the
-// MetaStock library's maintenance operations beside the window, and the table shows the folder
-// as it is afterwards; errors name the file and the reason.
+// records of a date range; a security can be found by its name. Check lists what is wrong in the
+// folder and Repair rebuilds it, keeping the old folder beside it. Every task goes through the
+// MetaStock library beside the window, and the table shows the folder as it is afterwards; errors
+// name the file and the reason. A button is enabled only when it can act. The dialog opens on the
+// MetaStock folder last opened or converted into, kept in `profile`, and the dates of the record
+// range start at the folder's first and last dates.
 class MetaStockFolderDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit MetaStockFolderDialog(MessageBoxes& messages, QWidget* parent = nullptr);
+    MetaStockFolderDialog(MessageBoxes& messages, Profile& profile, QWidget* parent = nullptr);
 
     void SetFolderPicker(FolderPicker picker) { pickFolder_ = std::move(picker); }
     // Puts `folder` into the folder box and opens it.
@@ -42,6 +46,9 @@ public:
     bool IsBusy() const { return task_.IsRunning(); }
     // The symbols of the selected rows, in the table's order.
     std::vector<std::string> SelectedSymbols() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 Q_SIGNALS:
     // A task on the folder ended and the table shows its result.
@@ -54,15 +61,19 @@ private:
     void Delete();
     void DeleteRecords();
     void Find();
+    void Check();
+    void Repair();
     void ShowSelected();
+    void ShowFolderDates();
+    void UpdateActions();
     void Run(std::function<MetaStockFolderResult()> task);
     void Apply(const MetaStockFolderResult& result);
     void SelectSymbol(const std::string& symbol);
-    void SetBusy(bool busy);
     bool Confirm(const std::string& question);
     QWidget* BuildEditRows();
 
     MessageBoxes& messages_;
+    Profile& profile_;
     FolderPicker pickFolder_ = PickFolder;
     std::filesystem::path folder_;
     MetaStockFolderModel* model_;
@@ -74,7 +85,14 @@ private:
     QDateEdit* from_;
     QDateEdit* to_;
     QLineEdit* findName_;
-    std::vector<QWidget*> actions_; // disabled while a task runs
+    QPushButton* browse_;
+    QPushButton* open_;
+    QPushButton* rename_;
+    QPushButton* deleteRecords_;
+    QPushButton* find_;
+    QPushButton* delete_;
+    QPushButton* check_;
+    QPushButton* repair_;
     // The task on the folder; going away with the dialog, it waits for one still running.
     BackgroundTask task_;
 };

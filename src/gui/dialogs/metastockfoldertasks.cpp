@@ -3,6 +3,7 @@
 
 #include "core/base/errorreason.h"
 #include "core/datafile/securityfiles.h"
+#include "core/metastock/folderrepair.h"
 #include "core/metastock/metalib.h"
 #include "core/metastock/metastockdates.h"
 
@@ -142,6 +143,32 @@ MetaStockFolderResult FindMetaStockSecurityByName(const std::filesystem::path& f
         }
         library.CloseSecurity();
     });
+}
+
+MetaStockFolderResult CheckMetaStockFolderTask(const std::filesystem::path& folder) {
+    return WithFolder(folder, [&](MetaLib& library, MetaStockFolderResult& result) {
+        for (const MetaStockProblem& problem : library.CheckFolder())
+            result.report.push_back(problem.text);
+        if (result.report.empty())
+            result.report.push_back("No problems found in " + folder.string());
+    });
+}
+
+MetaStockFolderResult RepairMetaStockFolderTask(const std::filesystem::path& folder) {
+    MetaStockRepair repair;
+    const auto failure = RepairMetaStockFolder(folder, repair);
+    MetaStockFolderResult result = ReadMetaStockFolder(folder);
+    if (failure) {
+        result.errors.insert(result.errors.begin(), *failure);
+        return result;
+    }
+    result.report.push_back("Repaired " + folder.string() + "; the old folder is kept as " +
+                            repair.backup.string());
+    for (const std::string& dropped : repair.dropped)
+        result.report.push_back("Not carried over: " + dropped);
+    for (const std::string& recovered : repair.recovered)
+        result.report.push_back("Listed again without its symbol: " + recovered);
+    return result;
 }
 
 } // namespace tessaly

@@ -23,11 +23,13 @@ struct MetaStockFolderRow {
 };
 
 // What one task on a MetaStock folder ends with: the folder's securities as they are afterwards,
-// every error (naming the file and the reason), and for a search the symbol found.
+// every error (naming the file and the reason), for a search the symbol found, and for a check or
+// a repair what it found or did.
 struct MetaStockFolderResult {
     std::vector<MetaStockFolderRow> rows;
     std::vector<std::string> errors;
     std::optional<std::string> found;
+    std::vector<std::string> report;
 };
 
 // The tasks of the MetaStock folder dialog. Each opens the folder on its own, works through the
@@ -44,5 +46,10 @@ MetaStockFolderResult DeleteMetaStockRecords(const std::filesystem::path& folder
                                              std::int32_t from, std::int32_t to);
 MetaStockFolderResult FindMetaStockSecurityByName(const std::filesystem::path& folder,
                                                   const std::string& name);
+// What is wrong in the folder, one line a problem, as `tessaly-cli metastock check` prints it.
+MetaStockFolderResult CheckMetaStockFolderTask(const std::filesystem::path& folder);
+// Rebuilds the folder as `tessaly-cli metastock repair` does, keeping the old one beside it; the
+// report names what was not carried over, what was listed again and where the old folder is.
+MetaStockFolderResult RepairMetaStockFolderTask(const std::filesystem::path& folder);
 
 } // namespace tessaly

@@ -322,7 +322,7 @@ void MainWindow::ConvertToAscii() {
 
 void MainWindow::ConvertToMetastock() {
     MetaStockConversionDialog dialog(QString::fromStdString(list_->SelectedSymbolsText()), list_->Folder(),
-                                     messages_, this);
+                                     profile_, messages_, this);
     dialog.exec();
 }
 
@@ -421,7 +421,7 @@ void MainWindow::FollowLibraryFolders(const QStringList& before) {
 }
 
 void MainWindow::OpenMetaStockFolder() {
-    MetaStockFolderDialog dialog(messages_, this);
+    MetaStockFolderDialog dialog(messages_, profile_, this);
     dialog.exec();
 }
 

@@ -141,6 +141,13 @@ TEST(ConversionOptionTest, StoredNumbersOfEveryChoice) {
     EXPECT_EQ(FindConversionOptionField("DateFormat")->Get(ConversionOption{}), StoredOptionValue(4));
 }
 
+// A line built from the default fields is the default line, so ticking a field off and on again
+// gives back what the dialog first showed.
+TEST(ConversionOptionTest, DefaultFieldsBuildTheDefaultHeaderLine) {
+    const ConversionOption defaults;
+    EXPECT_EQ(BuildHeaderLine(defaults, defaults.dateFormat), defaults.headersLine);
+}
+
 struct HeaderCase {
     const char* name;
     const char* flags; // letters of the columns that are on: S P D O H L C V I
@@ -173,11 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"OnlyInterest", "I", DateFormat::YearMonthDay, Separator::Comma, "<OPENINT>"},
         HeaderCase{"OnlySymbol", "S", DateFormat::YearMonthDay, Separator::Comma, "<TICKER>"},
         HeaderCase{"Example", "SDCV", DateFormat::YearMonthDay, Separator::Comma,
-                   "<TICKER>,<YYYYMMDD>,<CLOSE>,<VOL>"},
+                   "<TICKER>,<DTYYYYMMDD>,<CLOSE>,<VOL>"},
         HeaderCase{"TabSeparatorStillCommas", "SDCV", DateFormat::YearMonthDay, Separator::Tab,
-                   "<TICKER>,<YYYYMMDD>,<CLOSE>,<VOL>"},
+                   "<TICKER>,<DTYYYYMMDD>,<CLOSE>,<VOL>"},
         HeaderCase{"TickingClose", "DOHLCV", DateFormat::YearMonthDay, Separator::Space,
-                   "<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"},
+                   "<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"},
         HeaderCase{"Everything", "SPDOHLCVI", DateFormat::DayMonthNameShortYear, Separator::Slash,
                    "<TICKER>,<PER>,<DD-MMM-YY>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>"},
         HeaderCase{"NoDateButton", "DC", std::nullopt, Separator::Comma, "<DATE>,<CLOSE>"},
@@ -219,6 +226,39 @@ TEST(PresetOptionTest, SavingAddsASectionAndLoadingFindsTheFirstOfAName) {
     EXPECT_EQ(LoadPresetOption(profile, "MyOption"), Unusual());
     EXPECT_EQ(LoadPresetOption(profile, "Weekly closes"), ConversionOption{});
     EXPECT_EQ(LoadPresetOption(profile, "myoption"), std::nullopt); // names match exactly
+}
+
+// Renaming changes only the name; deleting moves the later presets down a place, and a save after
+// it takes the freed last place whole.
+TEST(PresetOptionTest, RenameAndDeleteWorkByNumber) {
+    MemoryProfile profile;
+    ConversionOption spaces;
+    spaces.separator = Separator::Space;
+    ASSERT_TRUE(SavePresetOption(profile, "First", Unusual()));
+    ASSERT_TRUE(SavePresetOption(profile, "Second", ConversionOption{}));
+    ASSERT_TRUE(SavePresetOption(profile, "Third", spaces));
+
+    ASSERT_TRUE(RenamePresetOption(profile, 2, "Daily"));
+    EXPECT_EQ(EnumPresetOptions(profile), (std::vector<std::string>{"First", "Daily", "Third"}));
+    EXPECT_EQ(LoadPresetOption(profile, "Daily"), ConversionOption{});
+
+    ASSERT_TRUE(DeletePresetOption(profile, 1));
+    EXPECT_EQ(profile.GetInt("Settings", "PresetOptions", 0), 2);
+    EXPECT_EQ(EnumPresetOptions(profile), (std::vector<std::string>{"Daily", "Third"}));
+    EXPECT_EQ(LoadPresetOptionNumber(profile, 1), ConversionOption{});
+    EXPECT_EQ(LoadPresetOptionNumber(profile, 2), spaces);
+    EXPECT_EQ(LoadPresetOption(profile, "First"), std::nullopt);
+
+    ASSERT_TRUE(SavePresetOption(profile, "Fourth", Unusual()));
+    EXPECT_EQ(EnumPresetOptions(profile), (std::vector<std::string>{"Daily", "Third", "Fourth"}));
+    EXPECT_EQ(LoadPresetOptionNumber(profile, 3), Unusual());
+
+    for (const int none : {0, 4, -1}) {
+        EXPECT_FALSE(RenamePresetOption(profile, none, "x"));
+        EXPECT_FALSE(DeletePresetOption(profile, none));
+        EXPECT_EQ(LoadPresetOptionNumber(profile, none), std::nullopt);
+    }
+    EXPECT_EQ(EnumPresetOptions(profile).size(), std::size_t(3));
 }
 
 TEST(PresetOptionTest, HandEditedPresetsReadMissingValuesAsZeroOrEmpty) {

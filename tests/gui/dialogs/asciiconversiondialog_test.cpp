@@ -17,8 +17,10 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <filesystem>
@@ -40,6 +42,23 @@ QAbstractButton* Button(QWidget& dialog, const QString& name) {
 
 QString Text(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// The folder of a conversion kind under the user's documents: "ASCII" or "MetaStock".
+QString DocumentsFolder(const QString& kind) {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/Tessaly/"_s + kind;
+}
+
+// Replaces the text of a line edit as typed: select all, then the keys.
+void Type(QLineEdit& edit, const QString& text) {
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, text);
+}
+
+void Click(QWidget& dialog, const QString& name) {
+    QAbstractButton* button = Button(dialog, name);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
 // The names of the files of a folder, hidden ones included, in order.
@@ -91,11 +110,119 @@ private Q_SLOTS:
         ScriptedMessageBoxes messages;
         AsciiConversionDialog dialog(u" AAA BBB CCC"_s, data_->Path(), current, profile, messages, *help_);
         QCOMPARE(dialog.SymbolsEdit().text(), u" AAA BBB CCC"_s);
-        QCOMPARE(dialog.OutputEdit().text(), Text(data_->Path()));
+        QCOMPARE(dialog.OutputEdit().text(), DocumentsFolder(u"ASCII"_s));
         QCOMPARE(dialog.windowTitle(), u"Convert to ASCII"_s);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         SaveScreenshot(dialog, u"convert-to-ascii.png"_s);
+    }
+
+    // Each conversion starts in its own folder under the documents, then in the folder it last
+    // wrote into; a remembered folder that is the library folder itself is not offered.
+    void OutputFolderStartsOutsideTheLibraryThenWhereTheLastRunWrote_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("ascii") << u"ASCII"_s << u"MetaStock"_s;
+        QTest::newRow("metastock") << u"MetaStock"_s << u"ASCII"_s;
+    }
+    void OutputFolderStartsOutsideTheLibraryThenWhereTheLastRunWrote() {
+        QFETCH(QString, kind);
+        QFETCH(QString, other);
+        MemoryProfile profile;
+        ScriptedMessageBoxes messages;
+        profile.WriteString("Conversions", kind == u"ASCII"_s ? "AsciiOutputFolder" : "MetaStockOutputFolder",
+                            data_->Path().string());
+        std::unique_ptr<QDialog> first = MakeDialog(kind, profile, messages);
+        QCOMPARE(Output(*first).text(), DocumentsFolder(kind));
+
+        TempFolder out;
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        Type(Output(*first), Text(out.Path()));
+        Summary summary;
+        ConvertAndReadSummary(*first, summary);
+        QCOMPARE(summary.headline, u"1 file written to %1."_s.arg(Text(out.Path())));
+
+        QCOMPARE(Output(*MakeDialog(kind, profile, messages)).text(), Text(out.Path()));
+        QCOMPARE(Output(*MakeDialog(other, profile, messages)).text(), DocumentsFolder(other));
+        // The MetaStock Folder dialog opens on the folder just converted into.
+        MetaStockFolderDialog folder(messages, profile);
+        const QString expected = kind == u"MetaStock"_s ? Text(out.Path()) : QString();
+        QCOMPARE(folder.findChild<QLineEdit*>(u"Folder"_s)->text(), expected);
+        QVERIFY(messages.asked.empty());
+    }
+
+    // A typed folder that does not exist is created after one question; No leaves the dialog open
+    // with the text as typed and creates nothing.
+    void MissingOutputFolderIsCreatedAfterAsking_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("ascii") << u"ASCII"_s;
+        QTest::newRow("metastock") << u"MetaStock"_s;
+    }
+    void MissingOutputFolderIsCreatedAfterAsking() {
+        QFETCH(QString, kind);
+        MemoryProfile profile;
+        ScriptedMessageBoxes messages;
+        TempFolder out;
+        const std::filesystem::path missing = out / "new" / "deeper";
+        std::unique_ptr<QDialog> dialog = MakeDialog(kind, profile, messages);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        Type(Output(*dialog), Text(missing));
+        const std::string question = "The folder " + missing.string() + " does not exist.\n\nCreate it?";
+
+        messages.answers = {MessageAnswer::No};
+        Click(*dialog, u"Convert"_s);
+        QCOMPARE(messages.asked, std::vector<std::string>{question});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(Output(*dialog).text(), Text(missing));
+        QVERIFY(!std::filesystem::exists(out / "new"));
+
+        messages.answers = {MessageAnswer::Yes};
+        Summary summary;
+        ConvertAndReadSummary(*dialog, summary);
+        QCOMPARE(messages.asked, std::vector<std::string>(2, question));
+        QCOMPARE(summary.headline, u"1 file written to %1."_s.arg(Text(missing)));
+        QVERIFY(!std::filesystem::is_empty(missing));
+    }
+
+    // A run that wrote nothing says so and leaves the dialog open with what was typed.
+    void RunThatWritesNothingKeepsTheDialogOpen() {
+        MemoryProfile profile;
+        ScriptedMessageBoxes messages;
+        TempFolder out;
+        std::unique_ptr<QDialog> dialog = MakeDialog(u"ASCII"_s, profile, messages, u" NONE"_s);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        Type(Output(*dialog), Text(out.Path()));
+        QString headline;
+        bool summaryGone = false;
+        WhenModalOpens<ConversionSummaryDialog>([&](ConversionSummaryDialog& shown) {
+            headline = shown.HeadlineText();
+            connect(&shown, &QObject::destroyed, this, [&summaryGone] { summaryGone = true; });
+            QTest::mouseClick(shown.findChild<QPushButton*>(u"close"_s), Qt::LeftButton);
+        });
+        Click(*dialog, u"Convert"_s);
+        QTRY_VERIFY(summaryGone);
+        QCOMPARE(headline, u"Nothing was written to %1."_s.arg(Text(out.Path())));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(Output(*dialog).text(), Text(out.Path()));
+        QVERIFY(!profile.HasValue("Conversions", "AsciiOutputFolder"));
+    }
+
+    // The count is grouped the way the user's locale writes numbers.
+    void SummaryCountsTheFilesWritten() {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ConversionReport report;
+        report.converted = 1000;
+        const QString headline = ConversionSummaryDialog::Headline(report, "/data/out");
+        QLocale::setDefault(saved);
+        QCOMPARE(headline, u"1,000 files written to /data/out."_s);
+        report.converted = 3;
+        QCOMPARE(ConversionSummaryDialog::Headline(report, "/data/out", OutputShape::OneFile),
+                 u"3 securities written to /data/out."_s);
     }
 
     // Browse asks with its own title; a picked folder replaces the box, cancelling keeps it.
@@ -104,7 +231,7 @@ private Q_SLOTS:
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
         AsciiConversionDialog ascii(u" AAA"_s, data_->Path(), current, profile, messages, *help_);
-        MetaStockConversionDialog metastock(u" AAA"_s, data_->Path(), messages);
+        MetaStockConversionDialog metastock(u" AAA"_s, data_->Path(), profile, messages);
         std::vector<QString> titles;
         QString answer = u"/somewhere/else"_s;
         const FolderPicker picker = [&](QWidget*, const QString& title, const QString& start) {
@@ -114,6 +241,8 @@ private Q_SLOTS:
         };
         ascii.SetFolderPicker(picker);
         metastock.SetFolderPicker(picker);
+        ascii.OutputEdit().setText(Text(data_->Path()));
+        metastock.OutputEdit().setText(Text(data_->Path()));
         answer.clear();
         Button(ascii, u"Browse"_s)->click();
         Button(metastock, u"Browse"_s)->click();
@@ -156,7 +285,7 @@ private Q_SLOTS:
         WhenModalOpens<AsciiOptionsDialog>(
             [](AsciiOptionsDialog& options) {
                 Button(options, u"Separator3"_s)->click();
-                Button(options, u"Accept"_s)->click();
+                Button(options, u"OK"_s)->click();
             },
             &opened);
         Button(dialog, u"Options"_s)->click();
@@ -186,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(data_->Read("out/AAA.txt"), std::string("AAA\t03/03/2005\t92.41\t4821300\r\n"
                                                          "AAA\t04/03/2005\t93.00\t5000000\r\n"));
         QCOMPARE(data_->Read("out/BBB.txt"), std::string("BBB\t03/03/2005\t20\t100\r\n"));
-        QCOMPARE(summary.headline, u"2 securities converted into %1."_s.arg(Text(*data_ / "out")));
+        QCOMPARE(summary.headline, u"2 files written to %1."_s.arg(Text(*data_ / "out")));
         QVERIFY2(summary.details.contains(u"NONE: no data file"_s), qPrintable(summary.details));
         QVERIFY(!summary.details.contains(u"AAA"_s));
         QVERIFY(messages.asked.empty());
@@ -251,7 +380,7 @@ private Q_SLOTS:
         QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
         QDesktopServices::unsetUrlHandler(u"file"_s);
-        QCOMPARE(headline, u"2 securities converted into %1."_s.arg(Text(out.Path())));
+        QCOMPARE(headline, u"2 files written to %1."_s.arg(Text(out.Path())));
         QVERIFY(!detailsShown);
         QCOMPARE(opened_, QUrl::fromLocalFile(Text(out.Path())));
         QVERIFY(messages.asked.empty());
@@ -308,10 +437,12 @@ private Q_SLOTS:
     // The folder the dialog fills is one the command line's MetaStock reader lists in full; the
     // symbol without a data file is named to the user and not registered.
     void MetaStockConversionMakesAFolderTheReaderLists() {
+        MemoryProfile profile;
         ScriptedMessageBoxes messages;
+        messages.answers = {MessageAnswer::Yes};
         const std::filesystem::path out = *data_ / "ms" / "db";
         std::filesystem::create_directory(*data_ / "ms");
-        MetaStockConversionDialog dialog(u" AAA NONE BBB"_s, data_->Path(), messages);
+        MetaStockConversionDialog dialog(u" AAA NONE BBB"_s, data_->Path(), profile, messages);
         QCOMPARE(dialog.windowTitle(), u"Convert to Metastock"_s);
         QVERIFY(dialog.GenerateNames());
         dialog.show();
@@ -320,9 +451,10 @@ private Q_SLOTS:
         dialog.OutputEdit().setText(Text(out));
         Summary summary;
         ConvertAndReadSummary(dialog, summary);
-        QCOMPARE(summary.headline, u"2 securities converted into %1."_s.arg(Text(out)));
+        QCOMPARE(summary.headline, u"2 files written to %1."_s.arg(Text(out)));
         QVERIFY2(summary.details.contains(u"NONE: no data file"_s), qPrintable(summary.details));
-        QVERIFY(messages.asked.empty());
+        QCOMPARE(messages.asked,
+                 std::vector<std::string>{"The folder " + out.string() + " does not exist.\n\nCreate it?"});
 
         const CommandRun list = RunCli(TESSALY_CLI, "metastock list '" + out.string() + "'", true);
         QCOMPARE(list.status, 0);
@@ -336,11 +468,12 @@ private Q_SLOTS:
 
     // Folder... shows the securities of the output folder in the MetaStock Folder dialog.
     void MetaStockFolderButtonListsTheOutputFolder() {
+        MemoryProfile profile;
         ScriptedMessageBoxes messages;
         const std::filesystem::path out = *data_ / "ms";
         QVERIFY(
             ConvertToMetaStock(std::vector<std::string>{"AAA", "BBB"}, data_->Path(), out).skipped.empty());
-        MetaStockConversionDialog dialog(u" AAA"_s, data_->Path(), messages);
+        MetaStockConversionDialog dialog(u" AAA"_s, data_->Path(), profile, messages);
         dialog.OutputEdit().setText(Text(out));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -360,9 +493,10 @@ private Q_SLOTS:
     }
 
     void MetaStockCancelConvertsNothing() {
+        MemoryProfile profile;
         ScriptedMessageBoxes messages;
         const std::filesystem::path out = *data_ / "none";
-        MetaStockConversionDialog dialog(u" AAA"_s, data_->Path(), messages);
+        MetaStockConversionDialog dialog(u" AAA"_s, data_->Path(), profile, messages);
         dialog.OutputEdit().setText(Text(out));
         Button(dialog, u"GenerateNames"_s)->click();
         QVERIFY(!dialog.GenerateNames());
@@ -372,6 +506,17 @@ private Q_SLOTS:
     }
 
 private:
+    // A conversion dialog of either kind ("ASCII" or "MetaStock") on the test's library.
+    std::unique_ptr<QDialog> MakeDialog(const QString& kind, Profile& profile, MessageBoxes& messages,
+                                        const QString& symbols = u" AAA"_s) {
+        if (kind == u"MetaStock"_s)
+            return std::make_unique<MetaStockConversionDialog>(symbols, data_->Path(), profile, messages);
+        return std::make_unique<AsciiConversionDialog>(symbols, data_->Path(), current_, profile, messages,
+                                                       *help_);
+    }
+    static QLineEdit& Output(QDialog& dialog) { return *dialog.findChild<QLineEdit*>(u"OutputDirectory"_s); }
+
+    HeldOption current_;
     QUrl opened_;
     std::unique_ptr<TempFolder> data_;
     std::unique_ptr<HelpFile> help_;

@@ -2,12 +2,12 @@
 #include "core/base/memoryprofile.h"
 #include "gui/dialogs/asciioptionsdialog.h"
 #include "gui/dialogs/conversiondialogs_support.h"
-#include "gui/dialogs/loadoptiondialog.h"
 #include "gui/dialogs/saveoptiondialog.h"
 #include "gui/help/helpviewer.h"
 #include "support/accessiblenames.h"
 #include "support/tempfolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +28,27 @@ T* Child(QWidget& dialog, const QString& name) {
     if (!child)
         qFatal("no control %s", qPrintable(name));
     return child;
+}
+
+void Click(QWidget& dialog, const QString& name) {
+    QAbstractButton* button = Child(dialog, name);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+QListWidget& Presets(QWidget& dialog) {
+    return *Child<QListWidget>(dialog, u"Presets"_s);
+}
+
+QStringList PresetNames(QWidget& dialog) {
+    QStringList names;
+    for (int i = 0; i < Presets(dialog).count(); ++i)
+        names << Presets(dialog).item(i)->text();
+    return names;
+}
+
+void ClickPreset(QWidget& dialog, int row) {
+    QListWidget& list = Presets(dialog);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
 }
 
 QString HeaderText(QWidget& dialog) {
@@ -56,23 +77,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("header");
         QTest::addColumn<bool>("headerBoxEnabled");
         QTest::newRow("ticking Close")
-            << QStringList{u"Close"_s} << u"<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s << true;
+            << QStringList{u"Close"_s} << u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s << true;
         QTest::newRow("unticking Open")
-            << QStringList{u"Open"_s} << u"<YYYYMMDD>,<HIGH>,<LOW>,<VOL>"_s << true;
+            << QStringList{u"Open"_s} << u"<DTYYYYMMDD>,<HIGH>,<LOW>,<VOL>"_s << true;
         QTest::newRow("date layout") << QStringList{u"DateFormat8"_s}
                                      << u"<DD-MMM-YY>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s << true;
         QTest::newRow("every other column")
             << QStringList{u"Symbol"_s, u"Periodicity"_s, u"Interest"_s}
-            << u"<TICKER>,<PER>,<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>,<OPENINT>"_s << true;
+            << u"<TICKER>,<PER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>,<OPENINT>"_s << true;
         QTest::newRow("separator keeps the typed line")
             << QStringList{u"Separator3"_s} << u"typed by hand"_s << true;
         QTest::newRow("tab separator, then a field: still commas")
-            << QStringList{u"Separator3"_s, u"Close"_s} << u"<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s
+            << QStringList{u"Separator3"_s, u"Close"_s} << u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s
             << true;
-        QTest::newRow("headers off") << QStringList{u"Headers"_s} << u"<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s
-                                     << false;
+        QTest::newRow("headers off") << QStringList{u"Headers"_s}
+                                     << u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s << false;
         QTest::newRow("single file") << QStringList{u"Single"_s}
-                                     << u"<TICKER>,<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s << true;
+                                     << u"<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<VOL>"_s << true;
     }
     void HeaderLineRebuild() {
         QFETCH(QStringList, clicks);
@@ -88,6 +109,21 @@ private Q_SLOTS:
         QCOMPARE(Child<QLineEdit>(dialog, u"HeadersLine"_s)->isEnabled(), headerBoxEnabled);
     }
 
+    // A field clicked off and on again brings back the line the dialog opened with.
+    void FieldOffAndOnGivesBackTheDefaultLine() {
+        MemoryProfile profile;
+        ScriptedMessageBoxes messages;
+        const ConversionOption defaults;
+        AsciiOptionsDialog dialog(defaults, profile, messages, *help_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QAbstractButton* volume = Child(dialog, u"Volume"_s);
+        QTest::mouseClick(volume, Qt::LeftButton, {}, volume->rect().center());
+        QCOMPARE(HeaderText(dialog), u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>"_s);
+        QTest::mouseClick(volume, Qt::LeftButton, {}, volume->rect().center());
+        QCOMPARE(HeaderText(dialog), QString::fromStdString(defaults.headersLine));
+    }
+
     void TypedHeaderIsLostOnATickAndKeptWhenTypedLast() {
         MemoryProfile profile;
         ScriptedMessageBoxes messages;
@@ -95,9 +131,9 @@ private Q_SLOTS:
         QLineEdit* header = Child<QLineEdit>(dialog, u"HeadersLine"_s);
         header->setText(u"Date;Close"_s);
         Child(dialog, u"Close"_s)->click();
-        QCOMPARE(header->text(), u"<YYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s);
+        QCOMPARE(header->text(), u"<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>"_s);
         header->setText(u"Date;Close"_s);
-        Child(dialog, u"Accept"_s)->click();
+        Child(dialog, u"OK"_s)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.Option().headersLine, std::string("Date;Close"));
         QVERIFY(dialog.Option().close);
@@ -167,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(Child(dialog, u"Symbol"_s)->isEnabled());
         QVERIFY(Child<QRadioButton>(dialog, u"DateFormat4"_s)->isChecked());
         QVERIFY(Child<QRadioButton>(dialog, u"Separator1"_s)->isChecked());
-        // Nothing is taken until Accept.
+        // Nothing is taken until OK.
         QCOMPARE(dialog.Option(), empty);
     }
 
@@ -209,15 +245,10 @@ private Q_SLOTS:
         AsciiOptionsDialog dialog(ConversionOption{}, profile, messages, *help_);
         Child<QLineEdit>(dialog, u"FileName"_s)->setText(before);
 
-        bool loaded = false;
-        WhenModalOpens<LoadOptionDialog>(
-            [](LoadOptionDialog& presets) {
-                QCOMPARE(presets.List().currentItem()->text(), u"Weekly"_s);
-                presets.accept();
-            },
-            &loaded);
-        Child(dialog, u"Load"_s)->click();
-        QVERIFY(loaded);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ClickPreset(dialog, 0);
+        Click(dialog, u"Load"_s);
 
         ConversionOption expected = preset;
         expected.symbol = true;
@@ -228,7 +259,8 @@ private Q_SLOTS:
         QVERIFY(!Child<QLineEdit>(dialog, u"HeadersLine"_s)->isEnabled());
     }
 
-    void PresetListIsSortedAndLoadsTheFirstOfAName() {
+    // The list is alphabetical, and Load shows the preset clicked, also one of two of a name.
+    void PresetListIsSortedAndLoadsTheOneClicked() {
         MemoryProfile profile;
         ConversionOption first;
         first.separator = Separator::Space;
@@ -237,30 +269,69 @@ private Q_SLOTS:
         for (const auto& [name, option] : std::vector<std::pair<std::string, ConversionOption>>{
                  {"beta", {}}, {"MyOption", first}, {"alpha", {}}, {"MyOption", second}, {"Gamma", {}}})
             QVERIFY(SavePresetOption(profile, name, option));
-        LoadOptionDialog presets(profile);
-        QStringList names;
-        for (int i = 0; i < presets.List().count(); ++i)
-            names << presets.List().item(i)->text();
-        QCOMPARE(names, (QStringList{u"alpha"_s, u"beta"_s, u"Gamma"_s, u"MyOption"_s, u"MyOption"_s}));
-        QCOMPARE(presets.List().currentRow(), 0);
-        presets.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&presets));
-        QCOMPARE(test::UnnamedControls(presets).join(u", "_s), QString());
-        SaveScreenshot(presets, u"preset-conversion-options.png"_s);
-        presets.List().setCurrentRow(3);
-        presets.accept();
-        QVERIFY(presets.Option().has_value());
-        QCOMPARE(*presets.Option(), first);
+        ScriptedMessageBoxes messages;
+        AsciiOptionsDialog dialog(ConversionOption{}, profile, messages, *help_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(PresetNames(dialog),
+                 (QStringList{u"alpha"_s, u"beta"_s, u"Gamma"_s, u"MyOption"_s, u"MyOption"_s}));
+        QCOMPARE(Presets(dialog).currentRow(), 0);
+        ClickPreset(dialog, 4);
+        Click(dialog, u"Load"_s);
+        QVERIFY(dialog.ControlValues().separator == Separator::Slash);
+        ClickPreset(dialog, 3);
+        Click(dialog, u"Load"_s);
+        QVERIFY(dialog.ControlValues().separator == Separator::Space);
+        QCOMPARE(test::UnnamedControls(dialog).join(u", "_s), QString());
+        SaveScreenshot(dialog, u"conversion-options-presets.png"_s);
     }
 
-    void LoadWithoutPresetsLoadsNothing() {
+    // Without presets only Save is on.
+    void WithoutPresetsOnlySaveIsOn() {
         MemoryProfile profile;
-        LoadOptionDialog presets(profile);
-        QCOMPARE(presets.List().count(), 0);
-        presets.accept();
-        QCOMPARE(presets.result(), int(QDialog::Accepted));
-        QVERIFY(!presets.Option().has_value());
+        ScriptedMessageBoxes messages;
+        AsciiOptionsDialog dialog(ConversionOption{}, profile, messages, *help_);
+        QCOMPARE(Presets(dialog).count(), 0);
+        for (const QString& name : {u"Load"_s, u"RenamePreset"_s, u"DeletePreset"_s})
+            QVERIFY2(!Child(dialog, name)->isEnabled(), qPrintable(name));
+        QVERIFY(Child(dialog, u"Save"_s)->isEnabled());
         QVERIFY(!profile.HasValue("Settings", "PresetOptions"));
+    }
+
+    // Rename edits the name in place, Enter stores it; Delete asks first, No keeps the preset.
+    void RenameAndDeleteAPreset() {
+        MemoryProfile profile;
+        ConversionOption tabs;
+        tabs.separator = Separator::Tab;
+        QVERIFY(SavePresetOption(profile, "Closes", ConversionOption{}));
+        QVERIFY(SavePresetOption(profile, "Tabs", tabs));
+        ScriptedMessageBoxes messages;
+        AsciiOptionsDialog dialog(ConversionOption{}, profile, messages, *help_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        ClickPreset(dialog, 0);
+        Click(dialog, u"RenamePreset"_s);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, u"Weekly closes"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view takes the edit once the key is handled.
+        QTRY_COMPARE(EnumPresetOptions(profile), (std::vector<std::string>{"Weekly closes", "Tabs"}));
+        QTRY_COMPARE(PresetNames(dialog), (QStringList{u"Tabs"_s, u"Weekly closes"_s}));
+        QCOMPARE(Presets(dialog).currentItem()->text(), u"Weekly closes"_s);
+
+        ClickPreset(dialog, 0);
+        messages.answers = {MessageAnswer::No};
+        Click(dialog, u"DeletePreset"_s);
+        QCOMPARE(messages.asked, std::vector<std::string>{"Delete the preset Tabs?"});
+        QCOMPARE(EnumPresetOptions(profile).size(), std::size_t(2));
+        messages.answers = {MessageAnswer::Yes};
+        Click(dialog, u"DeletePreset"_s);
+        QCOMPARE(EnumPresetOptions(profile), std::vector<std::string>{"Weekly closes"});
+        QCOMPARE(PresetNames(dialog), QStringList{u"Weekly closes"_s});
+        QCOMPARE(LoadPresetOption(profile, "Weekly closes"), std::optional(ConversionOption{}));
     }
 
     void SaveRefusesAnEmptyName() {
@@ -298,6 +369,7 @@ private Q_SLOTS:
         QVERIFY(saved);
         QVERIFY(messages.asked.empty());
         QCOMPARE(EnumPresetOptions(profile), std::vector<std::string>{"Tabs"});
+        QCOMPARE(PresetNames(dialog), QStringList{u"Tabs"_s});
         const std::optional<ConversionOption> stored = LoadPresetOption(profile, "Tabs");
         QVERIFY(stored.has_value());
         QCOMPARE(*stored, dialog.ControlValues());

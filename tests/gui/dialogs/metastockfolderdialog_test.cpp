@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/memoryprofile.h"
 #include "core/metastock/metalib.h"
 #include "core/metastock/metastockconversion.h"
 #include "gui/dialogs/metastockfolderdialog.h"
@@ -10,8 +11,10 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -82,13 +85,14 @@ private Q_SLOTS:
         QVERIFY(ConvertToMetaStock(std::vector<std::string>{"BBB", "AAA", "CCC"}, data_->Path(), folder_)
                     .skipped.empty());
         messages_ = std::make_unique<ScriptedMessageBoxes>();
-        dialog_ = std::make_unique<MetaStockFolderDialog>(*messages_);
+        dialog_ = std::make_unique<MetaStockFolderDialog>(*messages_, profile_);
         dialog_->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
     }
     void cleanup() {
         dialog_.reset();
         data_.reset();
+        profile_ = MemoryProfile();
     }
 
     // Typing the folder and clicking Open lists its securities, sorted by symbol.
@@ -203,6 +207,72 @@ private Q_SLOTS:
         QCOMPARE(std::distance(std::filesystem::directory_iterator(other.Path()), {}), 1);
     }
 
+    // The next dialog opens on the folder listed last, and the record range starts as the
+    // folder's first and last dates.
+    void OpensTheFolderUsedLastWithItsDates() {
+        QVERIFY(OpenByTyping());
+        dialog_.reset();
+        dialog_ = std::make_unique<MetaStockFolderDialog>(*messages_, profile_);
+        QSignalSpy finished(dialog_.get(), &MetaStockFolderDialog::TaskFinished);
+        dialog_->show();
+        QVERIFY(finished.count() > 0 || finished.wait());
+        QCOMPARE(Child<QLineEdit>(*dialog_, u"Folder"_s)->text(), QString::fromStdString(folder_.string()));
+        QCOMPARE(Column(MetaStockFolderModel::Symbol), (QStringList{u"AAA"_s, u"BBB"_s, u"CCC"_s}));
+        QCOMPARE(Child<QDateEdit>(*dialog_, u"From"_s)->date(), QDate(2005, 3, 1));
+        QCOMPARE(Child<QDateEdit>(*dialog_, u"To"_s)->date(), QDate(2005, 3, 5));
+        QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
+        dialog_->grab().save(QStringLiteral(TESSALY_ARTIFACTS_DIR "/metastock-folder.png"));
+    }
+
+    // Each button is on only when it can act on what is open, selected and typed.
+    void ButtonsAreOnOnlyWhenTheyCanAct() {
+        QCOMPARE(EnabledButtons(), (QStringList{u"Browse"_s, u"Close"_s}));
+        Type(Child(*dialog_, u"Folder"_s), QString::fromStdString(folder_.string()));
+        QCOMPARE(EnabledButtons(), (QStringList{u"Browse"_s, u"Close"_s, u"Open"_s}));
+        QVERIFY(ClickAndWait(u"Open"_s));
+        QCOMPARE(EnabledButtons(),
+                 (QStringList{u"Browse"_s, u"Check"_s, u"Close"_s, u"Open"_s, u"Repair"_s}));
+        ClickRow(0);
+        QCOMPARE(EnabledButtons(), (QStringList{u"Browse"_s, u"Check"_s, u"Close"_s, u"Delete"_s,
+                                                u"DeleteRecords"_s, u"Open"_s, u"Rename"_s, u"Repair"_s}));
+        ClickRow(2, Qt::ControlModifier);
+        Type(Child(*dialog_, u"FindName"_s), u"ccc"_s);
+        QCOMPARE(EnabledButtons(), (QStringList{u"Browse"_s, u"Check"_s, u"Close"_s, u"Delete"_s, u"Find"_s,
+                                                u"Open"_s, u"Repair"_s}));
+    }
+
+    // Check names what is wrong; Repair, after asking, rebuilds the folder from what reads, says
+    // what it could not carry over and where the old folder is, and lists the folder anew.
+    void CheckFindsAMissingDataFileAndRepairRebuilds() {
+        QVERIFY(OpenByTyping());
+        QVERIFY(ClickAndWait(u"Check"_s));
+        QCOMPARE(messages_->asked, std::vector<std::string>{"No problems found in " + folder_.string()});
+
+        std::filesystem::remove(folder_ / "F2.DAT");
+        messages_->asked.clear();
+        QVERIFY(ClickAndWait(u"Check"_s));
+        QCOMPARE(messages_->asked.size(), std::size_t(1));
+        QVERIFY2(messages_->asked[0].find("F2.DAT") != std::string::npos, messages_->asked[0].c_str());
+
+        messages_->asked.clear();
+        messages_->answers = {MessageAnswer::No};
+        Click(Child(*dialog_, u"Repair"_s));
+        QCOMPARE(messages_->asked.size(), std::size_t(1));
+        QVERIFY(!dialog_->IsBusy());
+
+        messages_->asked.clear();
+        messages_->answers = {MessageAnswer::Yes};
+        QVERIFY(ClickAndWait(u"Repair"_s));
+        QCOMPARE(messages_->asked.size(), std::size_t(2));
+        const std::string& report = messages_->asked[1];
+        QVERIFY2(report.starts_with("Repaired " + folder_.string() + "; the old folder is kept as "),
+                 report.c_str());
+        QVERIFY2(report.find("Not carried over: AAA: F2.DAT missing or unreadable") != std::string::npos,
+                 report.c_str());
+        QCOMPARE(Column(MetaStockFolderModel::Symbol), (QStringList{u"BBB"_s, u"CCC"_s}));
+        QCOMPARE(Stored(folder_), (std::map<std::string, std::size_t>{{"BBB", 5}, {"CCC", 2}}));
+    }
+
     void EveryControlHasAnAccessibleName() {
         const QList<QWidget*> widgets = dialog_->findChildren<QWidget*>();
         int checked = 0;
@@ -218,7 +288,7 @@ private Q_SLOTS:
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
             ++checked;
         }
-        QCOMPARE(checked, 14);
+        QCOMPARE(checked, 16);
     }
 
 private:
@@ -239,6 +309,17 @@ private:
         QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers, cell.center());
     }
 
+    // The object names of the enabled push buttons, sorted.
+    QStringList EnabledButtons() const {
+        QStringList names;
+        for (const QPushButton* button : dialog_->findChildren<QPushButton*>()) {
+            if (button->isEnabled())
+                names << button->objectName();
+        }
+        names.sort();
+        return names;
+    }
+
     QStringList Column(int column) const {
         QStringList texts;
         QAbstractItemModel* model = dialog_->Table().model();
@@ -247,6 +328,7 @@ private:
         return texts;
     }
 
+    MemoryProfile profile_;
     std::unique_ptr<TempFolder> data_;
     std::filesystem::path folder_;
     std::unique_ptr<ScriptedMessageBoxes> messages_;

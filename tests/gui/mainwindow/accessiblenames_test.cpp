@@ -7,7 +7,6 @@
 #include "gui/dialogs/conversionsummarydialog.h"
 #include "gui/dialogs/downloaddialog.h"
 #include "gui/dialogs/downloadreportdialog.h"
-#include "gui/dialogs/loadoptiondialog.h"
 #include "gui/dialogs/metastockconversiondialog.h"
 #include "gui/dialogs/metastockfolderdialog.h"
 #include "gui/dialogs/newfolderdialog.h"
@@ -183,11 +182,6 @@ const std::map<QString, Opener>& Windows() {
              return UnnamedControls(
                  AsciiOptionsDialog({}, profile, l.messages, l.frame->Help(), l.frame.get()));
          }},
-        {u"Load option"_s,
-         [](Library& l) {
-             MemoryProfile profile;
-             return UnnamedControls(LoadOptionDialog(profile, l.frame.get()));
-         }},
         {u"Save option"_s,
          [](Library& l) {
              MemoryProfile profile;
@@ -210,7 +204,8 @@ const std::map<QString, Opener>& Windows() {
              ConversionReport report;
              report.converted = 1;
              report.skipped = {{"NONE", "no data file"}};
-             return UnnamedControls(ConversionSummaryDialog(report, l.data.Path(), l.frame.get()));
+             return UnnamedControls(
+                 ConversionSummaryDialog(report, l.data.Path(), OutputShape::FilePerSecurity, l.frame.get()));
          }},
     };
     return windows;

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -170,8 +171,7 @@ private Q_SLOTS:
         QCOMPARE(items.value(at + 2), u"&Web data"_s);
     }
 
-    // The dialogs open with the selected symbols in list order, each after a blank, and the
-    // current folder.
+    // The dialogs open with the selected symbols in list order, each after a blank.
     void ConversionDialogsOpenWithTheSelection() {
         Fixture fixture;
         MainWindow& frame = *fixture.frame;
@@ -179,7 +179,9 @@ private Q_SLOTS:
         QTRY_COMPARE(frame.List().Model().rowCount(), 3);
         fixture.SortBySymbol();
         fixture.Select({2, 0});
-        const QString folder = QString::fromStdString(frame.List().Folder().string());
+        // Outputs go outside the library, to folders of their own under the documents.
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/Tessaly"_s;
         QString symbols;
         QString output;
         bool opened = false;
@@ -193,7 +195,7 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::ConvertToAscii)->trigger();
         QVERIFY(opened);
         QCOMPARE(symbols, u" AAA CCC"_s);
-        QCOMPARE(output, folder);
+        QCOMPARE(output, documents + u"/ASCII"_s);
 
         opened = false;
         WhenModalOpens<MetaStockConversionDialog>(
@@ -206,7 +208,7 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::ConvertToMetastock)->trigger();
         QVERIFY(opened);
         QCOMPARE(symbols, u" AAA CCC"_s);
-        QCOMPARE(output, folder);
+        QCOMPARE(output, documents + u"/MetaStock"_s);
     }
 
     // The option is read at start, replaced by an accepted Conversion Options dialog and written
@@ -228,7 +230,7 @@ private Q_SLOTS:
                     [](AsciiOptionsDialog& options) {
                         options.findChild<QPushButton*>(u"Default"_s)->click();
                         options.findChild<QAbstractButton*>(u"Separator3"_s)->click();
-                        options.findChild<QPushButton*>(u"Accept"_s)->click();
+                        options.findChild<QPushButton*>(u"OK"_s)->click();
                     },
                     &optionsOpened);
                 dialog.findChild<QPushButton*>(u"Options"_s)->click();
