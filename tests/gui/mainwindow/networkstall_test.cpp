@@ -203,8 +203,8 @@ private:
             output = &ascii->OutputEdit();
             dialog = std::move(ascii);
         } else {
-            auto metastock =
-                std::make_unique<MetaStockConversionDialog>(library.symbols, library.data.Path(), messages);
+            auto metastock = std::make_unique<MetaStockConversionDialog>(library.symbols, library.data.Path(),
+                                                                         profile, messages);
             output = &metastock->OutputEdit();
             dialog = std::move(metastock);
         }
