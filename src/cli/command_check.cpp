@@ -3,11 +3,13 @@
 #include "cli/commands.h"
 #include "cli/tsv.h"
 #include "core/base/clock.h"
+#include "core/base/folders.h"
 #include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
 #include "core/health/folderhealth.h"
+#include "core/health/healthcache.h"
 
 #include <nlohmann/json.hpp>
 
@@ -174,6 +176,11 @@ int RunCheck(Arguments& arguments) {
         if (names.empty())
             continue;
         auto checked = CheckFolderHealth(each, names, health);
+        // A check of a whole folder gives the counts the window's list shows.
+        if (options.symbols.empty() && kinds->empty() && !all) {
+            std::string cacheError;
+            HealthCache::Save(UserDataFolder(), each, checked, cacheError);
+        }
         if (servers)
             healed = HealFolder(each, checked, *servers) && healed;
         std::move(checked.begin(), checked.end(), std::back_inserter(results));

@@ -4,6 +4,8 @@
 #include "core/base/clock.h"
 #include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
+#include "core/datafile/healthjournal.h"
+#include "core/health/healthcache.h"
 #include "gui/dialogs/progresswindow.h"
 #include "gui/help/helptopic.h"
 
@@ -22,13 +24,15 @@
 namespace tessaly {
 
 CheckLibraryDialog::CheckLibraryDialog(std::filesystem::path folder, OpenFinding open,
-                                       MakeHealingSources sources, std::filesystem::path journal,
+                                       MakeHealingSources sources, std::filesystem::path programFolder,
                                        Profile* profile, QWidget* parent)
     : QDialog(parent)
     , folder_(std::move(folder))
     , open_(std::move(open))
     , sources_(std::move(sources))
-    , journal_(std::move(journal))
+    , programFolder_(std::move(programFolder))
+    , journal_(programFolder_.empty() ? std::filesystem::path()
+                                      : programFolder_ / std::string(kHealthJournalFileName))
     , profile_(profile)
     , sorted_(new QSortFilterProxyModel(this))
     , table_(new QTableView(this))
@@ -111,11 +115,16 @@ bool CheckLibraryDialog::StartCheck() {
     progress->Follow(task_);
     using Results = std::vector<SecurityHealth>;
     return task_.Start<Results>(
-        [folder = folder_](TaskContext& context) {
+        [folder = folder_, program = programFolder_](TaskContext& context) {
             HealthOptions options;
             options.today = Clock::Instance().Today();
             options.progress = &context;
-            return CheckFolderHealth(folder, {}, options);
+            Results results = CheckFolderHealth(folder, {}, options);
+            // The counts of a whole check are the ones the securities list shows.
+            std::string error;
+            if (!program.empty() && !context.Cancelled())
+                HealthCache::Save(program, folder, results, error);
+            return results;
         },
         [this, progress](const Results& results) {
             delete progress;

@@ -43,10 +43,11 @@ public:
     using OpenFinding = std::function<void(const std::string& fileName, std::chrono::year_month_day first,
                                            std::chrono::year_month_day last)>;
 
-    // Heal asks the sources `sources` makes and keeps the journal at `journal`; without sources
-    // there is no Heal.
+    // Heal asks the sources `sources` makes (without them there is no Heal). The health journal,
+    // and the counts the securities list shows, are kept in `programFolder`; nothing is kept when it
+    // is empty.
     CheckLibraryDialog(std::filesystem::path folder, OpenFinding open, MakeHealingSources sources = {},
-                       std::filesystem::path journal = {}, Profile* profile = nullptr,
+                       std::filesystem::path programFolder = {}, Profile* profile = nullptr,
                        QWidget* parent = nullptr);
     ~CheckLibraryDialog() override;
 
@@ -87,6 +88,7 @@ private:
     std::filesystem::path folder_;
     OpenFinding open_;
     MakeHealingSources sources_;
+    std::filesystem::path programFolder_;
     std::filesystem::path journal_;
     Profile* profile_;
     HealthFindingsModel model_;

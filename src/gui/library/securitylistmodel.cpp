@@ -5,9 +5,11 @@
 #include "core/datafile/securityfiles.h"
 #include "gui/library/securitytransfer.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QMimeData>
+#include <QStyle>
 
 #include <algorithm>
 #include <numeric>
@@ -32,7 +34,7 @@ std::string_view SortText(const SecurityRow& row, int column) {
 // the rest are sorted and merged in among them, which gives what a stable sort of all gives: the list
 // is sorted again with each batch that arrives. Dates sort by the day they read as.
 std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Qt::SortOrder order,
-                             std::size_t inOrder) {
+                             std::size_t inOrder, const std::map<std::string, int>& health) {
     std::vector<int> places(rows.size());
     std::iota(places.begin(), places.end(), 0);
     const bool dates =
@@ -40,9 +42,15 @@ std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Q
     const auto day = [column](const SecurityRow& row) {
         return column == SecurityListModel::FirstDateColumn ? row.firstDate.day : row.lastDate.day;
     };
+    const auto findings = [&health](const SecurityRow& row) {
+        const auto found = health.find(row.fileName);
+        return found == health.end() ? -1 : found->second;
+    };
     const auto less = [&](int a, int b) {
         const auto left = static_cast<std::size_t>(order == Qt::AscendingOrder ? a : b);
         const auto right = static_cast<std::size_t>(order == Qt::AscendingOrder ? b : a);
+        if (column == SecurityListModel::HealthColumn)
+            return findings(rows[left]) < findings(rows[right]);
         if (dates)
             return day(rows[left]) < day(rows[right]);
         return SortText(rows[left], column) < SortText(rows[right], column);
@@ -75,6 +83,8 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
     // Symbols are shown in capitals; the file's own name tells MSFT.csv from msft.csv.
     if (role == Qt::ToolTipRole && index.column() == SymbolColumn)
         return QFile::decodeName(row.fileName.c_str());
+    if (index.column() == HealthColumn)
+        return HealthData(index.row(), role);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -96,10 +106,41 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
 QVariant SecurityListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const headers[] = {"Symbol", "Periodicity", "FirstDate", "LastDate", "Trend"};
+    static const char* const headers[] = {"Symbol",   "Periodicity", "FirstDate",
+                                          "LastDate", "Trend",       "Health"};
     if (section < 0 || section >= ColumnCount)
         return {};
     return QString::fromLatin1(headers[section]);
+}
+
+QVariant SecurityListModel::HealthData(int row, int role) const {
+    const auto count = HealthOf(row);
+    if (!count || *count == 0)
+        return {};
+    if (role == Qt::DisplayRole)
+        return *count;
+    if (role == Qt::DecorationRole)
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    if (role == Qt::ToolTipRole)
+        return tr("%n open finding(s) at the last check of the library (Tools > Check Library)", "", *count);
+    return {};
+}
+
+void SecurityListModel::SetHealth(std::map<std::string, int> counts) {
+    if (counts == health_)
+        return;
+    health_ = std::move(counts);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, HealthColumn), index(rowCount() - 1, HealthColumn));
+    if (sortColumn_ == HealthColumn)
+        sort(sortColumn_, sortOrder_);
+}
+
+std::optional<int> SecurityListModel::HealthOf(int row) const {
+    const auto found = health_.find(Row(row).fileName);
+    if (found == health_.end())
+        return std::nullopt;
+    return found->second;
 }
 
 void SecurityListModel::sort(int column, Qt::SortOrder order) {
@@ -107,7 +148,7 @@ void SecurityListModel::sort(int column, Qt::SortOrder order) {
         return;
     sortColumn_ = column;
     sortOrder_ = order;
-    Reorder(SortedOrder(rows_, column, order, 0));
+    Reorder(SortedOrder(rows_, column, order, 0, health_));
 }
 
 void SecurityListModel::Reorder(const std::vector<int>& places) {
@@ -173,7 +214,8 @@ void SecurityListModel::InsertRows(std::vector<SecurityRow> rows, bool inOrder) 
     // A batch is sorted and merged in among the rows when they are in order, as they are but after
     // an update changed some of them.
     if (sortColumn_ >= 0)
-        Reorder(SortedOrder(rows_, sortColumn_, sortOrder_, inOrder ? static_cast<std::size_t>(first) : 0));
+        Reorder(SortedOrder(rows_, sortColumn_, sortOrder_, inOrder ? static_cast<std::size_t>(first) : 0,
+                            health_));
 }
 
 void SecurityListModel::UpdateRows(std::vector<SecurityRow> rows) {

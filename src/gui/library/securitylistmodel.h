@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@ public:
         FirstDateColumn,
         LastDateColumn,
         TrendColumn,
+        HealthColumn,
         ColumnCount
     };
 
@@ -61,8 +64,14 @@ public:
     void MarkCut(const std::vector<int>& rows);
     bool IsMarkedCut(int row) const;
     const SecurityRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // The open findings of the folder's files at their last check, by file name; a file without a
+    // count shows nothing in the Health column.
+    void SetHealth(std::map<std::string, int> counts);
+    // The count of a row; nullopt when it has none.
+    std::optional<int> HealthOf(int row) const;
 
 private:
+    QVariant HealthData(int row, int role) const;
     // Appends rows; when sorted, merges them in among rows already in order (`inOrder`) or sorts all.
     void InsertRows(std::vector<SecurityRow> rows, bool inOrder);
     // Puts the rows in the order of `places`, the old place of each row in its new order.
@@ -70,6 +79,7 @@ private:
 
     std::vector<SecurityRow> rows_;
     std::set<std::string> cutFiles_;
+    std::map<std::string, int> health_;
     std::filesystem::path folder_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

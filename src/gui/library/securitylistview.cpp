@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/securitylistview.h"
 
+#include "core/base/folders.h"
 #include "core/datafile/calendar.h"
+#include "core/health/healthcache.h"
 #include "gui/library/trash.h"
 
 #include <QApplication>
@@ -315,6 +317,18 @@ void SecurityListView::ShowFolder(const std::filesystem::path& folder) {
     TakeFileTimes(names);
     watcher_.Watch(folder, names);
     StartReading(std::move(names), false);
+    model_.SetHealth({});
+    ReloadHealth();
+}
+
+void SecurityListView::ReloadHealth() {
+    healthTask_.Stop();
+    if (folder_.empty())
+        return;
+    using Counts = std::map<std::string, int>;
+    healthTask_.Start<Counts>(
+        [folder = folder_](TaskContext&) { return HealthCache::Load(UserDataFolder(), folder); },
+        [this](Counts counts) { model_.SetHealth(std::move(counts)); });
 }
 
 void SecurityListView::Refresh() {
@@ -338,8 +352,10 @@ void SecurityListView::Refresh() {
         if (old == before.end() || old->second != fileTimes_[name] || model_.RowOfFile(name) < 0)
             changed.push_back(name);
     }
-    if (!changed.empty())
+    if (!changed.empty()) {
         StartReading(std::move(changed), true);
+        ReloadHealth();
+    }
 }
 
 void SecurityListView::TakeFileTimes(const std::vector<std::string>& names) {

@@ -8,6 +8,7 @@
 #include "gui/library/securitydatamodel.h"
 #include "gui/library/securitylistmodel.h"
 #include "gui/library/securitytransfer.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -73,6 +74,9 @@ public:
     // Reads the folder shown anew: rows of files gone go, new and changed files are read. The
     // selection and the scroll position stay.
     void Refresh();
+    // Reads the counts of the Health column anew, beside the window: those the last check of the
+    // folder kept for files that have not changed since.
+    void ReloadHealth();
     // Sorts the rows by `column` (none when -1) and shows it on the header.
     void SortBy(int column, Qt::SortOrder order);
     // Shows only the rows whose symbol holds `text`, in any case; all rows when it is empty.
@@ -149,6 +153,7 @@ private:
     // The reader of the folder shown; each folder shown gets a new number, so that rows still on
     // their way from the reader of an earlier one are dropped.
     std::unique_ptr<SecurityRowReader> reader_;
+    BackgroundTask healthTask_;
     std::uint64_t listingNumber_ = 0;
     bool listing_ = false;
     // A change seen while the folder was being read, to be looked at once the reading ends.

@@ -4,7 +4,6 @@
 #include "core/base/folders.h"
 #include "core/base/memoryprofile.h"
 #include "core/base/version.h"
-#include "core/datafile/healthjournal.h"
 #include "core/datafile/securityfiles.h"
 #include "core/engine/reportdetails.h"
 #include "core/net/curlsession.h"
@@ -356,9 +355,9 @@ void MainWindow::CheckLibrary() {
         [this](const std::string& fileName, std::chrono::year_month_day first, std::chrono::year_month_day) {
             list_->ShowSecurityAt(fileName, first);
         },
-        SettingsSources(profile_, writeSettings_), UserDataFolder() / std::string(kHealthJournalFileName),
-        &profile_, this);
+        SettingsSources(profile_, writeSettings_), UserDataFolder(), &profile_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CheckLibraryDialog::Checked, list_, &SecurityListView::ReloadHealth);
     checkLibrary_ = dialog;
     dialog->show();
 }

@@ -2,6 +2,7 @@
 #include "core/engine/storedmerge.h"
 #include "core/health/folderhealth.h"
 #include "core/health/healer.h"
+#include "core/health/healthcache.h"
 #include "support/casename.h"
 #include "support/fakequotesource.h"
 #include "support/generatedhistory.h"
@@ -117,6 +118,24 @@ TEST_F(HealerTest, ADisagreeingSourceLeavesTheFinding) {
     EXPECT_EQ(outcome.left[0].first.kind, FindingKind::Units);
     EXPECT_EQ(outcome.left[0].second, "the source does not agree with the stored history around it");
     EXPECT_EQ(Stored(), text);
+}
+
+// The counts a whole check keeps are given back for the files that have not changed since.
+TEST(HealthCacheTest, CountsHoldForUnchangedFilesOnly) {
+    test::TempFolder program;
+    test::TempFolder data;
+    data.Write("A.csv", "Date,Open,High,Low,Close,Volume\n3-Jan-05,1,1,1,1,1\n");
+    data.Write("B.csv", "Date,Open,High,Low,Close,Volume\n3-Jan-05,1,1,1,1,1\n");
+    const Finding finding{FindingKind::Bar, 2005y / 1 / 3, 2005y / 1 / 3, "x"};
+    std::string error;
+    ASSERT_TRUE(HealthCache::Save(program.Path(), data.Path(),
+                                  {{"A", "A.csv", {finding, finding}}, {"B", "B.csv", {}}}, error))
+        << error;
+    EXPECT_EQ(HealthCache::Load(program.Path(), data.Path() / ""),
+              (std::map<std::string, int>{{"A.csv", 2}, {"B.csv", 0}}));
+    data.Write("A.csv", "Date,Open,High,Low,Close,Volume\n3-Jan-05,1,1,1,1,1\n4-Jan-05,1,1,1,1,1\n");
+    EXPECT_EQ(HealthCache::Load(program.Path(), data.Path()), (std::map<std::string, int>{{"B.csv", 0}}));
+    EXPECT_TRUE(HealthCache::Load(program.Path(), program.Path()).empty());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/folders.h"
 #include "core/datafile/securityfiles.h"
+#include "core/health/healthcache.h"
 #include "gui/library/securitylistmodel.h"
 #include "gui/library/securitylistview.h"
 #include "support/tempfolder.h"
@@ -233,6 +235,38 @@ private Q_SLOTS:
         QCOMPARE(view.ShownSymbol(), u"IBM"_s);
         QCOMPARE(view.Chart()->MarkedRow(), 0);
         QVERIFY(!view.ShowSecurityAt("NONE.csv", std::chrono::year{2005} / 1 / 1));
+    }
+
+    // The Health column shows the counts the last check kept, for files unchanged since.
+    void HealthColumnShowsTheLastCheckOfUnchangedFiles() {
+        TempFolder folder;
+        TempFolder data;
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.Path().string()));
+        folder.Write("MSFT.csv", File("5-Jan-05"));
+        folder.Write("IBM.csv", File("5-Jan-05"));
+        const tessaly::Finding finding{tessaly::FindingKind::Hole, std::chrono::year{2005} / 1 / 3,
+                                       std::chrono::year{2005} / 1 / 3, "1 session without a record"};
+        std::string error;
+        QVERIFY(tessaly::HealthCache::Save(tessaly::UserDataFolder(), folder.Path(),
+                                           {{"MSFT", "MSFT.csv", {finding, finding}}, {"IBM", "IBM.csv", {}}},
+                                           error));
+        SecurityListView view;
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        const auto health = [&view](const char* file) {
+            const int row = view.Model().RowOfFile(file);
+            return view.Model().index(row, SecurityListModel::HealthColumn).data().toString();
+        };
+        QTRY_COMPARE(health("MSFT.csv"), u"2"_s);
+        QCOMPARE(health("IBM.csv"), QString());
+        QCOMPARE(view.Model()
+                     .headerData(SecurityListModel::HealthColumn, Qt::Horizontal, Qt::DisplayRole)
+                     .toString(),
+                 u"Health"_s);
+        folder.Write("MSFT.csv", File("6-Jan-05"));
+        view.Refresh();
+        QTRY_COMPARE(health("MSFT.csv"), QString());
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void FilterShowsSymbolsHoldingTheTextInAnyCase() {
