@@ -26,8 +26,10 @@ namespace tessaly {
 namespace {
 
 constexpr int kColumnCount = 3;
-constexpr int kStatusColumn = 2;
-constexpr int kColumnWidths[kColumnCount] = {80, 80, 120};
+constexpr int kSymbolColumn = 0;
+constexpr int kStatusColumn = 1;
+constexpr int kRecordsColumn = 2;
+constexpr int kColumnWidths[kColumnCount] = {80, 240, 80};
 // The rows a new dialog shows before it scrolls.
 constexpr int kFewestRows = 6;
 constexpr int kMostRows = 24;
@@ -51,7 +53,7 @@ QIcon KindIcon(OutcomeKind kind) {
 }
 
 OutcomeKind KindOf(const QTreeWidgetItem& item) {
-    return static_cast<OutcomeKind>(item.data(0, Qt::UserRole).toInt());
+    return static_cast<OutcomeKind>(item.data(kSymbolColumn, Qt::UserRole).toInt());
 }
 
 // The status as the user reads it; a failure keeps the engine's own words. An update names its
@@ -106,7 +108,7 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     list_->setAccessibleName(tr("Securities of the last download"));
     list_->setColumnCount(kColumnCount);
-    list_->setHeaderLabels({tr("Records"), tr("Symbol"), tr("Status")});
+    list_->setHeaderLabels({tr("Symbol"), tr("Status"), tr("Records")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -114,8 +116,8 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     list_->setIconSize(QSize(16, 15));
     list_->setSortingEnabled(false);
     QHeaderView* header = list_->header();
-    // The Status column takes what the dialog has to spare, so a long status is read whole.
-    header->setStretchLastSection(true);
+    // Each column is as wide as its longest text, so a long status is read whole.
+    header->setStretchLastSection(false);
     header->setSectionsClickable(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(header, &QHeaderView::sectionClicked, this, &DownloadReportDialog::SortByColumn);
@@ -143,11 +145,13 @@ void DownloadReportDialog::Fill(const std::filesystem::path& reportFile) {
                      [](const ReportDetail& a, const ReportDetail& b) { return a.kind < b.kind; });
     for (const ReportDetail& detail : details) {
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(0, QString::number(std::max(detail.records, 0)));
-        item->setIcon(0, KindIcon(detail.kind));
-        item->setData(0, Qt::UserRole, static_cast<int>(detail.kind));
-        item->setText(1, QString::fromStdString(detail.symbol));
-        item->setText(2, StatusText(detail));
+        item->setText(kSymbolColumn, QString::fromStdString(detail.symbol));
+        item->setIcon(kSymbolColumn, KindIcon(detail.kind));
+        item->setData(kSymbolColumn, Qt::UserRole, static_cast<int>(detail.kind));
+        item->setText(kStatusColumn, StatusText(detail));
+        item->setToolTip(kStatusColumn, item->text(kStatusColumn));
+        item->setText(kRecordsColumn, QString::number(std::max(detail.records, 0)));
+        item->setTextAlignment(kRecordsColumn, Qt::AlignRight | Qt::AlignVCenter);
     }
     sortedColumn_ = kStatusColumn;
     ascending_ = true;
@@ -169,7 +173,7 @@ void DownloadReportDialog::FitToContent() {
     list_->setMinimumSize(width + frame + list_->verticalScrollBar()->sizeHint().width(),
                           list_->header()->sizeHint().height() + rows * rowHeight + frame);
     QSize size = sizeHint();
-    list_->setMinimumSize(kColumnWidths[0] + kColumnWidths[1], rowHeight * 3);
+    list_->setMinimumSize(kColumnWidths[kSymbolColumn] + kColumnWidths[kRecordsColumn], rowHeight * 3);
     if (const QScreen* screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);
@@ -207,12 +211,14 @@ void DownloadReportDialog::SwapRows(int a, int b) {
         first->setText(c, second->text(c));
         second->setText(c, firstText);
     }
+    first->setToolTip(kStatusColumn, first->text(kStatusColumn));
+    second->setToolTip(kStatusColumn, second->text(kStatusColumn));
     const OutcomeKind firstKind = KindOf(*first);
     const OutcomeKind secondKind = KindOf(*second);
-    first->setData(0, Qt::UserRole, static_cast<int>(secondKind));
-    second->setData(0, Qt::UserRole, static_cast<int>(firstKind));
-    first->setIcon(0, KindIcon(secondKind));
-    second->setIcon(0, KindIcon(firstKind));
+    first->setData(kSymbolColumn, Qt::UserRole, static_cast<int>(secondKind));
+    second->setData(kSymbolColumn, Qt::UserRole, static_cast<int>(firstKind));
+    first->setIcon(kSymbolColumn, KindIcon(secondKind));
+    second->setIcon(kSymbolColumn, KindIcon(firstKind));
     const bool firstSelected = first->isSelected();
     first->setSelected(second->isSelected());
     second->setSelected(firstSelected);

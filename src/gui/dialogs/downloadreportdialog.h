@@ -15,8 +15,8 @@ class Profile;
 
 // The Last Download Report: a summary line with how many securities of the last download run were
 // updated, had no new data, were invalid symbols or failed, over one row per security with the
-// records written, the symbol, its status from the run and an icon by how it ended. Failures come
-// first; a click on a column heading sorts the rows by that column.
+// symbol and an icon by how it ended, its status from the run (whole in the row's tooltip) and the
+// records written. Problems come first; a click on a column heading sorts the rows by that column.
 class DownloadReportDialog final : public QDialog {
     Q_OBJECT
 public:

@@ -25,13 +25,15 @@ Q_DECLARE_METATYPE(std::vector<tessaly::SymbolOutcome>)
 
 namespace {
 
+enum Column { kSymbol, kStatus, kRecords };
+
 // Each row as "records symbol status kind".
 QStringList Rows(const DownloadReportDialog& dialog) {
     QStringList rows;
     for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
-        rows.push_back(item->text(0) + u' ' + item->text(1) + u' ' + item->text(2) + u' ' +
-                       QString::number(item->data(0, Qt::UserRole).toInt()));
+        rows.push_back(item->text(kRecords) + u' ' + item->text(kSymbol) + u' ' + item->text(kStatus) + u' ' +
+                       QString::number(item->data(kSymbol, Qt::UserRole).toInt()));
     }
     return rows;
 }
@@ -99,17 +101,21 @@ private Q_SLOTS:
                               u"0  updated (0 records) 5"_s, u"250 MSFT updated (250 records) 5"_s}));
         QCOMPARE(dialog.Summary()->text(), u"2 updated, 1 no new data, 1 invalid symbol, 0 failed"_s);
         const QTreeWidgetItem* heading = dialog.List()->headerItem();
-        QCOMPARE(heading->text(0), u"Records"_s);
-        QCOMPARE(heading->text(1), u"Symbol"_s);
-        QCOMPARE(heading->text(2), u"Status"_s);
-        QCOMPARE(dialog.List()->columnWidth(0), 80);
-        QCOMPARE(dialog.List()->columnWidth(1), 80);
-        QVERIFY(dialog.List()->columnWidth(2) >= 120);
+        QCOMPARE(heading->text(0), u"Symbol"_s);
+        QCOMPARE(heading->text(1), u"Status"_s);
+        QCOMPARE(heading->text(2), u"Records"_s);
+        QCOMPARE(dialog.List()->columnWidth(kSymbol), 80);
+        QVERIFY(dialog.List()->columnWidth(kStatus) >= 240);
+        QCOMPARE(dialog.List()->columnWidth(kRecords), 80);
+        for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
+            QCOMPARE(item->toolTip(kStatus), item->text(kStatus));
+        }
         QCOMPARE(dialog.List()->selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(!dialog.List()->topLevelItem(0)->icon(0).isNull());
         QHeaderView* header = dialog.List()->header();
         QVERIFY(header->isSortIndicatorShown());
-        QCOMPARE(header->sortIndicatorSection(), 2);
+        QCOMPARE(header->sortIndicatorSection(), int(kStatus));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QVERIFY(!dialog.Summary()->accessibleName().isEmpty());
         QVERIFY(!dialog.List()->accessibleName().isEmpty());
@@ -182,7 +188,7 @@ private Q_SLOTS:
                               u"1 ONE updated (1 record; 1 bad bar dropped: 2024-06-27) 5"_s,
                               u"12 UP updated (12 records) 5"_s}));
         const auto image = [&](int row) {
-            return dialog.List()->topLevelItem(row)->icon(0).pixmap(16, 15).toImage();
+            return dialog.List()->topLevelItem(row)->icon(kSymbol).pixmap(16, 15).toImage();
         };
         QCOMPARE(image(0), image(1)); // both errors
         QCOMPARE(image(2), image(3)); // both warnings
@@ -202,35 +208,35 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QHeaderView* header = dialog.List()->header();
 
-        ClickHeading(dialog, 0);
+        ClickHeading(dialog, kRecords);
         QCOMPARE(Rows(dialog).join(u'|'), u"0 XYZQ invalid symbol 1|0 IBM no new data 4|"
                                           u"250 MSFT updated (250 records) 5|9 AAPL updated (9 records) 5"_s);
-        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorSection(), int(kRecords));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-        ClickHeading(dialog, 0);
+        ClickHeading(dialog, kRecords);
         QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|250 MSFT updated (250 records) 5|"
                                           u"0 IBM no new data 4|0 XYZQ invalid symbol 1"_s);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-        ClickHeading(dialog, 1);
+        ClickHeading(dialog, kSymbol);
         QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|0 IBM no new data 4|"
                                           u"250 MSFT updated (250 records) 5|0 XYZQ invalid symbol 1"_s);
-        QCOMPARE(header->sortIndicatorSection(), 1);
+        QCOMPARE(header->sortIndicatorSection(), int(kSymbol));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-        ClickHeading(dialog, 1);
+        ClickHeading(dialog, kSymbol);
         QCOMPARE(Rows(dialog).join(u'|'), u"0 XYZQ invalid symbol 1|250 MSFT updated (250 records) 5|"
                                           u"0 IBM no new data 4|9 AAPL updated (9 records) 5"_s);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-        ClickHeading(dialog, 2);
+        ClickHeading(dialog, kStatus);
         QCOMPARE(Rows(dialog).first(), u"0 XYZQ invalid symbol 1"_s);
         QCOMPARE(Rows(dialog)[1], u"0 IBM no new data 4"_s);
-        QCOMPARE(header->sortIndicatorSection(), 2);
+        QCOMPARE(header->sortIndicatorSection(), int(kStatus));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-        ClickHeading(dialog, 2);
+        ClickHeading(dialog, kStatus);
         QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|250 MSFT updated (250 records) 5|"
                                           u"0 IBM no new data 4|0 XYZQ invalid symbol 1"_s);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -242,8 +248,8 @@ private Q_SLOTS:
         TempFolder folder;
         const auto file = folder.Write("report.txt", "MSFT,250\r\nXYZQ,-1\r\nIBM,0\r\n");
         DownloadReportDialog dialog(file);
-        dialog.SortByColumn(0);
-        dialog.SortByColumn(0);
+        dialog.SortByColumn(kRecords);
+        dialog.SortByColumn(kRecords);
         QCOMPARE(Rows(dialog).first(), u"250 MSFT updated (250 records) 5"_s);
         QVERIFY(!dialog.SortedAscending());
     }
@@ -260,7 +266,7 @@ private Q_SLOTS:
         DownloadReportDialog dialog(WriteRun(folder, many));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(dialog.List()->columnWidth(2) >=
+        QVERIFY(dialog.List()->columnWidth(kStatus) >=
                 dialog.fontMetrics().horizontalAdvance(QString::fromStdString(longStatus)));
         QVERIFY(dialog.width() > 340);
         QVERIFY(dialog.height() > 300);
