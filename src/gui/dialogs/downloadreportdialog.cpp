@@ -2,19 +2,26 @@
 #include "gui/dialogs/downloadreportdialog.h"
 
 #include "core/base/profile.h"
+#include "core/datafile/atomicfile.h"
 #include "core/engine/reportdetails.h"
 #include "core/engine/sorttextitems.h"
 #include "gui/help/helptopic.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -96,12 +103,27 @@ QString SummaryText(const ReportCounts& counts) {
     return parts.join(QStringLiteral(", "));
 }
 
+// A CSV field, in quotes when it holds a comma, a quote or a line break.
+QString CsvField(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// The row's fields in the order of the columns.
+QStringList Fields(const QTreeWidgetItem& item) {
+    return {item.text(kSymbolColumn), item.text(kStatusColumn), item.text(kRecordsColumn)};
+}
+
 } // namespace
 
 DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFile, QWidget* parent)
     : QDialog(parent)
     , summary_(new QLabel(this))
-    , list_(new QTreeWidget(this)) {
+    , list_(new QTreeWidget(this))
+    , save_(new QPushButton(tr("Save..."), this)) {
     setWindowTitle(tr("Last Download Report"));
     SetHelpTopic(this, QStringLiteral("report.htm"));
     summary_->setAccessibleName(tr("Summary"));
@@ -112,7 +134,8 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->installEventFilter(this);
     list_->setIconSize(QSize(16, 15));
     list_->setSortingEnabled(false);
     QHeaderView* header = list_->header();
@@ -126,6 +149,10 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     QPushButton* close = buttons->addButton(tr("Close"), QDialogButtonBox::AcceptRole);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    save_->setAccessibleName(tr("Save the report as CSV"));
+    save_->setAutoDefault(false);
+    buttons->addButton(save_, QDialogButtonBox::ActionRole);
+    connect(save_, &QPushButton::clicked, this, &DownloadReportDialog::SaveAsCsv);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary_);
@@ -177,6 +204,50 @@ void DownloadReportDialog::FitToContent() {
     if (const QScreen* screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);
+}
+
+// Ctrl+C on the list copies the selected rows whole, not the current cell alone.
+bool DownloadReportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopySelectedRows();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The selected rows top to bottom, one line each: symbol, status and records between tabs.
+void DownloadReportDialog::CopySelectedRows() const {
+    QString text;
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list_->topLevelItem(row);
+        if (item->isSelected())
+            text += Fields(*item).join(u'\t') + u'\n';
+    }
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+// Writes every row as the list shows them, under a heading line, to the file the user picks; the
+// file is replaced whole, so a failed write leaves what was there.
+void DownloadReportDialog::SaveAsCsv() {
+    const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                              .filePath(QStringLiteral("download-report.csv"));
+    const QString file = pickSaveFile_(this, tr("Save Report"), start);
+    if (file.isEmpty())
+        return;
+    QString csv = QStringList{tr("Symbol"), tr("Status"), tr("Records")}.join(u',') + u'\n';
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        QStringList fields = Fields(*list_->topLevelItem(row));
+        for (QString& field : fields)
+            field = CsvField(field);
+        csv += fields.join(u',') + u'\n';
+    }
+    std::string why;
+    if (!AtomicFile::WriteWhole(std::filesystem::path(QFile::encodeName(file).toStdString()),
+                                csv.toStdString(), &why))
+        QMessageBox::warning(this, tr("Save Report"),
+                             tr("Could not save %1: %2").arg(file, QString::fromStdString(why)));
 }
 
 void DownloadReportDialog::KeepSizeIn(Profile& profile) {

@@ -5,6 +5,8 @@
 #include "support/accessiblenames.h"
 #include "support/tempfolder.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -46,9 +48,20 @@ void ClickHeading(DownloadReportDialog& dialog, int column) {
 }
 
 QPushButton* CloseButton(const DownloadReportDialog& dialog) {
-    const auto buttons = dialog.findChildren<QPushButton*>();
-    return buttons.size() == 1 ? buttons.front() : nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == u"Close"_s)
+            return button;
+    return nullptr;
 }
+
+void ClickRow(DownloadReportDialog& dialog, int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTreeWidget* list = dialog.List();
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+}
+
+// A run whose failure has a comma and whose rows sort as "BAD", "XYZQ", "SAME", "UP".
+std::filesystem::path WriteMixedRun(const TempFolder& folder);
 
 // Writes both report files of a run that ended as `results` say; `unreached` never came up.
 std::filesystem::path WriteRun(const TempFolder& folder, const std::vector<SymbolOutcome>& results,
@@ -82,6 +95,12 @@ SymbolOutcome Failed(const char* symbol, SymbolError error) {
 
 SourceError Source(SourceErrorKind kind, std::string detail = {}, int status = 0) {
     return {.kind = kind, .detail = std::move(detail), .status = status};
+}
+
+std::filesystem::path WriteMixedRun(const TempFolder& folder) {
+    return WriteRun(folder, {Ended("UP", OutcomeKind::Updated, 12), Ended("SAME", OutcomeKind::NoNewData),
+                             Ended("XYZQ", OutcomeKind::InvalidSymbol),
+                             Failed("BAD", Source(SourceErrorKind::Network, "refused, \"twice\""))});
 }
 
 } // namespace
@@ -252,6 +271,55 @@ private Q_SLOTS:
         dialog.SortByColumn(kRecords);
         QCOMPARE(Rows(dialog).first(), u"250 MSFT updated (250 records) 5"_s);
         QVERIFY(!dialog.SortedAscending());
+    }
+
+    // Ctrl+C copies the rows selected with the mouse, Ctrl+A then Ctrl+C all of them.
+    void CopiesSelectedRowsAsText() {
+        TempFolder folder;
+        DownloadReportDialog dialog(WriteMixedRun(folder));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::clipboard()->clear();
+        ClickRow(dialog, 1);
+        ClickRow(dialog, 3, Qt::ControlModifier);
+        QTest::keyClick(dialog.List(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 u"XYZQ\tinvalid symbol\t0\nUP\tupdated (12 records)\t12\n"_s);
+
+        QTest::keyClick(dialog.List(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.List(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 u"BAD\tnetwork: refused, \"twice\"\t0\nXYZQ\tinvalid symbol\t0\nSAME\tno new data\t0\n"
+                 u"UP\tupdated (12 records)\t12\n"_s);
+    }
+
+    // Save... writes the list as it is shown to the file picked, and nothing when the user cancels.
+    void SavesTheListAsCsv() {
+        TempFolder folder;
+        DownloadReportDialog dialog(WriteMixedRun(folder));
+        QString picked = QString::fromStdString((folder / "saved.csv").string());
+        QString offered;
+        dialog.SetSavePicker([&](QWidget*, const QString&, const QString& start) {
+            offered = start;
+            return picked;
+        });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.SaveButton()->text(), u"Save..."_s);
+        ClickHeading(dialog, kSymbol);
+        QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+        QVERIFY(offered.endsWith(u".csv"_s));
+        QCOMPARE(folder.Read("saved.csv"), "Symbol,Status,Records\n"
+                                           "BAD,\"network: refused, \"\"twice\"\"\",0\n"
+                                           "SAME,no new data,0\n"
+                                           "UP,updated (12 records),12\n"
+                                           "XYZQ,invalid symbol,0\n");
+        QVERIFY(dialog.isVisible());
+
+        picked.clear();
+        std::filesystem::remove(folder / "saved.csv");
+        QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+        QVERIFY(!std::filesystem::exists(folder / "saved.csv"));
     }
 
     // A long status is read whole, and many rows make a taller dialog, within the screen.

@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -180,8 +181,11 @@ private Q_SLOTS:
         QCOMPARE(shown->Summary()->text(), u"1 updated, 0 no new data, 1 invalid symbol, 1 failed"_s);
         QVERIFY(shown->grab().save(Artifact("report-at-start.png")));
         const auto buttons = shown->findChildren<QPushButton*>();
-        QCOMPARE(buttons.size(), 1);
-        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+        const auto close = std::find_if(buttons.begin(), buttons.end(), [](const QPushButton* button) {
+            return button->text() == u"Close"_s;
+        });
+        QVERIFY(close != buttons.end());
+        QTest::mouseClick(*close, Qt::LeftButton);
         QTRY_VERIFY(shown.isNull());
 
         QVERIFY(ShowUnseenReport(&frame, profile, report) == nullptr);
