@@ -4,14 +4,17 @@
 #include "core/base/profile.h"
 #include "core/datafile/atomicfile.h"
 #include "core/engine/reportdetails.h"
+#include "core/engine/runreport.h"
 #include "core/engine/sorttextitems.h"
 #include "gui/help/helptopic.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -103,6 +106,50 @@ QString SummaryText(const ReportCounts& counts) {
     return parts.join(QStringLiteral(", "));
 }
 
+// The deepest folder that holds every folder of the run; empty for none.
+std::filesystem::path CommonFolder(const std::vector<std::filesystem::path>& folders) {
+    if (folders.empty())
+        return {};
+    std::filesystem::path common = folders.front();
+    for (const std::filesystem::path& folder : folders) {
+        const auto [end, ignored] = std::mismatch(common.begin(), common.end(), folder.begin(), folder.end());
+        std::filesystem::path shared;
+        for (auto part = common.begin(); part != end; ++part)
+            shared /= *part;
+        common = shared;
+    }
+    return common;
+}
+
+// The folder as the user reads it, with the home folder as "~".
+QString FolderText(const std::filesystem::path& folder) {
+    QString text = QFile::decodeName(folder.string().c_str());
+    const QString home = QDir::homePath();
+    if (text == home || text.startsWith(home + u'/'))
+        return u'~' + text.mid(home.size());
+    return text;
+}
+
+// "Last Download Report — ~/Library — 2026-12-03 18:05": the folder the run updated and when its
+// report was written, each when it is known.
+QString TitleOf(const std::filesystem::path& reportFile) {
+    QStringList parts{DownloadReportDialog::tr("Last Download Report")};
+    const std::filesystem::path folder = CommonFolder(ReadReportFolders(reportFile));
+    if (!folder.empty())
+        parts.push_back(FolderText(folder));
+    const QString details =
+        QFile::decodeName((reportFile.parent_path() / std::string(kReportDetailsFileName)).string().c_str());
+    const QString report = QFile::decodeName(reportFile.string().c_str());
+    for (const QString& file : {details, report}) {
+        const QFileInfo info(file);
+        if (info.exists()) {
+            parts.push_back(info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+            break;
+        }
+    }
+    return parts.join(QStringLiteral(" \u2014 "));
+}
+
 // A CSV field, in quotes when it holds a comma, a quote or a line break.
 QString CsvField(const QString& text) {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -124,7 +171,7 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     , summary_(new QLabel(this))
     , list_(new QTreeWidget(this))
     , save_(new QPushButton(tr("Save..."), this)) {
-    setWindowTitle(tr("Last Download Report"));
+    setWindowTitle(TitleOf(reportFile));
     SetHelpTopic(this, QStringLiteral("report.htm"));
     summary_->setAccessibleName(tr("Summary"));
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);

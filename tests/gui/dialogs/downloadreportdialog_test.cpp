@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -114,7 +116,6 @@ private Q_SLOTS:
         TempFolder folder;
         const auto file = folder.Write("report.txt", "MSFT,250\r\nXYZQ,-1\r\nIBM,0\r\nNOCOMMA\r\n");
         DownloadReportDialog dialog(file);
-        QCOMPARE(dialog.windowTitle(), u"Last Download Report"_s);
         QCOMPARE(Rows(dialog),
                  (QStringList{u"0 XYZQ invalid symbol 1"_s, u"0 IBM no new data 4"_s,
                               u"0  updated (0 records) 5"_s, u"250 MSFT updated (250 records) 5"_s}));
@@ -144,6 +145,7 @@ private Q_SLOTS:
         TempFolder folder;
         DownloadReportDialog dialog(folder / "report.txt");
         QCOMPARE(dialog.List()->topLevelItemCount(), 0);
+        QCOMPARE(dialog.windowTitle(), u"Last Download Report"_s);
         QCOMPARE(dialog.Summary()->text(), u"0 updated, 0 no new data, 0 invalid symbols, 0 failed"_s);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -271,6 +273,35 @@ private Q_SLOTS:
         dialog.SortByColumn(kRecords);
         QCOMPARE(Rows(dialog).first(), u"250 MSFT updated (250 records) 5"_s);
         QVERIFY(!dialog.SortedAscending());
+    }
+
+    // The title says the folder the run updated (the one holding all of them) and when it ended.
+    void TitleSaysTheFolderAndTime_data() {
+        QTest::addColumn<QString>("folders");
+        QTest::addColumn<QString>("title");
+        const QString home = QDir::homePath();
+        QTest::newRow("one folder")
+            << home + u"/Library/Synth\n"_s
+            << u"Last Download Report \u2014 ~/Library/Synth \u2014 2026-12-03 18:05"_s;
+        QTest::newRow("folders of one library")
+            << u"/l/Stocks/Tech\n/l/Stocks\n/l/Stocks/Banks\n"_s
+            << u"Last Download Report \u2014 /l/Stocks \u2014 2026-12-03 18:05"_s;
+        QTest::newRow("older version") << QString() << u"Last Download Report \u2014 2026-12-03 18:05"_s;
+    }
+    void TitleSaysTheFolderAndTime() {
+        QFETCH(QString, folders);
+        TempFolder folder;
+        const auto file = folder.Write("report.txt", "MSFT,2\r\n");
+        const auto details = folder.Write("report-details.tsv", "MSFT\t2\tupdated\tchart\n");
+        if (!folders.isEmpty())
+            folder.Write("report-folders.txt", folders.toStdString());
+        const QDateTime ended(QDate(2026, 12, 3), QTime(18, 5, 30));
+        std::filesystem::last_write_time(details, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                                      std::chrono::seconds(ended.toSecsSinceEpoch()))));
+        DownloadReportDialog dialog(file);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTEST(dialog.windowTitle(), "title");
     }
 
     // Ctrl+C copies the rows selected with the mouse, Ctrl+A then Ctrl+C all of them.
