@@ -178,6 +178,7 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     list_->setAccessibleName(tr("Securities of the last download"));
     list_->setColumnCount(kColumnCount);
     list_->setHeaderLabels({tr("Symbol"), tr("Status"), tr("Records")});
+    list_->headerItem()->setTextAlignment(kRecordsColumn, Qt::AlignRight | Qt::AlignVCenter);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -127,6 +127,9 @@ private Q_SLOTS:
         QCOMPARE(dialog.List()->columnWidth(kSymbol), 80);
         QVERIFY(dialog.List()->columnWidth(kStatus) >= 240);
         QCOMPARE(dialog.List()->columnWidth(kRecords), 80);
+        QCOMPARE(heading->textAlignment(kRecords), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(dialog.List()->topLevelItem(0)->textAlignment(kRecords),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
         for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row) {
             const QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
             QCOMPARE(item->toolTip(kStatus), item->text(kStatus));
