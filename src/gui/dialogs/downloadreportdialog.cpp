@@ -7,6 +7,7 @@
 #include "core/engine/runreport.h"
 #include "core/engine/sorttextitems.h"
 #include "gui/help/helptopic.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -170,7 +171,8 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     : QDialog(parent)
     , summary_(new QLabel(this))
     , list_(new QTreeWidget(this))
-    , save_(new QPushButton(tr("Save..."), this)) {
+    , save_(new QPushButton(tr("Save..."), this))
+    , saving_(new BackgroundTask(this)) {
     setWindowTitle(TitleOf(reportFile));
     SetHelpTopic(this, QStringLiteral("report.htm"));
     summary_->setAccessibleName(tr("Summary"));
@@ -276,8 +278,8 @@ void DownloadReportDialog::CopySelectedRows() const {
         QApplication::clipboard()->setText(text);
 }
 
-// Writes every row as the list shows them, under a heading line, to the file the user picks; the
-// file is replaced whole, so a failed write leaves what was there.
+// Writes every row as the list shows them, under a heading line, to the file the user picks, beside
+// the window; the file is replaced whole, so a failed write leaves what was there.
 void DownloadReportDialog::SaveAsCsv() {
     const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                               .filePath(QStringLiteral("download-report.csv"));
@@ -291,11 +293,19 @@ void DownloadReportDialog::SaveAsCsv() {
             field = CsvField(field);
         csv += fields.join(u',') + u'\n';
     }
-    std::string why;
-    if (!AtomicFile::WriteWhole(std::filesystem::path(QFile::encodeName(file).toStdString()),
-                                csv.toStdString(), &why))
-        QMessageBox::warning(this, tr("Save Report"),
-                             tr("Could not save %1: %2").arg(file, QString::fromStdString(why)));
+    save_->setEnabled(false);
+    const std::filesystem::path target(QFile::encodeName(file).toStdString());
+    saving_->Start<std::string>(
+        [target, content = csv.toStdString()](TaskContext&) {
+            std::string why;
+            return AtomicFile::WriteWhole(target, content, &why) ? std::string() : why;
+        },
+        [this, file](const std::string& why) {
+            save_->setEnabled(true);
+            if (!why.empty())
+                QMessageBox::warning(this, tr("Save Report"),
+                                     tr("Could not save %1: %2").arg(file, QString::fromStdString(why)));
+        });
 }
 
 void DownloadReportDialog::KeepSizeIn(Profile& profile) {

@@ -15,6 +15,7 @@ class QTreeWidget;
 
 namespace tessaly {
 
+class BackgroundTask;
 class Profile;
 
 // The Last Download Report: a summary line with how many securities of the last download run were
@@ -38,6 +39,8 @@ public:
     QPushButton* SaveButton() const { return save_; }
     // How Save... asks for its file; the desktop's save dialog unless a test gives another.
     void SetSavePicker(SaveFilePicker picker) { pickSaveFile_ = std::move(picker); }
+    // Writes the file Save... picked beside the window.
+    BackgroundTask* SaveTask() const { return saving_; }
     // Sorts by a column as a click on its heading does: the sorted column again reverses the
     // direction, another column sorts ascending. The Status column sorts failures first.
     void SortByColumn(int column);
@@ -61,6 +64,7 @@ private:
     QLabel* summary_;
     QTreeWidget* list_;
     QPushButton* save_;
+    BackgroundTask* saving_;
     SaveFilePicker pickSaveFile_ = PickCsvFileToSave;
     Profile* profile_ = nullptr;
     int sortedColumn_ = -1;

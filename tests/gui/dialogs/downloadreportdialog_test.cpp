@@ -2,6 +2,7 @@
 #include "core/base/memoryprofile.h"
 #include "core/engine/runreport.h"
 #include "gui/dialogs/downloadreportdialog.h"
+#include "gui/tasks/backgroundtask.h"
 #include "support/accessiblenames.h"
 #include "support/tempfolder.h"
 
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -341,7 +343,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.SaveButton()->text(), u"Save..."_s);
         ClickHeading(dialog, kSymbol);
+        QSignalSpy saved(dialog.SaveTask(), &BackgroundTask::Finished);
         QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+        QVERIFY(!dialog.SaveButton()->isEnabled());
+        QVERIFY(saved.wait(5000));
+        QVERIFY(dialog.SaveButton()->isEnabled());
         QVERIFY(offered.endsWith(u".csv"_s));
         QCOMPARE(folder.Read("saved.csv"), "Symbol,Status,Records\n"
                                            "BAD,\"network: refused, \"\"twice\"\"\",0\n"
@@ -353,6 +359,7 @@ private Q_SLOTS:
         picked.clear();
         std::filesystem::remove(folder / "saved.csv");
         QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+        QVERIFY(dialog.SaveButton()->isEnabled());
         QVERIFY(!std::filesystem::exists(folder / "saved.csv"));
     }
 
