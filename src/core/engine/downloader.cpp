@@ -76,8 +76,10 @@ bool Downloader::StartRun(FolderLock& lock, RunReport& report) {
     droppedDays_.Load(folders_.ProgramFolder() / std::string(kHealthJournalFileName));
     std::error_code ignored;
     std::filesystem::create_directories(folders_.ProgramFolder(), ignored);
-    if (report.Create(folders_.ProgramFolder()))
+    if (report.Create(folders_.ProgramFolder())) {
+        report.NameFolder(folder);
         return true;
+    }
     reportFailed_ = true;
     Fatal("The download report could not be created, so nothing was downloaded: " + report.Error());
     return false;

@@ -64,6 +64,16 @@ std::map<Periodicity, SymbolList> SymbolsByPeriodicity(const std::filesystem::pa
     return symbols;
 }
 
+// The library folder the update of batch started from: its folder above its place.
+std::filesystem::path StartFolder(const UpdateBatch& batch) {
+    std::filesystem::path folder = batch.folder;
+    for (const auto& part : std::filesystem::path(batch.place)) {
+        if (!part.empty())
+            folder = folder.parent_path();
+    }
+    return folder;
+}
+
 } // namespace
 
 std::vector<UpdateBatch> PlanLibraryUpdate(const std::filesystem::path& root,
@@ -135,6 +145,8 @@ RunResult UpdateLibrary(const std::vector<UpdateBatch>& batches,
         update.error = report.Error();
         return update;
     }
+    for (const UpdateBatch& batch : batches)
+        report.NameFolder(StartFolder(batch));
     for (const SymbolOutcome& outcome : update.symbols)
         report.Write(outcome);
     for (const std::string& symbol : unreached)

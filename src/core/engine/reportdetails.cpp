@@ -108,6 +108,17 @@ std::vector<ReportDetail> ReadReportDetails(const std::filesystem::path& reportF
     return details;
 }
 
+std::vector<std::filesystem::path> ReadReportFolders(const std::filesystem::path& reportFile) {
+    TextFile file(reportFile.parent_path() / std::string(kReportFoldersFileName));
+    std::vector<std::filesystem::path> folders;
+    std::string line;
+    while (file.IsOpen() && file.ReadLine(line)) {
+        if (!line.empty())
+            folders.emplace_back(UnescapeTsvField(line));
+    }
+    return folders;
+}
+
 ReportCounts CountReportKinds(const std::vector<ReportDetail>& details) {
     ReportCounts counts;
     for (const ReportDetail& detail : details) {

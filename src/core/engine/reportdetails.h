@@ -40,6 +40,10 @@ std::optional<ReportRow> PrintedRowOf(const ReportDetail& detail);
 // itself. None when neither can be read.
 std::vector<ReportDetail> ReadReportDetails(const std::filesystem::path& reportFile);
 
+// The data folders the last run named, read from the folders file beside the report file; none
+// when it is missing (a run of an older version).
+std::vector<std::filesystem::path> ReadReportFolders(const std::filesystem::path& reportFile);
+
 // How many securities of a run ended in each way.
 struct ReportCounts {
     int updated = 0;

@@ -79,6 +79,7 @@ bool RunReport::Create(const std::filesystem::path& folder) {
     folder_ = folder;
     counts_.clear();
     details_.clear();
+    folders_.clear();
     error_.clear();
     const ReportLock lock(folder_);
     if (!lock.Held()) {
@@ -111,6 +112,12 @@ void RunReport::WriteUnreached(std::string_view symbol) {
     WriteDetails(symbol, 0, StatusText({.kind = OutcomeKind::NotReached}), {});
 }
 
+void RunReport::NameFolder(const std::filesystem::path& dataFolder) {
+    const std::string line = EscapeTsvField(dataFolder.string()) + '\n';
+    if (!folders_.starts_with(line) && folders_.find('\n' + line) == std::string::npos)
+        folders_ += line;
+}
+
 bool RunReport::Publish() {
     error_.clear();
     const ReportLock lock(folder_);
@@ -120,7 +127,8 @@ bool RunReport::Publish() {
     }
     std::string why;
     if (AtomicFile::WriteWhole(folder_ / std::string(kReportFileName), counts_, &why) &&
-        AtomicFile::WriteWhole(folder_ / std::string(kReportDetailsFileName), details_, &why))
+        AtomicFile::WriteWhole(folder_ / std::string(kReportDetailsFileName), details_, &why) &&
+        AtomicFile::WriteWhole(folder_ / std::string(kReportFoldersFileName), folders_, &why))
         return true;
     error_ = why;
     return false;

@@ -15,6 +15,9 @@ namespace tessaly {
 // last ("not reached"). A tab, a line break, a backslash or another control character in a field
 // is written as a backslash escape, so that every line keeps its four fields.
 inline constexpr std::string_view kReportDetailsFileName = "report-details.tsv";
+// The data folders the last run updated beside report.txt, one a line, each escaped as a details
+// field is; empty when the run named none.
+inline constexpr std::string_view kReportFoldersFileName = "report-folders.txt";
 
 // The report files of a run. They are gathered while the run goes on and written whole when it
 // ends, each to a temporary file that replaces the old one, both while other runs wait: two runs
@@ -29,7 +32,9 @@ public:
     void Write(const SymbolOutcome& outcome);
     // A symbol the run never reached: a details line only.
     void WriteUnreached(std::string_view symbol);
-    // Replaces both report files with the lines written; false (with Error()) when that fails.
+    // A data folder the run updates; a folder named again is kept once.
+    void NameFolder(const std::filesystem::path& dataFolder);
+    // Replaces the report files with the lines written; false (with Error()) when that fails.
     bool Publish();
     const std::string& Error() const;
 
@@ -39,6 +44,7 @@ private:
     std::filesystem::path folder_;
     std::string counts_;
     std::string details_;
+    std::string folders_;
     std::string error_;
 };
 

@@ -2,19 +2,30 @@
 #include "gui/dialogs/downloadreportdialog.h"
 
 #include "core/base/profile.h"
+#include "core/datafile/atomicfile.h"
 #include "core/engine/reportdetails.h"
+#include "core/engine/runreport.h"
 #include "core/engine/sorttextitems.h"
 #include "gui/help/helptopic.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,8 +37,10 @@ namespace tessaly {
 namespace {
 
 constexpr int kColumnCount = 3;
-constexpr int kStatusColumn = 2;
-constexpr int kColumnWidths[kColumnCount] = {80, 80, 120};
+constexpr int kSymbolColumn = 0;
+constexpr int kStatusColumn = 1;
+constexpr int kRecordsColumn = 2;
+constexpr int kColumnWidths[kColumnCount] = {80, 240, 80};
 // The rows a new dialog shows before it scrolls.
 constexpr int kFewestRows = 6;
 constexpr int kMostRows = 24;
@@ -51,7 +64,7 @@ QIcon KindIcon(OutcomeKind kind) {
 }
 
 OutcomeKind KindOf(const QTreeWidgetItem& item) {
-    return static_cast<OutcomeKind>(item.data(0, Qt::UserRole).toInt());
+    return static_cast<OutcomeKind>(item.data(kSymbolColumn, Qt::UserRole).toInt());
 }
 
 // The status as the user reads it; a failure keeps the engine's own words. An update names its
@@ -94,28 +107,90 @@ QString SummaryText(const ReportCounts& counts) {
     return parts.join(QStringLiteral(", "));
 }
 
+// The deepest folder that holds every folder of the run; empty for none.
+std::filesystem::path CommonFolder(const std::vector<std::filesystem::path>& folders) {
+    if (folders.empty())
+        return {};
+    std::filesystem::path common = folders.front();
+    for (const std::filesystem::path& folder : folders) {
+        const auto [end, ignored] = std::mismatch(common.begin(), common.end(), folder.begin(), folder.end());
+        std::filesystem::path shared;
+        for (auto part = common.begin(); part != end; ++part)
+            shared /= *part;
+        common = shared;
+    }
+    return common;
+}
+
+// The folder as the user reads it, with the home folder as "~".
+QString FolderText(const std::filesystem::path& folder) {
+    QString text = QFile::decodeName(folder.string().c_str());
+    const QString home = QDir::homePath();
+    if (text == home || text.startsWith(home + u'/'))
+        return u'~' + text.mid(home.size());
+    return text;
+}
+
+// "Last Download Report — ~/Library — 2026-12-03 18:05": the folder the run updated and when its
+// report was written, each when it is known.
+QString TitleOf(const std::filesystem::path& reportFile) {
+    QStringList parts{DownloadReportDialog::tr("Last Download Report")};
+    const std::filesystem::path folder = CommonFolder(ReadReportFolders(reportFile));
+    if (!folder.empty())
+        parts.push_back(FolderText(folder));
+    const QString details =
+        QFile::decodeName((reportFile.parent_path() / std::string(kReportDetailsFileName)).string().c_str());
+    const QString report = QFile::decodeName(reportFile.string().c_str());
+    for (const QString& file : {details, report}) {
+        const QFileInfo info(file);
+        if (info.exists()) {
+            parts.push_back(info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+            break;
+        }
+    }
+    return parts.join(QStringLiteral(" \u2014 "));
+}
+
+// A CSV field, in quotes when it holds a comma, a quote or a line break.
+QString CsvField(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// The row's fields in the order of the columns.
+QStringList Fields(const QTreeWidgetItem& item) {
+    return {item.text(kSymbolColumn), item.text(kStatusColumn), item.text(kRecordsColumn)};
+}
+
 } // namespace
 
 DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFile, QWidget* parent)
     : QDialog(parent)
     , summary_(new QLabel(this))
-    , list_(new QTreeWidget(this)) {
-    setWindowTitle(tr("Last Download Report"));
+    , list_(new QTreeWidget(this))
+    , save_(new QPushButton(tr("Save..."), this))
+    , saving_(new BackgroundTask(this)) {
+    setWindowTitle(TitleOf(reportFile));
     SetHelpTopic(this, QStringLiteral("report.htm"));
     summary_->setAccessibleName(tr("Summary"));
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     list_->setAccessibleName(tr("Securities of the last download"));
     list_->setColumnCount(kColumnCount);
-    list_->setHeaderLabels({tr("Records"), tr("Symbol"), tr("Status")});
+    list_->setHeaderLabels({tr("Symbol"), tr("Status"), tr("Records")});
+    list_->headerItem()->setTextAlignment(kRecordsColumn, Qt::AlignRight | Qt::AlignVCenter);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->installEventFilter(this);
     list_->setIconSize(QSize(16, 15));
     list_->setSortingEnabled(false);
     QHeaderView* header = list_->header();
-    // The Status column takes what the dialog has to spare, so a long status is read whole.
-    header->setStretchLastSection(true);
+    // Each column is as wide as its longest text, so a long status is read whole.
+    header->setStretchLastSection(false);
     header->setSectionsClickable(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(header, &QHeaderView::sectionClicked, this, &DownloadReportDialog::SortByColumn);
@@ -124,6 +199,10 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     QPushButton* close = buttons->addButton(tr("Close"), QDialogButtonBox::AcceptRole);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    save_->setAccessibleName(tr("Save the report as CSV"));
+    save_->setAutoDefault(false);
+    buttons->addButton(save_, QDialogButtonBox::ActionRole);
+    connect(save_, &QPushButton::clicked, this, &DownloadReportDialog::SaveAsCsv);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary_);
@@ -143,11 +222,13 @@ void DownloadReportDialog::Fill(const std::filesystem::path& reportFile) {
                      [](const ReportDetail& a, const ReportDetail& b) { return a.kind < b.kind; });
     for (const ReportDetail& detail : details) {
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(0, QString::number(std::max(detail.records, 0)));
-        item->setIcon(0, KindIcon(detail.kind));
-        item->setData(0, Qt::UserRole, static_cast<int>(detail.kind));
-        item->setText(1, QString::fromStdString(detail.symbol));
-        item->setText(2, StatusText(detail));
+        item->setText(kSymbolColumn, QString::fromStdString(detail.symbol));
+        item->setIcon(kSymbolColumn, KindIcon(detail.kind));
+        item->setData(kSymbolColumn, Qt::UserRole, static_cast<int>(detail.kind));
+        item->setText(kStatusColumn, StatusText(detail));
+        item->setToolTip(kStatusColumn, item->text(kStatusColumn));
+        item->setText(kRecordsColumn, QString::number(std::max(detail.records, 0)));
+        item->setTextAlignment(kRecordsColumn, Qt::AlignRight | Qt::AlignVCenter);
     }
     sortedColumn_ = kStatusColumn;
     ascending_ = true;
@@ -169,10 +250,62 @@ void DownloadReportDialog::FitToContent() {
     list_->setMinimumSize(width + frame + list_->verticalScrollBar()->sizeHint().width(),
                           list_->header()->sizeHint().height() + rows * rowHeight + frame);
     QSize size = sizeHint();
-    list_->setMinimumSize(kColumnWidths[0] + kColumnWidths[1], rowHeight * 3);
+    list_->setMinimumSize(kColumnWidths[kSymbolColumn] + kColumnWidths[kRecordsColumn], rowHeight * 3);
     if (const QScreen* screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);
+}
+
+// Ctrl+C on the list copies the selected rows whole, not the current cell alone.
+bool DownloadReportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopySelectedRows();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The selected rows top to bottom, one line each: symbol, status and records between tabs.
+void DownloadReportDialog::CopySelectedRows() const {
+    QString text;
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list_->topLevelItem(row);
+        if (item->isSelected())
+            text += Fields(*item).join(u'\t') + u'\n';
+    }
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+// Writes every row as the list shows them, under a heading line, to the file the user picks, beside
+// the window; the file is replaced whole, so a failed write leaves what was there.
+void DownloadReportDialog::SaveAsCsv() {
+    const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                              .filePath(QStringLiteral("download-report.csv"));
+    const QString file = pickSaveFile_(this, tr("Save Report"), start);
+    if (file.isEmpty())
+        return;
+    QString csv = QStringList{tr("Symbol"), tr("Status"), tr("Records")}.join(u',') + u'\n';
+    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+        QStringList fields = Fields(*list_->topLevelItem(row));
+        for (QString& field : fields)
+            field = CsvField(field);
+        csv += fields.join(u',') + u'\n';
+    }
+    save_->setEnabled(false);
+    const std::filesystem::path target(QFile::encodeName(file).toStdString());
+    saving_->Start<std::string>(
+        [target, content = csv.toStdString()](TaskContext&) {
+            std::string why;
+            return AtomicFile::WriteWhole(target, content, &why) ? std::string() : why;
+        },
+        [this, file](const std::string& why) {
+            save_->setEnabled(true);
+            if (!why.empty())
+                QMessageBox::warning(this, tr("Save Report"),
+                                     tr("Could not save %1: %2").arg(file, QString::fromStdString(why)));
+        });
 }
 
 void DownloadReportDialog::KeepSizeIn(Profile& profile) {
@@ -207,12 +340,14 @@ void DownloadReportDialog::SwapRows(int a, int b) {
         first->setText(c, second->text(c));
         second->setText(c, firstText);
     }
+    first->setToolTip(kStatusColumn, first->text(kStatusColumn));
+    second->setToolTip(kStatusColumn, second->text(kStatusColumn));
     const OutcomeKind firstKind = KindOf(*first);
     const OutcomeKind secondKind = KindOf(*second);
-    first->setData(0, Qt::UserRole, static_cast<int>(secondKind));
-    second->setData(0, Qt::UserRole, static_cast<int>(firstKind));
-    first->setIcon(0, KindIcon(secondKind));
-    second->setIcon(0, KindIcon(firstKind));
+    first->setData(kSymbolColumn, Qt::UserRole, static_cast<int>(secondKind));
+    second->setData(kSymbolColumn, Qt::UserRole, static_cast<int>(firstKind));
+    first->setIcon(kSymbolColumn, KindIcon(secondKind));
+    second->setIcon(kSymbolColumn, KindIcon(firstKind));
     const bool firstSelected = first->isSelected();
     first->setSelected(second->isSelected());
     second->setSelected(firstSelected);

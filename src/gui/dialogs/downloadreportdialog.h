@@ -1,22 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "gui/dialogs/folderpicker.h"
+
 #include <QDialog>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 namespace tessaly {
 
+class BackgroundTask;
 class Profile;
 
 // The Last Download Report: a summary line with how many securities of the last download run were
 // updated, had no new data, were invalid symbols or failed, over one row per security with the
-// records written, the symbol, its status from the run and an icon by how it ended. Failures come
-// first; a click on a column heading sorts the rows by that column.
+// symbol and an icon by how it ended, its status from the run (whole in the row's tooltip) and the
+// records written. Problems come first; a click on a column heading sorts the rows by that column.
+// Ctrl+C copies the selected rows as tab-separated lines, and Save... writes the whole list to a CSV
+// file.
 class DownloadReportDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +36,11 @@ public:
 
     QLabel* Summary() const { return summary_; }
     QTreeWidget* List() const { return list_; }
+    QPushButton* SaveButton() const { return save_; }
+    // How Save... asks for its file; the desktop's save dialog unless a test gives another.
+    void SetSavePicker(SaveFilePicker picker) { pickSaveFile_ = std::move(picker); }
+    // Writes the file Save... picked beside the window.
+    BackgroundTask* SaveTask() const { return saving_; }
     // Sorts by a column as a click on its heading does: the sorted column again reverses the
     // direction, another column sorts ascending. The Status column sorts failures first.
     void SortByColumn(int column);
@@ -37,7 +49,12 @@ public:
 public Q_SLOTS:
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void CopySelectedRows() const;
+    void SaveAsCsv();
     void Fill(const std::filesystem::path& reportFile);
     void FitToContent();
     std::string SortKey(int row, int column) const;
@@ -46,6 +63,9 @@ private:
 
     QLabel* summary_;
     QTreeWidget* list_;
+    QPushButton* save_;
+    BackgroundTask* saving_;
+    SaveFilePicker pickSaveFile_ = PickCsvFileToSave;
     Profile* profile_ = nullptr;
     int sortedColumn_ = -1;
     bool ascending_ = true;

@@ -112,6 +112,8 @@ TEST_P(LibraryUpdateRun, OneReportNamesEachSymbolByItsFolder) {
     for (const ReportDetail& detail : ReadReportDetails(program / std::string(kReportFileName)))
         reported.push_back(detail.symbol + " " + detail.status);
     EXPECT_EQ(reported, c.reported);
+    EXPECT_EQ(ReadReportFolders(program / std::string(kReportFileName)),
+              std::vector<std::filesystem::path>{"/l"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 // The report files of a run, written whole when it ends, and the symbols and data files a run
 // refuses by name.
 #include "core/base/tsvfield.h"
+#include "core/engine/reportdetails.h"
 #include "core/engine/runreport.h"
 #include "support/casename.h"
 #include "support/enginefakes.h"
@@ -28,6 +29,24 @@ TEST_F(RunReportTest, OldReportStaysUntilTheRunEnds) {
     ASSERT_TRUE(report.Publish());
     EXPECT_EQ(ReportText(), "MSFT,2\r\n");
     EXPECT_EQ(DetailsText(), "MSFT\t2\tupdated\tchart\n");
+}
+
+// The report names the data folders of the run, each once, in the order named; a run of an older
+// version that left no folders file names none.
+TEST_F(RunReportTest, NamesTheFoldersOfTheRun) {
+    const auto reportFile = program_ / "report.txt";
+    program_.Write("report.txt", "OLD,1\r\n");
+    EXPECT_TRUE(ReadReportFolders(reportFile).empty());
+    RunReport report;
+    ASSERT_TRUE(report.Create(program_.Path()));
+    for (const char* folder : {"/l/Stocks", "/l/Tab\tbed", "/l/Stocks", "/l"})
+        report.NameFolder(folder);
+    ASSERT_TRUE(report.Publish());
+    EXPECT_EQ(ReadReportFolders(reportFile),
+              (std::vector<std::filesystem::path>{"/l/Stocks", "/l/Tab\tbed", "/l"}));
+
+    engine_->RunDownload({"MSFT"}, Query(2007, 1, 5), Query(2007, 1, 5), Periodicity::Weekly);
+    EXPECT_EQ(ReadReportFolders(reportFile), std::vector<std::filesystem::path>{data_.Path()});
 }
 
 // Two runs on two folders share the report files: the one that ends last owns both, whole, however

@@ -97,7 +97,7 @@ public:
             reportRows.clear();
             for (int row = 0; row < report.List()->topLevelItemCount(); ++row) {
                 const QTreeWidgetItem* item = report.List()->topLevelItem(row);
-                reportRows.push_back(item->text(0) + u' ' + item->text(1) + u' ' + item->text(2));
+                reportRows.push_back(item->text(2) + u' ' + item->text(0) + u' ' + item->text(1));
             }
             reportSummary = report.Summary()->text();
             ++reportsShown;

@@ -2,18 +2,24 @@
 #include "core/base/memoryprofile.h"
 #include "core/engine/runreport.h"
 #include "gui/dialogs/downloadreportdialog.h"
+#include "gui/tasks/backgroundtask.h"
 #include "support/accessiblenames.h"
 #include "support/tempfolder.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,13 +31,15 @@ Q_DECLARE_METATYPE(std::vector<tessaly::SymbolOutcome>)
 
 namespace {
 
+enum Column { kSymbol, kStatus, kRecords };
+
 // Each row as "records symbol status kind".
 QStringList Rows(const DownloadReportDialog& dialog) {
     QStringList rows;
     for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
-        rows.push_back(item->text(0) + u' ' + item->text(1) + u' ' + item->text(2) + u' ' +
-                       QString::number(item->data(0, Qt::UserRole).toInt()));
+        rows.push_back(item->text(kRecords) + u' ' + item->text(kSymbol) + u' ' + item->text(kStatus) + u' ' +
+                       QString::number(item->data(kSymbol, Qt::UserRole).toInt()));
     }
     return rows;
 }
@@ -44,9 +52,20 @@ void ClickHeading(DownloadReportDialog& dialog, int column) {
 }
 
 QPushButton* CloseButton(const DownloadReportDialog& dialog) {
-    const auto buttons = dialog.findChildren<QPushButton*>();
-    return buttons.size() == 1 ? buttons.front() : nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == u"Close"_s)
+            return button;
+    return nullptr;
 }
+
+void ClickRow(DownloadReportDialog& dialog, int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTreeWidget* list = dialog.List();
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+}
+
+// A run whose failure has a comma and whose rows sort as "BAD", "XYZQ", "SAME", "UP".
+std::filesystem::path WriteMixedRun(const TempFolder& folder);
 
 // Writes both report files of a run that ended as `results` say; `unreached` never came up.
 std::filesystem::path WriteRun(const TempFolder& folder, const std::vector<SymbolOutcome>& results,
@@ -82,6 +101,12 @@ SourceError Source(SourceErrorKind kind, std::string detail = {}, int status = 0
     return {.kind = kind, .detail = std::move(detail), .status = status};
 }
 
+std::filesystem::path WriteMixedRun(const TempFolder& folder) {
+    return WriteRun(folder, {Ended("UP", OutcomeKind::Updated, 12), Ended("SAME", OutcomeKind::NoNewData),
+                             Ended("XYZQ", OutcomeKind::InvalidSymbol),
+                             Failed("BAD", Source(SourceErrorKind::Network, "refused, \"twice\""))});
+}
+
 } // namespace
 
 class DownloadReportDialogTest : public QObject {
@@ -93,23 +118,29 @@ private Q_SLOTS:
         TempFolder folder;
         const auto file = folder.Write("report.txt", "MSFT,250\r\nXYZQ,-1\r\nIBM,0\r\nNOCOMMA\r\n");
         DownloadReportDialog dialog(file);
-        QCOMPARE(dialog.windowTitle(), u"Last Download Report"_s);
         QCOMPARE(Rows(dialog),
                  (QStringList{u"0 XYZQ invalid symbol 1"_s, u"0 IBM no new data 4"_s,
                               u"0  updated (0 records) 5"_s, u"250 MSFT updated (250 records) 5"_s}));
         QCOMPARE(dialog.Summary()->text(), u"2 updated, 1 no new data, 1 invalid symbol, 0 failed"_s);
         const QTreeWidgetItem* heading = dialog.List()->headerItem();
-        QCOMPARE(heading->text(0), u"Records"_s);
-        QCOMPARE(heading->text(1), u"Symbol"_s);
-        QCOMPARE(heading->text(2), u"Status"_s);
-        QCOMPARE(dialog.List()->columnWidth(0), 80);
-        QCOMPARE(dialog.List()->columnWidth(1), 80);
-        QVERIFY(dialog.List()->columnWidth(2) >= 120);
+        QCOMPARE(heading->text(0), u"Symbol"_s);
+        QCOMPARE(heading->text(1), u"Status"_s);
+        QCOMPARE(heading->text(2), u"Records"_s);
+        QCOMPARE(dialog.List()->columnWidth(kSymbol), 80);
+        QVERIFY(dialog.List()->columnWidth(kStatus) >= 240);
+        QCOMPARE(dialog.List()->columnWidth(kRecords), 80);
+        QCOMPARE(heading->textAlignment(kRecords), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(dialog.List()->topLevelItem(0)->textAlignment(kRecords),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
+        for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
+            QCOMPARE(item->toolTip(kStatus), item->text(kStatus));
+        }
         QCOMPARE(dialog.List()->selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(!dialog.List()->topLevelItem(0)->icon(0).isNull());
         QHeaderView* header = dialog.List()->header();
         QVERIFY(header->isSortIndicatorShown());
-        QCOMPARE(header->sortIndicatorSection(), 2);
+        QCOMPARE(header->sortIndicatorSection(), int(kStatus));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QVERIFY(!dialog.Summary()->accessibleName().isEmpty());
         QVERIFY(!dialog.List()->accessibleName().isEmpty());
@@ -119,6 +150,7 @@ private Q_SLOTS:
         TempFolder folder;
         DownloadReportDialog dialog(folder / "report.txt");
         QCOMPARE(dialog.List()->topLevelItemCount(), 0);
+        QCOMPARE(dialog.windowTitle(), u"Last Download Report"_s);
         QCOMPARE(dialog.Summary()->text(), u"0 updated, 0 no new data, 0 invalid symbols, 0 failed"_s);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -182,7 +214,7 @@ private Q_SLOTS:
                               u"1 ONE updated (1 record; 1 bad bar dropped: 2024-06-27) 5"_s,
                               u"12 UP updated (12 records) 5"_s}));
         const auto image = [&](int row) {
-            return dialog.List()->topLevelItem(row)->icon(0).pixmap(16, 15).toImage();
+            return dialog.List()->topLevelItem(row)->icon(kSymbol).pixmap(16, 15).toImage();
         };
         QCOMPARE(image(0), image(1)); // both errors
         QCOMPARE(image(2), image(3)); // both warnings
@@ -202,35 +234,35 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QHeaderView* header = dialog.List()->header();
 
-        ClickHeading(dialog, 0);
+        ClickHeading(dialog, kRecords);
         QCOMPARE(Rows(dialog).join(u'|'), u"0 XYZQ invalid symbol 1|0 IBM no new data 4|"
                                           u"250 MSFT updated (250 records) 5|9 AAPL updated (9 records) 5"_s);
-        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorSection(), int(kRecords));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-        ClickHeading(dialog, 0);
+        ClickHeading(dialog, kRecords);
         QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|250 MSFT updated (250 records) 5|"
                                           u"0 IBM no new data 4|0 XYZQ invalid symbol 1"_s);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-        ClickHeading(dialog, 1);
+        ClickHeading(dialog, kSymbol);
         QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|0 IBM no new data 4|"
                                           u"250 MSFT updated (250 records) 5|0 XYZQ invalid symbol 1"_s);
-        QCOMPARE(header->sortIndicatorSection(), 1);
+        QCOMPARE(header->sortIndicatorSection(), int(kSymbol));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-        ClickHeading(dialog, 1);
+        ClickHeading(dialog, kSymbol);
         QCOMPARE(Rows(dialog).join(u'|'), u"0 XYZQ invalid symbol 1|250 MSFT updated (250 records) 5|"
                                           u"0 IBM no new data 4|9 AAPL updated (9 records) 5"_s);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-        ClickHeading(dialog, 2);
+        ClickHeading(dialog, kStatus);
         QCOMPARE(Rows(dialog).first(), u"0 XYZQ invalid symbol 1"_s);
         QCOMPARE(Rows(dialog)[1], u"0 IBM no new data 4"_s);
-        QCOMPARE(header->sortIndicatorSection(), 2);
+        QCOMPARE(header->sortIndicatorSection(), int(kStatus));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-        ClickHeading(dialog, 2);
+        ClickHeading(dialog, kStatus);
         QCOMPARE(Rows(dialog).join(u'|'), u"9 AAPL updated (9 records) 5|250 MSFT updated (250 records) 5|"
                                           u"0 IBM no new data 4|0 XYZQ invalid symbol 1"_s);
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -242,10 +274,93 @@ private Q_SLOTS:
         TempFolder folder;
         const auto file = folder.Write("report.txt", "MSFT,250\r\nXYZQ,-1\r\nIBM,0\r\n");
         DownloadReportDialog dialog(file);
-        dialog.SortByColumn(0);
-        dialog.SortByColumn(0);
+        dialog.SortByColumn(kRecords);
+        dialog.SortByColumn(kRecords);
         QCOMPARE(Rows(dialog).first(), u"250 MSFT updated (250 records) 5"_s);
         QVERIFY(!dialog.SortedAscending());
+    }
+
+    // The title says the folder the run updated (the one holding all of them) and when it ended.
+    void TitleSaysTheFolderAndTime_data() {
+        QTest::addColumn<QString>("folders");
+        QTest::addColumn<QString>("title");
+        const QString home = QDir::homePath();
+        QTest::newRow("one folder")
+            << home + u"/Library/Synth\n"_s
+            << u"Last Download Report \u2014 ~/Library/Synth \u2014 2026-12-03 18:05"_s;
+        QTest::newRow("folders of one library")
+            << u"/l/Stocks/Tech\n/l/Stocks\n/l/Stocks/Banks\n"_s
+            << u"Last Download Report \u2014 /l/Stocks \u2014 2026-12-03 18:05"_s;
+        QTest::newRow("older version") << QString() << u"Last Download Report \u2014 2026-12-03 18:05"_s;
+    }
+    void TitleSaysTheFolderAndTime() {
+        QFETCH(QString, folders);
+        TempFolder folder;
+        const auto file = folder.Write("report.txt", "MSFT,2\r\n");
+        const auto details = folder.Write("report-details.tsv", "MSFT\t2\tupdated\tchart\n");
+        if (!folders.isEmpty())
+            folder.Write("report-folders.txt", folders.toStdString());
+        const QDateTime ended(QDate(2026, 12, 3), QTime(18, 5, 30));
+        std::filesystem::last_write_time(details, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                                      std::chrono::seconds(ended.toSecsSinceEpoch()))));
+        DownloadReportDialog dialog(file);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTEST(dialog.windowTitle(), "title");
+    }
+
+    // Ctrl+C copies the rows selected with the mouse, Ctrl+A then Ctrl+C all of them.
+    void CopiesSelectedRowsAsText() {
+        TempFolder folder;
+        DownloadReportDialog dialog(WriteMixedRun(folder));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::clipboard()->clear();
+        ClickRow(dialog, 1);
+        ClickRow(dialog, 3, Qt::ControlModifier);
+        QTest::keyClick(dialog.List(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 u"XYZQ\tinvalid symbol\t0\nUP\tupdated (12 records)\t12\n"_s);
+
+        QTest::keyClick(dialog.List(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog.List(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 u"BAD\tnetwork: refused, \"twice\"\t0\nXYZQ\tinvalid symbol\t0\nSAME\tno new data\t0\n"
+                 u"UP\tupdated (12 records)\t12\n"_s);
+    }
+
+    // Save... writes the list as it is shown to the file picked, and nothing when the user cancels.
+    void SavesTheListAsCsv() {
+        TempFolder folder;
+        DownloadReportDialog dialog(WriteMixedRun(folder));
+        QString picked = QString::fromStdString((folder / "saved.csv").string());
+        QString offered;
+        dialog.SetSavePicker([&](QWidget*, const QString&, const QString& start) {
+            offered = start;
+            return picked;
+        });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.SaveButton()->text(), u"Save..."_s);
+        ClickHeading(dialog, kSymbol);
+        QSignalSpy saved(dialog.SaveTask(), &BackgroundTask::Finished);
+        QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+        QVERIFY(!dialog.SaveButton()->isEnabled());
+        QVERIFY(saved.wait(5000));
+        QVERIFY(dialog.SaveButton()->isEnabled());
+        QVERIFY(offered.endsWith(u".csv"_s));
+        QCOMPARE(folder.Read("saved.csv"), "Symbol,Status,Records\n"
+                                           "BAD,\"network: refused, \"\"twice\"\"\",0\n"
+                                           "SAME,no new data,0\n"
+                                           "UP,updated (12 records),12\n"
+                                           "XYZQ,invalid symbol,0\n");
+        QVERIFY(dialog.isVisible());
+
+        picked.clear();
+        std::filesystem::remove(folder / "saved.csv");
+        QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+        QVERIFY(dialog.SaveButton()->isEnabled());
+        QVERIFY(!std::filesystem::exists(folder / "saved.csv"));
     }
 
     // A long status is read whole, and many rows make a taller dialog, within the screen.
@@ -260,7 +375,7 @@ private Q_SLOTS:
         DownloadReportDialog dialog(WriteRun(folder, many));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(dialog.List()->columnWidth(2) >=
+        QVERIFY(dialog.List()->columnWidth(kStatus) >=
                 dialog.fontMetrics().horizontalAdvance(QString::fromStdString(longStatus)));
         QVERIFY(dialog.width() > 340);
         QVERIFY(dialog.height() > 300);

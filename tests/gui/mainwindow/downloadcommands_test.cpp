@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,8 +43,8 @@ namespace {
 QStringList ReportRows(const DownloadReportDialog& report) {
     QStringList rows;
     for (int row = 0; row < report.List()->topLevelItemCount(); ++row)
-        rows.push_back(report.List()->topLevelItem(row)->text(1) + u' ' +
-                       report.List()->topLevelItem(row)->text(2).section(u' ', 0, 0));
+        rows.push_back(report.List()->topLevelItem(row)->text(0) + u' ' +
+                       report.List()->topLevelItem(row)->text(1).section(u' ', 0, 0));
     return rows;
 }
 
@@ -180,8 +181,11 @@ private Q_SLOTS:
         QCOMPARE(shown->Summary()->text(), u"1 updated, 0 no new data, 1 invalid symbol, 1 failed"_s);
         QVERIFY(shown->grab().save(Artifact("report-at-start.png")));
         const auto buttons = shown->findChildren<QPushButton*>();
-        QCOMPARE(buttons.size(), 1);
-        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+        const auto close = std::find_if(buttons.begin(), buttons.end(), [](const QPushButton* button) {
+            return button->text() == u"Close"_s;
+        });
+        QVERIFY(close != buttons.end());
+        QTest::mouseClick(*close, Qt::LeftButton);
         QTRY_VERIFY(shown.isNull());
 
         QVERIFY(ShowUnseenReport(&frame, profile, report) == nullptr);

@@ -59,8 +59,8 @@ std::string WeeklyFile() {
 QStringList ReportRows(const DownloadReportDialog& report) {
     QStringList rows;
     for (int row = 0; row < report.List()->topLevelItemCount(); ++row)
-        rows.push_back(report.List()->topLevelItem(row)->text(1) + u' ' +
-                       report.List()->topLevelItem(row)->text(2).section(u' ', 0, 0));
+        rows.push_back(report.List()->topLevelItem(row)->text(0) + u' ' +
+                       report.List()->topLevelItem(row)->text(1).section(u' ', 0, 0));
     rows.sort();
     return rows;
 }
