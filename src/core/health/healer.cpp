@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -117,113 +118,163 @@ std::optional<std::vector<Bar>> Healer::Ask(std::string_view symbol, year_month_
     return std::nullopt;
 }
 
+namespace {
+
+// The healing of one file's findings: what the sources give is gathered into the bars to write,
+// which are merged into the file in one step at the end.
+class FileHealing {
+public:
+    using Ask = std::function<std::optional<std::vector<Bar>>(year_month_day first, year_month_day last,
+                                                              std::string& why)>;
+
+    FileHealing(std::string text, Ask ask)
+        : text_(std::move(text))
+        , stored_(StoredDays(text_))
+        , ask_(std::move(ask)) {}
+
+    void Heal(const Finding& finding) {
+        switch (finding.kind) {
+        case FindingKind::Hole:
+            Hole(finding);
+            break;
+        case FindingKind::Units:
+        case FindingKind::Spike:
+            Window(finding);
+            break;
+        case FindingKind::Split:
+            Split(finding);
+            break;
+        case FindingKind::Stale:
+            outcome_.left.emplace_back(finding, "a download brings it up to date");
+            break;
+        default:
+            outcome_.left.emplace_back(finding, "no quote source can mend this; the file is to be edited");
+            break;
+        }
+    }
+
+    // Writes the bars gathered into `file` and lists each record that changed.
+    HealOutcome Write(const std::filesystem::path& file) {
+        if (writes_.empty())
+            return std::move(outcome_);
+        std::sort(writes_.begin(), writes_.end(), [](const Bar& a, const Bar& b) { return a.date < b.date; });
+        writes_.erase(std::unique(writes_.begin(), writes_.end(),
+                                  [](const Bar& a, const Bar& b) { return a.date == b.date; }),
+                      writes_.end());
+        const MergedFile merged =
+            MergeWithStored(text_, writes_, {writes_.front().date, writes_.back().date});
+        std::string error;
+        if (!AtomicFile::WriteWhole(file, merged.text, &error)) {
+            outcome_.error = "cannot write " + file.string() + ": " + error;
+            return std::move(outcome_);
+        }
+        const auto written = StoredDays(merged.text);
+        for (const Bar& bar : writes_) {
+            const auto old = stored_.find(bar.date);
+            const auto now = written.find(bar.date);
+            if (old != stored_.end() && now != written.end() && old->second.line == now->second.line)
+                continue;
+            outcome_.healed.push_back({bar.date, old == stored_.end() ? std::string() : old->second.line,
+                                       now == written.end() ? std::string() : now->second.line});
+        }
+        return std::move(outcome_);
+    }
+
+private:
+    std::optional<std::vector<Bar>> AskAround(const Finding& finding) {
+        std::string why;
+        auto bars = ask_(Shift(finding.first, -kMarginDays), Shift(finding.last, kMarginDays), why);
+        if (!bars)
+            outcome_.left.emplace_back(finding, why);
+        return bars;
+    }
+
+    // Inserts the source's bars of the hole's days; a hole the source lacks too is confirmed.
+    void Hole(const Finding& finding) {
+        const auto bars = AskAround(finding);
+        if (!bars)
+            return;
+        std::size_t inserted = 0;
+        for (const Bar& bar : *bars)
+            if (bar.date >= finding.first && bar.date <= finding.last && !stored_.contains(bar.date))
+                writes_.push_back(bar), ++inserted;
+        if (inserted == 0)
+            outcome_.confirmed.push_back(finding);
+    }
+
+    // Replaces the bars of a unit switch or a bad tick when the source agrees around them.
+    void Window(const Finding& finding) {
+        const auto bars = AskAround(finding);
+        if (!bars)
+            return;
+        if (!AgreesAround(stored_, *bars, finding.first, finding.last)) {
+            outcome_.left.emplace_back(finding,
+                                       "the source does not agree with the stored history around it");
+            return;
+        }
+        const std::size_t before = writes_.size();
+        for (const Bar& bar : *bars)
+            if (bar.date >= finding.first && bar.date <= finding.last && stored_.contains(bar.date))
+                writes_.push_back(bar);
+        if (writes_.size() == before)
+            outcome_.left.emplace_back(finding, "the source has no bars of those days");
+    }
+
+    // Takes the source's whole history when it has no step on the day and differs before it by the
+    // stored step's ratio.
+    void Split(const Finding& finding) {
+        if (stored_.empty())
+            return;
+        std::string why;
+        const auto bars = ask_(stored_.begin()->first, stored_.rbegin()->first, why);
+        const auto day = stored_.find(finding.first);
+        const auto previous = day == stored_.begin() || day == stored_.end() ? stored_.end() : std::prev(day);
+        const Bar* sourceDay = bars ? BarOn(*bars, finding.first) : nullptr;
+        const Bar* sourcePrevious =
+            bars && previous != stored_.end() ? BarOn(*bars, previous->first) : nullptr;
+        if (!sourceDay || !sourcePrevious || previous->second.close <= 0) {
+            outcome_.left.emplace_back(finding, bars ? "the source has no bars of that day" : why);
+            return;
+        }
+        const double storedStep = day->second.close / previous->second.close;
+        const double sourceStep = StoredClose(*sourceDay) / StoredClose(*sourcePrevious);
+        const std::vector<double> ratios = Ratios(stored_, *bars, finding.first, true, kNeighbours);
+        const bool noStep = !Near(sourceStep, storedStep, kSplitTolerance);
+        const bool scaled = !ratios.empty() && std::all_of(ratios.begin(), ratios.end(), [&](double r) {
+            return Near(r, 1 / storedStep, kSplitTolerance);
+        });
+        if (noStep && scaled)
+            writes_.insert(writes_.end(), bars->begin(), bars->end());
+        else
+            outcome_.left.emplace_back(finding, "the source does not confirm a split on that day");
+    }
+
+    std::string text_;
+    std::map<year_month_day, StoredDay> stored_;
+    Ask ask_;
+    std::vector<Bar> writes_;
+    HealOutcome outcome_;
+};
+
+} // namespace
+
 HealOutcome Healer::Heal(const std::filesystem::path& file, std::string_view symbol,
                          const std::vector<Finding>& findings) {
-    HealOutcome outcome;
     std::ifstream in(file, std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
     if (!in) {
+        HealOutcome outcome;
         outcome.error = "cannot read " + file.string();
         return outcome;
     }
-    const std::string text = read.str();
-    const auto stored = StoredDays(text);
-    std::vector<Bar> writes;
-    for (const Finding& finding : findings) {
-        std::string why;
-        switch (finding.kind) {
-        case FindingKind::Hole: {
-            const auto bars =
-                Ask(symbol, Shift(finding.first, -kMarginDays), Shift(finding.last, kMarginDays), why);
-            if (!bars) {
-                outcome.left.emplace_back(finding, why);
-                break;
-            }
-            std::size_t inserted = 0;
-            for (const Bar& bar : *bars)
-                if (bar.date >= finding.first && bar.date <= finding.last && !stored.contains(bar.date))
-                    writes.push_back(bar), ++inserted;
-            if (inserted == 0)
-                outcome.confirmed.push_back(finding);
-            break;
-        }
-        case FindingKind::Units:
-        case FindingKind::Spike: {
-            const auto bars =
-                Ask(symbol, Shift(finding.first, -kMarginDays), Shift(finding.last, kMarginDays), why);
-            if (!bars) {
-                outcome.left.emplace_back(finding, why);
-            } else if (!AgreesAround(stored, *bars, finding.first, finding.last)) {
-                outcome.left.emplace_back(finding,
-                                          "the source does not agree with the stored history around it");
-            } else {
-                const std::size_t before = writes.size();
-                for (const Bar& bar : *bars)
-                    if (bar.date >= finding.first && bar.date <= finding.last && stored.contains(bar.date))
-                        writes.push_back(bar);
-                if (writes.size() == before)
-                    outcome.left.emplace_back(finding, "the source has no bars of those days");
-            }
-            break;
-        }
-        case FindingKind::Split: {
-            if (stored.empty())
-                break;
-            const auto bars = Ask(symbol, stored.begin()->first, stored.rbegin()->first, why);
-            const auto day = stored.find(finding.first);
-            const auto previous =
-                day == stored.begin() || day == stored.end() ? stored.end() : std::prev(day);
-            const Bar* sourceDay = bars ? BarOn(*bars, finding.first) : nullptr;
-            const Bar* sourcePrevious =
-                bars && previous != stored.end() ? BarOn(*bars, previous->first) : nullptr;
-            if (!sourceDay || !sourcePrevious || previous->second.close <= 0) {
-                outcome.left.emplace_back(finding, bars ? "the source has no bars of that day" : why);
-                break;
-            }
-            const double storedStep = day->second.close / previous->second.close;
-            const double sourceStep = StoredClose(*sourceDay) / StoredClose(*sourcePrevious);
-            const std::vector<double> ratios = Ratios(stored, *bars, finding.first, true, kNeighbours);
-            const bool noStep = !Near(sourceStep, storedStep, kSplitTolerance);
-            const bool scaled = !ratios.empty() && std::all_of(ratios.begin(), ratios.end(), [&](double r) {
-                return Near(r, 1 / storedStep, kSplitTolerance);
-            });
-            if (noStep && scaled)
-                writes.insert(writes.end(), bars->begin(), bars->end());
-            else
-                outcome.left.emplace_back(finding, "the source does not confirm a split on that day");
-            break;
-        }
-        case FindingKind::Stale:
-            outcome.left.emplace_back(finding, "a download brings it up to date");
-            break;
-        default:
-            outcome.left.emplace_back(finding, "no quote source can mend this; the file is to be edited");
-            break;
-        }
-    }
-    if (writes.empty())
-        return outcome;
-    std::sort(writes.begin(), writes.end(), [](const Bar& a, const Bar& b) { return a.date < b.date; });
-    writes.erase(std::unique(writes.begin(), writes.end(),
-                             [](const Bar& a, const Bar& b) { return a.date == b.date; }),
-                 writes.end());
-    const MergedFile merged = MergeWithStored(text, writes, {writes.front().date, writes.back().date});
-    std::string error;
-    if (!AtomicFile::WriteWhole(file, merged.text, &error)) {
-        outcome.error = "cannot write " + file.string() + ": " + error;
-        return outcome;
-    }
-    const auto written = StoredDays(merged.text);
-    for (const Bar& bar : writes) {
-        const auto old = stored.find(bar.date);
-        const auto now = written.find(bar.date);
-        if (old != stored.end() && now != written.end() && old->second.line == now->second.line)
-            continue;
-        outcome.healed.push_back({bar.date, old == stored.end() ? std::string() : old->second.line,
-                                  now == written.end() ? std::string() : now->second.line});
-    }
-    return outcome;
+    FileHealing healing(read.str(),
+                        [this, symbol](year_month_day first, year_month_day last, std::string& why) {
+                            return Ask(symbol, first, last, why);
+                        });
+    for (const Finding& finding : findings)
+        healing.Heal(finding);
+    return healing.Write(file);
 }
 
 } // namespace tessaly
