@@ -2,6 +2,7 @@
 #include "gui/dialogs/metastockfolderdialog.h"
 
 #include "core/datafile/datenumber.h"
+#include "gui/dialogs/dialogbutton.h"
 #include "gui/dialogs/metastockfoldermodel.h"
 #include "gui/dialogs/outputfolders.h"
 #include "gui/dialogs/pickerdate.h"
@@ -24,14 +25,6 @@
 namespace tessaly {
 
 namespace {
-
-QPushButton* MakeButton(const QString& text, const QString& name, const QString& accessibleName) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAccessibleName(accessibleName);
-    button->setAutoDefault(false);
-    return button;
-}
 
 template <typename Control>
 Control* Named(Control* control, const QString& name, const QString& accessibleName) {

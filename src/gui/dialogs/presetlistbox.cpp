@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/presetlistbox.h"
 
+#include "gui/dialogs/dialogbutton.h"
 #include "gui/dialogs/saveoptiondialog.h"
 
 #include <QGridLayout>
@@ -13,14 +14,6 @@
 namespace tessaly {
 
 namespace {
-
-QPushButton* MakeButton(const QString& text, const QString& name, const QString& accessibleName) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(name);
-    button->setAccessibleName(accessibleName);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // Alphabetical as a reader expects it: case only decides between names that are otherwise equal.
 bool ComesBefore(const QListWidgetItem* a, const QListWidgetItem* b) {
