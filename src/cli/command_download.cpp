@@ -10,6 +10,7 @@
 #include "core/datafile/securityrow.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadobserver.h"
+#include "core/engine/libraryupdate.h"
 #include "core/engine/reportdetails.h"
 #include "core/engine/runreport.h"
 #include "core/net/curlsession.h"
@@ -184,31 +185,105 @@ void PrintOutcomes(const std::vector<SymbolOutcome>& outcomes) {
     PrintReportRows(details);
 }
 
+// The quote sources of a run, made once for all its folders.
+class RunSources {
+public:
+    RunSources(const DownloadServers& servers, ProgressLine& progress) {
+        hooks_.log = [&progress](std::string_view note) {
+            progress.Clear();
+            std::cerr << "tessaly-cli: " << EscapeTsvField(note) << "\n";
+        };
+        hooks_.cancelled = [] { return StopSignals::Flag().load(); };
+        sources_ = MakeQuoteSources(servers.endpoints, servers.sources, curl_, hooks_);
+    }
+
+    // Runs the engine over the symbols of one folder.
+    RunResult Run(const std::filesystem::path& folder, const DownloadServers& servers, const DownloadRun& run,
+                  const SymbolList& symbols, Periodicity periodicity, ProgressLine& progress) {
+        FixedFolders folders(folder, UserDataFolder());
+        Downloader engine(*sources_.source, folders);
+        engine.SetFallback(sources_.fallback.get());
+        engine.SetDialog(&progress);
+        engine.SetStopFlag(&StopSignals::Flag());
+        engine.SetWaitForLock(run.wait);
+        engine.SetTimeBudget(servers.sources.requestTimeLimit);
+        return engine.RunDownload(symbols, run.start, run.end, periodicity);
+    }
+
+private:
+    SourceHooks hooks_;
+    CurlTransport curl_;
+    QuoteSources sources_;
+};
+
+std::filesystem::path JournalPath() {
+    return UserDataFolder() / std::string(kHealthJournalFileName);
+}
+
 // Runs the engine over the symbols in folder, then prints the report; the command's exit code.
 int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers& servers,
                       const DownloadRun& run, const SymbolList& symbols) {
-    FixedFolders folders(folder, UserDataFolder());
-    ProgressLine progress(run.overwrite, folders.ProgramFolder() / std::string(kHealthJournalFileName));
+    ProgressLine progress(run.overwrite, JournalPath());
     const StopSignals signals;
-    SourceHooks hooks;
-    hooks.log = [&progress](std::string_view note) {
-        progress.Clear();
-        std::cerr << "tessaly-cli: " << EscapeTsvField(note) << "\n";
-    };
-    hooks.cancelled = [] { return StopSignals::Flag().load(); };
-    CurlTransport curl;
-    const QuoteSources sources = MakeQuoteSources(servers.endpoints, servers.sources, curl, hooks);
-    Downloader engine(*sources.source, folders);
-    engine.SetFallback(sources.fallback.get());
-    engine.SetDialog(&progress);
-    engine.SetStopFlag(&StopSignals::Flag());
-    engine.SetWaitForLock(run.wait);
-    engine.SetTimeBudget(servers.sources.requestTimeLimit);
-    const RunResult result = engine.RunDownload(symbols, run.start, run.end, run.periodicity);
+    RunSources sources(servers, progress);
+    const RunResult result = sources.Run(folder, servers, run, symbols, run.periodicity, progress);
     progress.Clear();
     if (result.end == RunEnd::NotStarted)
         return StopSignals::Flag() ? kExitInterrupted : kExitStopped;
     // The run's own outcomes: another run may have written the report files since.
+    PrintOutcomes(result.symbols);
+    return ExitStatus(result);
+}
+
+// The data files of the folders and of every folder below them, each batch of one folder and one
+// periodicity; with more than one folder, each file is named with its folder's name before its place.
+std::vector<UpdateBatch> LibraryBatches(const std::vector<std::string>& folders) {
+    std::vector<UpdateBatch> batches;
+    const auto stopped = [] { return StopSignals::Flag().load(); };
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        std::filesystem::path root = std::filesystem::absolute(folder, error).lexically_normal();
+        if (!root.has_filename())
+            root = root.parent_path();
+        const std::string prefix = folders.size() > 1 ? root.filename().string() + "/" : std::string();
+        for (UpdateBatch& batch : PlanLibraryUpdate(root, stopped)) {
+            batch.place = prefix + batch.place;
+            batches.push_back(std::move(batch));
+        }
+    }
+    return batches;
+}
+
+// Brings every data file of the folders and of the folders below them up to date, each with the
+// periodicity its records tell, in one run with one report, as the window's Update Library does.
+int DownloadLibrary(const std::vector<std::string>& folders, const DownloadServers& servers,
+                    const DownloadRun& run) {
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) {
+            std::cerr << "tessaly-cli: " << folder << " is not a folder\n";
+            return kExitFailure;
+        }
+    }
+    ProgressLine progress(run.overwrite, JournalPath());
+    const StopSignals signals;
+    const std::vector<UpdateBatch> batches = LibraryBatches(folders);
+    if (StopSignals::Flag())
+        return kExitInterrupted;
+    if (batches.empty()) {
+        std::cerr << "tessaly-cli: no data files in " << folders.back() << "\n";
+        return kExitOk;
+    }
+    RunSources sources(servers, progress);
+    const RunResult result = UpdateLibrary(
+        batches,
+        [&](const UpdateBatch& batch) {
+            return sources.Run(batch.folder, servers, run, batch.symbols, batch.periodicity, progress);
+        },
+        UserDataFolder());
+    progress.Clear();
+    if (!result.error.empty() && result.end == RunEnd::Finished)
+        std::cerr << "tessaly-cli: " << result.error << "\n";
     PrintOutcomes(result.symbols);
     return ExitStatus(result);
 }
@@ -252,10 +327,12 @@ int RunDownload(Arguments& arguments) {
         folders.emplace_back(".");
     const auto from = arguments.TakeValue("--from");
     const auto to = arguments.TakeValue("--to");
-    const std::string period = arguments.TakeValue("--period").value_or("daily");
+    const auto periodGiven = arguments.TakeValue("--period");
+    const std::string period = periodGiven.value_or("daily");
     const bool overwrite = arguments.TakeFlag("--overwrite");
     const bool wait = arguments.TakeFlag("--wait");
     const bool all = arguments.TakeFlag("--all");
+    const bool recursive = arguments.TakeFlag("--recursive");
     std::string choiceError;
     const ServerChoices choices = TakeServerChoices(arguments, choiceError);
     const auto symbols = arguments.TakeOperands();
@@ -267,6 +344,10 @@ int RunDownload(Arguments& arguments) {
         return UsageError("download --all takes no SYMBOL");
     if (symbols.empty() && !all)
         return UsageError("download takes at least one SYMBOL");
+    if (recursive && !all)
+        return UsageError("download --recursive goes with --all");
+    if (recursive && periodGiven)
+        return UsageError("download --all --recursive takes each file's own periodicity; leave out --period");
     const auto periodicity = ParsePeriodicityArgument(period);
     if (!periodicity)
         return UsageError("--period is daily, weekly or monthly");
@@ -284,6 +365,8 @@ int RunDownload(Arguments& arguments) {
         std::cerr << "tessaly-cli: no " << period << " data files in " << folders.back() << "\n";
         return kExitOk;
     }
+    if (recursive)
+        return DownloadLibrary(folders, UserServers(choices), run);
     return DownloadFolders(folders, UserServers(choices), run, period);
 }
 

@@ -80,10 +80,13 @@ int Show() {
     for (const std::filesystem::path& folder : units.schedule.folders)
         std::cout << TsvRow({"folder", folder.string()});
     std::cout << TsvRow({"program", units.cli.string()});
-    if (units.older)
+    if (units.older != OlderService::No)
         std::cerr << "tessaly-cli: " << TsvField((UserUnitFolder() / kScheduleServiceName).string())
-                  << " was written by an older version, which reports a failed update as successful; "
-                     "schedule set writes it anew\n";
+                  << " was written by an older version, which "
+                  << (units.older == OlderService::FailuresCountedAsSuccess
+                          ? "reports a failed update as successful"
+                          : "updates only the daily files of the folders themselves, not of their subfolders")
+                  << "; schedule set writes it anew\n";
     return kExitOk;
 }
 

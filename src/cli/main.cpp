@@ -39,7 +39,7 @@ constexpr std::array kCommands = {
         "download [--folder DIR]... [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--period daily|weekly|monthly]\n"
         "                       [--overwrite] [--source chart|tiingo|csv] [--fallback SOURCE|none] [--wait]\n"
         "                       [--historical-host URL] [--quote-host URL] [--currency-host URL]\n"
-        "                       SYMBOL... | --all",
+        "                       SYMBOL... | --all [--recursive]",
         "Brings the data files of the symbols up to date from the quote source, as the download\n"
         "dialog does, and prints the report: records added, symbol and status (the reason of a\n"
         "failure), separated by tabs. A symbol with a blank or a control character is refused.\n"
@@ -58,6 +58,10 @@ constexpr std::array kCommands = {
         "  --wait               waits for another run on the same folder to end instead of stopping\n"
         "  --all                every data file of the folder that holds records of the run's\n"
         "                       periodicity, instead of SYMBOL...\n"
+        "  --recursive          with --all: every data file of the folders and of every folder below\n"
+        "                       them (hidden folders and links left out), each with the periodicity\n"
+        "                       its records tell, in one run with one report, as the window's Update\n"
+        "                       Library does; the report names each file by its place (Tech/IBM)\n"
         "  --historical-host URL, --quote-host URL, --currency-host URL\n"
         "                       the servers of this run instead of those of the settings\n"
         "\n"
@@ -152,7 +156,8 @@ constexpr std::array kCommands = {
     Command{"schedule", "schedule set HH:MM --folder DIR [--folder DIR]...\nschedule show\nschedule off",
             "Updates every data file of the library folders every weekday (Monday to Friday) at HH:MM,\n"
             "through a systemd user timer and service (tessaly-update.timer and tessaly-update.service in\n"
-            "$XDG_CONFIG_HOME/systemd/user) that run this program's download --all for each folder.\n"
+            "$XDG_CONFIG_HOME/systemd/user) that run this program's download --all --recursive over\n"
+            "the folders, as the window's Update Library does.\n"
             "set writes them and enables the timer when a user manager runs, show prints what is set,\n"
             "off removes them. schedule ACTION --help tells more.\n"
             "\n"

@@ -230,6 +230,37 @@ TEST_F(CliDownloadTest, AllTakesTheFolderDataFilesOfTheRunsPeriodicity) {
     EXPECT_EQ(monthly.out, "tessaly-cli: no monthly data files in " + folder_.Path().string() + "\n");
 }
 
+// --all --recursive takes every data file of the folder and of the folders below it, each with the
+// periodicity its records tell, in one run whose one report names each file by its place; hidden
+// folders are not the library's.
+TEST_F(CliDownloadTest, AllRecursiveUpdatesTheFoldersBelowEachFileWithItsPeriodicity) {
+    server_.SetHistory("MSFT", {"2007-01-03,29.86,29.97,29.44,29.81,45774500,29.81"});
+    server_.SetHistory("IBM", {"2007-01-03,97.18,98.79,96.88,97.27,9196800,97.27"});
+    server_.SetHistory("WEEK", {"2007-01-03,5,5,5,5,5,5"});
+    const std::string daily = std::string(kHeader) + "\r\n1-Jan-07,1,1,1,1,1,1\r\n2-Jan-07,1,1,1,1,1,1";
+    const std::string weekly = std::string(kHeader) + "\r\n18-Dec-06,1,1,1,1,1,1\r\n25-Dec-06,1,1,1,1,1,1";
+    for (const char* sub : {"Tech", "Funds", ".hidden"})
+        std::filesystem::create_directory(folder_.Path() / sub);
+    folder_.Write("MSFT.csv", daily);
+    folder_.Write("Tech/IBM.csv", daily);
+    folder_.Write("Funds/WEEK.csv", weekly);
+    folder_.Write(".hidden/HIDE.csv", daily);
+    const CliRun run = Run(Download("--from 2007-01-01 --to 2007-01-05 --all --recursive"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\tMSFT\tSuccess\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\tTech/IBM\tSuccess\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\tFunds/WEEK\tSuccess\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("HIDE"), std::string::npos) << run.out;
+    EXPECT_EQ(folder_.Read(".hidden/HIDE.csv"), daily);
+    // The weekly file got a week dated by its Monday, not a day.
+    EXPECT_NE(folder_.Read("Funds/WEEK.csv").find("\r\n1-Jan-07,"), std::string::npos)
+        << folder_.Read("Funds/WEEK.csv");
+    EXPECT_EQ(folder_.Read("Funds/WEEK.csv").find("3-Jan-07"), std::string::npos);
+    EXPECT_NE(folder_.Read("Tech/IBM.csv").find("\r\n3-Jan-07,97.18"), std::string::npos);
+    // One report of the whole run, as report prints it.
+    EXPECT_EQ(Run("report").out, run.out);
+}
+
 // A symbol is one value from the command line down: one with a blank or a control character is
 // refused by name, makes no file, and stays one row of the report however it is printed.
 TEST_F(CliDownloadTest, SymbolWithABlankOrALineBreakIsRefusedByName) {
@@ -298,9 +329,10 @@ TEST_F(CliDownloadTest, TwoRunsAtOnceKeepTheirOwnReports) {
 }
 
 TEST_F(CliDownloadTest, BadUsageExitsWith64) {
-    for (const char* rest : {"", "--all MSFT", "--period hourly MSFT", "--from 2007-02-30 MSFT",
-                             "--to 07-01-05 MSFT", "--colour MSFT", "--from 2007-01-06 --to 2007-01-05 MSFT",
-                             "--source yahoo MSFT", "--fallback chart2 MSFT"}) {
+    for (const char* rest :
+         {"", "--all MSFT", "--period hourly MSFT", "--from 2007-02-30 MSFT", "--to 07-01-05 MSFT",
+          "--colour MSFT", "--from 2007-01-06 --to 2007-01-05 MSFT", "--source yahoo MSFT",
+          "--fallback chart2 MSFT", "--recursive MSFT", "--all --recursive --period weekly"}) {
         const CliRun run = Run(Download(rest), true);
         EXPECT_EQ(run.status, 64) << rest;
         EXPECT_NE(run.out.find("Usage: tessaly-cli"), std::string::npos) << rest;

@@ -49,7 +49,7 @@ TEST_F(CliScheduleTest, SetShowAndOffRoundTrip) {
     EXPECT_NE(ReadFile(timer).find("\nOnCalendar=Mon..Fri 22:30\nPersistent=true\n"), std::string::npos);
     const std::string service = ReadFile(Units() / "tessaly-update.service");
     EXPECT_NE(service.find("\nExecStart=" + Cli() + " download --folder \"" + home_.Path().string() +
-                           "/My Library\" --folder " + home_.Path().string() + "/etf --all\n"),
+                           "/My Library\" --folder " + home_.Path().string() + "/etf --all --recursive\n"),
               std::string::npos)
         << service;
     EXPECT_EQ(systemctl.Calls(), (Calls{"--user show-environment", "--user daemon-reload",
@@ -181,6 +181,7 @@ TEST_F(CliScheduleTest, OlderServiceIsShownWithHowToMendIt) {
     const std::filesystem::path service = Units() / "tessaly-update.service";
     std::string text = ReadFile(service);
     text.replace(text.find("Type=oneshot\n"), 13, "Type=oneshot\nSuccessExitStatus=1 2\n");
+    text.replace(text.find(" --recursive\n"), 13, "\n");
     WriteFile(service, text);
     const CommandRun show = Run("schedule show", systemctl);
     EXPECT_EQ(show.status, 0);

@@ -13,6 +13,7 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kDownloadArgument = "download";
 constexpr std::string_view kFolderArgument = "--folder";
 constexpr std::string_view kAllArgument = "--all";
+constexpr std::string_view kRecursiveArgument = "--recursive";
 constexpr std::string_view kExecStart = "ExecStart=";
 constexpr std::string_view kServiceStart = "[Unit]\nDescription=Tessaly: update the library\n\n"
                                            "[Service]\nType=oneshot\n";
@@ -131,10 +132,13 @@ std::optional<std::string_view> LineValue(std::string_view text, std::string_vie
     return std::nullopt;
 }
 
-// The folders of one command line, "PROGRAM download --folder DIR... --all", added to `units`;
-// false for a line this program does not write or one that runs another program than the others.
+// The folders of one command line, "PROGRAM download --folder DIR... --all [--recursive]", added
+// to `units`; false for a line this program does not write or one that runs another program than
+// the others.
 bool ReadCommandLine(std::string_view line, ScheduleUnits& units) {
-    const auto words = SplitExecStartArguments(line);
+    auto words = SplitExecStartArguments(line);
+    if (words && !words->empty() && words->back() == kRecursiveArgument)
+        words->pop_back();
     if (!words || words->size() < 5 || words->size() % 2 == 0 || (*words)[1] != kDownloadArgument ||
         words->back() != kAllArgument)
         return false;
@@ -174,6 +178,16 @@ std::string OlderServiceText(const Schedule& schedule, const std::filesystem::pa
                 std::string(kDownloadArgument) + " " + std::string(kFolderArgument) + " " +
                 ExecStartArgument(folder.string()) + " " + std::string(kAllArgument) + "\n";
     return text;
+}
+
+// The service of one download over every folder, its command line ending with `last`.
+std::string OneRunServiceText(const Schedule& schedule, const std::filesystem::path& cli,
+                              std::string_view last) {
+    std::string text = std::string(kHeader) + std::string(kServiceStart) + std::string(kExecStart) +
+                       ExecStartProgram(cli.string()) + " " + std::string(kDownloadArgument);
+    for (const std::filesystem::path& folder : schedule.folders)
+        text += " " + std::string(kFolderArgument) + " " + ExecStartArgument(folder.string());
+    return text + " " + std::string(last) + "\n";
 }
 
 std::string ExecStartWord(std::string_view word, bool variables) {
@@ -229,11 +243,8 @@ std::string ScheduleTimerText(const Schedule& schedule) {
 }
 
 std::string ScheduleServiceText(const Schedule& schedule, const std::filesystem::path& cli) {
-    std::string text = std::string(kHeader) + std::string(kServiceStart) + std::string(kExecStart) +
-                       ExecStartProgram(cli.string()) + " " + std::string(kDownloadArgument);
-    for (const std::filesystem::path& folder : schedule.folders)
-        text += " " + std::string(kFolderArgument) + " " + ExecStartArgument(folder.string());
-    return text + " " + std::string(kAllArgument) + "\n";
+    return OneRunServiceText(schedule, cli,
+                             std::string(kAllArgument) + " " + std::string(kRecursiveArgument));
 }
 
 std::optional<ScheduleUnits> ReadScheduleUnits(std::string_view timer, std::string_view service) {
@@ -243,9 +254,12 @@ std::optional<ScheduleUnits> ReadScheduleUnits(std::string_view timer, std::stri
     if (!units)
         return std::nullopt;
     units->schedule.timeOfDay = *time;
-    units->older = OlderServiceText(units->schedule, units->cli) == service;
+    if (OlderServiceText(units->schedule, units->cli) == service)
+        units->older = OlderService::FailuresCountedAsSuccess;
+    else if (OneRunServiceText(units->schedule, units->cli, kAllArgument) == service)
+        units->older = OlderService::OwnDailyFilesOnly;
     if (ScheduleTimerText(units->schedule) != timer ||
-        (!units->older && ScheduleServiceText(units->schedule, units->cli) != service))
+        (units->older == OlderService::No && ScheduleServiceText(units->schedule, units->cli) != service))
         return std::nullopt;
     return units;
 }

@@ -13,9 +13,10 @@ namespace tessaly {
 
 // The systemd user units that run a Schedule: a timer that fires every weekday at its time (and at
 // the next start when the computer was off then) and the service it starts, which runs one
-// `tessaly-cli download --folder DIR... --all` over every folder in turn. A folder that fails leaves
-// the others their run, and the download's worst exit status is the service's, so that systemd
-// (`systemctl --user status tessaly-update`) shows a failed run as failed.
+// `tessaly-cli download --folder DIR... --all --recursive`: every data file of the folders and the
+// folders below them, each with its own periodicity, in one run with one report. The download's exit
+// status is the service's, so that systemd (`systemctl --user status tessaly-update`) shows a failed
+// run as failed.
 inline constexpr std::string_view kScheduleTimerName = "tessaly-update.timer";
 inline constexpr std::string_view kScheduleServiceName = "tessaly-update.service";
 
@@ -38,13 +39,20 @@ bool IsRunnableProgramPath(std::string_view path);
 // that uses anything those do not write (a specifier, a variable, a backslash outside quotes).
 std::optional<std::vector<std::string>> SplitExecStartArguments(std::string_view line);
 
+// A service an older version wrote, which writing the schedule again mends.
+enum class OlderService {
+    No,
+    // One download per folder, each failed run counted as a success.
+    FailuresCountedAsSuccess,
+    // One download of the folders' own daily files, without their subfolders, weekly and monthly files.
+    OwnDailyFilesOnly,
+};
+
 // What a pair of unit files this program wrote holds.
 struct ScheduleUnits {
     Schedule schedule;
     std::filesystem::path cli;
-    // The service is an older version's, which ran one download per folder and counted a failed
-    // run as a success; writing the schedule again mends it.
-    bool older = false;
+    OlderService older = OlderService::No;
 };
 // Reads back the pair; nullopt unless both texts are exactly what ScheduleTimerText and
 // ScheduleServiceText (or an older version) write for some schedule, so that a file changed by

@@ -118,7 +118,7 @@ bool ScheduleBox::Apply() {
                Report(Waiting([] { return UninstallSchedule(UserUnitFolder(), UserManager()); }), false);
     // An older version's service is written anew, so that a failed update shows as failed.
     Schedule schedule{ChosenTime(), ChosenFolders()};
-    if (on && !installed_.units.older && installed_.units.schedule == schedule)
+    if (on && installed_.units.older == OlderService::No && installed_.units.schedule == schedule)
         return true;
     std::string error;
     if (schedule.folders.empty()) {

@@ -37,31 +37,38 @@ TEST(ScheduleUnits, ServiceRunsOneDownloadOverEveryFolderAndFailsWithIt) {
                                      "[Service]\n"
                                      "Type=oneshot\n"
                                      "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library "
-                                     "--folder /srv/quotes --all\n");
+                                     "--folder /srv/quotes --all --recursive\n");
 }
 
-// The service of an older version, one download per folder with every failure counted a success,
-// still reads as the schedule it is, marked for writing anew.
+// The services of older versions (one download per folder with every failure counted a success;
+// one download of the folders' own daily files) still read as the schedule they are, marked for
+// writing anew.
 TEST(ScheduleUnits, OlderServiceReadsAsOlder) {
     const Schedule schedule{7h + 5min, {"/home/ann/Library", "/srv/quotes"}};
-    const std::string older = std::string(kHeader) +
-                              "[Unit]\n"
-                              "Description=Tessaly: update the library\n"
-                              "\n"
-                              "[Service]\n"
-                              "Type=oneshot\n"
-                              "SuccessExitStatus=1 2\n"
-                              "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library --all\n"
-                              "ExecStart=/usr/bin/tessaly-cli download --folder /srv/quotes --all\n";
-    const auto units = ReadScheduleUnits(ScheduleTimerText(schedule), older);
-    ASSERT_TRUE(units);
-    EXPECT_EQ(units->schedule, schedule);
-    EXPECT_EQ(units->cli, "/usr/bin/tessaly-cli");
-    EXPECT_TRUE(units->older);
+    const std::string start = std::string(kHeader) + "[Unit]\n"
+                                                     "Description=Tessaly: update the library\n"
+                                                     "\n"
+                                                     "[Service]\n"
+                                                     "Type=oneshot\n";
+    const std::string perFolder = start +
+                                  "SuccessExitStatus=1 2\n"
+                                  "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library --all\n"
+                                  "ExecStart=/usr/bin/tessaly-cli download --folder /srv/quotes --all\n";
+    const std::string ownFilesOnly =
+        start +
+        "ExecStart=/usr/bin/tessaly-cli download --folder /home/ann/Library --folder /srv/quotes --all\n";
+    for (const auto& [older, kind] : {std::pair{perFolder, OlderService::FailuresCountedAsSuccess},
+                                      std::pair{ownFilesOnly, OlderService::OwnDailyFilesOnly}}) {
+        const auto units = ReadScheduleUnits(ScheduleTimerText(schedule), older);
+        ASSERT_TRUE(units) << older;
+        EXPECT_EQ(units->schedule, schedule);
+        EXPECT_EQ(units->cli, "/usr/bin/tessaly-cli");
+        EXPECT_EQ(units->older, kind) << older;
+    }
     const auto current =
         ReadScheduleUnits(ScheduleTimerText(schedule), ScheduleServiceText(schedule, "/usr/bin/tessaly-cli"));
     ASSERT_TRUE(current);
-    EXPECT_FALSE(current->older);
+    EXPECT_EQ(current->older, OlderService::No);
 }
 
 struct FolderCase {
@@ -83,7 +90,8 @@ TEST_P(ExecStartFolderTest, QuotesTheFolderAndReadsItBack) {
     EXPECT_EQ(ExecStartArgument(folder.folder), folder.argument);
     const Schedule schedule{22h + 30min, {"/first", folder.folder}};
     const std::string service = ScheduleServiceText(schedule, "/usr/bin/tessaly-cli");
-    EXPECT_NE(service.find(std::string(" --folder ") + folder.argument + " --all\n"), std::string::npos)
+    EXPECT_NE(service.find(std::string(" --folder ") + folder.argument + " --all --recursive\n"),
+              std::string::npos)
         << service;
     const auto units = ReadScheduleUnits(ScheduleTimerText(schedule), service);
     ASSERT_TRUE(units) << service;
@@ -172,11 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"no catching up", true, "Persistent=true\n", ""},
                       EditCase{"an added line", true, "[Install]\n", "[Install]\nAlias=x.timer\n"},
                       EditCase{"no header", true, "# Written", "# Changed"},
-                      EditCase{"a symbol list", false, " --all\n", " IBM\n"},
+                      EditCase{"a symbol list", false, " --all --recursive\n", " IBM\n"},
                       EditCase{"another command", false, "download --folder /home", "list --folder /home"},
                       EditCase{"another option", false, "--folder /srv", "--from /srv"},
-                      EditCase{"two programs", false, " --all\n",
-                               " --all\nExecStart=/usr/local/bin/tessaly-cli download --folder /x --all\n"},
+                      EditCase{
+                          "two programs", false, " --recursive\n",
+                          " --recursive\nExecStart=/usr/local/bin/tessaly-cli download --folder /x --all "
+                          "--recursive\n"},
                       EditCase{"a specifier", false, "/home/ann/Library", "%h/Library"},
                       EditCase{"an environment", false, "Type=oneshot\n", "Type=oneshot\nEnvironment=A=1\n"},
                       EditCase{"failures counted as success", false, "Type=oneshot\n",
