@@ -46,7 +46,7 @@ const char* const kButtonStyle =
     "QToolButton:hover { border-color: palette(highlight); }"
     "QToolButton:checked { background: palette(highlight);"
     " color: palette(highlighted-text); border-color: palette(highlight); }"
-    "QToolButton:disabled { color: palette(mid); }"
+    "QToolButton:disabled { color: palette(dark); }"
     "QToolButton:checked:disabled { background: palette(midlight); }";
 
 QString RangeToolTip(ChartPeriod period) {
