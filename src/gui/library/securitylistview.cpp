@@ -371,7 +371,7 @@ void SecurityListView::LookUpName() {
                 {UserDataFolder() / SymbolDatabase::kFileName, AssetFolder() / SymbolDatabase::kFileName});
             return SecurityNameOf(database, symbol, [&context] { return context.Cancelled(); });
         },
-        [this](std::string name) { chart_->SetSecurityName(QString::fromStdString(name)); });
+        [this](const std::string& name) { chart_->SetSecurityName(QString::fromStdString(name)); });
 }
 
 void SecurityListView::ReloadHealth() {
