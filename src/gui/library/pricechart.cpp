@@ -277,6 +277,16 @@ void PriceChart::MarkRow(int row) {
     update();
 }
 
+QSize PriceChart::minimumSizeHint() const {
+    int rangeWidth = 8;
+    for (const auto& [period, button] : rangeButtons_)
+        rangeWidth += button->sizeHint().width() + 2;
+    const int controls = 2 * (lineButton_->sizeHint().height() + 3) + 2;
+    constexpr int kSmallestPlot = 60;
+    return {std::max(200, rangeWidth),
+            controls + ReadoutLineHeight() + kSmallestPlot + fontMetrics().height() + 8};
+}
+
 int PriceChart::ReadoutLineHeight() const {
     return fontMetrics().height() + 6;
 }

@@ -106,7 +106,8 @@ public:
     QRect PlotRect() const;
 
     QSize sizeHint() const override { return {600, 300}; }
-    QSize minimumSizeHint() const override { return {200, 120}; }
+    // Room for the controls in two rows, the readout line, a plot and the date axis.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void BarClicked(int row);
