@@ -143,20 +143,4 @@ std::optional<std::size_t> ChartSeries::IndexOfRow(int row) const {
     return indexOfRow_[static_cast<std::size_t>(row)];
 }
 
-std::string ShortNumber(double value) {
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        return FormatInteger(static_cast<std::int64_t>(value));
-    std::array<char, 400> buffer{};
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
-}
-
-std::string CrosshairText(const PriceBar& bar) {
-    if (!bar.hasRange)
-        return StoredText(bar.date) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
-    return StoredText(bar.date) + "  O " + ShortNumber(bar.open) + "  H " + ShortNumber(bar.high) + "  L " +
-           ShortNumber(bar.low) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
-}
-
 } // namespace tessaly

@@ -79,9 +79,4 @@ private:
     int spacing_ = 1;
 };
 
-// What the crosshair shows of a bar: "5-Jan-05  O 1.25  H 2  L 0.5  C 1.5  V 100".
-std::string CrosshairText(const PriceBar& bar);
-// A number in the shortest form that reads back as the same value (1.5, 12.25, 100).
-std::string ShortNumber(double value);
-
 } // namespace tessaly

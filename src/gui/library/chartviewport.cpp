@@ -44,6 +44,18 @@ void ChartViewport::Reveal(double bar) {
         Pan(bar + 1 - range_.last);
 }
 
+BarRange ChartViewport::RangeFrom(double bar) const {
+    BarRange range{std::max(fit_.first, bar - 0.5), fit_.last};
+    if (range.Span() < minimumSpan_)
+        range.first = std::max(fit_.first, fit_.last - minimumSpan_);
+    return range;
+}
+
+void ChartViewport::SetRange(BarRange range) {
+    range_ = range;
+    Clamp();
+}
+
 void ChartViewport::Clamp() {
     const double span = std::min(range_.Span(), fit_.Span());
     if (range_.first < fit_.first)

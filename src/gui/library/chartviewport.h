@@ -28,6 +28,10 @@ public:
     void Pan(double bars);
     // Pans just enough to bring bar position `bar` into view, with a bar's margin.
     void Reveal(double bar);
+    // The range from bar `bar` to the last bar, widened to the narrowest view when shorter.
+    BarRange RangeFrom(double bar) const;
+    // Shows `range`, kept inside the series.
+    void SetRange(BarRange range);
 
     BarRange Range() const { return range_; }
     double MinimumSpan() const { return minimumSpan_; }

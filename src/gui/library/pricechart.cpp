@@ -2,16 +2,13 @@
 #include "gui/library/pricechart.h"
 
 #include "gui/help/helptopic.h"
-#include <QAbstractItemModel>
+#include "gui/library/recordnumbers.h"
+#include "gui/library/securitydatamodel.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QImageWriter>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -34,8 +31,40 @@ constexpr double kZoomPerNotch = 0.8;
 // The volume histogram's share of the plot's height.
 constexpr double kVolumeShare = 0.22;
 
-QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// The settings the chart keeps: the range it opens on and its toggles.
+constexpr std::string_view kChartSection = "Chart";
+constexpr std::string_view kRangeName = "Range";
+constexpr std::string_view kCloseLineName = "CloseLine";
+constexpr std::string_view kLogScaleName = "LogScale";
+constexpr std::string_view kAveragesName = "Averages";
+
+// The chart's buttons show whether they are on at a glance: a checked one takes the selection's
+// colours, whatever the style draws for a pressed button.
+const char* const kButtonStyle =
+    "QToolButton { border: 1px solid palette(mid); border-radius: 3px;"
+    " padding: 2px 6px; background: palette(button); color: palette(button-text); }"
+    "QToolButton:hover { border-color: palette(highlight); }"
+    "QToolButton:checked { background: palette(highlight);"
+    " color: palette(highlighted-text); border-color: palette(highlight); }"
+    "QToolButton:disabled { color: palette(dark); }"
+    "QToolButton:checked:disabled { background: palette(midlight); }";
+
+QString RangeToolTip(ChartPeriod period) {
+    switch (period) {
+    case ChartPeriod::OneMonth:
+        return QStringLiteral("Show the last month");
+    case ChartPeriod::ThreeMonths:
+        return QStringLiteral("Show the last three months");
+    case ChartPeriod::SixMonths:
+        return QStringLiteral("Show the last six months");
+    case ChartPeriod::OneYear:
+        return QStringLiteral("Show the last year");
+    case ChartPeriod::FiveYears:
+        return QStringLiteral("Show the last five years");
+    case ChartPeriod::All:
+        break;
+    }
+    return QStringLiteral("Show the whole history");
 }
 
 } // namespace
@@ -56,12 +85,33 @@ PriceChart::PriceChart(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setBackgroundRole(QPalette::Base);
     setAccessibleName(QStringLiteral("Price chart"));
-    connect(lineButton_, &QToolButton::toggled, this, &PriceChart::SetLineMode);
-    connect(logButton_, &QToolButton::toggled, this, &PriceChart::SetLogScale);
-    connect(averagesButton_, &QToolButton::toggled, this, &PriceChart::SetAveragesShown);
+    AddRangeButtons();
+    connect(lineButton_, &QToolButton::toggled, this, [this](bool line) {
+        SetLineMode(line);
+        Remember(kCloseLineName, line ? 1 : 0);
+    });
+    connect(logButton_, &QToolButton::toggled, this, [this](bool logarithmic) {
+        SetLogScale(logarithmic);
+        Remember(kLogScaleName, logarithmic ? 1 : 0);
+    });
+    connect(averagesButton_, &QToolButton::toggled, this, [this](bool shown) {
+        SetAveragesShown(shown);
+        Remember(kAveragesName, shown ? 1 : 0);
+    });
     connect(saveButton_, &QToolButton::clicked, this, &PriceChart::SaveAsPng);
     viewport_.SetSeries(series_);
+    PlaceButtons();
     Changed();
+}
+
+void PriceChart::AddRangeButtons() {
+    for (ChartPeriod period : kChartPeriods) {
+        const std::string_view text = ChartPeriodText(period);
+        QToolButton* button = AddButton(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                                        RangeToolTip(period), true);
+        connect(button, &QToolButton::clicked, this, [this, period] { ShowPeriod(period); });
+        rangeButtons_[period] = button;
+    }
 }
 
 QToolButton* PriceChart::AddButton(const QString& text, const QString& toolTip, bool checkable) {
@@ -70,35 +120,94 @@ QToolButton* PriceChart::AddButton(const QString& text, const QString& toolTip, 
     button->setAccessibleName(text);
     button->setToolTip(toolTip);
     button->setCheckable(checkable);
-    button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QString::fromLatin1(kButtonStyle));
     return button;
 }
 
-void PriceChart::SetRecords(const QAbstractItemModel& model) {
+void PriceChart::SetRecords(const SecurityDataModel& model, const QString& symbol) {
     ChartSeries series;
     std::string fields[kColumns];
     std::string_view views[kColumns];
     for (int row = 0; row < model.rowCount(); ++row) {
         for (int column = 0; column < kColumns; ++column) {
-            fields[column] = model.index(row, column).data().toString().toStdString();
+            fields[column] =
+                model.index(row, column).data(SecurityDataModel::StoredRole).toString().toStdString();
             views[column] = fields[column];
         }
         series.AddRecord(row, views);
     }
     series.Finish();
-    SetSeries(std::move(series));
+    if (symbol != symbol_)
+        name_.clear();
+    symbol_ = symbol;
+    SetSeries(std::move(series), model.PriceDecimals());
 }
 
-void PriceChart::SetSeries(ChartSeries series) {
+void PriceChart::SetSeries(ChartSeries series, int decimals) {
     series_ = std::move(series);
+    decimals_ = decimals;
     viewport_.SetSeries(series_);
+    viewport_.SetRange(RangeOf(period_));
     markedRow_ = -1;
     Changed();
 }
 
 void PriceChart::Clear() {
+    symbol_.clear();
+    name_.clear();
     SetSeries(ChartSeries());
+}
+
+void PriceChart::SetSecurityName(const QString& name) {
+    name_ = name;
+}
+
+void PriceChart::KeepSettingsIn(Profile& profile, bool write) {
+    profile_ = &profile;
+    writeSettings_ = write;
+    period_ =
+        ChartPeriodFromText(profile.GetString(kChartSection, kRangeName, "")).value_or(ChartPeriod::OneYear);
+    lineMode_ = profile.GetInt(kChartSection, kCloseLineName, 0) != 0;
+    logScale_ = profile.GetInt(kChartSection, kLogScaleName, 0) != 0;
+    averagesShown_ = profile.GetInt(kChartSection, kAveragesName, 0) != 0;
+    viewport_.SetRange(RangeOf(period_));
+    Changed();
+}
+
+void PriceChart::Remember(std::string_view name, int value) {
+    if (profile_ && writeSettings_)
+        profile_->WriteInt(kChartSection, name, value);
+}
+
+void PriceChart::Remember(std::string_view name, std::string_view value) {
+    if (profile_ && writeSettings_)
+        profile_->WriteString(kChartSection, name, value);
+}
+
+void PriceChart::ShowPeriod(ChartPeriod period) {
+    period_ = period;
+    viewport_.SetRange(RangeOf(period));
+    Remember(kRangeName, ChartPeriodText(period));
+    Changed();
+}
+
+BarRange PriceChart::RangeOf(ChartPeriod period) const {
+    return viewport_.RangeFrom(static_cast<double>(FirstBarOfPeriod(series_.Bars(), period)));
+}
+
+// The period chosen keeps its button lit while its range is shown; a range the user zoomed or
+// panned to lights the first period it happens to match, if any.
+std::optional<ChartPeriod> PriceChart::ShownPeriod() const {
+    if (series_.Empty())
+        return std::nullopt;
+    const BarRange range = viewport_.Range();
+    if (RangeOf(period_) == range)
+        return period_;
+    for (ChartPeriod period : kChartPeriods)
+        if (RangeOf(period) == range)
+            return period;
+    return std::nullopt;
 }
 
 void PriceChart::FitAll() {
@@ -132,6 +241,11 @@ void PriceChart::Changed() {
     logButton_->setChecked(logScale_);
     const QSignalBlocker blockAverages(averagesButton_);
     averagesButton_->setChecked(averagesShown_);
+    const std::optional<ChartPeriod> shown = ShownPeriod();
+    for (const auto& [period, button] : rangeButtons_) {
+        button->setChecked(shown == period);
+        button->setEnabled(!series_.Empty());
+    }
     update();
 }
 
@@ -163,12 +277,38 @@ void PriceChart::MarkRow(int row) {
     update();
 }
 
-QRect PriceChart::PlotRect() const {
+QSize PriceChart::minimumSizeHint() const {
+    int rangeWidth = 8;
+    for (const auto& [period, button] : rangeButtons_)
+        rangeWidth += button->sizeHint().width() + 2;
+    const int controls = 2 * (lineButton_->sizeHint().height() + 3) + 2;
+    constexpr int kSmallestPlot = 60;
+    return {std::max(200, rangeWidth),
+            controls + ReadoutLineHeight() + kSmallestPlot + fontMetrics().height() + 8};
+}
+
+int PriceChart::ReadoutLineHeight() const {
+    return fontMetrics().height() + 6;
+}
+
+// The price axis is wide enough for the highest price with a decimal more than the file has.
+int PriceChart::AxisWidth() const {
     const QFontMetrics metrics = fontMetrics();
-    const int header = std::max(metrics.height(), lineButton_->sizeHint().height()) + 4;
-    const int axisWidth = metrics.horizontalAdvance(QStringLiteral("000000.00")) + 10;
-    const int axisHeight = metrics.height() + 8;
-    return QRect(4, header, std::max(1, width() - 4 - axisWidth),
+    double highest = 0;
+    for (const PriceBar& bar : series_.Bars())
+        highest = std::max(highest, std::abs(bar.high));
+    const std::string widest = FormatTick(-highest, std::clamp(decimals_ + 1, 2, 8));
+    return std::max(metrics.horizontalAdvance(QStringLiteral("000000.00")),
+                    metrics.horizontalAdvance(QString::fromStdString(widest))) +
+           10;
+}
+
+QRect PriceChart::PlotRect() const {
+    if (imagePlot_)
+        return *imagePlot_;
+    const int header = controlsBottom_ + ReadoutLineHeight();
+    const int axisHeight = fontMetrics().height() + 8;
+    return QRect(4, header, std::max(1, width() - 4 - AxisWidth()),
                  std::max(1, height() - header - axisHeight));
 }
 
@@ -196,7 +336,7 @@ QPoint PriceChart::PointOfBar(std::size_t index) const {
 
 QString PriceChart::CrosshairTextAt(QPoint position) const {
     const auto index = BarAt(position);
-    return index ? ToQString(tessaly::CrosshairText(series_.Bars()[*index])) : QString();
+    return index ? ReadoutText(series_.Bars()[*index], decimals_) : QString();
 }
 
 QString PriceChart::CrosshairText() const {
@@ -282,14 +422,18 @@ PriceTicks PriceChart::VolumeAxis(const ChartScale& scale) const {
     return rows > 0 && scale.highVolume > 0 ? ChooseVolumeTicks(scale.highVolume, rows) : PriceTicks();
 }
 
+std::pair<std::size_t, std::size_t> PriceChart::VisibleBars() const {
+    const BarRange range = viewport_.Range();
+    const auto count = static_cast<double>(series_.Size());
+    return {static_cast<std::size_t>(std::clamp(std::ceil(range.first), 0.0, count)),
+            static_cast<std::size_t>(std::clamp(std::floor(range.last) + 1, 0.0, count))};
+}
+
 std::vector<DateTick> PriceChart::DateAxis(const ChartScale& scale) const {
     const int columns =
         std::max(1, static_cast<int>(scale.plot.width() /
                                      (fontMetrics().horizontalAdvance(QStringLiteral("28-Dec-04")) + 24)));
-    const BarRange range = viewport_.Range();
-    const auto count = static_cast<double>(series_.Size());
-    const auto first = static_cast<std::size_t>(std::clamp(std::ceil(range.first), 0.0, count));
-    const auto last = static_cast<std::size_t>(std::clamp(std::floor(range.last) + 1, 0.0, count));
+    const auto [first, last] = VisibleBars();
     return ChooseDateTicks(series_.Bars(), first, last, columns);
 }
 
@@ -307,37 +451,6 @@ std::vector<DateTick> PriceChart::DateAxisTicks() const {
 
 double PriceChart::YOfPrice(double price) const {
     return MakeScale().Y(price);
-}
-
-void PriceChart::SaveAsPng() {
-    QFileDialog dialog(this, QStringLiteral("Save Chart as PNG"), QDir::homePath(),
-                       QStringLiteral("PNG images (*.png)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString error = SaveImage(dialog.selectedFiles().front());
-    if (!error.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Save as PNG"), error);
-}
-
-QString PriceChart::SaveImage(const QString& path) {
-    const QImage image = grab().toImage();
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else {
-        QImageWriter writer(&file, "png");
-        if (!writer.write(image))
-            reason = writer.errorString();
-        else if (!file.commit())
-            reason = file.errorString();
-    }
-    if (reason.isEmpty())
-        return {};
-    return QStringLiteral("The chart could not be saved as %1: %2.")
-        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 void PriceChart::mousePressEvent(QMouseEvent* event) {
@@ -465,14 +578,32 @@ void PriceChart::resizeEvent(QResizeEvent* event) {
     Changed();
 }
 
-// The controls sit in a row at the right of the header.
+// The range buttons sit at the left of the header, the toggles and Save at its right; where the
+// chart is too narrow for both in one row, the toggles take a second row.
 void PriceChart::PlaceButtons() {
-    int right = width() - 2;
+    constexpr int kGap = 3;
+    int left = 4;
+    int rowHeight = 0;
+    for (ChartPeriod period : kChartPeriods) {
+        QToolButton* button = rangeButtons_.at(period);
+        const QSize size = button->sizeHint();
+        button->setGeometry(left, 2, size.width(), size.height());
+        left += size.width() + kGap - 1;
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    int togglesWidth = 0;
+    for (QToolButton* button : {saveButton_, averagesButton_, logButton_, lineButton_})
+        togglesWidth += button->sizeHint().width() + kGap;
+    const bool secondRow = left + 12 + togglesWidth > width();
+    const int top = secondRow ? 2 + rowHeight + kGap : 2;
+    int right = width() - 4;
     for (QToolButton* button : {saveButton_, averagesButton_, logButton_, lineButton_}) {
         const QSize size = button->sizeHint();
-        button->setGeometry(right - size.width(), 1, size.width(), size.height());
-        right -= size.width() + 2;
+        button->setGeometry(right - size.width(), top, size.width(), size.height());
+        right -= size.width() + kGap;
+        rowHeight = std::max(rowHeight, size.height());
     }
+    controlsBottom_ = top + rowHeight + kGap;
 }
 
 } // namespace tessaly

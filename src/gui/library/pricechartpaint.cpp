@@ -3,6 +3,8 @@
 // crosshair and the header. Only the visible bars are drawn.
 #include "gui/library/pricechart.h"
 
+#include "gui/library/recordnumbers.h"
+
 #include <QPainter>
 #include <QToolButton>
 
@@ -40,17 +42,40 @@ QColor LongAverageColour(const QPalette& palette) {
     return IsDark(palette) ? QColor(120, 170, 255) : QColor(30, 90, 200);
 }
 
+QColor UpColour(const QPalette& palette) {
+    return IsDark(palette) ? QColor(72, 199, 116) : QColor(18, 130, 60);
+}
+
+QColor DownColour(const QPalette& palette) {
+    return IsDark(palette) ? QColor(240, 98, 96) : QColor(198, 40, 40);
+}
+
+// Whether the day of bar `i` went up: its close against its open, or against the close before
+// when the records give only the close.
+bool Rises(const std::vector<PriceBar>& bars, std::size_t i) {
+    if (bars[i].hasRange || i == 0)
+        return bars[i].close >= bars[i].open;
+    return bars[i].close >= bars[i - 1].close;
+}
+
 } // namespace
 
 void PriceChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    PaintChart(painter);
+}
+
+// The image leaves out what belongs to the screen: the pointer's crosshair, the record marked in the
+// table and the readout; a title line takes the controls' place.
+void PriceChart::PaintChart(QPainter& painter) {
     const QPalette& colours = palette();
-    painter.fillRect(rect(), colours.color(QPalette::Base));
+    const QRect area = painter.viewport();
+    painter.fillRect(area, colours.color(QPalette::Base));
     painter.setFont(font());
     const ChartScale scale = MakeScale();
     if (series_.Empty()) {
         painter.setPen(colours.color(QPalette::PlaceholderText));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No records to draw"));
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("No records to draw"));
     } else {
         PaintGrid(painter, scale);
         PaintVolumeAxis(painter, scale);
@@ -60,9 +85,13 @@ void PriceChart::paintEvent(QPaintEvent*) {
         PaintVolumes(painter, scale);
         PaintPrices(painter, scale);
         painter.restore();
-        PaintCrosshair(painter, scale);
+        if (!imagePlot_)
+            PaintCrosshair(painter, scale);
     }
-    PaintHeader(painter);
+    if (imagePlot_)
+        PaintTitle(painter);
+    else
+        PaintHeader(painter);
 }
 
 void PriceChart::PaintGrid(QPainter& painter, const ChartScale& scale) const {
@@ -75,8 +104,11 @@ void PriceChart::PaintGrid(QPainter& painter, const ChartScale& scale) const {
         painter.setPen(grid);
         painter.drawLine(QPointF(scale.plot.left(), y), QPointF(scale.plot.right(), y));
         painter.setPen(text);
-        painter.drawText(QPointF(scale.plot.right() + 6, y + metrics.ascent() / 2.0 - 1),
-                         ToQString(prices.labels[i]));
+        // A label stays beside the plot, never above or below it.
+        const double baseline =
+            std::clamp(y + metrics.ascent() / 2.0 - 1, scale.plot.top() + metrics.ascent(),
+                       scale.plot.bottom() - static_cast<double>(metrics.descent()));
+        painter.drawText(QPointF(scale.plot.right() + 6, baseline), ToQString(prices.labels[i]));
     }
     painter.setPen(Faded(text, 90));
     painter.drawRect(scale.plot.adjusted(0, 0, -1, -1));
@@ -96,7 +128,9 @@ void PriceChart::PaintVolumeAxis(QPainter& painter, const ChartScale& scale) con
         painter.drawLine(QPointF(scale.plot.right(), y), QPointF(scale.plot.right() + 4, y));
         painter.setPen(Faded(text, 200));
         const double baseline =
-            std::max(y + metrics.ascent() / 2.0 - 1, scale.volumePane.top() + metrics.ascent());
+            std::clamp(y + metrics.ascent() / 2.0 - 1, scale.volumePane.top() + metrics.ascent(),
+                       std::max(scale.volumePane.top() + metrics.ascent(),
+                                scale.plot.bottom() - static_cast<double>(metrics.descent())));
         painter.drawText(QPointF(scale.plot.right() + 6, baseline), ToQString(volumes.labels[i]));
     }
 }
@@ -122,34 +156,41 @@ void PriceChart::PaintDateAxis(QPainter& painter, const ChartScale& scale) const
     }
 }
 
+// Each volume bar in the colour of its day's direction, as the candles are.
 void PriceChart::PaintVolumes(QPainter& painter, const ChartScale& scale) const {
     if (scale.highVolume <= 0)
         return;
-    const QColor colour = Faded(palette().color(QPalette::Text), 70);
+    const std::vector<PriceBar>& bars = series_.Bars();
+    const QColor up = Faded(UpColour(palette()), 120);
+    const QColor down = Faded(DownColour(palette()), 120);
     const double width = BarWidth();
     if (width >= 2) {
         for (std::size_t i = scale.first; i < scale.last; ++i) {
             const double x = scale.X(static_cast<double>(i));
-            const double top = scale.VolumeTop(series_.Bars()[i].volume);
-            painter.fillRect(QRectF(x - width / 2, top, width, scale.volumePane.bottom() - top), colour);
+            const double top = scale.VolumeTop(bars[i].volume);
+            painter.fillRect(QRectF(x - width / 2, top, width, scale.volumePane.bottom() - top),
+                             Rises(bars, i) ? up : down);
         }
         return;
     }
-    // Dense bars: the highest volume of each pixel column.
+    // Dense bars: the highest volume of each pixel column, in its own day's colour.
     const int columns = static_cast<int>(scale.plot.width()) + 1;
-    std::vector<double> highest(static_cast<std::size_t>(columns), 0.0);
+    std::vector<std::size_t> highest(static_cast<std::size_t>(columns), bars.size());
     for (std::size_t i = scale.first; i < scale.last; ++i) {
         const int column = static_cast<int>(scale.X(static_cast<double>(i)) - scale.plot.left());
-        if (column >= 0 && column < columns)
-            highest[static_cast<std::size_t>(column)] =
-                std::max(highest[static_cast<std::size_t>(column)], series_.Bars()[i].volume);
+        if (column < 0 || column >= columns)
+            continue;
+        std::size_t& kept = highest[static_cast<std::size_t>(column)];
+        if (kept == bars.size() || bars[i].volume > bars[kept].volume)
+            kept = i;
     }
     for (int column = 0; column < columns; ++column) {
-        const double volume = highest[static_cast<std::size_t>(column)];
-        if (volume <= 0)
+        const std::size_t i = highest[static_cast<std::size_t>(column)];
+        if (i == bars.size() || bars[i].volume <= 0)
             continue;
-        const double top = scale.VolumeTop(volume);
-        painter.fillRect(QRectF(scale.plot.left() + column, top, 1, scale.volumePane.bottom() - top), colour);
+        const double top = scale.VolumeTop(bars[i].volume);
+        painter.fillRect(QRectF(scale.plot.left() + column, top, 1, scale.volumePane.bottom() - top),
+                         Rises(bars, i) ? up : down);
     }
 }
 
@@ -168,7 +209,7 @@ void PriceChart::PaintPrices(QPainter& painter, const ChartScale& scale) const {
 // A faded band behind the bar of the record selected in the table.
 void PriceChart::PaintMarkedBand(QPainter& painter, const ChartScale& scale) const {
     const auto marked = series_.IndexOfRow(markedRow_);
-    if (!marked)
+    if (!marked || imagePlot_)
         return;
     const double x = scale.X(static_cast<double>(*marked));
     const double band = std::max(BarWidth() + 4, 5.0);
@@ -177,9 +218,8 @@ void PriceChart::PaintMarkedBand(QPainter& painter, const ChartScale& scale) con
 }
 
 void PriceChart::PaintCandles(QPainter& painter, const ChartScale& scale) const {
-    const bool dark = IsDark(palette());
-    const QColor up = dark ? QColor(72, 199, 116) : QColor(18, 130, 60);
-    const QColor down = dark ? QColor(240, 98, 96) : QColor(198, 40, 40);
+    const QColor up = UpColour(palette());
+    const QColor down = DownColour(palette());
     const double width = BarWidth();
     for (std::size_t i = scale.first; i < scale.last; ++i) {
         const PriceBar& bar = series_.Bars()[i];
@@ -238,18 +278,14 @@ void PriceChart::PaintCloseLine(QPainter& painter, const ChartScale& scale) cons
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-// The two moving averages, each a line from its first full window on, named in the plot's corner.
+// The two moving averages, each a line from its first full window on; the header names them.
 void PriceChart::PaintAverages(QPainter& painter, const ChartScale& scale) const {
     painter.setRenderHint(QPainter::Antialiasing, scale.last - scale.first < 4000);
-    const QFontMetrics metrics = fontMetrics();
-    double legendX = scale.pricePane.left() + 6;
-    const double legendY = scale.pricePane.top() + metrics.ascent() + 2;
     const std::pair<const std::vector<double>*, QColor> lines[] = {
         {&series_.ShortAverage(), ShortAverageColour(palette())},
         {&series_.LongAverage(), LongAverageColour(palette())}};
-    const std::size_t lengths[] = {ChartSeries::kShortAverage, ChartSeries::kLongAverage};
-    for (std::size_t k = 0; k < 2; ++k) {
-        const std::vector<double>& values = *lines[k].first;
+    for (const auto& [line, colour] : lines) {
+        const std::vector<double>& values = *line;
         // An average is smooth: one point a pixel column draws it whole.
         QPolygonF points;
         long column = std::numeric_limits<long>::min();
@@ -261,11 +297,8 @@ void PriceChart::PaintAverages(QPainter& painter, const ChartScale& scale) const
                 column = next;
             }
         }
-        painter.setPen(QPen(lines[k].second, 1.5));
+        painter.setPen(QPen(colour, 1.5));
         painter.drawPolyline(points);
-        const QString legend = QStringLiteral("MA %1").arg(lengths[k]);
-        painter.drawText(QPointF(legendX, legendY), legend);
-        legendX += metrics.horizontalAdvance(legend) + 12;
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -287,7 +320,7 @@ void PriceChart::PaintCrosshair(QPainter& painter, const ChartScale& scale) cons
     // The price at the pointer, on the price axis.
     const QFontMetrics metrics = fontMetrics();
     const PriceTicks ticks = ChoosePriceTicks(scale.lowPrice, scale.highPrice, 20);
-    const QString price = ToQString(FormatTick(scale.Price(y), ticks.decimals + 1));
+    const QString price = ToQString(FormatTick(scale.Price(y), std::max(ticks.decimals + 1, decimals_)));
     const QRectF box(scale.plot.right() + 1, y - metrics.height() / 2.0 - 1,
                      metrics.horizontalAdvance(price) + 10, metrics.height() + 2);
     painter.fillRect(box, colours.color(QPalette::Highlight));
@@ -295,12 +328,14 @@ void PriceChart::PaintCrosshair(QPainter& painter, const ChartScale& scale) cons
     painter.drawText(box, Qt::AlignCenter, price);
 }
 
+// The readout line under the controls: the bar under the pointer (or the marked one) at the left,
+// the names of the averages and the note of records not drawn at the right, apart from the plot.
 void PriceChart::PaintHeader(QPainter& painter) const {
     const QPalette& colours = palette();
     const QFontMetrics metrics = fontMetrics();
-    const int baseline = (PlotRect().top() - metrics.height()) / 2 + metrics.ascent();
+    const int baseline = controlsBottom_ + (ReadoutLineHeight() - metrics.height()) / 2 + metrics.ascent();
+    int right = PaintLegend(painter, PlotRect().right(), baseline);
     const QString note = NoteText();
-    int right = lineButton_->geometry().left() - 8;
     if (!note.isEmpty()) {
         const int noteWidth = metrics.horizontalAdvance(note);
         painter.setPen(colours.color(QPalette::Text));
@@ -311,13 +346,48 @@ void PriceChart::PaintHeader(QPainter& painter) const {
     QString crosshair = CrosshairText();
     const auto marked = series_.IndexOfRow(markedRow_);
     if (crosshair.isEmpty() && marked)
-        crosshair = ToQString(tessaly::CrosshairText(series_.Bars()[*marked]));
+        crosshair = ReadoutText(series_.Bars()[*marked], decimals_);
     if (!crosshair.isEmpty()) {
         painter.setPen(colours.color(QPalette::Text));
         painter.drawText(
             QPoint(PlotRect().left(), baseline),
             metrics.elidedText(crosshair, Qt::ElideRight, std::max(0, right - PlotRect().left())));
     }
+}
+
+int PriceChart::PaintLegend(QPainter& painter, int right, int baseline) const {
+    if (!averagesShown_ || series_.Empty())
+        return right;
+    const QFontMetrics metrics = fontMetrics();
+    const std::pair<std::size_t, QColor> lines[] = {
+        {ChartSeries::kLongAverage, LongAverageColour(palette())},
+        {ChartSeries::kShortAverage, ShortAverageColour(palette())}};
+    for (const auto& [length, colour] : lines) {
+        const QString legend = QStringLiteral("MA %1").arg(length);
+        right -= metrics.horizontalAdvance(legend);
+        painter.setPen(colour);
+        painter.drawText(QPoint(right, baseline), legend);
+        right -= 12;
+    }
+    return right;
+}
+
+// The title line of the image, over the names of the averages.
+void PriceChart::PaintTitle(QPainter& painter) const {
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const QRect plot = PlotRect();
+    painter.save();
+    painter.setFont(bold);
+    painter.setPen(palette().color(QPalette::Text));
+    const int titleHeight = plot.top() - ReadoutLineHeight();
+    painter.drawText(QPoint(plot.left(), (titleHeight - boldMetrics.height()) / 2 + boldMetrics.ascent()),
+                     boldMetrics.elidedText(ImageTitle(), Qt::ElideRight, plot.width()));
+    painter.restore();
+    const QFontMetrics metrics = fontMetrics();
+    PaintLegend(painter, plot.right(),
+                titleHeight + (ReadoutLineHeight() - metrics.height()) / 2 + metrics.ascent());
 }
 
 } // namespace tessaly

@@ -5,7 +5,10 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/textfile.h"
+#include "gui/library/chartseries.h"
+#include "gui/library/recordnumbers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <string_view>
@@ -15,6 +18,7 @@ namespace tessaly {
 namespace {
 
 constexpr int kDataColumns = 6;
+constexpr int kVolumeColumn = 5;
 
 // The place of a record's date field in the order of days: a damaged day keeps its month's place,
 // and a field with no date comes before every date.
@@ -29,6 +33,7 @@ double DateOrder(std::string_view field) {
 bool SecurityDataModel::Load(const std::filesystem::path& file) {
     beginResetModel();
     records_.clear();
+    priceDecimals_ = 0;
     TextFile text(file);
     std::string line;
     bool first = true;
@@ -45,6 +50,8 @@ bool SecurityDataModel::Load(const std::filesystem::path& file) {
         for (int column = 0; column < kDataColumns; ++column) {
             const std::string_view field = Field(line, static_cast<std::size_t>(column));
             fields << QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+            if (column > 0 && column < kVolumeColumn)
+                priceDecimals_ = std::max(priceDecimals_, DecimalsOf(field));
         }
         records_.push_back(std::move(fields));
     }
@@ -55,6 +62,7 @@ bool SecurityDataModel::Load(const std::filesystem::path& file) {
 void SecurityDataModel::Clear() {
     beginResetModel();
     records_.clear();
+    priceDecimals_ = 0;
     endResetModel();
 }
 
@@ -67,14 +75,32 @@ int SecurityDataModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SecurityDataModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != SortRole) || index.row() >= rowCount() ||
-        index.column() >= kDataColumns)
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kDataColumns)
         return {};
+    if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(Qt::AlignVCenter | (index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight));
     const QString& text = records_[static_cast<std::size_t>(index.row())][index.column()];
-    if (role == Qt::DisplayRole)
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(text, index.column());
+    case StoredRole:
         return text;
-    const std::string field = text.toStdString();
-    return index.column() == 0 ? DateOrder(field) : ReadDecimal(field);
+    case SortRole: {
+        const std::string field = text.toStdString();
+        return index.column() == 0 ? DateOrder(field) : ReadDecimal(field);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant SecurityDataModel::DisplayText(const QString& stored, int column) const {
+    if (column == 0)
+        return stored;
+    const auto value = ParseChartNumber(stored.toStdString());
+    if (!value)
+        return stored;
+    return column == kVolumeColumn ? VolumeText(*value) : PriceText(*value, priceDecimals_);
 }
 
 QVariant SecurityDataModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -82,6 +108,8 @@ QVariant SecurityDataModel::headerData(int section, Qt::Orientation orientation,
     // A first click on a header sorts upwards, as in the securities list.
     if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
         return static_cast<int>(Qt::AscendingOrder);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return static_cast<int>(Qt::AlignVCenter | (section == 0 ? Qt::AlignLeft : Qt::AlignRight));
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kDataColumns)
         return {};
     return QString::fromLatin1(headers[section]);

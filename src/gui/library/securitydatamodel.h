@@ -10,18 +10,24 @@
 namespace tessaly {
 
 // The records of one security data file, as the data display of the securities list shows them:
-// date, open, high, low, close and volume.
+// date, open, high, low, close and volume. Numbers are shown right-aligned in the locale's way,
+// every price with the file's decimals and the volume grouped; a field that is no number is shown
+// as stored.
 class SecurityDataModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     // The role of the value a column sorts by: the date as a number, the prices and volume as numbers.
     static constexpr int SortRole = Qt::UserRole;
+    // The role of a field's text as the file stores it.
+    static constexpr int StoredRole = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
 
     // Reads the records of `file` (opened for reading only); false when it cannot be opened.
     bool Load(const std::filesystem::path& file);
     void Clear();
+    // The most digits after the decimal point among the file's open, high, low and close fields.
+    int PriceDecimals() const { return priceDecimals_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,7 +35,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    QVariant DisplayText(const QString& stored, int column) const;
+
     std::vector<QStringList> records_;
+    int priceDecimals_ = 0;
 };
 
 } // namespace tessaly

@@ -4,6 +4,8 @@
 #include "core/base/folders.h"
 #include "core/datafile/calendar.h"
 #include "core/health/healthcache.h"
+#include "core/symbols/symboldatabase.h"
+#include "gui/library/securityname.h"
 #include "gui/library/trash.h"
 
 #include <QApplication>
@@ -49,6 +51,14 @@ bool DiscardFile(const std::filesystem::path& file, MessageBoxes& messages, std:
         return true;
     kept += "\n" + file.string() + ": " + error.message();
     return false;
+}
+
+// Escape, Backspace and Alt+Left: the keys that go back, as in a file manager or a browser.
+bool IsBackKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_Escape || event.key() == Qt::Key_Backspace)
+        return modifiers == Qt::NoModifier;
+    return event.key() == Qt::Key_Left && modifiers == Qt::AltModifier;
 }
 
 } // namespace
@@ -145,17 +155,19 @@ void SecurityListView::SetUpIconView() {
 
 // The data of one security: its records over its chart.
 void SecurityListView::SetUpDataView() {
-    // The records stay in the file's order (the chart's) until a header is clicked.
+    // The records open newest first; a click on a header sorts by its column.
     dataRows_.setSourceModel(&dataModel_);
     dataRows_.setSortRole(SecurityDataModel::SortRole);
     data_->setModel(&dataRows_);
     data_->setRootIsDecorated(false);
     data_->setUniformRowHeights(true);
-    data_->header()->setDefaultSectionSize(80);
     data_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    data_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    data_->header()->setStretchLastSection(false);
     data_->setSortingEnabled(true);
     data_->setAccessibleName(tr("Records"));
+    // Escape, Backspace and Alt+Left lead back to the list.
+    data_->installEventFilter(this);
+    chart_->installEventFilter(this);
 
     // The heading names the security whose records are shown.
     QFont bold = dataHeading_->font();
@@ -224,8 +236,36 @@ void SecurityListView::SwitchDisplayMode() {
         chart_->Clear();
         shownSymbol_.clear();
         SetViewType(viewType_);
+        SelectShownSecurity();
     }
     Q_EMIT DisplayModeChanged();
+}
+
+// The row of the security that was open becomes the only one selected, and is brought into view.
+void SecurityListView::SelectShownSecurity() {
+    const int row = model_.RowOfFile(shownFile_.filename().string());
+    if (row < 0)
+        return;
+    const QModelIndex index = model_.index(row, 0);
+    selection_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (auto* view = qobject_cast<QAbstractItemView*>(currentWidget()))
+        view->scrollTo(index);
+}
+
+void SecurityListView::ReturnToList() {
+    if (!dataMode_)
+        return;
+    SwitchDisplayMode();
+    currentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+// The whole history is read; the table opens on its newest record with columns as wide as their texts.
+void SecurityListView::ShowRecords() {
+    data_->sortByColumn(0, Qt::DescendingOrder);
+    for (int column = 0; column < dataModel_.columnCount(); ++column)
+        data_->resizeColumnToContents(column);
+    data_->scrollToTop();
+    chart_->SetRecords(dataModel_, shownSymbol_);
 }
 
 bool SecurityListView::ShowSecurityData() {
@@ -240,7 +280,8 @@ bool SecurityListView::ShowSecurityData() {
     shownSymbol_ = QString::fromStdString(row.symbol);
     shownFile_ = folder_ / row.fileName;
     dataHeading_->setText(shownSymbol_);
-    chart_->SetRecords(dataModel_);
+    ShowRecords();
+    LookUpName();
     SwitchDisplayMode();
     return true;
 }
@@ -248,7 +289,7 @@ bool SecurityListView::ShowSecurityData() {
 bool SecurityListView::ReloadShownSecurity() {
     if (!dataMode_ || !dataModel_.Load(shownFile_))
         return false;
-    chart_->SetRecords(dataModel_);
+    chart_->SetRecords(dataModel_, shownSymbol_);
     return true;
 }
 
@@ -319,6 +360,18 @@ void SecurityListView::ShowFolder(const std::filesystem::path& folder) {
     StartReading(std::move(names), false);
     model_.SetHealth({});
     ReloadHealth();
+}
+
+// The name, for the title of the chart's image, comes from the symbol lists beside the window.
+void SecurityListView::LookUpName() {
+    nameTask_.Stop();
+    nameTask_.Start<std::string>(
+        [symbol = shownSymbol_.toStdString()](TaskContext& context) {
+            const SymbolDatabase database = SymbolDatabase::LoadFirstUsable(
+                {UserDataFolder() / SymbolDatabase::kFileName, AssetFolder() / SymbolDatabase::kFileName});
+            return SecurityNameOf(database, symbol, [&context] { return context.Cancelled(); });
+        },
+        [this](const std::string& name) { chart_->SetSecurityName(QString::fromStdString(name)); });
 }
 
 void SecurityListView::ReloadHealth() {
@@ -432,6 +485,11 @@ bool SecurityListView::eventFilter(QObject* watched, QEvent* event) {
                       event->type() == QEvent::Drop;
     if (drag && (watched == report_->viewport() || watched == icons_->viewport()))
         return TakeDrop(static_cast<QDropEvent*>(event));
+    if ((watched == data_ || watched == chart_) && event->type() == QEvent::KeyPress &&
+        IsBackKey(*static_cast<QKeyEvent*>(event))) {
+        ReturnToList();
+        return true;
+    }
     if ((watched == report_ || watched == icons_) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && HasSelection()) {

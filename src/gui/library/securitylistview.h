@@ -52,6 +52,9 @@ public:
     // cannot be read.
     bool ShowSecurityAt(const std::string& fileName, std::chrono::year_month_day date);
     bool IsDataDisplayMode() const { return dataMode_; }
+    // Leaves the data display for the list, with the security that was shown selected and the
+    // keyboard on the list; Escape, Backspace and Alt+Left on the records or the chart do this.
+    void ReturnToList();
     QHeaderView* header() const { return report_->header(); }
     QItemSelectionModel* selectionModel() const { return selection_; }
     SecurityDataModel& DataModel() { return dataModel_; }
@@ -127,6 +130,10 @@ private:
     void SetUpReportView();
     void SetUpIconView();
     void SetUpDataView();
+    // Fills the records' table and the chart from the data model just loaded.
+    void ShowRecords();
+    void SelectShownSecurity();
+    void LookUpName();
     void SortByColumn(int column);
     // Accepts a drag that brings data files of another folder, and on the drop hands them over.
     bool TakeDrop(QDropEvent* event);
@@ -154,6 +161,7 @@ private:
     // their way from the reader of an earlier one are dropped.
     std::unique_ptr<SecurityRowReader> reader_;
     BackgroundTask healthTask_;
+    BackgroundTask nameTask_;
     std::uint64_t listingNumber_ = 0;
     bool listing_ = false;
     // A change seen while the folder was being read, to be looked at once the reading ends.

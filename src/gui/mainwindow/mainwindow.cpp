@@ -83,6 +83,7 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
     list_->SortBy(profile_.GetInt(kListSection, kSortColumn, -1),
                   profile_.GetInt(kListSection, kSortDescending, 0) != 0 ? Qt::DescendingOrder
                                                                          : Qt::AscendingOrder);
+    list_->Chart()->KeepSettingsIn(profile_, writeSettings_);
 
     // The tree is the active pane at start.
     tree_->setFocus(Qt::OtherFocusReason);

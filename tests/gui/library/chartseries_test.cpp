@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/datafile/calendar.h"
+#include "gui/library/chartperiod.h"
 #include "gui/library/chartseries.h"
+#include "gui/library/recordnumbers.h"
 #include "support/testclock.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,7 +139,8 @@ TEST(ChartSeriesTest, KeepsCloseOnlyRecordsAndSaysSo) {
         EXPECT_EQ(bar.high, bar.close);
         EXPECT_EQ(bar.low, bar.close);
     }
-    EXPECT_EQ(tessaly::CrosshairText(series.Bars()[1]), "4-Jan-05  C 12.5  V 500");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(tessaly::ReadoutText(series.Bars()[1], 2).toStdString(), "4-Jan-05  C 12.50  V 500");
     EXPECT_TRUE(SeriesOf({"3-Jan-05,1,2,0.5,1.5,100,1.5"}).HasRanges());
     EXPECT_TRUE(ChartSeries().HasRanges());
 }
@@ -180,12 +184,44 @@ TEST(MovingAverageTest, SeriesHoldsItsFiftyAndTwoHundredBarAverages) {
     EXPECT_DOUBLE_EQ(series.LongAverage()[249], 150.5);
 }
 
-TEST(ChartSeriesTest, CrosshairTextShowsTheRecordsValues) {
+// The readout gives every price the same decimals, so its columns line up from bar to bar.
+TEST(ChartSeriesTest, ReadoutShowsTheRecordsValuesWithTheFilesDecimals) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const ChartSeries series = SeriesOf({"5-Jan-05,1.25,2,0.5,1.5,123456789,1.5"});
-    EXPECT_EQ(tessaly::CrosshairText(series.Bars()[0]), "5-Jan-05  O 1.25  H 2  L 0.5  C 1.5  V 123456789");
-    EXPECT_EQ(tessaly::ShortNumber(1.2345), "1.2345");
-    EXPECT_EQ(tessaly::ShortNumber(0.0001), "0.0001");
-    EXPECT_EQ(tessaly::ShortNumber(-3), "-3");
+    EXPECT_EQ(tessaly::ReadoutText(series.Bars()[0], 2).toStdString(),
+              "5-Jan-05  O 1.25  H 2.00  L 0.50  C 1.50  V 123,456,789");
+    EXPECT_EQ(tessaly::ReadoutText(series.Bars()[0], 4).toStdString(),
+              "5-Jan-05  O 1.2500  H 2.0000  L 0.5000  C 1.5000  V 123,456,789");
+}
+
+TEST(ChartSeriesTest, DecimalsOfAStoredNumber) {
+    struct Case {
+        std::string_view field;
+        int decimals;
+    };
+    for (const Case& c : {Case{"245.3", 1}, Case{"251.02", 2}, Case{"12", 0}, Case{" 0.0001 ", 4},
+                          Case{"", 0}, Case{"7.", 0}})
+        EXPECT_EQ(tessaly::DecimalsOf(c.field), c.decimals) << c.field;
+}
+
+TEST(ChartPeriodTest, FirstBarOfEachPeriodCountsBackFromTheLastDate) {
+    std::vector<std::string> lines;
+    std::chrono::year_month_day date = std::chrono::year(2019) / 12 / 1;
+    for (; date <= std::chrono::year(2026) / 3 / 31; date = tessaly::NextDay(date))
+        lines.push_back(tessaly::StoredText(date) + ",1,1,1,1,0");
+    const ChartSeries series = SeriesOf(lines);
+    const auto firstDate = [&](tessaly::ChartPeriod period) {
+        return tessaly::IsoText(series.Bars()[tessaly::FirstBarOfPeriod(series.Bars(), period)].date);
+    };
+    EXPECT_EQ(firstDate(tessaly::ChartPeriod::OneMonth), "2026-03-01");
+    EXPECT_EQ(firstDate(tessaly::ChartPeriod::ThreeMonths), "2026-01-01");
+    EXPECT_EQ(firstDate(tessaly::ChartPeriod::SixMonths), "2025-10-01");
+    EXPECT_EQ(firstDate(tessaly::ChartPeriod::OneYear), "2025-04-01");
+    EXPECT_EQ(firstDate(tessaly::ChartPeriod::FiveYears), "2021-04-01");
+    EXPECT_EQ(firstDate(tessaly::ChartPeriod::All), "2019-12-01");
+    for (tessaly::ChartPeriod period : tessaly::kChartPeriods)
+        EXPECT_EQ(tessaly::ChartPeriodFromText(tessaly::ChartPeriodText(period)), period);
+    EXPECT_EQ(tessaly::ChartPeriodFromText("2W"), std::nullopt);
 }
 
 } // namespace

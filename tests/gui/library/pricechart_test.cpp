@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/base/folders.h"
 #include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
@@ -10,17 +11,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -168,7 +170,10 @@ struct DataDisplay {
 class PriceChartTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(u"Fusion"_s)); }
+    void initTestCase() {
+        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 
     void ShowsTheChartOnlyInTheDataDisplay() {
         DataDisplay display(kFixture);
@@ -215,9 +220,9 @@ private Q_SLOTS:
     void CrosshairShowsTheBarUnderThePointer_data() {
         QTest::addColumn<int>("bar");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first") << 0 << u"3-Jan-05  O 10  H 12  L 9  C 11  V 1000"_s;
-        QTest::newRow("middle") << 1 << u"4-Jan-05  O 11  H 11.5  L 10  C 10.25  V 800"_s;
-        QTest::newRow("last") << 3 << u"7-Jan-05  O 12.5  H 12.5  L 11  C 11.5  V 700"_s;
+        QTest::newRow("first") << 0 << u"3-Jan-05  O 10.00  H 12.00  L 9.00  C 11.00  V 1,000"_s;
+        QTest::newRow("middle") << 1 << u"4-Jan-05  O 11.00  H 11.50  L 10.00  C 10.25  V 800"_s;
+        QTest::newRow("last") << 3 << u"7-Jan-05  O 12.50  H 12.50  L 11.00  C 11.50  V 700"_s;
     }
 
     void CrosshairShowsTheBarUnderThePointer() {
@@ -240,21 +245,23 @@ private Q_SLOTS:
         QTreeView* table = display.view->DataView();
         table->setCurrentIndex(table->model()->index(2, 0));
         QCOMPARE(chart->MarkedRow(), 2);
-        table->setCurrentIndex(table->model()->index(3, 0)); // the record not drawn
+        // The table shows the newest record first: its second row is 6-Jan-05, the record not drawn.
+        table->setCurrentIndex(table->model()->index(1, 0));
         QCOMPARE(chart->MarkedRow(), -1);
         QSignalSpy clicked(chart, &PriceChart::BarClicked);
         const QPoint last = chart->PointOfBar(3);
         SendMouse(chart, QEvent::MouseButtonPress, last, Qt::LeftButton, Qt::LeftButton);
         SendMouse(chart, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
         QCOMPARE(clicked.count(), 1);
-        QCOMPARE(table->currentIndex().row(), 4);
-        QVERIFY(table->selectionModel()->isRowSelected(4, {}));
+        QCOMPARE(table->currentIndex().row(), 0);
+        QVERIFY(table->selectionModel()->isRowSelected(0, {}));
         QCOMPARE(chart->MarkedRow(), 4);
     }
 
     void WheelZoomsDragPansDoubleClickFits() {
         DataDisplay display(RealShapedHistory(3));
         PriceChart* chart = display.Chart();
+        ClickButton(ButtonOf(chart, u"All"_s));
         const tessaly::BarRange fit = chart->VisibleRange();
         QVERIFY(chart->IsFitted());
         const QRect plot = chart->PlotRect();
@@ -307,7 +314,7 @@ private Q_SLOTS:
         SaveScreenshot(light.view.get(), u"pricechart-light.png"_s);
         DataDisplay dark(history, {1100, 720});
         dark.view->setPalette(DarkPalette());
-        const QPoint bar = dark.Chart()->PointOfBar(dark.Chart()->Series().Size() / 2);
+        const QPoint bar = dark.Chart()->PointOfBar(dark.Chart()->Series().Size() - 100);
         SendMouse(dark.Chart(), QEvent::MouseMove, bar, Qt::NoButton, Qt::NoButton);
         QVERIFY(!dark.Chart()->CrosshairText().isEmpty());
         const QImage image = dark.Chart()->grab().toImage();
@@ -341,6 +348,7 @@ private Q_SLOTS:
     void LogScaleButtonChangesThePriceAxis() {
         DataDisplay display(GrowingHistory(700, 1.01), {1000, 700}); // 1 to about 1000
         PriceChart* chart = display.Chart();
+        ClickButton(ButtonOf(chart, u"All"_s));
         QToolButton* button = ButtonOf(chart, u"Log scale"_s);
         QVERIFY(button);
         const auto evenlySpaced = [](const std::vector<double>& values) {
@@ -457,47 +465,175 @@ private Q_SLOTS:
         QCOMPARE(chart->DrawsCandles(), false);
     }
 
-    // Save as PNG asks for a name and writes the chart as shown; a file that cannot be written is
-    // named in a message with the reason.
-    void SaveAsPngWritesTheChart_data() {
+    // The chart opens on the last year; each range button shows its span up to the last record and
+    // alone stays lit, until a zoom leaves its span.
+    void RangeButtonsShowTheLastPeriod_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("1M") << u"1M"_s << u"2026-11-10"_s;
+        QTest::newRow("3M") << u"3M"_s << u"2026-09-10"_s;
+        QTest::newRow("6M") << u"6M"_s << u"2026-06-10"_s;
+        QTest::newRow("1Y") << u"1Y"_s << u"2025-12-10"_s;
+        QTest::newRow("5Y") << u"5Y"_s << u"2021-12-10"_s;
+        QTest::newRow("All") << u"All"_s << u"1900-01-01"_s;
+    }
+
+    void RangeButtonsShowTheLastPeriod() {
+        QFETCH(QString, button);
+        QFETCH(QString, after);
+        DataDisplay display(RealShapedHistory(9)); // its gap is six years back, before the periods
+        PriceChart* chart = display.Chart();
+        const auto firstShown = [chart] {
+            const auto first = static_cast<std::size_t>(std::ceil(chart->VisibleRange().first));
+            return QString::fromStdString(tessaly::IsoText(chart->Series().Bars()[first].date));
+        };
+        const auto lastShown = [chart] {
+            const auto last = static_cast<std::size_t>(std::floor(chart->VisibleRange().last));
+            return QString::fromStdString(tessaly::IsoText(chart->Series().Bars()[last].date));
+        };
+        QVERIFY(chart->ShownPeriod() == tessaly::ChartPeriod::OneYear);
+        QVERIFY(firstShown() > u"2025-12-10"_s && firstShown() <= u"2025-12-15"_s);
+        ClickButton(ButtonOf(chart, button));
+        QCOMPARE(lastShown(), u"2026-12-10"_s);
+        if (button == u"All"_s)
+            QVERIFY(chart->IsFitted());
+        else
+            QVERIFY2(firstShown() > after &&
+                         firstShown() <= QString::fromStdString(tessaly::IsoText(
+                                             tessaly::AddDays(*tessaly::IsoDate(after.toStdString()), 5))),
+                     qPrintable(firstShown()));
+        for (tessaly::ChartPeriod period : tessaly::kChartPeriods) {
+            const QString text = QString::fromLatin1(tessaly::ChartPeriodText(period));
+            QCOMPARE(ButtonOf(chart, text)->isChecked(), text == button);
+        }
+        SendWheel(chart, chart->PlotRect().center(), button == u"1M"_s ? -120 : 120);
+        for (tessaly::ChartPeriod period : tessaly::kChartPeriods)
+            QVERIFY(!ButtonOf(chart, QString::fromLatin1(tessaly::ChartPeriodText(period)))->isChecked());
+    }
+
+    // A button that is on looks it: it takes the selection's colour, one that is off does not.
+    void TogglesShowTheirStatePlainly() {
+        DataDisplay display(kFixture);
+        PriceChart* chart = display.Chart();
+        const QColor highlight = chart->palette().color(QPalette::Highlight);
+        for (const QString& name : {u"Log scale"_s, u"Averages"_s, u"1M"_s}) {
+            QToolButton* button = ButtonOf(chart, name);
+            QVERIFY(button->isCheckable());
+            QVERIFY(!button->isChecked());
+            const QPoint inside(3, button->height() / 2);
+            QVERIFY(button->grab().toImage().pixelColor(inside) != highlight);
+            ClickButton(button);
+            QVERIFY(button->isChecked());
+            QCOMPARE(button->grab().toImage().pixelColor(inside), highlight);
+        }
+    }
+
+    // Each volume bar takes the colour of its day: green when the close is above the open, red when
+    // below.
+    void VolumeBarsShowTheDaysDirection() {
+        DataDisplay display(std::string(tessaly::kSecurityFileHeader) +
+                            "\n3-Jan-05,10,12,9,11.5,1000,11.5\n4-Jan-05,11.5,12,9,10,1000,10\n");
+        PriceChart* chart = display.Chart();
+        const QImage image = chart->grab().toImage();
+        const int y = chart->PlotRect().bottom() - 3;
+        const QColor up = image.pixelColor(chart->PointOfBar(0).x(), y);
+        const QColor down = image.pixelColor(chart->PointOfBar(1).x(), y);
+        QVERIFY2(up.green() > up.red() + 40, qPrintable(up.name()));
+        QVERIFY2(down.red() > down.green() + 40, qPrintable(down.name()));
+    }
+
+    // The names of the averages sit in the line over the plot, never on the lines they name, and
+    // the price labels stay beside the plot, even in a small window.
+    void LegendAndLabelsStayOffThePlotInASmallWindow() {
+        DataDisplay display(GrowingHistory(400, 1.003), {380, 300});
+        PriceChart* chart = display.Chart();
+        ClickButton(ButtonOf(chart, u"Averages"_s));
+        const QImage withAverages = chart->grab().toImage();
+        SaveScreenshot(chart, u"pricechart-small.png"_s);
+        ClickButton(ButtonOf(chart, u"Averages"_s));
+        const QImage without = chart->grab().toImage();
+        const QRect plot = chart->PlotRect();
+        int controlsBottom = 0;
+        for (QToolButton* button : chart->findChildren<QToolButton*>())
+            controlsBottom = std::max(controlsBottom, button->geometry().bottom());
+        QRect legend;
+        for (int y = controlsBottom + 1; y < plot.top(); ++y)
+            for (int x = 0; x < chart->width(); ++x)
+                if (withAverages.pixelColor(x, y) != without.pixelColor(x, y))
+                    legend = legend.united(QRect(x, y, 1, 1));
+        QVERIFY2(!legend.isEmpty(), "the averages are not named");
+        for (QToolButton* button : chart->findChildren<QToolButton*>())
+            QVERIFY2(button->geometry().right() < chart->width(), qPrintable(button->text()));
+    }
+
+    // Save as PNG offers SYMBOL.png in the pictures folder and writes the chart without its controls,
+    // the crosshair or the marked record, under a title line naming the security and the dates shown;
+    // a file that cannot be written is named in a message with the reason.
+    void SaveAsPngWritesTheChartUnderATitle_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::newRow("written") << u"chart.png"_s << QString();
         QTest::newRow("missing folder") << u"missing/chart.png"_s << u"No such file or directory"_s;
     }
 
-    void SaveAsPngWritesTheChart() {
+    void SaveAsPngWritesTheChartUnderATitle() {
         QFETCH(QString, name);
         QFETCH(QString, message);
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QVERIFY(QDir().mkpath(pictures));
+        // The symbol lists beside the window name the security.
+        const std::filesystem::path lists = tessaly::UserDataFolder();
+        std::filesystem::create_directories(lists);
+        tessaly::test::WriteFile(lists / "SymbolDatabaseEx2.dta",
+                                 "MarketsNumber=1\nMarket1=NYSE\n[Market1]\nTest Industries,TEST,NYSE\n");
         DataDisplay display(RealShapedHistory(3));
         PriceChart* chart = display.Chart();
+        QTRY_COMPARE(chart->ImageTitle(), u"TEST  Test Industries  11-Dec-25 – 10-Dec-26"_s);
         const QString path = QString::fromStdString(display.folder.Path().string()) + u'/' + name;
-        bool asked = false;
+        QString offered;
+        chart->SetSaveFilePicker([&](QWidget*, const QString&, const QString& start) {
+            offered = start;
+            return path;
+        });
+        display.view->DataView()->setCurrentIndex(display.view->DataView()->model()->index(0, 0));
+        QVERIFY(chart->MarkedRow() >= 0);
+        QSignalSpy saved(chart, &PriceChart::ImageSaved);
         QString shown;
-        tessaly::test::WhenModalOpens<QFileDialog>(
-            [&](QFileDialog& dialog) {
-                // Chosen without typing, so the name's completion list cannot take the Return key.
-                dialog.selectFile(path);
-                auto* edit = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
-                QVERIFY(edit);
-                if (!message.isEmpty())
-                    tessaly::test::WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
-                        shown = box.text();
-                        box.accept();
-                    });
-                QTest::keyClick(edit, Qt::Key_Return);
-            },
-            &asked);
+        if (!message.isEmpty())
+            tessaly::test::WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+                shown = box.text();
+                box.accept();
+            });
         ClickButton(ButtonOf(chart, u"Save as PNG..."_s));
-        QVERIFY(asked);
+        QCOMPARE(offered, QDir(pictures).filePath(u"TEST.png"_s));
+        QVERIFY(saved.wait());
         if (!message.isEmpty()) {
             QVERIFY2(shown.contains(path) && shown.contains(message), qPrintable(shown));
             QVERIFY(!QFile::exists(path));
             return;
         }
-        const QImage image(path);
+        const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
         QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), chart->size() * chart->devicePixelRatio());
+        // Below the title the image is the chart as drawn with nothing marked or pointed at.
+        display.view->DataView()->clearSelection();
+        QVERIFY(chart->MarkedRow() < 0);
+        const QImage screen = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect plot = chart->PlotRect();
+        const int title = image.height() - (chart->height() - plot.top());
+        QCOMPARE(image.width(), chart->width());
+        QVERIFY(title > chart->fontMetrics().height());
+        QCOMPARE(image.copy(0, title, image.width(), image.height() - title),
+                 screen.copy(0, plot.top(), screen.width(), screen.height() - plot.top()));
+        // The title line holds text where the screen has the controls.
+        const QColor base = chart->palette().color(QPalette::Base);
+        int inked = 0;
+        for (int x = 0; x < image.width() / 2; ++x)
+            for (int y = 0; y < title; ++y)
+                inked += image.pixelColor(x, y) != base ? 1 : 0;
+        QVERIFY(inked > 20);
+        SaveScreenshot(chart, u"pricechart-saved-screen.png"_s);
+        QDir().mkpath(QStringLiteral(TESSALY_ARTIFACTS_DIR));
+        QVERIFY(image.save(QStringLiteral(TESSALY_ARTIFACTS_DIR) + u"/pricechart-saved.png"_s));
     }
 };
 

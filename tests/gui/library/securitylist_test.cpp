@@ -8,10 +8,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +65,8 @@ QStringList ShownSymbols(SecurityListView& view) {
 class SecurityListViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
     void ListsOnlyCsvFilesWithAllColumns() {
         TempFolder folder;
         folder.Write("ibm.csv", File("5-Jan-05"));
@@ -200,7 +204,8 @@ private Q_SLOTS:
                 texts << table->model()->index(row, 0).data().toString();
             return texts;
         };
-        QCOMPARE(dates(), (QStringList{u"3-Jan-05"_s, u"4-Jan-05"_s, u"5-Jan-05"_s}));
+        // The records open newest first.
+        QCOMPARE(dates(), (QStringList{u"5-Jan-05"_s, u"4-Jan-05"_s, u"3-Jan-05"_s}));
         ClickHeader(table->header(), 5);
         QCOMPARE(table->model()->index(0, 5).data().toString(), u"100"_s);
         ClickHeader(table->header(), 0);
@@ -214,6 +219,100 @@ private Q_SLOTS:
         view.SwitchDisplayMode();
         QTest::keyClick(Report(view), Qt::Key_Enter);
         QVERIFY(view.IsDataDisplayMode());
+    }
+
+    // Prices line up: right-aligned, each with the most decimals the file uses, the volume grouped,
+    // every column as wide as its texts.
+    void RecordsShowNumbersAlignedWithTheFilesDecimals() {
+        TempFolder folder;
+        folder.Write("MSFT.csv", "Date,Open,High,Low,Close,Volume\n3-Jan-05,245.3,251.02,244,250,1234567\n"
+                                 "4-Jan-05,250,252.5,249.1,251.75,987654\n5-Jan-05,n/a,,,252,0\n");
+        SecurityListView view;
+        view.resize(700, 500);
+        view.show();
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        ClickRow(Report(view), 0);
+        QTest::keyClick(Report(view), Qt::Key_Return);
+        QTreeView* table = view.DataView();
+        const auto row = [table](int row) {
+            QStringList texts;
+            for (int column = 0; column < 6; ++column)
+                texts << table->model()->index(row, column).data().toString();
+            return texts;
+        };
+        QCOMPARE(row(0), (QStringList{u"5-Jan-05"_s, u"n/a"_s, QString(), QString(), u"252.00"_s, u"0"_s}));
+        QCOMPARE(row(1), (QStringList{u"4-Jan-05"_s, u"250.00"_s, u"252.50"_s, u"249.10"_s, u"251.75"_s,
+                                      u"987,654"_s}));
+        QCOMPARE(row(2), (QStringList{u"3-Jan-05"_s, u"245.30"_s, u"251.02"_s, u"244.00"_s, u"250.00"_s,
+                                      u"1,234,567"_s}));
+        for (int column = 0; column < 6; ++column) {
+            const Qt::Alignment expected = column == 0 ? Qt::AlignLeft : Qt::AlignRight;
+            const auto alignment = [&](const QVariant& value) {
+                return Qt::Alignment(value.toInt()) & Qt::AlignHorizontal_Mask;
+            };
+            QCOMPARE(alignment(table->model()->index(1, column).data(Qt::TextAlignmentRole)), expected);
+            QCOMPARE(alignment(table->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)),
+                     expected);
+            int widest = table->header()->fontMetrics().horizontalAdvance(
+                table->model()->headerData(column, Qt::Horizontal).toString());
+            for (int record = 0; record < 3; ++record)
+                widest = std::max(widest, table->fontMetrics().horizontalAdvance(row(record)[column]));
+            const int width = table->header()->sectionSize(column);
+            QVERIFY2(width >= widest && width <= widest + 40, qPrintable(QString::number(column)));
+        }
+    }
+
+    // Escape, Backspace and Alt+Left on the records or the chart lead back to the list, the security
+    // that was shown selected and the keyboard on the list.
+    void BackKeysReturnToTheListWithTheSecuritySelected_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("onChart");
+        QTest::newRow("Escape on the records") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Backspace on the records")
+            << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Alt+Left on the records")
+            << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+        QTest::newRow("Escape on the chart") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Backspace on the chart") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Alt+Left on the chart")
+            << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+    }
+
+    void BackKeysReturnToTheListWithTheSecuritySelected() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, onChart);
+        TempFolder folder;
+        for (const char* name : {"AMS.csv", "IBM.csv", "MSFT.csv"})
+            folder.Write(name, "Date,Open,High,Low,Close,Volume\n3-Jan-05,1,2,0.5,1.5,300\n"
+                               "4-Jan-05,1,2,0.5,1.5,100\n");
+        SecurityListView view;
+        view.resize(700, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        ClickRow(Report(view), 1);
+        QTest::keyClick(Report(view), Qt::Key_Return);
+        QVERIFY(view.IsDataDisplayMode());
+        QCOMPARE(view.ShownSymbol(), u"IBM"_s);
+        view.selectionModel()->clearSelection();
+        QWidget* target = view.DataView();
+        if (onChart) {
+            target = view.Chart();
+            QTest::mouseClick(target, Qt::LeftButton, {}, view.Chart()->PlotRect().center());
+        } else {
+            ClickRow(view.DataView(), 0);
+        }
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+        QVERIFY(!view.IsDataDisplayMode());
+        QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"IBM"});
+        QCOMPARE(Report(view)->currentIndex().row(), 1);
+        QTRY_VERIFY(Report(view)->hasFocus());
     }
 
     // A finding of the library check opens its security at the finding's date, from either mode.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/calendar.h"
 #include "gui/help/helpviewer.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/pricechart.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <filesystem>
@@ -191,6 +193,68 @@ private Q_SLOTS:
         QCOMPARE(Symbols(again.List()), (QStringList{u"MSFT"_s, u"IBM"_s, u"AMS"_s}));
         QVERIFY(again.List().header()->isSortIndicatorShown());
         QCOMPARE(again.List().header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    // The chart's range and toggles are kept as they change; the next window's chart opens with them.
+    void ChartRangeAndTogglesAreRemembered() {
+        std::string history = "Date,Open,High,Low,Close,Volume";
+        std::chrono::year_month_day date = std::chrono::year(2005) / 1 / 3;
+        for (int day = 0; day < 400; ++day, date = NextDay(date))
+            history += "\n" + StoredText(date) + ",10,12,9,11,1000";
+        data_.Write("LONG.csv", history + "\n");
+        const std::filesystem::path settingsFile = settings_ / "Tessaly.conf";
+        const auto openLong = [](ShownWindow& window) {
+            QTRY_COMPARE(window.List().Model().rowCount(), 4);
+            window.ClickRow(static_cast<int>(Symbols(window.List()).indexOf(u"LONG"_s)));
+            QTest::keyClick(window.Report(), Qt::Key_Return);
+        };
+        const QStringList toggles{u"Log scale"_s, u"Averages"_s, u"Close line"_s};
+        {
+            ShownWindow window(data_.Path(), {.file = settingsFile, .whenNoneLeft = MessageAnswer::Yes});
+            QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+            openLong(window);
+            PriceChart* chart = window.List().Chart();
+            QVERIFY(window.List().IsDataDisplayMode());
+            QVERIFY(chart->ShownPeriod() == ChartPeriod::OneYear);
+            for (const QString& name : QStringList{u"3M"_s} + toggles) {
+                QToolButton* button = nullptr;
+                for (QToolButton* candidate : chart->findChildren<QToolButton*>())
+                    if (candidate->accessibleName() == name)
+                        button = candidate;
+                QVERIFY2(button && button->isEnabled() && !button->isChecked(), qPrintable(name));
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                QVERIFY2(button->isChecked(), qPrintable(name));
+            }
+        }
+        ShownWindow again(data_.Path(), {.file = settingsFile, .whenNoneLeft = MessageAnswer::Yes});
+        QVERIFY(QTest::qWaitForWindowExposed(again.frame.get()));
+        openLong(again);
+        PriceChart* chart = again.List().Chart();
+        QVERIFY(again.List().IsDataDisplayMode());
+        QVERIFY(chart->ShownPeriod() == ChartPeriod::ThreeMonths);
+        QVERIFY(chart->IsLogScale());
+        QVERIFY(chart->AveragesShown());
+        QVERIFY(chart->IsLineMode());
+        for (QToolButton* button : chart->findChildren<QToolButton*>())
+            QCOMPARE(button->isChecked(),
+                     toggles.contains(button->accessibleName()) || button->text() == u"3M"_s);
+    }
+
+    // Escape on the records of an open security leads back to the list, the security selected.
+    void EscapeLeadsBackToTheList() {
+        ShownWindow window(data_.Path(),
+                           {.file = settings_ / "Tessaly.conf", .whenNoneLeft = MessageAnswer::Yes});
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 3);
+        const int msft = static_cast<int>(Symbols(window.List()).indexOf(u"MSFT"_s));
+        window.ClickRow(msft);
+        QTest::keyClick(window.Report(), Qt::Key_Return);
+        QVERIFY(window.List().IsDataDisplayMode());
+        QTRY_VERIFY(window.List().DataView()->hasFocus());
+        QTest::keyClick(window.List().DataView(), Qt::Key_Escape);
+        QVERIFY(!window.List().IsDataDisplayMode());
+        QCOMPARE(window.List().SelectedSymbols(), std::vector<std::string>{"MSFT"});
+        QTRY_VERIFY(window.Report()->hasFocus());
     }
 
     void cleanup() {
