@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 #include <functional>
 #include <set>
@@ -150,6 +151,28 @@ private Q_SLOTS:
         });
         QTest::keyClick(pane, static_cast<Qt::Key>(key), modifiers);
         QCOMPARE(opened, menu);
+    }
+
+    // Tools > Web data > Charts with no browser to start says so, with the address to copy.
+    void WebDataWithoutABrowserNamesTheAddress() {
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
+        window.frame->SetLinkOpeners({[](const QUrl&) { return false; }, QString(), QString()});
+        window.frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 2);
+        window.ClickRow(0);
+        QTest::keyClick(window.frame.get(), Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(OpenPopup());
+        QTest::keyClick(OpenPopup(), Qt::Key_W);
+        QTRY_COMPARE(OpenPopup()->title(), u"&Web data"_s);
+        QTest::keyClick(OpenPopup(), Qt::Key_C);
+        QTRY_COMPARE(window.messages.asked.size(), std::size_t{1});
+        const std::string& told = window.messages.asked.front();
+        QVERIFY2(told.starts_with("No web browser could be started to show the page. To see it, copy its "
+                                  "address into a browser:\n"),
+                 told.c_str());
+        QVERIFY2(told.find("IBM") != std::string::npos, told.c_str());
+        CloseAllPopups();
     }
 
 private:
