@@ -5,7 +5,8 @@
 
 namespace tessaly {
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// MoveToTrashCancel: a "Move to Trash" button, which answers Ok, and Cancel.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, MoveToTrashCancel };
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 

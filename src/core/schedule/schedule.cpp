@@ -35,6 +35,29 @@ std::optional<std::chrono::minutes> ParseTimeOfDay(std::string_view text, std::s
     return std::nullopt;
 }
 
+std::optional<std::chrono::minutes> ReadTypedTimeOfDay(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    const std::size_t separator = text.find_first_of(":.h");
+    std::optional<int> hours;
+    std::optional<int> minutes;
+    if (separator != std::string_view::npos) {
+        hours = TwoDigitNumber(text.substr(0, separator), false);
+        minutes = TwoDigitNumber(text.substr(separator + 1), true);
+    } else if (text.size() <= 2) {
+        hours = TwoDigitNumber(text, false);
+        minutes = 0;
+    } else if (text.size() <= 4) {
+        hours = TwoDigitNumber(text.substr(0, text.size() - 2), false);
+        minutes = TwoDigitNumber(text.substr(text.size() - 2), true);
+    }
+    if (hours && minutes && *hours < 24 && *minutes < 60)
+        return std::chrono::hours(*hours) + std::chrono::minutes(*minutes);
+    return std::nullopt;
+}
+
 std::string TimeOfDayText(std::chrono::minutes timeOfDay) {
     const auto minutes = static_cast<int>(timeOfDay.count());
     char text[8];

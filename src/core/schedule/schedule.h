@@ -27,6 +27,11 @@ inline constexpr std::string_view kScheduleDays = "Mon..Fri";
 // Reads a time of day written HH:MM (or H:MM), 00:00 to 23:59; nullopt, with a message for the user
 // in `error`, for anything else.
 std::optional<std::chrono::minutes> ParseTimeOfDay(std::string_view text, std::string* error = nullptr);
+// Reads a time of day as a user types it into a time field: "18:05", "6:05", "18.05" or "18h05",
+// or digits alone, the last two the minutes when there are three or four ("1805", "605") and the
+// hour alone when there are one or two ("18"); blanks around it are ignored. Nullopt for anything
+// else or a time past 23:59.
+std::optional<std::chrono::minutes> ReadTypedTimeOfDay(std::string_view text);
 // The time of day as HH:MM.
 std::string TimeOfDayText(std::chrono::minutes timeOfDay);
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tessaly {
 
@@ -14,6 +15,8 @@ MessageAnswer QtMessageBoxes::Show(std::string_view text, std::string_view capti
     QWidget* dialog = QApplication::activeModalWidget();
     QMessageBox box(dialog ? dialog : parent_);
     box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // A name or an address in the text can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     const std::string_view title = caption.empty() ? kApplicationTitle : caption;
     box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     switch (icon) {
@@ -47,6 +50,13 @@ MessageAnswer QtMessageBoxes::Show(std::string_view text, std::string_view capti
         // The choice that changes nothing is the one Enter gives.
         box.setDefaultButton(QMessageBox::No);
         break;
+    case MessageButtons::MoveToTrashCancel: {
+        QPushButton* move = box.addButton(QMessageBox::tr("Move to Trash"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(move);
+        box.exec();
+        return box.clickedButton() == move ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    }
     }
     switch (box.exec()) {
     case QMessageBox::Yes:

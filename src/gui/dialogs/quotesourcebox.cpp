@@ -63,10 +63,11 @@ QComboBox* QuoteSourceBox::AddSourceCombo(const QString& objectName, const QStri
     combo->view()->setAccessibleName(accessibleName);
     if (withNone)
         combo->addItem(tr("None"), QString());
+    // Each source is named in words with what it gives; the addresses are under Advanced.
     const std::array<std::pair<SourceKind, QString>, 3> kinds = {{
-        {SourceKind::Chart, tr("Chart API")},
-        {SourceKind::Tiingo, tr("Tiingo")},
-        {SourceKind::Csv, tr("CSV service")},
+        {SourceKind::Chart, tr("Chart API (daily, weekly and monthly history)")},
+        {SourceKind::Tiingo, tr("Tiingo (daily history, with your own token)")},
+        {SourceKind::Csv, tr("CSV quote server (its address under Advanced)")},
     }};
     for (const auto& [kind, text] : kinds)
         combo->addItem(text, KindData(kind));

@@ -2,13 +2,13 @@
 #include "gui/dialogs/schedulebox.h"
 
 #include "gui/dialogs/folderlistedit.h"
+#include "gui/dialogs/timefield.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace tessaly {
@@ -42,12 +42,11 @@ ScheduleBox::ScheduleBox(QWidget* parent)
     enabled_->setObjectName(QStringLiteral("ScheduleEnabled"));
     enabled_->setAccessibleName(tr("Update my library every weekday"));
     enabled_->setChecked(on);
-    time_ = new QTimeEdit;
+    time_ = new TimeField;
     time_->setObjectName(QStringLiteral("ScheduleTime"));
     time_->setAccessibleName(tr("Time of the weekday update"));
-    time_->setDisplayFormat(QStringLiteral("HH:mm"));
-    const auto minutes = static_cast<int>(installed_.units.schedule.timeOfDay.count());
-    time_->setTime(on ? QTime(minutes / 60, minutes % 60) : QTime(kDefaultHour, kDefaultMinute));
+    time_->SetTime(on ? installed_.units.schedule.timeOfDay
+                      : std::chrono::hours(kDefaultHour) + std::chrono::minutes(kDefaultMinute));
     time_->setEnabled(on);
     connect(enabled_, &QCheckBox::toggled, time_, &QWidget::setEnabled);
     folders_ = new FolderListEdit(tr("Folders of the scheduled update"));
@@ -89,8 +88,8 @@ void ScheduleBox::SetLibraryFolder(const std::filesystem::path& folder) {
     ShowFolders();
 }
 
-std::chrono::minutes ScheduleBox::ChosenTime() const {
-    return std::chrono::minutes(time_->time().hour() * 60 + time_->time().minute());
+std::optional<std::chrono::minutes> ScheduleBox::ChosenTime() const {
+    return time_->Time();
 }
 
 std::vector<std::filesystem::path> ScheduleBox::ChosenFolders() const {
@@ -116,8 +115,14 @@ bool ScheduleBox::Apply() {
     if (!enabled_->isChecked())
         return !on ||
                Report(Waiting([] { return UninstallSchedule(UserUnitFolder(), UserManager()); }), false);
+    const std::optional<std::chrono::minutes> time = ChosenTime();
+    if (!time) {
+        ShowProblem(tr("\"%1\" is no time of day: type it as 18:05 or 1805.").arg(time_->text()));
+        time_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     // An older version's service is written anew, so that a failed update shows as failed.
-    Schedule schedule{ChosenTime(), ChosenFolders()};
+    Schedule schedule{*time, ChosenFolders()};
     if (on && installed_.units.older == OlderService::No && installed_.units.schedule == schedule)
         return true;
     std::string error;

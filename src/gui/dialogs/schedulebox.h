@@ -7,14 +7,15 @@
 #include <QGroupBox>
 
 #include <filesystem>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
-class QTimeEdit;
 
 namespace tessaly {
 
 class FolderListEdit;
+class TimeField;
 
 // The part of the Settings dialog that turns the update that runs on its own every weekday on and
 // off, sets its time and names the folders it updates (a list with Add and Remove). It shows what
@@ -35,7 +36,8 @@ public:
     bool Apply();
 
 private:
-    std::chrono::minutes ChosenTime() const;
+    // The time typed; nullopt when the field reads as no time.
+    std::optional<std::chrono::minutes> ChosenTime() const;
     std::vector<std::filesystem::path> ChosenFolders() const;
     void ShowFolders();
     bool Report(const ScheduleOutcome& outcome, bool set);
@@ -44,7 +46,7 @@ private:
     InstalledSchedule installed_;
     QCheckBox* enabled_;
     FolderListEdit* folders_;
-    QTimeEdit* time_;
+    TimeField* time_;
     QLabel* note_;
 };
 

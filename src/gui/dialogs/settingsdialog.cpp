@@ -87,11 +87,11 @@ SettingsDialog::SettingsDialog(Profile& profile, const HelpFile& help, QWidget* 
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sources_);
-    layout->addLayout(grid);
-    layout->addWidget(testResult_);
     layout->addWidget(BuildLibraryFolders());
     schedule_ = new ScheduleBox;
     layout->addWidget(schedule_);
+    layout->addWidget(BuildAdvanced(grid));
+    layout->addStretch(1);
     layout->addWidget(buttons);
     resize(620, sizeHint().height());
 }
@@ -114,6 +114,29 @@ QLineEdit* SettingsDialog::AddHostRow(QGridLayout* grid, int row, const QString&
         grid->addWidget(test, row, 2);
     }
     return edit;
+}
+
+// The services' addresses, the pause between requests and their tests: folded away until ticked,
+// since a user who picks a source by name never needs them.
+QGroupBox* SettingsDialog::BuildAdvanced(QGridLayout* grid) {
+    auto* box = new QGroupBox(tr("Advan&ced: service addresses"));
+    box->setObjectName(QStringLiteral("Advanced"));
+    box->setCheckable(true);
+    box->setChecked(false);
+    auto* contents = new QWidget;
+    auto* inner = new QVBoxLayout(contents);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addLayout(grid);
+    inner->addWidget(testResult_);
+    contents->setVisible(false);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(contents);
+    connect(box, &QGroupBox::toggled, this, [this, contents](bool shown) {
+        contents->setVisible(shown);
+        // The dialog grows for the addresses and shrinks back without them.
+        adjustSize();
+    });
+    return box;
 }
 
 // The folders File > Open Folder added, which the tree shows as roots.

@@ -22,10 +22,11 @@ class HelpFile;
 class QuoteSourceBox;
 class ScheduleBox;
 
-// Tools > Settings: the quote source, its fallback and the Tiingo token, the base URLs of the quote
-// sources and of the maker's server, the least time between two chart requests, and the update
-// that runs on its own every weekday. OK writes them to the Sources and Endpoints sections and the
-// user's systemd units; Cancel changes nothing; Help shows its help page.
+// Tools > Settings: the quote source, its fallback and the Tiingo token, the library folders, the
+// update that runs on its own every weekday and, folded under Advanced, the base URLs of the quote
+// sources and of the maker's server and the least time between two chart requests. OK writes them to the
+// Sources and Endpoints sections and the user's systemd units; Cancel changes nothing; Help shows its help
+// page.
 class SettingsDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ public:
 
 private:
     QGroupBox* BuildLibraryFolders();
+    QGroupBox* BuildAdvanced(QGridLayout* grid);
     QLineEdit* AddHostRow(QGridLayout* grid, int row, const QString& label, const QString& name,
                           const std::string& value, EndpointKind* testKind);
 

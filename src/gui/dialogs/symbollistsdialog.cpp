@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +56,8 @@ SymbolListsDialog::SymbolListsDialog(QWidget* parent, SymbolDatabase database, M
     auto* left = new QVBoxLayout;
     left->addLayout(choices);
     left->addWidget(new QLabel(QStringLiteral("Symbols:"), this));
+    search_->setPlaceholderText(tr("Search names and symbols in every group"));
+    search_->setAccessibleName(tr("Search names and symbols"));
     left->addWidget(search_);
     left->addWidget(list_, 1);
     connect(search_, &QLineEdit::textChanged, this, &SymbolListsDialog::FilterRows);
@@ -87,8 +90,10 @@ void SymbolListsDialog::SetUpChoiceBoxes() {
 void SymbolListsDialog::SetUpList() {
     list_->setObjectName(QStringLiteral("symbolList"));
     list_->setAccessibleName(tr("Securities of the list"));
-    list_->setColumnCount(2);
-    list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Symbol")});
+    // The third column names the group of each security found by a search.
+    list_->setColumnCount(3);
+    list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Symbol"), QStringLiteral("Group")});
+    list_->setColumnHidden(2, true);
     list_->setColumnWidth(0, kNameWidth);
     list_->setColumnWidth(1, kSymbolWidth);
     list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -153,17 +158,37 @@ void SymbolListsDialog::OnTypeSelected(int position) {
     RemoveSortArrows();
 }
 
-void SymbolListsDialog::OnGroupSelected(int position) {
+void SymbolListsDialog::OnGroupSelected(int) {
+    FillList(!search_->text().isEmpty());
+    FilterRows();
+}
+
+void SymbolListsDialog::FillList(bool everyGroup) {
     const WaitCursor wait;
+    QSet<QString> selected;
+    for (const QTreeWidgetItem* item : list_->selectedItems())
+        selected.insert(item->text(1));
     list_->clear();
     const int type = types_->currentIndex();
-    if (type >= 0 && position >= 0) {
-        QList<QTreeWidgetItem*> rows;
-        for (const SymbolEntry& entry : database_.Entries(type, position))
-            rows.append(new QTreeWidgetItem({ToQString(entry.name), ToQString(entry.symbol)}));
-        list_->addTopLevelItems(rows);
+    const int chosen = groups_->currentIndex();
+    QList<QTreeWidgetItem*> rows;
+    QSet<QString> listed;
+    for (int group = 0; type >= 0 && group < groups_->count(); ++group) {
+        if (!everyGroup && group != chosen)
+            continue;
+        for (const SymbolEntry& entry : database_.Entries(type, group)) {
+            const QString symbol = ToQString(entry.symbol);
+            if (everyGroup && listed.contains(symbol))
+                continue;
+            listed.insert(symbol);
+            rows.append(new QTreeWidgetItem({ToQString(entry.name), symbol, groups_->itemText(group)}));
+        }
     }
-    FilterRows();
+    list_->addTopLevelItems(rows);
+    for (QTreeWidgetItem* row : rows)
+        row->setSelected(selected.contains(row->text(1)));
+    list_->setColumnHidden(2, !everyGroup);
+    listsEveryGroup_ = everyGroup;
     RemoveSortArrows();
 }
 
@@ -184,9 +209,12 @@ void SymbolListsDialog::SortByColumn(int column) {
 
 void SymbolListsDialog::FilterRows() {
     const QString text = search_->text();
+    if (text.isEmpty() == listsEveryGroup_)
+        FillList(!text.isEmpty());
     for (int row = 0; row < list_->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = list_->topLevelItem(row);
-        const bool hide = !item->text(1).contains(text, Qt::CaseInsensitive);
+        const bool hide = !item->text(1).contains(text, Qt::CaseInsensitive) &&
+                          !item->text(0).contains(text, Qt::CaseInsensitive);
         item->setHidden(hide);
         if (hide)
             item->setSelected(false);

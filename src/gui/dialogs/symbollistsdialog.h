@@ -57,8 +57,13 @@ private:
     void OnTypeSelected(int position);
     void OnGroupSelected(int position);
     void RemoveSortArrows();
-    // Shows only the rows whose symbol holds the search text, in any case; a hidden row is deselected.
+    // Shows only the rows whose symbol or name holds the search text, in any case; a hidden row is
+    // deselected. While there is a search text the list holds every group of the type (every
+    // market, every industry of a sector), each security once, with its group beside it.
     void FilterRows();
+    // Fills the list with the chosen group, or with every group of the type; the selected symbols
+    // stay selected.
+    void FillList(bool everyGroup);
 
     SymbolDatabase database_;
     MessageBoxes& messages_;
@@ -68,6 +73,7 @@ private:
     QTreeWidget* list_;
     SymbolFilterBox* search_;
     std::string result_;
+    bool listsEveryGroup_ = false;
     int sortColumn_ = -1;
     bool ascending_ = true;
 };

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/library/foldertreemodel.h"
 
+#include "gui/library/folderedits.h"
 #include "gui/library/securitytransfer.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,6 +40,7 @@ QStandardItem* FolderTreeModel::AddVolume(const VolumeRoot& volume) {
     item->setEditable(false);
     SetImage(item, false);
     appendRow(item);
+    QueueProbe(item);
     return item;
 }
 
@@ -51,9 +54,9 @@ QStandardItem* FolderTreeModel::AddItemToTreeView(const QString& name, QStandard
     item->setData(parent->data(PathRole).toString() + name + QLatin1Char('/'), PathRole);
     item->setData(kFolderKind, KindRole);
     item->setData(false, ReadRole);
-    item->setEditable(false);
     item->setIcon(closedFolder_);
     parent->appendRow(item);
+    QueueProbe(item);
     return item;
 }
 
@@ -84,6 +87,7 @@ QStandardItem* FolderTreeModel::ReadSubfolders(QStandardItem* item, const QStrin
         return order != 0 ? order < 0 : a < b;
     });
     item->setData(true, ReadRole);
+    item->setData(!names.isEmpty(), SubfoldersRole);
     QStandardItem* kept = nullptr;
     for (const QString& name : names) {
         QStandardItem* child = AddItemToTreeView(name, item);
@@ -108,9 +112,80 @@ void FolderTreeModel::SetImage(QStandardItem* item, bool expanded) {
 }
 
 bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {
-    if (parent.isValid() && !parent.data(ReadRole).toBool())
-        return true;
+    if (parent.isValid() && !parent.data(ReadRole).toBool()) {
+        const QVariant known = parent.data(SubfoldersRole);
+        return !known.isValid() || known.toBool();
+    }
     return QStandardItemModel::hasChildren(parent);
+}
+
+void FolderTreeModel::QueueProbe(QStandardItem* item) {
+    unprobed_.emplace_back(item->index());
+    if (probeQueued_)
+        return;
+    probeQueued_ = true;
+    QTimer::singleShot(0, this, &FolderTreeModel::ProbeNext);
+}
+
+void FolderTreeModel::ProbeNext() {
+    probeQueued_ = false;
+    if (probe_.IsRunning() || unprobed_.empty())
+        return;
+    std::vector<QPersistentModelIndex> items;
+    std::vector<std::filesystem::path> folders;
+    for (const QPersistentModelIndex& index : unprobed_) {
+        if (!index.isValid())
+            continue;
+        items.push_back(index);
+        folders.push_back(ToPath(PathOf(index)));
+    }
+    unprobed_.clear();
+    probe_.Start<std::vector<char>>(
+        [folders](TaskContext& context) {
+            std::vector<char> found;
+            for (const std::filesystem::path& folder : folders) {
+                if (context.Cancelled())
+                    break;
+                found.push_back(HasVisibleSubfolder(folder, [&context] { return context.Cancelled(); }) ? 1
+                                                                                                        : 0);
+            }
+            return found;
+        },
+        [this, items](const std::vector<char>& found) {
+            for (std::size_t at = 0; at < found.size(); ++at) {
+                // A folder read meanwhile knows its subfolders already.
+                if (items[at].isValid() && !items[at].data(ReadRole).toBool())
+                    itemFromIndex(items[at])->setData(found[at] != 0, SubfoldersRole);
+            }
+            Q_EMIT SubfoldersProbed();
+            ProbeNext();
+        });
+}
+
+bool FolderTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || IsVolume(index))
+        return QStandardItemModel::setData(index, value, role);
+    const QString name = value.toString();
+    if (name == index.data().toString())
+        return false;
+    const QString before = PathOf(index);
+    if (const std::optional<std::string> refused =
+            RenameFolder(ToPath(before), QFile::encodeName(name).toStdString())) {
+        Q_EMIT RenameRefused(QString::fromStdString(*refused));
+        return false;
+    }
+    QStandardItem* item = itemFromIndex(index);
+    item->setText(name);
+    const QString after = PathOf(index.parent()) + name + QLatin1Char('/');
+    MovePaths(item, before, after);
+    Q_EMIT FolderRenamed(before, after);
+    return true;
+}
+
+void FolderTreeModel::MovePaths(QStandardItem* item, const QString& before, const QString& after) {
+    item->setData(after + PathOf(item->index()).mid(before.size()), PathRole);
+    for (int row = 0; row < item->rowCount(); ++row)
+        MovePaths(item->child(row), before, after);
 }
 
 bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const {

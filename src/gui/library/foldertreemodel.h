@@ -2,9 +2,13 @@
 #pragma once
 
 #include "gui/library/volumes.h"
+#include "gui/tasks/backgroundtask.h"
 
 #include <QIcon>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
+
+#include <vector>
 
 namespace tessaly {
 
@@ -20,6 +24,9 @@ public:
         KindRole,
         // The item's subfolders have been read (and not discarded since).
         ReadRole,
+        // Whether the item's folder has subfolders a user sees; unset until looked at, which is
+        // done beside the window for every item added, so a slow disk never holds the window up.
+        SubfoldersRole,
     };
     static constexpr int kFolderKind = -1;
 
@@ -41,8 +48,11 @@ public:
     static QString PathOf(const QModelIndex& index) { return index.data(PathRole).toString(); }
     static bool IsVolume(const QModelIndex& index) { return index.data(KindRole).toInt() != kFolderKind; }
 
-    // A folder not read yet may have subfolders: it shows an expand button, which reads them.
+    // A folder not read yet shows an expand button, which reads them, when it has subfolders or
+    // while that is not known yet.
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    // Editing a folder's name renames the folder on the disk; a name refused keeps the old one.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
 
     // Data files are dropped on a folder as URLs; the tree's view copies or moves them there.
@@ -54,7 +64,24 @@ public:
                       const QModelIndex& parent) override;
     void fetchMore(const QModelIndex& parent) override;
 
+Q_SIGNALS:
+    // Items were told whether they have subfolders; their expand buttons may change.
+    void SubfoldersProbed();
+    // A folder was renamed from `before` to `after`, both ending with "/".
+    void FolderRenamed(const QString& before, const QString& after);
+    // A rename was refused, for the reason `message` names.
+    void RenameRefused(const QString& message);
+
 private:
+    // Looks beside the window whether the folders of the items added have subfolders.
+    void QueueProbe(QStandardItem* item);
+    void ProbeNext();
+    // Gives `item` and the items below it the paths under `after` that were under `before`.
+    static void MovePaths(QStandardItem* item, const QString& before, const QString& after);
+
+    BackgroundTask probe_;
+    std::vector<QPersistentModelIndex> unprobed_;
+    bool probeQueued_ = false;
     QIcon openFolder_;
     QIcon closedFolder_;
     QIcon drive_;

@@ -3,6 +3,7 @@
 
 #include "gui/library/securitylistview.h"
 #include "gui/library/securitytransfer.h"
+#include "gui/library/trash.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,7 +64,8 @@ FolderTreeView::FolderTreeView(const std::vector<VolumeRoot>& volumes, QWidget* 
     setRootIsDecorated(true);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // F2 renames a folder in place; a volume or a library folder keeps its name.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Files are dropped on a folder, never between two.
     setDragDropMode(QAbstractItemView::DropOnly);
@@ -74,6 +76,10 @@ FolderTreeView::FolderTreeView(const std::vector<VolumeRoot>& volumes, QWidget* 
             [this](const QModelIndex& index) { model_.SetImage(model_.itemFromIndex(index), true); });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { model_.SetImage(model_.itemFromIndex(index), false); });
+    // The expand buttons follow what is known of the folders' subfolders.
+    connect(&model_, &FolderTreeModel::SubfoldersProbed, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(&model_, &FolderTreeModel::FolderRenamed, this, &FolderTreeView::FollowRename);
+    connect(&model_, &FolderTreeModel::RenameRefused, this, &FolderTreeView::RenameRefused);
 }
 
 std::vector<VolumeRoot> FolderTreeView::MountedVolumeRoots() {
@@ -382,6 +388,54 @@ void FolderTreeView::dropEvent(QDropEvent* event) {
     Q_EMIT SecuritiesDropped(SecurityFilesOf(event->mimeData()->urls()),
                              QFile::encodeName(FolderTreeModel::PathOf(index)).toStdString(),
                              action == Qt::MoveAction);
+}
+
+bool FolderTreeView::CanEditCurrentFolder() const {
+    return currentItem_.isValid() && !FolderTreeModel::IsVolume(currentItem_);
+}
+
+void FolderTreeView::RenameCurrentFolder() {
+    if (CanEditCurrentFolder())
+        edit(currentItem_);
+}
+
+void FolderTreeView::FollowRename(const QString& before, const QString& after) {
+    if (!current_.startsWith(before))
+        return;
+    current_ = after + current_.mid(before.size());
+    if (currentItem_.isValid())
+        MakeCurrent(currentItem_);
+}
+
+void FolderTreeView::DeleteCurrentFolder(MessageBoxes& messages) {
+    if (!CanEditCurrentFolder())
+        return;
+    const QPersistentModelIndex item = currentItem_;
+    const std::filesystem::path folder =
+        std::filesystem::path(QFile::encodeName(QDir::cleanPath(current_)).toStdString());
+    const std::string name = folder.filename().string();
+    std::error_code error;
+    const bool empty = std::filesystem::is_empty(folder, error);
+    if (error || !empty) {
+        messages.Show(error ? "The folder " + folder.string() + " cannot be read: " + error.message() + "."
+                            : "The folder " + name +
+                                  " is not empty, so it stays. Only an empty folder can be "
+                                  "deleted here: move or delete what it holds first.",
+                      "", MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    if (messages.Show("Move the folder " + name + " to the trash?", "", MessageButtons::MoveToTrashCancel,
+                      MessageIcon::Question) != MessageAnswer::Ok)
+        return;
+    if (const std::optional<std::string> reason = MoveFileToTrash(folder)) {
+        messages.Show("The folder " + folder.string() + " cannot be moved to the trash: " + *reason + ".", "",
+                      MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    const QPersistentModelIndex parent = item.parent();
+    MakeCurrent(parent);
+    if (item.isValid())
+        model_.removeRow(item.row(), item.parent());
 }
 
 void FolderTreeView::PasteSecurities(SecurityListView& list, MessageBoxes& messages,

@@ -72,6 +72,14 @@ public:
     // the clipboard.
     void PasteSecurities(SecurityListView& list, MessageBoxes& messages, SecurityTransfer& transfer);
 
+    // The current folder is one below a root, which can be renamed and deleted.
+    bool CanEditCurrentFolder() const;
+    // Opens the current folder's name for editing, as F2 does; the folder takes the name typed.
+    void RenameCurrentFolder();
+    // Moves the current folder to the desktop's trash after asking, when it is empty; a folder that
+    // holds anything is named as not empty and stays. Its parent becomes current.
+    void DeleteCurrentFolder(MessageBoxes& messages);
+
 Q_SIGNALS:
     // A folder was made current; its path ends with "/".
     void FolderSelected(const QString& folder);
@@ -79,6 +87,8 @@ Q_SIGNALS:
     void FolderRefused(const QString& folder);
     // The keyboard focus came or went.
     void FocusChanged(bool hasFocus);
+    // A folder kept its name, for the reason `message` gives.
+    void RenameRefused(const QString& message);
     // Data files were dropped on the folder `folder`, to be moved there or, with `move` false, copied.
     void SecuritiesDropped(const std::vector<std::filesystem::path>& files,
                            const std::filesystem::path& folder, bool move);
@@ -106,6 +116,8 @@ private:
     Qt::DropAction DropActionFor(const QDropEvent* event) const;
     // The roots as the mount table has them now, with the library folders added since.
     std::vector<VolumeRoot> FollowedRoots() const;
+    // A renamed folder that held the current one has it listed under its new path.
+    void FollowRename(const QString& before, const QString& after);
 
     FolderTreeModel model_;
     // The volumes last known to be mounted.

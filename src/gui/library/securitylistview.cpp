@@ -541,13 +541,45 @@ bool SecurityListView::HasSelection() const {
     return selection_->hasSelection();
 }
 
+namespace {
+
+// "Move IBM.csv to the trash?" for one file, "Move 3 securities to the trash?" for more.
+std::string TrashQuestion(const SecurityListModel& model, const std::vector<int>& rows) {
+    if (rows.size() == 1)
+        return "Move " + model.Row(rows.front()).fileName + " to the trash?";
+    return "Move " + std::to_string(rows.size()) + " securities to the trash?";
+}
+
+} // namespace
+
+std::string SecurityListView::RowAfterDeleting(const std::vector<int>& rows) const {
+    for (int row = rows.back() + 1; row < model_.rowCount(); ++row)
+        if (!IsRowFilteredOut(row))
+            return model_.Row(row).fileName;
+    for (int row = rows.back() - 1; row >= 0; --row)
+        if (!IsRowFilteredOut(row) && !std::binary_search(rows.begin(), rows.end(), row))
+            return model_.Row(row).fileName;
+    return {};
+}
+
+void SecurityListView::SelectFileRow(const std::string& fileName) {
+    const int row = fileName.empty() ? -1 : model_.RowOfFile(fileName);
+    if (row < 0)
+        return;
+    const QModelIndex index = model_.index(row, 0);
+    selection_->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    report_->scrollTo(index);
+    icons_->scrollTo(index);
+}
+
 void SecurityListView::DeleteSelectedSecurities(MessageBoxes& messages) {
     const std::vector<int> rows = SelectedRows(selection_);
     if (rows.empty())
         return;
-    if (messages.Show("Are you sure you want to delete selected securities?", "", MessageButtons::OkCancel,
+    if (messages.Show(TrashQuestion(model_, rows), "", MessageButtons::MoveToTrashCancel,
                       MessageIcon::Question) != MessageAnswer::Ok)
         return;
+    const std::string following = RowAfterDeleting(rows);
     std::vector<std::string> deleted;
     std::string kept;
     for (int row : rows) {
@@ -557,6 +589,9 @@ void SecurityListView::DeleteSelectedSecurities(MessageBoxes& messages) {
     }
     for (const std::string& fileName : deleted)
         model_.RemoveFileRow(fileName);
+    // Where every file stayed, so does the selection.
+    if (!deleted.empty())
+        SelectFileRow(following);
     if (!kept.empty())
         messages.Show("These securities could not be deleted:" + kept, "", MessageButtons::Ok,
                       MessageIcon::Warning);

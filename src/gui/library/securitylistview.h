@@ -93,9 +93,11 @@ public:
     // of that file's row, or is added; a file that cannot be read loses its row.
     void PutSecurityRow(const std::string& fileName);
     void RemoveFileRow(const std::string& fileName) { model_.RemoveFileRow(fileName); }
-    // Asks once, then moves the file of every selected row to the desktop's trash, so a mistaken
-    // delete can be undone from the file manager. A file the trash does not take is deleted for good
-    // only when the user agrees to it; a file that stays keeps its row and is named with the reason.
+    // Asks once, naming the file or the count, then moves the file of every selected row to the
+    // desktop's trash, so a mistaken delete can be undone from the file manager. A file the trash
+    // does not take is deleted for good only when the user agrees to it; a file that stays keeps its
+    // row and is named with the reason. The row that followed the last one deleted (else the one
+    // before) is selected afterwards, so the keyboard can go on.
     void DeleteSelectedSecurities(MessageBoxes& messages);
     // Puts "0" (copy) or "1" (cut) and the full path of each selected row's file on the clipboard,
     // each line ended by a line feed, beside the program's own format that marks the text as ours.
@@ -141,6 +143,9 @@ private:
     void StartReading(std::vector<std::string> names, bool update);
     void AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last, bool update);
     void FilterRows(int first, int last);
+    // The file of the row to select once `rows` (sorted) are deleted; empty when none stays shown.
+    std::string RowAfterDeleting(const std::vector<int>& rows) const;
+    void SelectFileRow(const std::string& fileName);
     // The time each listed file was last written, for telling which ones changed since.
     void TakeFileTimes(const std::vector<std::string>& names);
 

@@ -16,7 +16,7 @@ class SecurityListView;
 // and nothing is written into it.
 void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profile, bool settingsReadable,
                         MessageBoxes& messages);
-// View > Last Collection Report: the report of the last download run. `profile` keeps the dialog's
+// View > Last Download Report: the report of the last download run. `profile` keeps the dialog's
 // size and notes the report as shown; null when the settings are not to be written.
 void OpenLastDownloadReport(QWidget* parent, Profile* profile);
 

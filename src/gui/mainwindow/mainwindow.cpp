@@ -36,7 +36,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
@@ -131,6 +130,13 @@ void MainWindow::ConnectPanes() {
     connect(tree_, &FolderTreeView::FocusChanged, this, &MainWindow::UpdateCommands);
     connect(tree_, &FolderTreeView::SecuritiesDropped, this, &MainWindow::DropSecurities);
     connect(list_, &SecurityListView::SecuritiesDropped, this, &MainWindow::DropSecurities);
+    // The refusal is told once the name's editor has closed.
+    connect(
+        tree_, &FolderTreeView::RenameRefused, this,
+        [this](const QString& message) {
+            messages_.Show(message.toStdString(), "", MessageButtons::Ok, MessageIcon::Warning);
+        },
+        Qt::QueuedConnection);
     connect(tree_, &FolderTreeView::FolderRefused, this, [this](const QString& folder) {
         messages_.Show("The folder " + folder.toStdString() + " cannot be opened.", "", MessageButtons::Ok,
                        MessageIcon::Warning);
@@ -212,7 +218,11 @@ void MainWindow::UpdateCommands() {
     const bool hasRows = list_->Model().rowCount() > 0 && !dataMode;
     const bool listRule = hasRows && list_->HasSelection();
     Action(Command::Open)->setEnabled(listRule);
-    Action(Command::Delete)->setEnabled(listRule);
+    const bool treeInUse = tree_->HasFocus();
+    Action(Command::Delete)->setEnabled(treeInUse ? tree_->CanEditCurrentFolder() : listRule);
+    Action(Command::Delete)
+        ->setStatusTip(treeInUse ? tr("Move the folder to the trash when it is empty")
+                                 : tr("Delete selected security"));
     Action(Command::Copy)->setEnabled(listRule);
     Action(Command::Cut)->setEnabled(listRule);
     Action(Command::Charts)->setEnabled(listRule);
@@ -311,7 +321,14 @@ void MainWindow::OpenWebPage(bool charts) {
         return;
     const QString symbol = QString::fromStdString(SymbolFromFileName(fileName));
     const QString base = QString::fromStdString(WebPagesBase(LoadEndpoints(profile_)));
-    QDesktopServices::openUrl(charts ? ChartsPageUrl(symbol, base) : FundamentalsPageUrl(symbol, base));
+    const QString address =
+        (charts ? ChartsPageUrl(symbol, base) : FundamentalsPageUrl(symbol, base)).toString();
+    if (OpenLink(address, linkOpeners_))
+        return;
+    messages_.Show("No web browser could be started to show the page. To see it, copy its address into a "
+                   "browser:\n" +
+                       address.toStdString(),
+                   "", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void MainWindow::ConvertToAscii() {

@@ -5,6 +5,7 @@
 #include "core/base/profile.h"
 #include "core/convert/conversionoptionholder.h"
 #include "gui/dialogs/folderpicker.h"
+#include "gui/dialogs/linkopener.h"
 #include "gui/help/helpfile.h"
 #include "gui/library/librarypanes.h"
 
@@ -92,6 +93,8 @@ public:
     void UpdateCommands();
     // How File > Open Folder asks for a folder; the desktop's folder dialog unless set.
     void SetFolderPicker(FolderPicker picker) { pickFolder_ = std::move(picker); }
+    // How Tools > Web data reaches a browser; the desktop's ways unless set.
+    void SetLinkOpeners(LinkOpeners openers) { linkOpeners_ = std::move(openers); }
 
     ConversionOption CurrentOption() const override { return currentOption_; }
     void SetCurrentOption(const ConversionOption& option) override { currentOption_ = option; }
@@ -106,6 +109,7 @@ private:
                         bool move);
     // The title names the folder shown and, in the data display, the security.
     void UpdateTitle();
+    // Opens the security's page in the browser; without one, names the address to copy.
     void OpenWebPage(bool charts);
     BrowserContext MakeBrowserContext();
     // File > New > Security and Folder, Tools > Update symbol database.
@@ -175,6 +179,7 @@ private:
     // An update of the library (or of the security shown) runs.
     bool updating_ = false;
     FolderPicker pickFolder_ = PickFolder;
+    LinkOpeners linkOpeners_;
     // Pastes and drops of data files.
     SecurityTransfer* transfer_;
 };

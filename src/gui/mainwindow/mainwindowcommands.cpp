@@ -13,6 +13,7 @@
 #include "gui/library/libraryfolders.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/commandicons.h"
+#include "gui/mainwindow/contextmenukey.h"
 #include "gui/mainwindow/downloadcommands.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/style/extendedtoolbar.h"
@@ -59,10 +60,10 @@ void MainWindow::BuildFileMenu() {
     QMenu* fileNew = CommandMenu(file->addMenu(tr("&New")));
     newMenu_ = fileNew;
     QAction* newSecurity =
-        AddCommand(fileNew, Command::NewSecurity, tr("&Security"), tr("Create a new security"));
+        AddCommand(fileNew, Command::NewSecurity, tr("&Security..."), tr("Create a new security"));
     newSecurity->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(newSecurity, &QAction::triggered, this, &MainWindow::NewSecurity);
-    connect(AddCommand(fileNew, Command::NewFolder, tr("&Folder"), tr("Create a new folder")),
+    connect(AddCommand(fileNew, Command::NewFolder, tr("&Folder..."), tr("Create a new folder")),
             &QAction::triggered, this, &MainWindow::NewFolder);
     QAction* open = AddCommand(file, Command::Open, tr("&Open"), tr("Display data for selected security"));
     connect(open, &QAction::triggered, list_, &SecurityListView::ShowSecurityData);
@@ -87,7 +88,13 @@ void MainWindow::BuildEditMenu() {
     QMenu* edit = CommandMenu(menuBar()->addMenu(tr("&Edit")));
     QAction* remove = AddCommand(edit, Command::Delete, tr("&Delete"), tr("Delete selected security"));
     remove->setShortcut(QKeySequence::Delete);
-    connect(remove, &QAction::triggered, this, [this] { list_->DeleteSelectedSecurities(messages_); });
+    // Delete acts on the pane in use: the tree's folder or the list's securities.
+    connect(remove, &QAction::triggered, this, [this] {
+        if (tree_->HasFocus())
+            tree_->DeleteCurrentFolder(messages_);
+        else
+            list_->DeleteSelectedSecurities(messages_);
+    });
     edit->addSeparator();
     QAction* cut =
         AddCommand(edit, Command::Cut, tr("C&ut"), tr("Cut the selection and put it on the Clipboard"));
@@ -116,11 +123,11 @@ void MainWindow::BuildViewMenu() {
     connect(statusBarAction, &QAction::toggled, statusBar(), &QWidget::setVisible);
 
     viewMenu_->addSeparator();
-    QAction* report = AddCommand(viewMenu_, Command::Report, tr("Last Collection &Report"),
-                                 tr("View last download report"));
+    QAction* report =
+        AddCommand(viewMenu_, Command::Report, tr("Last Download &Report"), tr("View last download report"));
     connect(report, &QAction::triggered, this,
             [this] { OpenLastDownloadReport(this, writeSettings_ ? &profile_ : nullptr); });
-    BuildShowAsMenu(CommandMenu(viewMenu_->addMenu(tr("&Show As"))));
+    BuildShowAsMenu(CommandMenu(viewMenu_->addMenu(tr("Show &As"))));
     QAction* refresh = AddCommand(viewMenu_, Command::Refresh, tr("Re&fresh"),
                                   tr("Read the securities of the current folder anew"));
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
@@ -140,7 +147,7 @@ void MainWindow::BuildShowAsMenu(QMenu* showAs) {
         {Command::SmallIcons, SecurityListView::ViewType::SmallIcons},
         {Command::List, SecurityListView::ViewType::List},
         {Command::Reports, SecurityListView::ViewType::Report}};
-    const QString names[] = {tr("Large Icons"), tr("Small Icons"), tr("List"), tr("Reports")};
+    const QString names[] = {tr("Lar&ge Icons"), tr("S&mall Icons"), tr("&List"), tr("&Reports")};
     for (int i = 0; i < 4; ++i) {
         QAction* action = AddCommand(showAs, types[i].first, names[i], QString());
         action->setCheckable(true);
@@ -154,7 +161,7 @@ void MainWindow::BuildShowAsMenu(QMenu* showAs) {
 void MainWindow::BuildToolsMenu() {
     QMenu* tools = CommandMenu(menuBar()->addMenu(tr("&Tools")));
     QAction* download =
-        AddCommand(tools, Command::Download, tr("&Download "), tr("Download historic security data"));
+        AddCommand(tools, Command::Download, tr("&Download..."), tr("Download historic security data"));
     connect(download, &QAction::triggered, this, [this] {
         if (!Action(Command::Download)->isEnabled())
             return;
@@ -168,15 +175,15 @@ void MainWindow::BuildToolsMenu() {
     connect(updateLibrary, &QAction::triggered, this, &MainWindow::UpdateLibraryFolder);
     QMenu* webData = CommandMenu(tools->addMenu(tr("&Web data")));
     webDataMenu_ = webData;
-    connect(AddCommand(webData, Command::Charts, tr("Charts"), QString()), &QAction::triggered, this,
-            [this] { OpenWebPage(true); });
-    connect(AddCommand(webData, Command::Fundamentals, tr("Fundamentals"),
+    connect(AddCommand(webData, Command::Charts, tr("&Charts"), tr("View charts for selected security")),
+            &QAction::triggered, this, [this] { OpenWebPage(true); });
+    connect(AddCommand(webData, Command::Fundamentals, tr("&Fundamentals"),
                        tr("View fundamental data for selected security")),
             &QAction::triggered, this, [this] { OpenWebPage(false); });
     // The conversions come before the Web data submenu.
-    for (QAction* convert : {AddCommand(tools, Command::ConvertToAscii, tr("&Convert to ASCII"),
+    for (QAction* convert : {AddCommand(tools, Command::ConvertToAscii, tr("&Convert to ASCII..."),
                                         tr("Convert files to ASCII format")),
-                             AddCommand(tools, Command::ConvertToMetastock, tr("Convert to &Metastock"),
+                             AddCommand(tools, Command::ConvertToMetastock, tr("Convert to &Metastock..."),
                                         tr("Convert files to MetaStock format"))})
         tools->insertAction(webData->menuAction(), convert);
     connect(Action(Command::ConvertToAscii), &QAction::triggered, this, &MainWindow::ConvertToAscii);
@@ -223,6 +230,7 @@ void MainWindow::BuildHelpMenu() {
     // F1 opens the page of the window, dialog or pane the user works in; this window's is its own.
     SetHelpTopic(this, QStringLiteral("mainwindow.htm"));
     QApplication::instance()->installEventFilter(new HelpKey(help_, this));
+    QApplication::instance()->installEventFilter(new ContextMenuKey(this));
     QMenu* help = CommandMenu(menuBar()->addMenu(tr("&Help")));
     connect(AddCommand(help, Command::Contents, tr("&Contents"), tr("Show help files")), &QAction::triggered,
             this, [this] { help_.ShowTopic(this, QString::fromLatin1(HelpFile::kContentsTopic)); });
@@ -258,7 +266,9 @@ void MainWindow::BuildToolBar() {
     toolBar->addSeparator();
     toolBar->addAction(Action(Command::Delete));
     toolBar->addSeparator();
+    // The button's short label; its tooltip gives the report's whole name.
     Action(Command::Report)->setIconText(tr("Report"));
+    Action(Command::Report)->setToolTip(tr("Last Download Report"));
     Action(Command::Download)->setIconText(tr("Download"));
     toolBar->addAction(Action(Command::Report));
     toolBar->addAction(Action(Command::Download));

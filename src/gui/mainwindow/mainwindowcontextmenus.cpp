@@ -61,6 +61,18 @@ void MainWindow::ShowTreeContextMenu(const QPoint& position) {
     update->setEnabled(Action(Command::UpdateLibrary)->isEnabled());
     connect(update, &QAction::triggered, this, &MainWindow::UpdateLibraryFolder);
     menu.addAction(Action(Command::CheckLibrary));
+    menu.addSeparator();
+    // A volume or a library folder is neither renamed nor deleted from here.
+    QAction* rename = menu.addAction(tr("&Rename"));
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    rename->setStatusTip(tr("Give the folder a new name"));
+    rename->setEnabled(tree_->CanEditCurrentFolder());
+    connect(rename, &QAction::triggered, tree_, &FolderTreeView::RenameCurrentFolder);
+    QAction* remove = menu.addAction(tr("&Delete"));
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setStatusTip(tr("Move the folder to the trash when it is empty"));
+    remove->setEnabled(tree_->CanEditCurrentFolder());
+    connect(remove, &QAction::triggered, this, [this] { tree_->DeleteCurrentFolder(messages_); });
     ShowPromptsIn(menu, *statusBar());
     menu.exec(tree_->viewport()->mapToGlobal(position));
 }

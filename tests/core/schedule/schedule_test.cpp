@@ -48,6 +48,31 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"ThreeDigitHour", "123:00", -1}, TimeCase{"Seconds", "12:30:00", -1}),
     test::NameFrom<&TimeCase::name>());
 
+class TypedTimeOfDayTest : public ::testing::TestWithParam<TimeCase> {};
+
+// A time field takes what a user types, with or without a separator.
+TEST_P(TypedTimeOfDayTest, ReadsWhatIsTyped) {
+    const TimeCase& time = GetParam();
+    const auto read = ReadTypedTimeOfDay(time.text);
+    if (time.minutes < 0)
+        EXPECT_FALSE(read) << time.text;
+    else
+        EXPECT_EQ(read, std::chrono::minutes(time.minutes)) << time.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedTimeOfDayTest,
+    ::testing::Values(TimeCase{"FourDigits", "1805", 1085}, TimeCase{"ThreeDigits", "605", 365},
+                      TimeCase{"OneDigitHourColon", "6:05", 365}, TimeCase{"Colon", "18:05", 1085},
+                      TimeCase{"Dot", "18.05", 1085}, TimeCase{"LetterH", "18h05", 1085},
+                      TimeCase{"HourAlone", "18", 1080}, TimeCase{"OneDigit", "7", 420},
+                      TimeCase{"Blanks", " 0715 ", 435}, TimeCase{"Midnight", "0000", 0},
+                      TimeCase{"HourTooLarge", "2405", -1}, TimeCase{"MinuteTooLarge", "1860", -1},
+                      TimeCase{"FiveDigits", "18050", -1}, TimeCase{"OneDigitMinute", "18:5", -1},
+                      TimeCase{"Letters", "six", -1}, TimeCase{"Empty", "", -1}, TimeCase{"Sign", "-605", -1},
+                      TimeCase{"TwoSeparators", "18:05:00", -1}),
+    test::NameFrom<&TimeCase::name>());
+
 TEST(TimeOfDayText, WritesTwoDigitsEach) {
     EXPECT_EQ(TimeOfDayText(std::chrono::minutes(0)), "00:00");
     EXPECT_EQ(TimeOfDayText(std::chrono::minutes(425)), "07:05");

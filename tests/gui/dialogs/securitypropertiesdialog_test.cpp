@@ -3,6 +3,7 @@
 #include "gui/dialogs/securitypropertiesdialog.h"
 #include "support/tempfolder.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -25,22 +26,37 @@ private Q_SLOTS:
         }
         folder.Write("ibm.csv", text);
         SecurityPropertiesDialog dialog(nullptr, folder.Path(), "ibm.csv");
-        QCOMPARE(dialog.windowTitle(), u"Security Properties"_s);
+        QCOMPARE(dialog.windowTitle(), u"IBM Properties"_s);
+        QTRY_VERIFY(dialog.IsRead());
+        const QString path = QString::fromStdString((folder / "ibm.csv").string());
+        const QString size = QLocale().toString(static_cast<qint64>(text.size()));
         QCOMPARE(dialog.Lines(),
-                 (QStringList{u"Symbol:\t\tIBM"_s, u"FirstDate:\t3-Jan-05"_s, u"LastDate:\t16-Dec-05"_s,
-                              u"Periodicity:\tDaily"_s, u"Records:\t250"_s, u"Format:\t\tCSV"_s}));
+                 (QStringList{u"Symbol:\tIBM"_s, u"File:\t"_s + path,
+                              u"Size:\t"_s + QLocale().formattedDataSize(static_cast<qint64>(text.size())) +
+                                  u" ("_s + size + u" bytes)"_s,
+                              u"First date:\t3-Jan-05"_s, u"Last date:\t16-Dec-05"_s,
+                              u"Periodicity:\tDaily"_s, u"Records:\t250"_s, u"Format:\tCSV"_s}));
+        // The dialog is wide enough for its whole title.
+        dialog.show();
+        QVERIFY(dialog.width() > dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
     }
 
     void EmptyMissingAndNoSelection() {
         TempFolder folder;
         folder.Write("NEW.csv", "");
-        QCOMPARE(SecurityPropertiesDialog(nullptr, folder.Path(), "NEW.csv").Lines(),
-                 (QStringList{u"Symbol:\t\tNEW"_s, u"FirstDate:\t0"_s, u"LastDate:\t0"_s,
-                              u"Periodicity:\t-"_s, u"Records:\t0"_s, u"Format:\t\tCSV"_s}));
-        QCOMPARE(SecurityPropertiesDialog(nullptr, folder.Path(), "GONE.csv").Lines().at(0),
-                 u"Symbol:\t\tGONE"_s);
-        QCOMPARE(SecurityPropertiesDialog(nullptr, folder.Path(), "GONE.csv").Lines().at(4), u"Records:\t"_s);
-        QCOMPARE(SecurityPropertiesDialog(nullptr, folder.Path(), "").Lines().at(1), u"First Date:"_s);
+        SecurityPropertiesDialog empty(nullptr, folder.Path(), "NEW.csv");
+        QTRY_VERIFY(empty.IsRead());
+        QCOMPARE(empty.Lines().mid(2),
+                 (QStringList{u"Size:\t0 bytes"_s, u"First date:\t0"_s, u"Last date:\t0"_s,
+                              u"Periodicity:\t-"_s, u"Records:\t0"_s, u"Format:\tCSV"_s}));
+        SecurityPropertiesDialog gone(nullptr, folder.Path(), "GONE.csv");
+        QTRY_VERIFY(gone.IsRead());
+        QCOMPARE(gone.Lines().at(0), u"Symbol:\tGONE"_s);
+        QCOMPARE(gone.Lines().at(2), u"Size:\t"_s);
+        QCOMPARE(gone.Lines().at(6), u"Records:\t"_s);
+        SecurityPropertiesDialog none(nullptr, folder.Path(), "");
+        QCOMPARE(none.windowTitle(), u"Security Properties"_s);
+        QCOMPARE(none.Lines().at(3), u"First date:\t"_s);
     }
 };
 

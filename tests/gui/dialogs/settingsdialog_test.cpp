@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +94,24 @@ private Q_SLOTS:
         QCOMPARE(profile.GetString(kEndpointsSection, kQuoteHostName, ""), "http://mine/");
     }
 
+    // The sources are named in words; their addresses stay folded away until Advanced is ticked.
+    void addressesAreUnderAdvanced() {
+        MemoryProfile profile;
+        SettingsDialog dialog(profile, ShippedHelp());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* historical = dialog.findChild<QLineEdit*>(u"HistoricalHost"_s);
+        auto* advanced = dialog.findChild<QGroupBox*>(u"Advanced"_s);
+        QVERIFY(historical && advanced);
+        QVERIFY(!historical->isVisible());
+        QVERIFY(!advanced->isChecked());
+        QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+        QVERIFY(advanced->isChecked());
+        QVERIFY(historical->isVisible());
+        QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+        QVERIFY(!historical->isVisible());
+    }
+
     // The sources are picked and the token typed as a user would, the token hidden until Show is
     // ticked; OK writes them to the Sources section.
     void sourcesAndTokenAreEnteredAndWrittenOnOk() {
@@ -105,13 +124,13 @@ private Q_SLOTS:
         auto* token = Named<QLineEdit>(dialog, u"Tiingo token"_s);
         auto* show = Named<QCheckBox>(dialog, u"Show the Tiingo token"_s);
         QVERIFY(source && fallback && token && show);
-        QCOMPARE(source->currentText(), u"Chart API"_s);
+        QCOMPARE(source->currentText(), u"Chart API (daily, weekly and monthly history)"_s);
         QCOMPARE(fallback->currentText(), u"None"_s);
 
         PressKey(source, Qt::Key_Down, 1);
         PressKey(fallback, Qt::Key_Down, 3);
-        QCOMPARE(source->currentText(), u"Tiingo"_s);
-        QCOMPARE(fallback->currentText(), u"CSV service"_s);
+        QCOMPARE(source->currentText(), u"Tiingo (daily history, with your own token)"_s);
+        QCOMPARE(fallback->currentText(), u"CSV quote server (its address under Advanced)"_s);
         QTest::keyClicks(token, u"9f3e-token"_s);
         QCOMPARE(token->echoMode(), QLineEdit::Password);
         QVERIFY(!token->displayText().contains(u"9f3e"_s));
@@ -139,12 +158,12 @@ private Q_SLOTS:
         auto* source = Named<QComboBox>(dialog, u"Quote source"_s);
         auto* fallback = Named<QComboBox>(dialog, u"Fallback source"_s);
         auto* token = Named<QLineEdit>(dialog, u"Tiingo token"_s);
-        QCOMPARE(source->currentText(), u"Tiingo"_s);
-        QCOMPARE(fallback->currentText(), u"Chart API"_s);
+        QCOMPARE(source->currentText(), u"Tiingo (daily history, with your own token)"_s);
+        QCOMPARE(fallback->currentText(), u"Chart API (daily, weekly and monthly history)"_s);
         QCOMPARE(token->text(), u"abc"_s);
 
         PressKey(fallback, Qt::Key_Down, 1);
-        QCOMPARE(fallback->currentText(), u"Tiingo"_s);
+        QCOMPARE(fallback->currentText(), u"Tiingo (daily history, with your own token)"_s);
         token->setFocus();
         QTest::keyClick(token, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(token, Qt::Key_Delete);
@@ -162,7 +181,8 @@ private Q_SLOTS:
         SettingsDialog dialog(profile, ShippedHelp());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(Named<QComboBox>(dialog, u"Quote source"_s)->currentText(), u"CSV service"_s);
+        QCOMPARE(Named<QComboBox>(dialog, u"Quote source"_s)->currentText(),
+                 u"CSV quote server (its address under Advanced)"_s);
         ClickOk(dialog);
         for (std::string_view name : {kSourceName, kFallbackSourceName, kTiingoTokenName})
             QVERIFY2(!profile.HasValue(kSourcesSection, name), name.data());
@@ -200,6 +220,7 @@ private Q_SLOTS:
         server.LoadBuiltInFixtures(Today());
         MemoryProfile profile;
         SettingsDialog dialog(profile, ShippedHelp());
+        QTest::keyClick(dialog.findChild<QGroupBox*>(u"Advanced"_s), Qt::Key_Space);
         const QString base = QString::fromStdString(server.BaseUrl());
         for (const char* name : {"HistoricalHost", "QuoteHost", "CurrencyHost"})
             dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(base);

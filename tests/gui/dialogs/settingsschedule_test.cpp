@@ -5,6 +5,7 @@
 #include "core/schedule/schedulesetup.h"
 #include "gui/dialogs/folderlistedit.h"
 #include "gui/dialogs/settingsdialog.h"
+#include "gui/dialogs/timefield.h"
 #include "gui/help/helpfile.h"
 #include "support/accessiblenames.h"
 #include "support/fakesystemctl.h"
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimeEdit>
 
 #include <memory>
 
@@ -50,17 +50,17 @@ private:
     static QCheckBox* Enabled(const QDialog& dialog) {
         return Named<QCheckBox>(dialog, u"Update my library every weekday"_s);
     }
-    static QTimeEdit* Time(const QDialog& dialog) {
-        return Named<QTimeEdit>(dialog, u"Time of the weekday update"_s);
+    static TimeField* Time(const QDialog& dialog) {
+        return Named<TimeField>(dialog, u"Time of the weekday update"_s);
     }
     static FolderListEdit* Folders(const QDialog& dialog) {
         return dialog.findChild<FolderListEdit*>(u"ScheduleFolders"_s);
     }
     static QLabel* Note(const QDialog& dialog) { return Named<QLabel>(dialog, u"Scheduled update state"_s); }
 
-    // Types a time as a user would: Tab from the tick box to the time, which selects its hours, then
-    // the digits, each part moving on to the next once full.
-    static void TypeTime(QCheckBox* enabled, QTimeEdit* edit, const QString& digits) {
+    // Types a time as a user would: Tab from the tick box to the time, which selects its text, then
+    // the digits.
+    static void TypeTime(QCheckBox* enabled, TimeField* edit, const QString& digits) {
         QTest::keyClick(enabled, Qt::Key_Tab);
         QVERIFY(edit->hasFocus());
         QTest::keyClicks(edit, digits);
@@ -97,18 +97,18 @@ private Q_SLOTS:
         const auto dialog = Open(library_.Path() / "");
         QVERIFY(dialog);
         QCheckBox* enabled = Enabled(*dialog);
-        QTimeEdit* time = Time(*dialog);
+        TimeField* time = Time(*dialog);
         QVERIFY(enabled && time && Note(*dialog));
         QVERIFY(!enabled->isChecked());
         QVERIFY(!time->isEnabled());
-        QCOMPARE(time->time(), QTime(22, 30));
+        QCOMPARE(time->text(), u"22:30"_s);
         QCOMPARE(Folders(*dialog)->Folders(), QStringList{QString::fromStdString(library_.Path().string())});
         QVERIFY(!Folders(*dialog)->isEnabled());
 
         QTest::mouseClick(enabled, Qt::LeftButton);
         QVERIFY(time->isEnabled());
         TypeTime(enabled, time, u"0715"_s);
-        QCOMPARE(time->time(), QTime(7, 15));
+        QCOMPARE(time->Time(), std::optional(7h + 15min));
         ClickOk(*dialog);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         const InstalledSchedule installed = ReadInstalledSchedule(UserUnitFolder());
@@ -118,6 +118,42 @@ private Q_SLOTS:
         QCOMPARE(systemctl.Calls(),
                  (std::vector<std::string>{"--user show-environment", "--user daemon-reload",
                                            "--user enable --now tessaly-update.timer"}));
+    }
+
+    // The time field takes a time typed with or without a separator, shows it as HH:MM once left,
+    // and a text that is no time keeps the dialog open with a note saying how to write one.
+    void theTimeFieldTakesWhatIsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("four digits") << u"1805"_s << u"18:05"_s;
+        QTest::newRow("one-digit hour") << u"6:05"_s << u"06:05"_s;
+        QTest::newRow("dot") << u"18.05"_s << u"18:05"_s;
+        QTest::newRow("no time") << u"2505"_s << u"2505"_s;
+    }
+    void theTimeFieldTakesWhatIsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        const test::FakeSystemctl systemctl(true);
+        UseSystemctl(systemctl);
+        const auto dialog = Open(library_.Path());
+        QVERIFY(dialog);
+        QTest::mouseClick(Enabled(*dialog), Qt::LeftButton);
+        TimeField* time = Time(*dialog);
+        QTest::mouseClick(time, Qt::LeftButton, {}, QPoint(time->width() - 4, time->height() / 2));
+        QTest::keyClick(time, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(time, typed);
+        QTest::keyClick(time, Qt::Key_Tab);
+        QCOMPARE(time->text(), shown);
+        ClickOk(*dialog);
+        const InstalledSchedule installed = ReadInstalledSchedule(UserUnitFolder());
+        if (shown == typed) {
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(int(installed.state), int(ScheduleState::Off));
+            QCOMPARE(Note(*dialog)->text(), u"\"2505\" is no time of day: type it as 18:05 or 1805."_s);
+            return;
+        }
+        QCOMPARE(installed.units.schedule.timeOfDay.count(),
+                 shown.left(2).toInt() * 60 + shown.right(2).toInt());
     }
 
     // A schedule set from the command line over two folders is shown, and a new time keeps both.
@@ -131,7 +167,7 @@ private Q_SLOTS:
         const auto dialog = Open("/somewhere/else");
         QVERIFY(dialog);
         QVERIFY(Enabled(*dialog)->isChecked());
-        QCOMPARE(Time(*dialog)->time(), QTime(6, 45));
+        QCOMPARE(Time(*dialog)->text(), u"06:45"_s);
         QCOMPARE(Folders(*dialog)->Folders(), (QStringList{QString::fromStdString(library_.Path().string()),
                                                            QString::fromStdString(other.Path().string())}));
         // Two clicks give the tick box the focus and leave it ticked.

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -198,6 +199,38 @@ private Q_SLOTS:
         QTest::keyClick(search, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    // A search finds names as well as symbols, in any case, in every market and not only the one
+    // chosen; the market of each security found is shown beside it, and it can be picked.
+    void SearchFindsNamesInEveryMarket() {
+        const std::string markets = "[Markets]\nMarketsNumber=2\nMarket1=NYSE\nMarket2=Nasdaq\n\n"
+                                    "[Market1]\nInternational Business Machines,IBM,NYSE\n\n"
+                                    "[Market2]\nApple Inc.,AAPL,Nasdaq\nPineapple Corp,PINE,Nasdaq\n\n";
+        SymbolListsDialog dialog(nullptr, SymbolDatabase::FromText(markets), messages_, help_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.GroupBox()->currentText(), u"NYSE"_s);
+        QTest::mouseClick(dialog.SearchBox(), Qt::LeftButton);
+        QTest::keyClicks(dialog.SearchBox(), u"APPLE"_s);
+        QStringList shown;
+        for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
+            if (!item->isHidden())
+                shown << item->text(1) + u" "_s + item->text(2);
+        }
+        QCOMPARE(shown, (QStringList{u"AAPL Nasdaq"_s, u"PINE Nasdaq"_s}));
+        QVERIFY(!dialog.List()->isColumnHidden(2));
+        QTreeWidgetItem* apple = dialog.List()->findItems(u"AAPL"_s, Qt::MatchExactly, 1).front();
+        QTest::mouseClick(dialog.List()->viewport(), Qt::LeftButton, {},
+                          dialog.List()->visualItemRect(apple).center());
+        QPushButton* ok = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == u"OK"_s)
+                ok = button;
+        QVERIFY(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(dialog.Result(), std::string("AAPL "));
     }
 
     void MissingDatabaseGivesTheFixedTypesAndEmptyLists() {

@@ -92,6 +92,23 @@ private Q_SLOTS:
         QVERIFY(!tree.Model().hasChildren(inner));
     }
 
+    // A folder shows an expand button only when it has subfolders a user sees, which is looked at
+    // beside the window once the folder is listed.
+    void ExpandButtonsOnlyWhereThereAreSubfolders() {
+        TempFolder disk;
+        for (const char* name : {"with/inner", "without", "hiddenonly/.git"})
+            std::filesystem::create_directories(disk / name);
+        disk.Write("without/IBM.csv", "");
+        FolderTreeView tree({{disk.Path().string(), "Local Disk", VolumeKind::Fixed}});
+        tree.RestoreLastFolder(Folder(disk.Path()));
+        const QModelIndex without = tree.IndexOfFolder(Folder(disk / "without"));
+        const QModelIndex hiddenOnly = tree.IndexOfFolder(Folder(disk / "hiddenonly"));
+        QTRY_VERIFY(!tree.Model().hasChildren(without));
+        QTRY_VERIFY(!tree.Model().hasChildren(hiddenOnly));
+        QVERIFY(tree.Model().hasChildren(tree.IndexOfFolder(Folder(disk / "with"))));
+        QVERIFY(tree.Model().hasChildren(tree.Model().index(0, 0)));
+    }
+
     void VolumesComeAndGoButTheCurrentOneStays() {
         TempFolder disk;
         TempFolder stick;

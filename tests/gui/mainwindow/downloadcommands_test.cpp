@@ -65,10 +65,11 @@ private Q_SLOTS:
         MainWindow frame(profile, messages, false);
         QAction* download = frame.Action(MainWindow::Command::Download);
         QAction* report = frame.Action(MainWindow::Command::Report);
-        QCOMPARE(download->text(), u"&Download "_s);
+        QCOMPARE(download->text(), u"&Download..."_s);
         QCOMPARE(download->statusTip(), u"Download historic security data"_s);
         QCOMPARE(download->iconText(), u"Download"_s);
-        QCOMPARE(report->text(), u"Last Collection &Report"_s);
+        QCOMPARE(report->text(), u"Last Download &Report"_s);
+        QCOMPARE(report->toolTip(), u"Last Download Report"_s);
         QCOMPARE(report->statusTip(), u"View last download report"_s);
         QCOMPARE(report->iconText(), u"Report"_s);
         QVERIFY(!download->isEnabled());
@@ -84,7 +85,7 @@ private Q_SLOTS:
 
     // Tools > Download over two selected rows: the dialog shows " MSFT IBM", Get quotes downloads
     // both from the quote server, the report opens with the last security first, the list rows show
-    // the new last dates, and View > Last Collection Report shows the same report again.
+    // the new last dates, and View > Last Download Report shows the same report again.
     void DownloadFromTheMainWindow() {
         FakeQuoteServer server;
         QVERIFY(server.Start());
@@ -197,7 +198,7 @@ private Q_SLOTS:
         shown->close();
     }
 
-    // View > Last Collection Report opens with the size the user last gave it.
+    // View > Last Download Report opens with the size the user last gave it.
     void ReportKeepsItsSize() {
         TempFolder settings;
         QSettingsProfile profile(QString::fromStdString((settings / "Tessaly.conf").string()));

@@ -82,9 +82,9 @@ private Q_SLOTS:
         QTRY_COMPARE(frame.List().Model().rowCount(), 3);
         QAction* ascii = frame.Action(MainWindow::Command::ConvertToAscii);
         QAction* metastock = frame.Action(MainWindow::Command::ConvertToMetastock);
-        QCOMPARE(ascii->text(), u"&Convert to ASCII"_s);
+        QCOMPARE(ascii->text(), u"&Convert to ASCII..."_s);
         QCOMPARE(ascii->statusTip(), u"Convert files to ASCII format"_s);
-        QCOMPARE(metastock->text(), u"Convert to &Metastock"_s);
+        QCOMPARE(metastock->text(), u"Convert to &Metastock..."_s);
         QCOMPARE(metastock->statusTip(), u"Convert files to MetaStock format"_s);
         QMenu* tools = MenuNamed(frame, u"&Tools"_s);
         QVERIFY(tools);
@@ -165,9 +165,9 @@ private Q_SLOTS:
             }
         });
         Q_EMIT frame.List().customContextMenuRequested(QPoint(10, 10));
-        const qsizetype at = items.indexOf(u"&Convert to ASCII"_s);
+        const qsizetype at = items.indexOf(u"&Convert to ASCII..."_s);
         QVERIFY2(at > 0, qPrintable(items.join(u'|')));
-        QCOMPARE(items.value(at + 1), u"Convert to &Metastock"_s);
+        QCOMPARE(items.value(at + 1), u"Convert to &Metastock..."_s);
         QCOMPARE(items.value(at + 2), u"&Web data"_s);
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The securities list as a desktop user handles files: the trash, drag and drop, file names that
 // differ only in case, pasted path lists and the context menus.
+#include "gui/dialogs/qtmessageboxes.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -11,13 +12,16 @@
 #include "support/shownwindow.h"
 #include "support/tempfolder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
@@ -83,6 +87,20 @@ bool InContextMenu(QWidget* widget, const QPoint& point, const std::function<voi
     return opened;
 }
 
+// Answers the message box the next step opens by clicking its button `button`, and keeps its text
+// in `asked`.
+void AnswerBox(const QString& button, QString& asked) {
+    QTimer::singleShot(0, [button, &asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        for (QAbstractButton* shown : box->buttons())
+            if (shown->text().remove(u'&') == button)
+                QTest::mouseClick(shown, Qt::LeftButton);
+    });
+}
+
 } // namespace
 
 class MainWindowFilesTest : public QObject {
@@ -114,8 +132,7 @@ private Q_SLOTS:
         window.ClickRow(0);
         window.messages.answers = {MessageAnswer::Ok};
         QTest::keyClick(window.Report(), Qt::Key_Delete);
-        QCOMPARE(window.messages.asked,
-                 std::vector<std::string>{"Are you sure you want to delete selected securities?"});
+        QCOMPARE(window.messages.asked, std::vector<std::string>{"Move AA.csv to the trash?"});
         QVERIFY(!std::filesystem::exists(data_ / "AA.csv"));
         QCOMPARE(tessaly::test::ReadFile(freshHome / "Trash/files/AA.csv"), OneRecordDataFile("5-Jan-05"));
         QVERIFY(std::filesystem::exists(freshHome / "Trash/info/AA.csv.trashinfo"));
@@ -396,6 +413,120 @@ private Q_SLOTS:
             }
             menu->hide();
         }
+    }
+
+    // Delete names the file and asks with a Move to Trash button; the row after the one deleted is
+    // selected then, or at the end the one before; Cancel keeps the file.
+    void DeleteNamesTheFileAndSelectsTheNextRow() {
+        data_.Write("CC.csv", OneRecordDataFile("7-Jan-05"));
+        TempFolder settings;
+        QSettingsProfile profile(Path(settings / "Tessaly.conf"));
+        profile.WriteString("CurrentOption", "LastDirectory", Folder(data_.Path()).toStdString());
+        profile.WriteInt("SecurityList", "SortColumn", 0);
+        QtMessageBoxes messages;
+        MainWindow frame(profile, messages, true);
+        frame.resize(900, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_COMPARE(frame.List().Model().rowCount(), 3);
+        auto* report = qobject_cast<QTreeView*>(frame.List().currentWidget());
+        QTest::mouseClick(report->viewport(), Qt::LeftButton, {},
+                          report->visualRect(report->model()->index(1, 0)).center());
+        QString asked;
+        AnswerBox(u"Move to Trash"_s, asked);
+        QTest::keyClick(report, Qt::Key_Delete);
+        QCOMPARE(asked, u"Move BB.csv to the trash?"_s);
+        QVERIFY(!std::filesystem::exists(data_ / "BB.csv"));
+        QVERIFY(std::filesystem::exists(dataHome_ / "Trash/files/BB.csv"));
+        QCOMPARE(frame.List().FirstSelectedFileName(), std::string("CC.csv"));
+
+        // The window system gives the keyboard back to the window once the box has gone.
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        AnswerBox(u"Cancel"_s, asked);
+        QTest::keyClick(report, Qt::Key_Delete);
+        QCOMPARE(asked, u"Move CC.csv to the trash?"_s);
+        QVERIFY(std::filesystem::exists(data_ / "CC.csv"));
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        AnswerBox(u"Move to Trash"_s, asked);
+        QTest::keyClick(report, Qt::Key_Delete);
+        QVERIFY(!std::filesystem::exists(data_ / "CC.csv"));
+        QCOMPARE(frame.List().FirstSelectedFileName(), std::string("AA.csv"));
+    }
+
+    // F2 on a folder of the tree edits its name in place; Enter renames the folder on the disk and
+    // the list follows it. A name already taken or one no folder can have is refused with a message
+    // saying why, and the folder keeps its name.
+    void F2RenamesAFolder_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a new name") << u"renamed"_s << QString();
+        QTest::newRow("a name taken") << u"taken"_s << u"already exists"_s;
+        QTest::newRow("a name with a slash") << u"a/b"_s << u"cannot be a folder's name"_s;
+    }
+    void F2RenamesAFolder() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        data_.Write("sub/IBM.csv", OneRecordDataFile("5-Jan-05"));
+        std::filesystem::create_directory(data_ / "taken");
+        ShownWindow window(data_ / "sub");
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.FileNames(), QStringList{u"IBM.csv"_s});
+        FolderTreeView& tree = window.frame->Tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, window.FolderPoint(data_ / "sub"));
+        QTest::keyClick(&tree, Qt::Key_F2);
+        auto* editor = tree.findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), u"sub"_s);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        if (!refusal.isEmpty()) {
+            QTRY_COMPARE(window.messages.asked.size(), std::size_t{1});
+            QVERIFY2(QString::fromStdString(window.messages.asked[0]).contains(refusal),
+                     window.messages.asked[0].c_str());
+            QVERIFY(std::filesystem::exists(data_ / "sub/IBM.csv"));
+            QCOMPARE(tree.CurrentFolder(), Folder(data_ / "sub"));
+            return;
+        }
+        // The editor hands its text over once the key's event is done.
+        QTRY_VERIFY(!std::filesystem::exists(data_ / "sub"));
+        QVERIFY(window.messages.asked.empty());
+        QVERIFY(std::filesystem::exists(data_ / "renamed/IBM.csv"));
+        QCOMPARE(tree.CurrentFolder(), Folder(data_ / "renamed"));
+        QCOMPARE(Path(window.List().Folder()), Folder(data_ / "renamed"));
+        QTRY_COMPARE(window.FileNames(), QStringList{u"IBM.csv"_s});
+    }
+
+    // Delete on an empty folder of the tree asks, then moves it to the trash, and its parent becomes
+    // current; a folder that holds anything is named as not empty and stays.
+    void DeleteOfAnEmptyFolderMovesItToTheTrash() {
+        std::filesystem::create_directories(data_ / "sub/empty");
+        std::filesystem::create_directories(data_ / "sub/full");
+        data_.Write("sub/full/IBM.csv", OneRecordDataFile("5-Jan-05"));
+        ShownWindow window(data_ / "sub/empty");
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        FolderTreeView& tree = window.frame->Tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, window.FolderPoint(data_ / "sub/empty"));
+        window.messages.answers = {MessageAnswer::Ok};
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        QCOMPARE(window.messages.asked, std::vector<std::string>{"Move the folder empty to the trash?"});
+        QCOMPARE(int(window.messages.shown[0].buttons), int(MessageButtons::MoveToTrashCancel));
+        QVERIFY(!std::filesystem::exists(data_ / "sub/empty"));
+        QVERIFY(std::filesystem::is_directory(dataHome_ / "Trash/files/empty"));
+        QCOMPARE(tree.CurrentFolder(), Folder(data_ / "sub"));
+        QVERIFY(!tree.IndexOfFolder(Folder(data_ / "sub/empty")).isValid());
+        QCOMPARE(Path(window.List().Folder()), Folder(data_ / "sub"));
+
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, window.FolderPoint(data_ / "sub/full"));
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        QCOMPARE(window.messages.asked.size(), std::size_t{2});
+        QCOMPARE(window.messages.asked[1],
+                 std::string("The folder full is not empty, so it stays. Only an empty "
+                             "folder can be deleted here: move or delete what it "
+                             "holds first."));
+        QVERIFY(std::filesystem::exists(data_ / "sub/full/IBM.csv"));
     }
 
 private:

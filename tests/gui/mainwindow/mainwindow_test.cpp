@@ -174,7 +174,7 @@ private Q_SLOTS:
         frame.Action(MainWindow::Command::Delete)->trigger();
         QCOMPARE(frame.List().Model().rowCount(), 4);
         QVERIFY(std::filesystem::exists(data / "aa.csv"));
-        QCOMPARE(messages.asked.back(), std::string("Are you sure you want to delete selected securities?"));
+        QCOMPARE(messages.asked.back(), std::string("Move 3 securities to the trash?"));
 
         messages.answers = {MessageAnswer::Ok};
         frame.Action(MainWindow::Command::Delete)->trigger();

@@ -29,6 +29,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -347,6 +348,8 @@ private:
         dialog->findChild<QLineEdit*>(u"HistoricalHost"_s)->setText(QString::fromStdString(server.BaseUrl()));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        // The addresses and their tests are under Advanced, ticked with the space bar.
+        QTest::keyClick(dialog->findChild<QGroupBox*>(u"Advanced"_s), Qt::Key_Space);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"HistoricalHostTest"_s), Qt::LeftButton);
         QTRY_VERIFY(!server.Requests().empty());
         QVERIFY(dialog->IsTesting());

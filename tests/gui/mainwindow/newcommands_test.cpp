@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(file->actions().front()->text(), u"&New"_s);
         QMenu* fileNew = file->actions().front()->menu();
         QVERIFY(fileNew);
-        QCOMPARE(Texts(fileNew->actions()), (QStringList{u"&Security"_s, u"&Folder"_s}));
+        QCOMPARE(Texts(fileNew->actions()), (QStringList{u"&Security..."_s, u"&Folder..."_s}));
         QCOMPARE(frame.Action(MainWindow::Command::NewSecurity)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_N));
         QCOMPARE(frame.Action(MainWindow::Command::NewSecurity)->statusTip(), u"Create a new security"_s);
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(newButton);
         QCOMPARE(newButton->popupMode(), QToolButton::MenuButtonPopup);
         QVERIFY(newButton->menu());
-        QCOMPARE(Texts(newButton->menu()->actions()), (QStringList{u"&Security"_s, u"&Folder"_s}));
+        QCOMPARE(Texts(newButton->menu()->actions()), (QStringList{u"&Security..."_s, u"&Folder..."_s}));
     }
 
     void NewFolderNeedsTheTreeFocus() {
@@ -224,6 +225,8 @@ private Q_SLOTS:
         bool saved = false;
         test::WhenModalOpens<SettingsDialog>(
             [](SettingsDialog& dialog) {
+                // The addresses are under Advanced, ticked with the space bar.
+                QTest::keyClick(dialog.findChild<QGroupBox*>(u"Advanced"_s), Qt::Key_Space);
                 auto* host = dialog.findChild<QLineEdit*>(u"MakerHost"_s);
                 host->clear();
                 QTest::keyClicks(host, u"http://127.0.0.1:9/"_s);

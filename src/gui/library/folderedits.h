@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+// Renames `folder` to `name` in the same parent folder, in one step: at any moment, a crash
+// included, the folder has either its old or its new name. Never replaces an existing file or
+// folder. Returns why the folder keeps its name, or nothing once it has the new one.
+std::optional<std::string> RenameFolder(const std::filesystem::path& folder, const std::string& name);
+
+// Whether `folder` holds at least one folder a user sees (hidden ones are left out). Stops at the
+// first one found, or when `stopped` says so.
+bool HasVisibleSubfolder(const std::filesystem::path& folder, const std::function<bool()>& stopped);
+
+} // namespace tessaly
