@@ -5,6 +5,7 @@
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
 #include "gui/help/helptopic.h"
+#include "gui/library/windowdate.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -32,8 +33,8 @@ SecurityPropertiesDialog::SecurityPropertiesDialog(QWidget* parent, const std::f
         else
             row.symbol = SymbolFromFileName(fileName);
         lines_[0] = QStringLiteral("Symbol:\t\t") + QString::fromStdString(row.symbol);
-        lines_[1] = QStringLiteral("FirstDate:\t") + QString::fromStdString(row.firstDate.text);
-        lines_[2] = QStringLiteral("LastDate:\t") + QString::fromStdString(row.lastDate.text);
+        lines_[1] = QStringLiteral("FirstDate:\t") + WindowDateText(row.firstDate);
+        lines_[2] = QStringLiteral("LastDate:\t") + WindowDateText(row.lastDate);
         lines_[3] = QStringLiteral("Periodicity:\t") + QString::fromUtf8(PeriodicityText(row.periodicity));
         lines_[4] = QStringLiteral("Records:\t") + (read ? QString::number(row.records) : QString());
     }

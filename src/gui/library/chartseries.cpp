@@ -152,10 +152,12 @@ std::string ShortNumber(double value) {
     return error == std::errc() ? std::string(buffer.data(), end) : std::string();
 }
 
-std::string CrosshairText(const PriceBar& bar) {
+std::string CrosshairText(const PriceBar& bar,
+                          const std::function<std::string(std::chrono::year_month_day)>& dayText) {
+    const std::string date = dayText ? dayText(bar.date) : StoredText(bar.date);
     if (!bar.hasRange)
-        return StoredText(bar.date) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
-    return StoredText(bar.date) + "  O " + ShortNumber(bar.open) + "  H " + ShortNumber(bar.high) + "  L " +
+        return date + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
+    return date + "  O " + ShortNumber(bar.open) + "  H " + ShortNumber(bar.high) + "  L " +
            ShortNumber(bar.low) + "  C " + ShortNumber(bar.close) + "  V " + ShortNumber(bar.volume);
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,8 +80,10 @@ private:
     int spacing_ = 1;
 };
 
-// What the crosshair shows of a bar: "5-Jan-05  O 1.25  H 2  L 0.5  C 1.5  V 100".
-std::string CrosshairText(const PriceBar& bar);
+// What the crosshair shows of a bar: "5-Jan-05  O 1.25  H 2  L 0.5  C 1.5  V 100", the date as
+// `dayText` writes it (the stored form when none is given).
+std::string CrosshairText(const PriceBar& bar,
+                          const std::function<std::string(std::chrono::year_month_day)>& dayText = {});
 // A number in the shortest form that reads back as the same value (1.5, 12.25, 100).
 std::string ShortNumber(double value);
 

@@ -2,6 +2,9 @@
 #include "gui/library/pricechart.h"
 
 #include "gui/help/helptopic.h"
+#include "gui/library/securitydatamodel.h"
+#include "gui/library/windowdate.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -81,7 +84,8 @@ void PriceChart::SetRecords(const QAbstractItemModel& model) {
     std::string_view views[kColumns];
     for (int row = 0; row < model.rowCount(); ++row) {
         for (int column = 0; column < kColumns; ++column) {
-            fields[column] = model.index(row, column).data().toString().toStdString();
+            fields[column] =
+                model.index(row, column).data(SecurityDataModel::FieldRole).toString().toStdString();
             views[column] = fields[column];
         }
         series.AddRecord(row, views);
@@ -196,7 +200,7 @@ QPoint PriceChart::PointOfBar(std::size_t index) const {
 
 QString PriceChart::CrosshairTextAt(QPoint position) const {
     const auto index = BarAt(position);
-    return index ? ToQString(tessaly::CrosshairText(series_.Bars()[*index])) : QString();
+    return index ? ToQString(tessaly::CrosshairText(series_.Bars()[*index], WindowDateString)) : QString();
 }
 
 QString PriceChart::CrosshairText() const {
@@ -283,14 +287,14 @@ PriceTicks PriceChart::VolumeAxis(const ChartScale& scale) const {
 }
 
 std::vector<DateTick> PriceChart::DateAxis(const ChartScale& scale) const {
-    const int columns =
-        std::max(1, static_cast<int>(scale.plot.width() /
-                                     (fontMetrics().horizontalAdvance(QStringLiteral("28-Dec-04")) + 24)));
+    const int columns = std::max(
+        1, static_cast<int>(scale.plot.width() /
+                            (fontMetrics().horizontalAdvance(WindowDateText(QDate(2004, 12, 28))) + 24)));
     const BarRange range = viewport_.Range();
     const auto count = static_cast<double>(series_.Size());
     const auto first = static_cast<std::size_t>(std::clamp(std::ceil(range.first), 0.0, count));
     const auto last = static_cast<std::size_t>(std::clamp(std::floor(range.last) + 1, 0.0, count));
-    return ChooseDateTicks(series_.Bars(), first, last, columns);
+    return ChooseDateTicks(series_.Bars(), first, last, columns, WindowDateString);
 }
 
 PriceTicks PriceChart::PriceAxisTicks() const {

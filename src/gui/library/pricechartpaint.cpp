@@ -3,6 +3,8 @@
 // crosshair and the header. Only the visible bars are drawn.
 #include "gui/library/pricechart.h"
 
+#include "gui/library/windowdate.h"
+
 #include <QPainter>
 #include <QToolButton>
 
@@ -311,7 +313,7 @@ void PriceChart::PaintHeader(QPainter& painter) const {
     QString crosshair = CrosshairText();
     const auto marked = series_.IndexOfRow(markedRow_);
     if (crosshair.isEmpty() && marked)
-        crosshair = ToQString(tessaly::CrosshairText(series_.Bars()[*marked]));
+        crosshair = ToQString(tessaly::CrosshairText(series_.Bars()[*marked], WindowDateString));
     if (!crosshair.isEmpty()) {
         painter.setPen(colours.color(QPalette::Text));
         painter.drawText(

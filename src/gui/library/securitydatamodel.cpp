@@ -5,6 +5,7 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/textfile.h"
+#include "gui/library/windowdate.h"
 
 #include <chrono>
 #include <limits>
@@ -67,11 +68,15 @@ int SecurityDataModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SecurityDataModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != SortRole) || index.row() >= rowCount() ||
-        index.column() >= kDataColumns)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != SortRole && role != FieldRole) ||
+        index.row() >= rowCount() || index.column() >= kDataColumns)
         return {};
     const QString& text = records_[static_cast<std::size_t>(index.row())][index.column()];
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole && index.column() == 0) {
+        const auto date = StoredDate(text.toStdString());
+        return date ? WindowDateText(*date) : text;
+    }
+    if (role == Qt::DisplayRole || role == FieldRole)
         return text;
     const std::string field = text.toStdString();
     return index.column() == 0 ? DateOrder(field) : ReadDecimal(field);

@@ -16,6 +16,9 @@ class SecurityDataModel final : public QAbstractTableModel {
 public:
     // The role of the value a column sorts by: the date as a number, the prices and volume as numbers.
     static constexpr int SortRole = Qt::UserRole;
+    // The role of a field's text as the file holds it; the date column shows its date as the window
+    // writes dates.
+    static constexpr int FieldRole = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -4,6 +4,7 @@
 #include "core/base/folders.h"
 #include "core/datafile/calendar.h"
 #include "core/health/healthcache.h"
+#include "gui/library/emptyfolderhint.h"
 #include "gui/library/trash.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ SecurityListView::SecurityListView(QWidget* parent)
     , selection_(new QItemSelectionModel(&model_, this))
     , report_(new QTreeView(this))
     , icons_(new QListView(this))
+    , reportHint_(new EmptyFolderHint(*report_))
+    , iconsHint_(new EmptyFolderHint(*icons_))
     , data_(new QTreeView)
     , dataHeading_(new QLabel)
     , dataSplitter_(new QSplitter(Qt::Vertical, this))
@@ -90,6 +93,22 @@ SecurityListView::SecurityListView(QWidget* parent)
     connect(&model_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { FilterRows(first, last); });
     connect(&watcher_, &FolderWatcher::FolderChanged, this, &SecurityListView::Refresh);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, &SecurityListView::UpdateEmptyHint);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &SecurityListView::UpdateEmptyHint);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &SecurityListView::UpdateEmptyHint);
+    connect(this, &QStackedWidget::currentChanged, this, &SecurityListView::UpdateEmptyHint);
+}
+
+void SecurityListView::UpdateEmptyHint() {
+    const bool empty = !listing_ && !folder_.empty() && model_.rowCount() == 0;
+    reportHint_->setVisible(empty && currentWidget() == report_);
+    iconsHint_->setVisible(empty && currentWidget() == icons_);
+}
+
+const EmptyFolderHint* SecurityListView::ShownEmptyHint() const {
+    if (reportHint_->isVisibleTo(report_))
+        return reportHint_;
+    return iconsHint_->isVisibleTo(icons_) ? iconsHint_ : nullptr;
 }
 
 SecurityListView::~SecurityListView() {
@@ -262,7 +281,8 @@ bool SecurityListView::ShowSecurityAt(const std::string& fileName, std::chrono::
     if (!ShowSecurityData())
         return false;
     for (int record = 0; record < dataModel_.rowCount(); ++record) {
-        const auto day = StoredDate(dataModel_.index(record, 0).data().toString().toStdString());
+        const auto day = StoredDate(
+            dataModel_.index(record, 0).data(SecurityDataModel::FieldRole).toString().toStdString());
         if (day && *day >= date) {
             const QModelIndex index = dataRows_.mapFromSource(dataModel_.index(record, 0));
             data_->selectionModel()->select(index,
@@ -369,6 +389,7 @@ void SecurityListView::TakeFileTimes(const std::vector<std::string>& names) {
 void SecurityListView::StartReading(std::vector<std::string> names, bool update) {
     reader_.reset();
     listing_ = true;
+    UpdateEmptyHint();
     const std::uint64_t listing = ++listingNumber_;
     reader_ = std::make_unique<SecurityRowReader>(
         folder_, std::move(names), false,
@@ -393,6 +414,7 @@ void SecurityListView::AddListedRows(std::uint64_t listing, std::vector<Security
     if (!last)
         return;
     listing_ = false;
+    UpdateEmptyHint();
     if (!update)
         Q_EMIT ListingFinished();
     if (std::exchange(refreshPending_, false))

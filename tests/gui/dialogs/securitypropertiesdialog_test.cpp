@@ -3,6 +3,7 @@
 #include "gui/dialogs/securitypropertiesdialog.h"
 #include "support/tempfolder.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +13,9 @@ using tessaly::test::TempFolder;
 class SecurityPropertiesDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The dates are written as the window writes them: ISO in the C locale.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void DailyFileOf250Records() {
         TempFolder folder;
         std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*\n";
@@ -27,7 +31,7 @@ private Q_SLOTS:
         SecurityPropertiesDialog dialog(nullptr, folder.Path(), "ibm.csv");
         QCOMPARE(dialog.windowTitle(), u"Security Properties"_s);
         QCOMPARE(dialog.Lines(),
-                 (QStringList{u"Symbol:\t\tIBM"_s, u"FirstDate:\t3-Jan-05"_s, u"LastDate:\t16-Dec-05"_s,
+                 (QStringList{u"Symbol:\t\tIBM"_s, u"FirstDate:\t2005-01-03"_s, u"LastDate:\t2005-12-16"_s,
                               u"Periodicity:\tDaily"_s, u"Records:\t250"_s, u"Format:\t\tCSV"_s}));
     }
 

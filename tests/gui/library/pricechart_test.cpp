@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -168,7 +169,11 @@ struct DataDisplay {
 class PriceChartTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(u"Fusion"_s)); }
+    // A locale whose short date has a two-digit year: the chart writes ISO dates.
+    void initTestCase() {
+        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 
     void ShowsTheChartOnlyInTheDataDisplay() {
         DataDisplay display(kFixture);
@@ -215,9 +220,9 @@ private Q_SLOTS:
     void CrosshairShowsTheBarUnderThePointer_data() {
         QTest::addColumn<int>("bar");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first") << 0 << u"3-Jan-05  O 10  H 12  L 9  C 11  V 1000"_s;
-        QTest::newRow("middle") << 1 << u"4-Jan-05  O 11  H 11.5  L 10  C 10.25  V 800"_s;
-        QTest::newRow("last") << 3 << u"7-Jan-05  O 12.5  H 12.5  L 11  C 11.5  V 700"_s;
+        QTest::newRow("first") << 0 << u"2005-01-03  O 10  H 12  L 9  C 11  V 1000"_s;
+        QTest::newRow("middle") << 1 << u"2005-01-04  O 11  H 11.5  L 10  C 10.25  V 800"_s;
+        QTest::newRow("last") << 3 << u"2005-01-07  O 12.5  H 12.5  L 11  C 11.5  V 700"_s;
     }
 
     void CrosshairShowsTheBarUnderThePointer() {
@@ -332,8 +337,8 @@ private Q_SLOTS:
         QStringList labels;
         for (const tessaly::DateTick& tick : chart->DateAxisTicks())
             labels << QString::fromStdString(tick.label);
-        QCOMPARE(labels,
-                 (QStringList{u"6-Jan-05"_s, u"7-Jan-05"_s, u"10-Jan-05"_s, u"11-Jan-05"_s, u"13-Jan-05"_s}));
+        QCOMPARE(labels, (QStringList{u"2005-01-06"_s, u"2005-01-07"_s, u"2005-01-10"_s, u"2005-01-11"_s,
+                                      u"2005-01-13"_s}));
     }
 
     // Clicking Log scale puts the prices on a logarithmic axis: round 1-2-5 ticks, and each tenfold
