@@ -8,7 +8,7 @@ namespace tessaly {
 QString WindowDateFormat() {
     // The C locale stands for no choice of the user's: ISO is the standard then.
     const QLocale locale;
-    const QString localeFormat = locale.dateFormat(QLocale::ShortFormat);
+    QString localeFormat = locale.dateFormat(QLocale::ShortFormat);
     if (locale.language() == QLocale::C || !localeFormat.contains(QStringLiteral("yyyy")))
         return QStringLiteral("yyyy-MM-dd");
     return localeFormat;
