@@ -6,6 +6,7 @@
 #include "gui/mainwindow/commandlinefolder.h"
 #include "gui/mainwindow/lastreport.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/terminationsignals.h"
 #include "gui/style/placeholdercolour.h"
 #include "settings/qsettingsprofile.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char* argv[]) {
     tessaly::MainWindow frame(profile, messages, profile.IsReadable(),
                               tessaly::CommandLineFolder(QApplication::arguments()));
     messages.SetParent(&frame);
+    // A logout or a shutdown ends the program as a closed window does, the settings kept.
+    const tessaly::TerminationSignals ending([&frame] { frame.EndSession(); });
     frame.show();
     // The report of a scheduled update that ran while the window was closed.
     if (profile.IsReadable())

@@ -41,6 +41,7 @@ CheckLibraryDialog::CheckLibraryDialog(std::filesystem::path folder, OpenFinding
     , again_(new QPushButton(tr("Check &Again"), this))
     , heal_(new QPushButton(tr("&Heal"), this))
     , confirm_(new QPushButton(tr("C&onfirm"), this)) {
+    task_.SetWorkName(tr("A check of the library"));
     // A folder given with a slash at its end has an empty file name: its parent's is the one shown.
     const std::filesystem::path shown = folder_.has_filename() ? folder_ : folder_.parent_path();
     setWindowTitle(tr("Check Library — %1").arg(QString::fromStdString(shown.filename().string())));

@@ -35,7 +35,9 @@ private:
 ConversionRun::ConversionRun(QWidget& owner, MessageBoxes& messages, Profile* profile)
     : owner_(owner)
     , messages_(messages)
-    , profile_(profile) {}
+    , profile_(profile) {
+    task_.SetWorkName(tr("A conversion"));
+}
 
 bool ConversionRun::Start(std::unique_ptr<Conversion> conversion, SymbolList symbols,
                           const std::filesystem::path& target, OutputShape shape) {

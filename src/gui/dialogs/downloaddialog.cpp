@@ -15,6 +15,7 @@
 #include "gui/dialogs/symbollistedit.h"
 #include "gui/help/helpfile.h"
 #include "gui/help/helptopic.h"
+#include "gui/library/windowdate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -136,6 +137,7 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     , list_(std::make_unique<UiList>(run_.Context(), setup_.list))
     , partner_(std::make_unique<RunPartner>(*this))
     , engine_(*setup_.source, folders_) {
+    run_.SetWorkName(tr("A download"));
     engine_.SetFallback(setup_.fallback);
     engine_.SetTimeBudget(setup_.timeBudget);
     engine_.SetStopFlag(&run_.CancelFlag());
@@ -238,7 +240,7 @@ QGroupBox* DownloadDialog::BuildSecurityInfo() {
         auto* picker = new QDateEdit(info);
         picker->setObjectName(name);
         picker->setCalendarPopup(true);
-        picker->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+        picker->setDisplayFormat(WindowDateFormat());
         picker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return picker;
     };

@@ -7,6 +7,7 @@
 #include "core/engine/runreport.h"
 #include "core/engine/sorttextitems.h"
 #include "gui/help/helptopic.h"
+#include "gui/library/windowdate.h"
 #include "gui/tasks/backgroundtask.h"
 
 #include <QApplication>
@@ -144,7 +145,9 @@ QString TitleOf(const std::filesystem::path& reportFile) {
     for (const QString& file : {details, report}) {
         const QFileInfo info(file);
         if (info.exists()) {
-            parts.push_back(info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+            const QDateTime written = info.lastModified();
+            parts.push_back(WindowDateText(written.date()) + u' ' +
+                            written.time().toString(QStringLiteral("HH:mm")));
             break;
         }
     }

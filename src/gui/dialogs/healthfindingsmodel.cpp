@@ -2,13 +2,14 @@
 #include "gui/dialogs/healthfindingsmodel.h"
 
 #include "core/datafile/calendar.h"
+#include "gui/library/windowdate.h"
 
 namespace tessaly {
 
 namespace {
 
 QString DateText(std::chrono::year_month_day date) {
-    return date.ok() ? QString::fromStdString(IsoText(date)) : QString();
+    return WindowDateText(date);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "gui/dialogs/outputfolders.h"
 #include "gui/dialogs/pickerdate.h"
 #include "gui/help/helptopic.h"
+#include "gui/library/windowdate.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>
@@ -35,7 +36,7 @@ Control* Named(Control* control, const QString& name, const QString& accessibleN
 
 QDateEdit* MakeDateEdit(const QString& name, const QString& accessibleName) {
     auto* edit = Named(new QDateEdit, name, accessibleName);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setDisplayFormat(WindowDateFormat());
     return edit;
 }
 
@@ -224,8 +225,8 @@ void MetaStockFolderDialog::DeleteRecords() {
     const std::int32_t from = ToDateNumber(CalendarDateOf(from_->date())).Value();
     const std::int32_t to = ToDateNumber(CalendarDateOf(to_->date())).Value();
     const std::string question = "Delete the records of " + symbols.front() + " from " +
-                                 from_->date().toString(Qt::ISODate).toStdString() + " to " +
-                                 to_->date().toString(Qt::ISODate).toStdString() + "?";
+                                 WindowDateText(from_->date()).toStdString() + " to " +
+                                 WindowDateText(to_->date()).toStdString() + "?";
     if (!Confirm(question))
         return;
     Run([folder = folder_, symbol = symbols.front(), from, to] {

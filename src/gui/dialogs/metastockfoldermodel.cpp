@@ -3,6 +3,7 @@
 
 #include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
+#include "gui/library/windowdate.h"
 
 namespace tessaly {
 
@@ -25,10 +26,10 @@ int MetaStockFolderModel::columnCount(const QModelIndex& parent) const {
 
 namespace {
 
-// A long date YYYYMMDD as 2005-03-03; empty for one that names no day.
+// A long date YYYYMMDD as the window writes dates; empty for one that names no day.
 QString DateText(std::int32_t date) {
     const auto day = ToCalendarDate(DateNumber{date});
-    return day ? QString::fromStdString(IsoText(*day)) : QString();
+    return day ? WindowDateText(*day) : QString();
 }
 
 } // namespace

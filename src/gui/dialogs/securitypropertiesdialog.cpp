@@ -5,6 +5,7 @@
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
 #include "gui/help/helptopic.h"
+#include "gui/library/windowdate.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -102,8 +103,8 @@ SecurityPropertiesDialog::SecurityPropertiesDialog(QWidget* parent, const std::f
             // A file that cannot be read shows its symbol with empty values.
             SetValue(Records, facts.row ? locale.toString(facts.row->records) : QString());
             if (facts.row) {
-                SetValue(FirstDate, QString::fromStdString(facts.row->firstDate.text));
-                SetValue(LastDate, QString::fromStdString(facts.row->lastDate.text));
+                SetValue(FirstDate, WindowDateText(facts.row->firstDate));
+                SetValue(LastDate, WindowDateText(facts.row->lastDate));
                 SetValue(PeriodicityLine, QString::fromUtf8(PeriodicityText(facts.row->periodicity)));
             }
             read_ = true;

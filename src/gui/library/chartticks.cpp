@@ -45,8 +45,8 @@ std::chrono::year_month_day CalendarOf(long day) {
     return std::chrono::year_month_day(std::chrono::sys_days(std::chrono::days(day)));
 }
 
-std::string DayLabel(long day) {
-    return StoredText(CalendarOf(day));
+std::string DayLabel(long day, const DayText& dayText) {
+    return dayText ? dayText(CalendarOf(day)) : StoredText(CalendarOf(day));
 }
 
 std::string MonthLabel(std::chrono::year_month_day date) {
@@ -89,17 +89,17 @@ long PeriodOf(const Step& step, long day) {
     return day;
 }
 
-std::string LabelOf(const Step& step, long day) {
+std::string LabelOf(const Step& step, long day, const DayText& dayText) {
     switch (step.unit) {
     case Unit::Day:
     case Unit::Week:
-        return DayLabel(day);
+        return DayLabel(day, dayText);
     case Unit::Month:
         return MonthLabel(CalendarOf(day));
     case Unit::Year:
         return std::to_string(static_cast<int>(CalendarOf(day).year()));
     }
-    return DayLabel(day);
+    return DayLabel(day, dayText);
 }
 
 // Decimals that write a value of 1, 2 or 5 times a power of ten exactly.
@@ -221,7 +221,7 @@ std::string FormatTick(double value, int decimals) {
 }
 
 std::vector<DateTick> ChooseDateTicks(std::span<const PriceBar> bars, std::size_t first, std::size_t last,
-                                      int maxCount) {
+                                      int maxCount, const DayText& dayText) {
     std::vector<DateTick> ticks;
     last = std::min(last, bars.size());
     if (maxCount < 1 || first >= last)
@@ -232,13 +232,13 @@ std::vector<DateTick> ChooseDateTicks(std::span<const PriceBar> bars, std::size_
         const long day = bars[i].day;
         if (step.unit == Unit::Day) {
             if (i % static_cast<std::size_t>(step.count) == 0)
-                ticks.push_back({i, DayLabel(day)});
+                ticks.push_back({i, DayLabel(day, dayText)});
             continue;
         }
         // The first bar of a period; the very first bar only when it opens its period.
         const long before = i > 0 ? bars[i - 1].day : day - 1;
         if (PeriodOf(step, before) != PeriodOf(step, day))
-            ticks.push_back({i, LabelOf(step, day)});
+            ticks.push_back({i, LabelOf(step, day, dayText)});
     }
     return ticks;
 }

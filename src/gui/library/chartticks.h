@@ -4,6 +4,7 @@
 #include "gui/library/chartseries.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,10 +41,14 @@ struct DateTick {
     std::string label;
 };
 
+// How a whole date is written; the stored form ("5-Jan-05") when none is given.
+using DayText = std::function<std::string(std::chrono::year_month_day)>;
+
 // Calendar-aligned ticks among the bars [first, last) of `bars`: every bar or every other one,
 // then the first bar of each week, month, quarter, year or decade, the finest kind that leaves
-// about `maxCount` labels. Days and weeks read "5-Jan-05", months "Jan-05", years "2005".
+// about `maxCount` labels. Days and weeks read as `dayText` writes them, months "Jan-05", years
+// "2005".
 std::vector<DateTick> ChooseDateTicks(std::span<const PriceBar> bars, std::size_t first, std::size_t last,
-                                      int maxCount);
+                                      int maxCount, const DayText& dayText = {});
 
 } // namespace tessaly

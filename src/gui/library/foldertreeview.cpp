@@ -119,17 +119,41 @@ std::vector<VolumeRoot> FolderTreeView::FollowedRoots() const {
     return roots;
 }
 
+namespace {
+
+// Whether the folder `path` (ending with "/") is `root` or lies below it.
+bool IsWithin(const QString& path, const VolumeRoot& root) {
+    return path.startsWith(FolderTreeModel::PathOf(root));
+}
+
+} // namespace
+
 void FolderTreeView::AddLibraryFolder(const QString& folder) {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir() || !QDir::isAbsolutePath(folder))
         return;
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     const VolumeRoot root{QFile::encodeName(path).toStdString(), path.toStdString(), VolumeKind::Folder};
-    for (const VolumeRoot& shown : volumes_)
-        if (FolderTreeModel::PathOf(shown) == FolderTreeModel::PathOf(root))
-            return;
-    libraryFolders_.push_back(root);
+    // A folder inside a root is reached in that root's branch, never shown a second time; a root
+    // that only places a restored folder among its siblings does not hold library folders.
+    const QString rootPath = FolderTreeModel::PathOf(root);
+    if (std::any_of(volumes_.begin(), volumes_.end(), [&](const VolumeRoot& shown) {
+            return IsWithin(rootPath, shown) && !placingRoots_.contains(FolderTreeModel::PathOf(shown));
+        }))
+        return;
+    // Library folders inside the new one are reached in its branch from now on.
+    const std::vector<VolumeRoot> added = libraryFolders_;
+    const auto inside = [&](const VolumeRoot& shown) {
+        return IsWithin(FolderTreeModel::PathOf(shown), root) &&
+               std::any_of(added.begin(), added.end(), [&](const VolumeRoot& folder) {
+                   return FolderTreeModel::PathOf(folder) == FolderTreeModel::PathOf(shown);
+               });
+    };
     std::vector<VolumeRoot> roots = volumes_;
+    roots.erase(std::remove_if(roots.begin(), roots.end(), inside), roots.end());
+    libraryFolders_.erase(std::remove_if(libraryFolders_.begin(), libraryFolders_.end(), inside),
+                          libraryFolders_.end());
+    libraryFolders_.push_back(root);
     roots.push_back(root);
     RefreshVolumes(roots);
 }
@@ -185,6 +209,8 @@ QString FolderTreeView::RestoreLastFolder(const QString& path) {
         while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
             existing = QFileInfo(existing).absolutePath();
         const QString parent = existing == QDir::rootPath() ? existing : QFileInfo(existing).absolutePath();
+        const QString placing = QDir::cleanPath(parent);
+        placingRoots_.append(placing.endsWith(u'/') ? placing : placing + u'/');
         AddLibraryFolder(parent);
         addsRoots_ = false;
         RestoreLastFolder(wanted);

@@ -6,6 +6,7 @@
 #include "gui/library/volumes.h"
 
 #include <QPersistentModelIndex>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeView>
 
@@ -36,7 +37,8 @@ public:
     // folders a user never needs.
     static std::vector<VolumeRoot> UserRoots();
 
-    // Adds `folder` as a root item, unless it is no folder or a root already.
+    // Adds `folder` as a root item, unless it is no folder or lies in a root already (then it is
+    // reached in that root's branch); library folders inside it stop being roots of their own.
     void AddLibraryFolder(const QString& folder);
     // Takes away the root AddLibraryFolder added for `folder`; a root that holds the current folder
     // stays until another folder is current.
@@ -124,6 +126,8 @@ private:
     std::vector<VolumeRoot> volumes_;
     // The roots added by AddLibraryFolder, kept when the volumes are read anew.
     std::vector<VolumeRoot> libraryFolders_;
+    // The roots added to show a restored folder outside every root beside its siblings.
+    QStringList placingRoots_;
     // Whether a folder outside every root is given a root of its own.
     bool addsRoots_ = false;
     QTimer mountWatch_;

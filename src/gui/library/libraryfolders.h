@@ -16,4 +16,10 @@ void SaveLibraryFolders(Profile& profile, const QStringList& folders);
 // kept.
 void AddLibraryFolderSetting(Profile& profile, const QString& folder);
 
+// The folders opened last, newest first, for File > Recent Folders (CurrentOption/RecentFolders).
+QStringList LoadRecentFolders(const Profile& profile);
+// Puts `folder` first among the recent folders; the oldest beyond the menu's length drop off.
+void AddRecentFolder(Profile& profile, const QString& folder);
+void ClearRecentFolders(Profile& profile);
+
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "gui/help/helptopic.h"
 #include "gui/library/recordnumbers.h"
 #include "gui/library/securitydatamodel.h"
+#include "gui/library/windowdate.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -432,9 +433,9 @@ std::pair<std::size_t, std::size_t> PriceChart::VisibleBars() const {
 std::vector<DateTick> PriceChart::DateAxis(const ChartScale& scale) const {
     const int columns =
         std::max(1, static_cast<int>(scale.plot.width() /
-                                     (fontMetrics().horizontalAdvance(QStringLiteral("28-Dec-04")) + 24)));
+                                     (fontMetrics().horizontalAdvance(WindowDateText(QDate(2004, 12, 28))) + 24)));
     const auto [first, last] = VisibleBars();
-    return ChooseDateTicks(series_.Bars(), first, last, columns);
+    return ChooseDateTicks(series_.Bars(), first, last, columns, WindowDateString);
 }
 
 PriceTicks PriceChart::PriceAxisTicks() const {

@@ -3,6 +3,7 @@
 
 #include "core/base/trim.h"
 #include "core/datafile/calendar.h"
+#include "gui/library/windowdate.h"
 
 #include <QLocale>
 
@@ -34,7 +35,7 @@ QString VolumeText(double value) {
 }
 
 QString ReadoutText(const PriceBar& bar, int decimals) {
-    const QString date = QString::fromStdString(StoredText(bar.date));
+    const QString date = WindowDateText(bar.date);
     const QString closeAndVolume =
         QStringLiteral("C %1  V %2").arg(PriceText(bar.close, decimals), VolumeText(bar.volume));
     if (!bar.hasRange)

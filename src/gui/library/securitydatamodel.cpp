@@ -7,6 +7,7 @@
 #include "core/datafile/textfile.h"
 #include "gui/library/chartseries.h"
 #include "gui/library/recordnumbers.h"
+#include "gui/library/windowdate.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,8 +96,10 @@ QVariant SecurityDataModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant SecurityDataModel::DisplayText(const QString& stored, int column) const {
-    if (column == 0)
-        return stored;
+    if (column == 0) {
+        const auto date = StoredDate(stored.toStdString());
+        return date ? WindowDateText(*date) : stored;
+    }
     const auto value = ParseChartNumber(stored.toStdString());
     if (!value)
         return stored;

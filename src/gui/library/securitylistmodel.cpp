@@ -4,6 +4,7 @@
 #include "core/datafile/datafile.h"
 #include "core/datafile/securityfiles.h"
 #include "gui/library/securitytransfer.h"
+#include "gui/library/windowdate.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,7 +34,7 @@ std::string_view SortText(const SecurityRow& row, int column) {
 // The places of `rows` in the order of `column`, the first `inOrder` of them in that order already:
 // the rest are sorted and merged in among them, which gives what a stable sort of all gives: the list
 // is sorted again with each batch that arrives. Dates sort by the day they read as.
-std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Qt::SortOrder order,
+std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Qt::SortOrder sortOrder,
                              std::size_t inOrder, const std::map<std::string, int>& health) {
     std::vector<int> places(rows.size());
     std::iota(places.begin(), places.end(), 0);
@@ -46,14 +47,26 @@ std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Q
         const auto found = health.find(row.fileName);
         return found == health.end() ? -1 : found->second;
     };
-    const auto less = [&](int a, int b) {
-        const auto left = static_cast<std::size_t>(order == Qt::AscendingOrder ? a : b);
-        const auto right = static_cast<std::size_t>(order == Qt::AscendingOrder ? b : a);
+    // -1, 0 or 1 as row `a` comes before, with or after row `b` in the column, upwards.
+    const auto compare = [&](const SecurityRow& a, const SecurityRow& b) {
         if (column == SecurityListModel::HealthColumn)
-            return findings(rows[left]) < findings(rows[right]);
+            return findings(a) < findings(b) ? -1 : (findings(b) < findings(a) ? 1 : 0);
         if (dates)
-            return day(rows[left]) < day(rows[right]);
-        return SortText(rows[left], column) < SortText(rows[right], column);
+            return day(a) < day(b) ? -1 : (day(b) < day(a) ? 1 : 0);
+        const int order = SortText(a, column).compare(SortText(b, column));
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    };
+    // Rows equal in the column come by symbol (then file name), upwards whichever way the column
+    // goes, so the same rows always come in the same order.
+    const auto less = [&](int a, int b) {
+        const SecurityRow& left = rows[static_cast<std::size_t>(a)];
+        const SecurityRow& right = rows[static_cast<std::size_t>(b)];
+        const int order = compare(left, right);
+        if (order != 0)
+            return (order < 0) == (sortOrder == Qt::AscendingOrder);
+        if (left.symbol != right.symbol)
+            return left.symbol < right.symbol;
+        return left.fileName < right.fileName;
     };
     const auto added = places.begin() + static_cast<std::ptrdiff_t>(std::min(inOrder, places.size()));
     std::stable_sort(added, places.end(), less);
@@ -83,6 +96,8 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
     // Symbols are shown in capitals; the file's own name tells MSFT.csv from msft.csv.
     if (role == Qt::ToolTipRole && index.column() == SymbolColumn)
         return QFile::decodeName(row.fileName.c_str());
+    if (role == Qt::ToolTipRole && index.column() == TrendColumn)
+        return TrendToolTip();
     if (index.column() == HealthColumn)
         return HealthData(index.row(), role);
     if (role != Qt::DisplayRole)
@@ -93,9 +108,9 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
     case PeriodicityColumn:
         return QString::fromLatin1(PeriodicityText(row.periodicity));
     case FirstDateColumn:
-        return QString::fromStdString(row.firstDate.text);
+        return WindowDateText(row.firstDate);
     case LastDateColumn:
-        return QString::fromStdString(row.lastDate.text);
+        return WindowDateText(row.lastDate);
     case TrendColumn:
         return QString::fromStdString(row.trend);
     default:
@@ -103,7 +118,13 @@ QVariant SecurityListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QString SecurityListModel::TrendToolTip() {
+    return tr("Trend: the last five records, oldest first: + closed above its open, - below, = unchanged");
+}
+
 QVariant SecurityListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == TrendColumn)
+        return TrendToolTip();
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     static const char* const headers[] = {"Symbol",   "Periodicity", "FirstDate",

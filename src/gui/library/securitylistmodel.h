@@ -35,8 +35,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // Text columns sort by text, the date columns by the dates they stand for ("0" first). The
-    // order is kept: rows added later take their places in it.
+    // What the Trend column's header and cells explain on hovering.
+    static QString TrendToolTip();
+    // Text columns sort by text, the date columns by the dates they stand for ("0" first); rows
+    // equal there come by symbol. The order is kept: rows added later take their places in it.
     void sort(int column, Qt::SortOrder order) override;
     // A row is dragged as the URL of its file, beside the program's own format that marks the data
     // as coming from the list; a drop decides whether the files are copied or moved.

@@ -6,6 +6,7 @@
 #include "core/health/healthcache.h"
 #include "core/symbols/symboldatabase.h"
 #include "gui/library/securityname.h"
+#include "gui/library/emptyfolderhint.h"
 #include "gui/library/trash.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ SecurityListView::SecurityListView(QWidget* parent)
     , selection_(new QItemSelectionModel(&model_, this))
     , report_(new QTreeView(this))
     , icons_(new QListView(this))
+    , reportHint_(new EmptyFolderHint(*report_))
+    , iconsHint_(new EmptyFolderHint(*icons_))
     , data_(new QTreeView)
     , dataHeading_(new QLabel)
     , dataSplitter_(new QSplitter(Qt::Vertical, this))
@@ -100,6 +103,22 @@ SecurityListView::SecurityListView(QWidget* parent)
     connect(&model_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { FilterRows(first, last); });
     connect(&watcher_, &FolderWatcher::FolderChanged, this, &SecurityListView::Refresh);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, &SecurityListView::UpdateEmptyHint);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &SecurityListView::UpdateEmptyHint);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &SecurityListView::UpdateEmptyHint);
+    connect(this, &QStackedWidget::currentChanged, this, &SecurityListView::UpdateEmptyHint);
+}
+
+void SecurityListView::UpdateEmptyHint() {
+    const bool empty = !listing_ && !folder_.empty() && model_.rowCount() == 0;
+    reportHint_->setVisible(empty && currentWidget() == report_);
+    iconsHint_->setVisible(empty && currentWidget() == icons_);
+}
+
+const EmptyFolderHint* SecurityListView::ShownEmptyHint() const {
+    if (reportHint_->isVisibleTo(report_))
+        return reportHint_;
+    return iconsHint_->isVisibleTo(icons_) ? iconsHint_ : nullptr;
 }
 
 SecurityListView::~SecurityListView() {
@@ -303,7 +322,8 @@ bool SecurityListView::ShowSecurityAt(const std::string& fileName, std::chrono::
     if (!ShowSecurityData())
         return false;
     for (int record = 0; record < dataModel_.rowCount(); ++record) {
-        const auto day = StoredDate(dataModel_.index(record, 0).data().toString().toStdString());
+        const auto day = StoredDate(
+            dataModel_.index(record, 0).data(SecurityDataModel::FieldRole).toString().toStdString());
         if (day && *day >= date) {
             const QModelIndex index = dataRows_.mapFromSource(dataModel_.index(record, 0));
             data_->selectionModel()->select(index,
@@ -422,6 +442,7 @@ void SecurityListView::TakeFileTimes(const std::vector<std::string>& names) {
 void SecurityListView::StartReading(std::vector<std::string> names, bool update) {
     reader_.reset();
     listing_ = true;
+    UpdateEmptyHint();
     const std::uint64_t listing = ++listingNumber_;
     reader_ = std::make_unique<SecurityRowReader>(
         folder_, std::move(names), false,
@@ -446,6 +467,7 @@ void SecurityListView::AddListedRows(std::uint64_t listing, std::vector<Security
     if (!last)
         return;
     listing_ = false;
+    UpdateEmptyHint();
     if (!update)
         Q_EMIT ListingFinished();
     if (std::exchange(refreshPending_, false))

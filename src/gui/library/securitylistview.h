@@ -29,6 +29,8 @@
 
 namespace tessaly {
 
+class EmptyFolderHint;
+
 // The securities list, the right pane of the main window. A folder's rows are read by worker threads
 // and added in batches as they arrive, so the window answers while a large folder is listed.
 class SecurityListView final : public QStackedWidget {
@@ -112,6 +114,8 @@ public:
     std::vector<std::string> SelectedSymbols() const;
     std::filesystem::path Folder() const { return folder_; }
     bool IsListing() const { return listing_; }
+    // The hint over the list of a folder that holds no securities, while it is shown.
+    const EmptyFolderHint* ShownEmptyHint() const;
 
     SecurityListModel& Model() { return model_; }
 
@@ -148,6 +152,8 @@ private:
     void SelectFileRow(const std::string& fileName);
     // The time each listed file was last written, for telling which ones changed since.
     void TakeFileTimes(const std::vector<std::string>& names);
+    // Shows the hint over the view shown once a folder is listed and holds no securities.
+    void UpdateEmptyHint();
 
     SecurityListModel model_;
     SecurityDataModel dataModel_;
@@ -155,6 +161,8 @@ private:
     QItemSelectionModel* selection_;
     QTreeView* report_;
     QListView* icons_;
+    EmptyFolderHint* reportHint_;
+    EmptyFolderHint* iconsHint_;
     QTreeView* data_;
     QLabel* dataHeading_;
     QSplitter* dataSplitter_;

@@ -153,6 +153,7 @@ void RunUpdate(QWidget* parent, UpdateRequest request, Profile& profile, bool se
     auto* progress = new ProgressWindow(parent, request.title, kept);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     auto* task = new BackgroundTask(progress);
+    task->SetWorkName(QObject::tr("An update of the library"));
     progress->Follow(*task);
     auto shared = std::make_shared<const UpdateRequest>(std::move(request));
     task->Start<RunResult>(

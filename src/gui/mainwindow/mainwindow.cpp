@@ -3,6 +3,7 @@
 
 #include "core/base/folders.h"
 #include "core/base/memoryprofile.h"
+#include "core/base/numbers.h"
 #include "core/base/version.h"
 #include "core/datafile/securityfiles.h"
 #include "core/engine/reportdetails.h"
@@ -26,8 +27,8 @@
 #include "gui/library/securitylistview.h"
 #include "gui/library/securitytransfer.h"
 #include "gui/library/symbolfilterbox.h"
-#include "gui/mainwindow/keyindicators.h"
 #include "gui/mainwindow/libraryupdatecommand.h"
+#include "gui/mainwindow/sourceofferbar.h"
 #include "gui/mainwindow/webdatapages.h"
 #include "gui/mainwindow/windowshape.h"
 #include "gui/style/flatmenustyle.h"
@@ -37,7 +38,9 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
@@ -83,6 +86,14 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
                   profile_.GetInt(kListSection, kSortDescending, 0) != 0 ? Qt::DescendingOrder
                                                                          : Qt::AscendingOrder);
     list_->Chart()->KeepSettingsIn(profile_, writeSettings_);
+    // A new order is kept at once, so an end the window does not see loses nothing of it.
+    connect(list_->header(), &QHeaderView::sectionClicked, this, [this] {
+        if (!writeSettings_)
+            return;
+        profile_.WriteInt(kListSection, kSortColumn, list_->Model().SortColumn());
+        profile_.WriteInt(kListSection, kSortDescending,
+                          list_->Model().SortOrder() == Qt::DescendingOrder ? 1 : 0);
+    });
 
     // The tree is the active pane at start.
     tree_->setFocus(Qt::OtherFocusReason);
@@ -90,6 +101,8 @@ MainWindow::MainWindow(Profile& profile, MessageBoxes& messages, bool writeSetti
         tree_->AddLibraryFolder(folder);
     const std::string last = profile_.GetString(kOptionSection, kLastDirectory, "");
     tree_->RestoreLastFolder(startFolder.isEmpty() ? QString::fromStdString(last) : startFolder);
+    if (!startFolder.isEmpty() && writeSettings_)
+        AddRecentFolder(profile_, tree_->CurrentFolder());
     UpdateCommands();
 }
 
@@ -107,7 +120,28 @@ void MainWindow::ArrangePanes() {
     tree_->setAccessibleName(tr("Folders"));
     RestoreWindowShape(profile_, *this, *splitter_, *list_->header());
     statusBar()->showMessage(QString());
-    keyIndicators_ = new KeyIndicators(*statusBar());
+    countPane_ = new QLabel(statusBar());
+    countPane_->setAccessibleName(tr("Securities count"));
+    statusBar()->addWidget(countPane_);
+    OfferSources(*listPane);
+}
+
+void MainWindow::OfferSources(QWidget& listPane) {
+    if (!writeSettings_ || !SourceOfferBar::OfferOnce(profile_))
+        return;
+    sourceOffer_ = new SourceOfferBar(&listPane);
+    static_cast<QVBoxLayout*>(listPane.layout())->insertWidget(0, sourceOffer_);
+    connect(sourceOffer_, &SourceOfferBar::SettingsRequested, this, &MainWindow::OpenSettings);
+}
+
+void MainWindow::UpdateCount() {
+    const int total = list_->Model().rowCount();
+    QString text =
+        total == 1 ? tr("1 security") : tr("%1 securities").arg(QString::fromStdString(FormatCount(total)));
+    const auto selected = static_cast<std::int64_t>(list_->SelectedSymbols().size());
+    if (selected > 0)
+        text += tr(", %1 selected").arg(QString::fromStdString(FormatCount(selected)));
+    countPane_->setText(list_->Folder().empty() ? QString() : text);
 }
 
 // The commands' states follow the list, its selection and the clipboard.
@@ -119,6 +153,10 @@ void MainWindow::ConnectCommandUpdates() {
     connect(list_, &SecurityListView::DisplayModeChanged, this, &MainWindow::UpdateCommands);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::UpdateCommands);
+    connect(&list_->Model(), &QAbstractItemModel::rowsInserted, this, &MainWindow::UpdateCount);
+    connect(&list_->Model(), &QAbstractItemModel::rowsRemoved, this, &MainWindow::UpdateCount);
+    connect(&list_->Model(), &QAbstractItemModel::modelReset, this, &MainWindow::UpdateCount);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::UpdateCount);
 }
 
 void MainWindow::ConnectPanes() {
@@ -183,13 +221,20 @@ void MainWindow::OnFolderSelected(const QString& folder) {
     lastDirectory_ = folder;
     list_->ShowFolder(folder.toStdString());
     UpdateTitle();
+    UpdateCount();
+    // The folder is kept as soon as it is chosen, so an end the window does not see loses nothing.
+    if (writeSettings_)
+        profile_.WriteString(kOptionSection, kLastDirectory, lastDirectory_.toStdString());
 }
 
+// "FOLDER — Tessaly", and "SYMBOL — FOLDER — Tessaly" while a security's records are shown.
 void MainWindow::UpdateTitle() {
-    QString title = QStringLiteral("%1 [%2]").arg(
-        QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()), tree_->CurrentTitle());
+    const QString separator = QStringLiteral(" \u2014 ");
+    QString title = QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
+    if (!tree_->CurrentTitle().isEmpty())
+        title = tree_->CurrentTitle() + separator + title;
     if (list_->IsDataDisplayMode())
-        title = QStringLiteral("%1 - %2").arg(list_->ShownSymbol(), title);
+        title = list_->ShownSymbol() + separator + title;
     setWindowTitle(title);
 }
 
@@ -295,6 +340,7 @@ void MainWindow::UpdateSymbolDatabaseFile() {
     progress->setAttribute(Qt::WA_DeleteOnClose);
     symbolDatabaseUpdate_ = progress;
     auto* task = new BackgroundTask(progress);
+    task->SetWorkName(tr("An update of the symbol database"));
     progress->Follow(*task);
     const Endpoints endpoints = LoadEndpoints(profile_);
     CurlLimits limits;
@@ -425,6 +471,37 @@ void MainWindow::OpenLibraryFolder() {
     tree_->AddLibraryFolder(folder);
     AddLibraryFolderSetting(profile_, folder);
     tree_->RestoreLastFolder(folder);
+    AddRecentFolder(profile_, folder);
+}
+
+void MainWindow::FillRecentFolders() {
+    recentMenu_->clear();
+    const QStringList folders = LoadRecentFolders(profile_);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        QString label = folders[i];
+        label.replace(u'&', QStringLiteral("&&"));
+        // The first nine are reached by their number.
+        if (i < 9)
+            label = QStringLiteral("&%1 %2").arg(i + 1).arg(label);
+        QAction* item = recentMenu_->addAction(label);
+        item->setStatusTip(tr("Open %1").arg(folders[i]));
+        connect(item, &QAction::triggered, this, [this, folder = folders[i]] { OpenRecentFolder(folder); });
+    }
+    recentMenu_->addSeparator();
+    recentMenu_->addAction(Action(Command::ClearRecentFolders));
+    Action(Command::ClearRecentFolders)->setEnabled(!folders.isEmpty());
+}
+
+void MainWindow::OpenRecentFolder(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        messages_.Show("The folder " + folder.toStdString() + " cannot be opened.", "", MessageButtons::Ok,
+                       MessageIcon::Warning);
+        return;
+    }
+    tree_->AddLibraryFolder(folder);
+    tree_->RestoreLastFolder(folder);
+    if (writeSettings_)
+        AddRecentFolder(profile_, folder);
 }
 
 void MainWindow::FollowLibraryFolders(const QStringList& before) {
@@ -446,25 +523,46 @@ void MainWindow::Exit() {
     close();
 }
 
+void MainWindow::EndSession() {
+    endingSession_ = true;
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+QString MainWindow::RunningWork() const {
+    if (transfer_->IsRunning())
+        return tr("A copy of securities");
+    if (updating_)
+        return tr("An update of the library");
+    return BackgroundTask::RunningWorkName();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!exitConfirmed_) {
-        if (messages_.Show("Are you sure you want to exit Tessaly?", "", MessageButtons::YesNo,
-                           MessageIcon::Question) != MessageAnswer::Yes) {
+        const QString running = RunningWork();
+        if (!running.isEmpty() && !endingSession_ &&
+            messages_.Show(tr("%1 is still running. Stop it and exit Tessaly?").arg(running).toStdString(),
+                           "", MessageButtons::YesNo, MessageIcon::Question) != MessageAnswer::Yes) {
             event->ignore();
             return;
         }
         exitConfirmed_ = true;
-        if (writeSettings_) {
-            SaveCurrentOption(profile_, currentOption_);
-            profile_.WriteString(kOptionSection, kLastDirectory, lastDirectory_.toStdString());
-            profile_.WriteInt(kListSection, kSortColumn, list_->Model().SortColumn());
-            profile_.WriteInt(kListSection, kSortDescending,
-                              list_->Model().SortOrder() == Qt::DescendingOrder ? 1 : 0);
-            SaveWindowShape(profile_, *this, *splitter_, *list_->header());
-            AddLibraryFolderSetting(profile_, lastDirectory_);
-        }
+        SaveState();
     }
     event->accept();
+}
+
+void MainWindow::SaveState() {
+    if (!writeSettings_)
+        return;
+    SaveCurrentOption(profile_, currentOption_);
+    profile_.WriteString(kOptionSection, kLastDirectory, lastDirectory_.toStdString());
+    profile_.WriteInt(kListSection, kSortColumn, list_->Model().SortColumn());
+    profile_.WriteInt(kListSection, kSortDescending,
+                      list_->Model().SortOrder() == Qt::DescendingOrder ? 1 : 0);
+    SaveWindowShape(profile_, *this, *splitter_, *list_->header());
+    AddLibraryFolderSetting(profile_, lastDirectory_);
+    AddRecentFolder(profile_, lastDirectory_);
 }
 
 } // namespace tessaly

@@ -17,13 +17,14 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QSplitter;
 
 namespace tessaly {
 
-class KeyIndicators;
 class FolderTreeView;
+class SourceOfferBar;
 class SymbolFilterBox;
 class SecurityListView;
 class SecurityTransfer;
@@ -35,9 +36,9 @@ struct BrowserContext;
 class MainWindow final : public QMainWindow, public ConversionOptionHolder {
     Q_OBJECT
 public:
-    // `profile` holds the settings read at start and written at a confirmed exit; `writeSettings`
-    // is false when the settings file could not be read, so it is never written over. The window
-    // opens `startFolder` when it is given, else the folder used last, else the user's home.
+    // `profile` holds the settings read at start, written as they change and at the exit;
+    // `writeSettings` is false when the settings file could not be read, so it is never written over. The
+    // window opens `startFolder` when it is given, else the folder used last, else the user's home.
     MainWindow(Profile& profile, MessageBoxes& messages, bool writeSettings, const QString& startFolder = {},
                QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -45,12 +46,20 @@ public:
     FolderTreeView& Tree() { return *tree_; }
     SecurityListView& List() { return *list_; }
     SymbolFilterBox& FilterBox() { return *filterBox_; }
-    // The "CAP", "NUM" and "SCRL" panes of the status bar.
-    KeyIndicators& LockKeyPanes() { return *keyIndicators_; }
+    // The count of the folder's securities and of those selected, in the status bar.
+    QLabel& CountPane() { return *countPane_; }
+    // The offer of Settings at a first start without a quote source; nullptr when none was made.
+    SourceOfferBar* SourceOffer() { return sourceOffer_; }
     // The program's help pages, for every dialog with a Help button.
     const HelpFile& Help() const { return help_; }
-    // Asks "Are you sure you want to exit Tessaly?"; on Yes saves the settings and closes.
+    // Closes the window, saving the settings; asks first only while work runs (a download, a
+    // conversion, a check or an update), which then stops.
     void Exit();
+    // The session ends (SIGTERM, SIGHUP): saves the settings and closes every window unasked,
+    // running work stopped.
+    void EndSession();
+    // The name of the work running now ("A download"); empty when none runs.
+    QString RunningWork() const;
 
     // The commands of the menus, the toolbar and the context menu.
     enum class Command {
@@ -85,6 +94,7 @@ public:
         Refresh,
         UpdateLibrary,
         OpenFolder,
+        ClearRecentFolders,
     };
     QAction* Action(Command command) const { return actions_.at(command); }
     // A paste or a drop of data files is going on.
@@ -104,6 +114,16 @@ protected:
 
 private:
     void OnFolderSelected(const QString& folder);
+    // Writes what the window keeps between runs: folder, order of the list, shape, option.
+    void SaveState();
+    // "3,412 securities, 2 selected".
+    void UpdateCount();
+    // File > Recent Folders: one item a folder opened last, and Clear.
+    void FillRecentFolders();
+    void OpenRecentFolder(const QString& folder);
+    // The bar that offers Settings at a first start without a quote source.
+    void OfferSources(QWidget& listPane);
+    void OpenSettings();
     // Copies or moves data files dropped on the tree or the list, asking as Paste does.
     void DropSecurities(const std::vector<std::filesystem::path>& files, const std::filesystem::path& folder,
                         bool move);
@@ -158,12 +178,15 @@ private:
     MessageBoxes& messages_;
     bool writeSettings_;
     bool exitConfirmed_ = false;
+    bool endingSession_ = false;
     QSplitter* splitter_;
     FolderTreeView* tree_;
     SecurityListView* list_;
     SymbolFilterBox* filterBox_;
     TreeAndListPanes panes_;
-    KeyIndicators* keyIndicators_ = nullptr;
+    QLabel* countPane_ = nullptr;
+    SourceOfferBar* sourceOffer_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QString lastDirectory_;
     ConversionOption currentOption_;
     std::map<Command, QAction*> actions_;

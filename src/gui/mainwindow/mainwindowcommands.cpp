@@ -71,6 +71,16 @@ void MainWindow::BuildFileMenu() {
                                      tr("Add a folder of your library to the folder tree"));
     openFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(openFolder, &QAction::triggered, this, &MainWindow::OpenLibraryFolder);
+    recentMenu_ = file->addMenu(tr("Recent Fol&ders"));
+    recentMenu_->menuAction()->setStatusTip(tr("Open a folder opened before"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentFolders);
+    auto* clearRecent = new QAction(tr("&Clear Recent Folders"), this);
+    clearRecent->setStatusTip(tr("Empty the list of folders opened before"));
+    actions_[Command::ClearRecentFolders] = clearRecent;
+    connect(clearRecent, &QAction::triggered, this, [this] {
+        if (writeSettings_)
+            ClearRecentFolders(profile_);
+    });
     QAction* properties =
         AddCommand(file, Command::Properties, tr("&Properties"), tr("Display properties for the security"));
     connect(properties, &QAction::triggered, this, [this] {
@@ -78,8 +88,7 @@ void MainWindow::BuildFileMenu() {
         dialog.exec();
     });
     file->addSeparator();
-    QAction* exit =
-        AddCommand(file, Command::Exit, tr("E&xit"), tr("Quit the application; prompts to save documents"));
+    QAction* exit = AddCommand(file, Command::Exit, tr("E&xit"), tr("Close the window and quit Tessaly"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &MainWindow::Exit);
 }
@@ -205,14 +214,16 @@ void MainWindow::BuildToolsMenu() {
     tools->addSeparator();
     connect(AddCommand(tools, Command::Settings, tr("&Settings..."),
                        tr("Set the servers Tessaly gets its quotes from")),
-            &QAction::triggered, this, [this] {
-                const QStringList before = LoadLibraryFolders(profile_);
-                SettingsDialog settings(profile_, help_, this);
-                settings.SetLibraryFolder(list_->Folder());
-                if (settings.exec() == QDialog::Accepted)
-                    FollowLibraryFolders(before);
-                UpdateCommands();
-            });
+            &QAction::triggered, this, &MainWindow::OpenSettings);
+}
+
+void MainWindow::OpenSettings() {
+    const QStringList before = LoadLibraryFolders(profile_);
+    SettingsDialog settings(profile_, help_, this);
+    settings.SetLibraryFolder(list_->Folder());
+    if (settings.exec() == QDialog::Accepted)
+        FollowLibraryFolders(before);
+    UpdateCommands();
 }
 
 void MainWindow::CheckForProductUpdates() {

@@ -192,10 +192,13 @@ void FlatMenuStyle::polish(QWidget* widget) {
         menu->installEventFilter(this);
     } else if (auto* bar = qobject_cast<QMenuBar*>(widget)) {
         bar->setAttribute(Qt::WA_Hover);
+        bar->installEventFilter(this);
     }
 }
 
 void FlatMenuStyle::unpolish(QWidget* widget) {
+    if (qobject_cast<QMenuBar*>(widget))
+        widget->removeEventFilter(this);
     if (auto* menu = qobject_cast<QMenu*>(widget); menu && UsesLook(menu)) {
         menu->setProperty(kLookMenuProperty, QVariant());
         menu->removeEventFilter(this);
@@ -582,6 +585,15 @@ void FlatMenuStyle::DrawMenuBarItem(const QStyleOption* option, QPainter* painte
 }
 
 bool FlatMenuStyle::eventFilter(QObject* watched, QEvent* event) {
+    // The titles are dimmed while their window is inactive; Qt repaints a widget on activation only
+    // when the palette's active and inactive colours differ, so the bar is repainted here. Without
+    // it the titles drawn before the window manager activated the window stay dimmed until the
+    // pointer passes over them.
+    if (auto* bar = qobject_cast<QMenuBar*>(watched);
+        bar && (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)) {
+        bar->update();
+        return QProxyStyle::eventFilter(watched, event);
+    }
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
         switch (event->type()) {
         case QEvent::Show:

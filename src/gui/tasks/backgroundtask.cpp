@@ -1,7 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/tasks/backgroundtask.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tessaly {
+
+namespace {
+
+// The tasks running now; only the window's thread starts and ends them.
+std::vector<const BackgroundTask*>& RunningTasks() {
+    static std::vector<const BackgroundTask*> tasks;
+    return tasks;
+}
+
+} // namespace
 
 BackgroundTask::BackgroundTask(QObject* parent)
     : QObject(parent)
@@ -17,8 +30,23 @@ void BackgroundTask::Stop() {
         return;
     context_->Abandon();
     thread_.join();
-    running_ = false;
+    SetRunning(false);
     ++run_;
+}
+
+void BackgroundTask::SetRunning(bool running) {
+    running_ = running;
+    std::vector<const BackgroundTask*>& tasks = RunningTasks();
+    tasks.erase(std::remove(tasks.begin(), tasks.end(), this), tasks.end());
+    if (running)
+        tasks.push_back(this);
+}
+
+QString BackgroundTask::RunningWorkName() {
+    for (const BackgroundTask* task : RunningTasks())
+        if (!task->workName_.isEmpty())
+            return task->workName_;
+    return {};
 }
 
 bool BackgroundTask::Start(Work work, std::function<void()> done) {
@@ -27,7 +55,7 @@ bool BackgroundTask::Start(Work work, std::function<void()> done) {
     if (thread_.joinable())
         thread_.join();
     context_->Restart();
-    running_ = true;
+    SetRunning(true);
     thread_ =
         std::thread([this, run = ++run_, context = context_, work = std::move(work), done = std::move(done)] {
             work(*context);
@@ -45,7 +73,7 @@ void BackgroundTask::OnReturned(unsigned run, const std::function<void()>& done)
     if (run != run_)
         return;
     thread_.join();
-    running_ = false;
+    SetRunning(false);
     if (done)
         done();
     Q_EMIT Finished();

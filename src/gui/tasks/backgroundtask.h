@@ -4,6 +4,7 @@
 #include "gui/tasks/taskcontext.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,11 @@ public:
     bool IsRunning() const { return running_; }
     // Whether the work running, or the last one, was asked to stop.
     bool IsCancelled() const { return context_->Cancelled(); }
+    // Names the work for the question asked before the program ends while it runs ("A download");
+    // work without a name (reading a folder, playing a sound) ends with the window unasked.
+    void SetWorkName(const QString& name) { workName_ = name; }
+    // The name of a named work that runs now anywhere in the program; empty when none does.
+    static QString RunningWorkName();
     // What the work sees of the window; the same for every run.
     TaskContext& Context() { return *context_; }
     // The flag the work's requests read to give up a transfer under way; the same for every run.
@@ -53,10 +59,12 @@ Q_SIGNALS:
 
 private:
     void OnReturned(unsigned run, const std::function<void()>& done);
+    void SetRunning(bool running);
 
     std::shared_ptr<TaskContext> context_;
     std::thread thread_;
     bool running_ = false;
+    QString workName_;
     // Counts the runs, so that the return of a stopped one is known as such.
     unsigned run_ = 0;
 };

@@ -13,6 +13,9 @@ using tessaly::test::TempFolder;
 class SecurityPropertiesDialogTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The dates are written as the window writes them: ISO in the C locale.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void DailyFileOf250Records() {
         TempFolder folder;
         std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*\n";
@@ -34,7 +37,7 @@ private Q_SLOTS:
                  (QStringList{u"Symbol:\tIBM"_s, u"File:\t"_s + path,
                               u"Size:\t"_s + QLocale().formattedDataSize(static_cast<qint64>(text.size())) +
                                   u" ("_s + size + u" bytes)"_s,
-                              u"First date:\t3-Jan-05"_s, u"Last date:\t16-Dec-05"_s,
+                              u"First date:\t2005-01-03"_s, u"Last date:\t2005-12-16"_s,
                               u"Periodicity:\tDaily"_s, u"Records:\t250"_s, u"Format:\tCSV"_s}));
         // The dialog is wide enough for its whole title.
         dialog.show();

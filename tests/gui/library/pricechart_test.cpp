@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -170,6 +172,7 @@ struct DataDisplay {
 class PriceChartTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A locale whose short date has a two-digit year: the chart writes ISO dates.
     void initTestCase() {
         QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -220,9 +223,9 @@ private Q_SLOTS:
     void CrosshairShowsTheBarUnderThePointer_data() {
         QTest::addColumn<int>("bar");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first") << 0 << u"3-Jan-05  O 10.00  H 12.00  L 9.00  C 11.00  V 1,000"_s;
-        QTest::newRow("middle") << 1 << u"4-Jan-05  O 11.00  H 11.50  L 10.00  C 10.25  V 800"_s;
-        QTest::newRow("last") << 3 << u"7-Jan-05  O 12.50  H 12.50  L 11.00  C 11.50  V 700"_s;
+        QTest::newRow("first") << 0 << u"2005-01-03  O 10.00  H 12.00  L 9.00  C 11.00  V 1,000"_s;
+        QTest::newRow("middle") << 1 << u"2005-01-04  O 11.00  H 11.50  L 10.00  C 10.25  V 800"_s;
+        QTest::newRow("last") << 3 << u"2005-01-07  O 12.50  H 12.50  L 11.00  C 11.50  V 700"_s;
     }
 
     void CrosshairShowsTheBarUnderThePointer() {
@@ -339,8 +342,8 @@ private Q_SLOTS:
         QStringList labels;
         for (const tessaly::DateTick& tick : chart->DateAxisTicks())
             labels << QString::fromStdString(tick.label);
-        QCOMPARE(labels,
-                 (QStringList{u"6-Jan-05"_s, u"7-Jan-05"_s, u"10-Jan-05"_s, u"11-Jan-05"_s, u"13-Jan-05"_s}));
+        QCOMPARE(labels, (QStringList{u"2005-01-06"_s, u"2005-01-07"_s, u"2005-01-10"_s, u"2005-01-11"_s,
+                                      u"2005-01-13"_s}));
     }
 
     // Clicking Log scale puts the prices on a logarithmic axis: round 1-2-5 ticks, and each tenfold

@@ -2,8 +2,10 @@
 #include "core/base/folders.h"
 #include "core/datafile/securityfiles.h"
 #include "core/health/healthcache.h"
+#include "gui/library/emptyfolderhint.h"
 #include "gui/library/securitylistmodel.h"
 #include "gui/library/securitylistview.h"
+#include "gui/library/windowdate.h"
 #include "support/tempfolder.h"
 
 #include <QAbstractItemModelTester>
@@ -65,7 +67,114 @@ QStringList ShownSymbols(SecurityListView& view) {
 class SecurityListViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A locale whose short date has a two-digit year: the window writes ISO dates.
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    // The locale's short date where it shows four digits of the year, else ISO; never two digits.
+    void WritesDatesWithTheWholeYear_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two-digit year")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << u"2005-01-03"_s;
+        QTest::newRow("C") << QLocale::c() << u"2005-01-03"_s;
+        QTest::newRow("German, two-digit year")
+            << QLocale(QLocale::German, QLocale::Germany) << u"2005-01-03"_s;
+        QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << u"03/01/2005"_s;
+    }
+    void WritesDatesWithTheWholeYear() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        QLocale::setDefault(locale);
+        const QString written = tessaly::WindowDateText(std::chrono::year(2005) / 1 / 3);
+        const QString format = tessaly::WindowDateFormat();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(written, expected);
+        QVERIFY(format.contains(u"yyyy"_s));
+        QCOMPARE(tessaly::WindowDateText(std::chrono::year(2005) / 2 / 30), QString());
+    }
+
+    // Rows equal in the column sorted by come by symbol, whichever way the column goes and however
+    // often it is sorted again.
+    void RowsEqualInTheColumnComeBySymbol() {
+        TempFolder folder;
+        for (const char* symbol : {"MSFT", "AAPL", "ZION", "IBM"})
+            folder.Write(std::string(symbol) + ".csv", File("5-Jan-05"));
+        folder.Write("BOLD.csv", File("28-Dec-04"));
+        SecurityListView view;
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        for (int click = 0; click < 3; ++click) {
+            ClickHeader(view.header(), SecurityListModel::LastDateColumn);
+            const QStringList expected =
+                view.Model().SortOrder() == Qt::AscendingOrder
+                    ? QStringList{u"BOLD"_s, u"AAPL"_s, u"IBM"_s, u"MSFT"_s, u"ZION"_s}
+                    : QStringList{u"AAPL"_s, u"IBM"_s, u"MSFT"_s, u"ZION"_s, u"BOLD"_s};
+            QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), expected);
+        }
+        // Rows that came in another order come by symbol all the same.
+        SecurityListModel model;
+        std::vector<tessaly::SecurityRow> rows;
+        for (const char* symbol : {"MSFT", "AAPL", "ZION", "IBM"}) {
+            rows.emplace_back();
+            rows.back().symbol = symbol;
+            rows.back().fileName = std::string(symbol) + ".csv";
+        }
+        model.AddRows(rows);
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            model.sort(SecurityListModel::PeriodicityColumn, order);
+            QCOMPARE(Column(model, SecurityListModel::SymbolColumn),
+                     (QStringList{u"AAPL"_s, u"IBM"_s, u"MSFT"_s, u"ZION"_s}));
+        }
+    }
+
+    // The Trend column says what its signs mean, on its header and on each cell.
+    void TrendIsExplained() {
+        SecurityListModel model;
+        tessaly::SecurityRow row;
+        row.symbol = "IBM";
+        row.trend = "+-=+-";
+        model.AddRows({row});
+        const QString header =
+            model.headerData(SecurityListModel::TrendColumn, Qt::Horizontal, Qt::ToolTipRole).toString();
+        QVERIFY(header.contains(u"last five"_s));
+        QVERIFY(header.contains(u"+ closed above its open"_s));
+        QCOMPARE(model.index(0, SecurityListModel::TrendColumn).data(Qt::ToolTipRole).toString(), header);
+    }
+
+    // An empty folder says what to do, in the placeholder colour over the list; a folder with
+    // securities, or one still being read, does not.
+    void EmptyFolderSaysWhatToDo() {
+        TempFolder empty;
+        TempFolder full;
+        full.Write("IBM.csv", File("5-Jan-05"));
+        SecurityListView view;
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.ShownEmptyHint());
+        view.ShowFolder(empty.Path());
+        QTRY_VERIFY(view.ShownEmptyHint());
+        QCOMPARE(tessaly::EmptyFolderHint::Text(),
+                 u"No securities here. Add one with File > New > Security, or open your library folder with "
+                 "File > Open Folder\u2026"_s);
+        // The viewport shows the text: its middle holds pixels other than the empty list's colour.
+        const QColor base = Report(view)->viewport()->palette().color(QPalette::Base);
+        const QImage shown = Report(view)->viewport()->grab().toImage();
+        int drawn = 0;
+        for (int y = shown.height() / 3; y < shown.height() * 2 / 3; ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                drawn += shown.pixelColor(x, y).rgb() != base.rgb() ? 1 : 0;
+        QVERIFY(drawn > 50);
+        view.SetViewType(SecurityListView::ViewType::LargeIcons);
+        QVERIFY(view.ShownEmptyHint());
+        view.SetViewType(SecurityListView::ViewType::Report);
+        view.ShowFolder(full.Path());
+        QTRY_VERIFY(!view.IsListing());
+        QVERIFY(!view.ShownEmptyHint());
+    }
 
     void ListsOnlyCsvFilesWithAllColumns() {
         TempFolder folder;
@@ -101,11 +210,11 @@ private Q_SLOTS:
         QCOMPARE(view.Model().rowCount(), 3);
         Q_EMIT view.header()->sectionClicked(SecurityListModel::LastDateColumn);
         QCOMPARE(Column(view.Model(), SecurityListModel::LastDateColumn),
-                 (QStringList{u"0"_s, u"28-Dec-04"_s, u"5-Jan-05"_s}));
+                 (QStringList{u"0"_s, u"2004-12-28"_s, u"2005-01-05"_s}));
         QVERIFY(view.header()->isSortIndicatorShown());
         Q_EMIT view.header()->sectionClicked(SecurityListModel::LastDateColumn);
         QCOMPARE(Column(view.Model(), SecurityListModel::LastDateColumn),
-                 (QStringList{u"5-Jan-05"_s, u"28-Dec-04"_s, u"0"_s}));
+                 (QStringList{u"2005-01-05"_s, u"2004-12-28"_s, u"0"_s}));
         QCOMPARE(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
         view.RemoveSecurityRows("b");
         QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), (QStringList{u"A"_s, u"C"_s}));
@@ -205,13 +314,13 @@ private Q_SLOTS:
             return texts;
         };
         // The records open newest first.
-        QCOMPARE(dates(), (QStringList{u"5-Jan-05"_s, u"4-Jan-05"_s, u"3-Jan-05"_s}));
+        QCOMPARE(dates(), (QStringList{u"2005-01-05"_s, u"2005-01-04"_s, u"2005-01-03"_s}));
         ClickHeader(table->header(), 5);
         QCOMPARE(table->model()->index(0, 5).data().toString(), u"100"_s);
         ClickHeader(table->header(), 0);
-        QCOMPARE(dates(), (QStringList{u"3-Jan-05"_s, u"4-Jan-05"_s, u"5-Jan-05"_s}));
+        QCOMPARE(dates(), (QStringList{u"2005-01-03"_s, u"2005-01-04"_s, u"2005-01-05"_s}));
         ClickHeader(table->header(), 0);
-        QCOMPARE(dates(), (QStringList{u"5-Jan-05"_s, u"4-Jan-05"_s, u"3-Jan-05"_s}));
+        QCOMPARE(dates(), (QStringList{u"2005-01-05"_s, u"2005-01-04"_s, u"2005-01-03"_s}));
         // The first row shown is the file's last record, the chart's last bar.
         ClickRow(table, 0);
         QCOMPARE(view.Chart()->MarkedRow(), 2);
@@ -418,7 +527,7 @@ private Q_SLOTS:
         std::filesystem::last_write_time(folder / "B.csv", std::filesystem::file_time_type::clock::now() +
                                                                std::chrono::seconds(5));
         QVERIFY(changed.wait());
-        QCOMPARE(view.Model().index(1, SecurityListModel::LastDateColumn).data().toString(), u"6-Jan-05"_s);
+        QCOMPARE(view.Model().index(1, SecurityListModel::LastDateColumn).data().toString(), u"2005-01-06"_s);
 
         QSignalSpy removed(&view.Model(), &QAbstractItemModel::rowsRemoved);
         std::filesystem::remove(folder / "A.csv");
@@ -428,7 +537,7 @@ private Q_SLOTS:
     }
 
     // Rows arriving in batches are merged in among those in order; the result must be what one
-    // stable sort of them all gives, ties staying in the order the rows came in.
+    // sort of them all gives.
     void RowsAddedInBatchesTakeTheOrderOfOneSort_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("descending");

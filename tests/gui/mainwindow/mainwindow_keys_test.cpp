@@ -6,6 +6,7 @@
 #include "gui/library/securitylistview.h"
 #include "gui/library/symbolfilterbox.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/tasks/backgroundtask.h"
 #include "settings/qsettingsprofile.h"
 #include "support/datafiletext.h"
 #include "support/foldertext.h"
@@ -24,6 +25,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -122,7 +125,9 @@ private Q_SLOTS:
                           report->visualRect(report->model()->index(msft, 0)).center());
         QTest::keyClick(report, Qt::Key_Return);
         QVERIFY(window.List().IsDataDisplayMode());
-        QCOMPARE(window.frame->windowTitle(), u"MSFT - "_s + folderTitle);
+        QCOMPARE(folderTitle,
+                 QString::fromStdString(data_.Path().filename().string()) + u" \u2014 Tessaly"_s);
+        QCOMPARE(window.frame->windowTitle(), u"MSFT \u2014 "_s + folderTitle);
         QVERIFY(!window.frame->FilterBox().isVisible());
         window.List().SwitchDisplayMode();
         QCOMPARE(window.frame->windowTitle(), folderTitle);
@@ -157,21 +162,32 @@ private Q_SLOTS:
         CloseHelp();
     }
 
-    // Ctrl+Q asks the question of File > Exit: No keeps the window, Yes closes it.
-    void CtrlQExitsAfterTheQuestion() {
+    // Ctrl+Q closes the window at once, unasked, when no work runs; while work runs it asks, and No
+    // keeps the window.
+    void CtrlQExitsAtOnceUnlessWorkRuns() {
         ShownWindow window(data_.Path(),
-                           {.file = settings_ / "Tessaly.conf", .whenNoneLeft = MessageAnswer::Yes});
+                           {.file = settings_ / "Tessaly.conf", .whenNoneLeft = MessageAnswer::No});
         QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
         QCOMPARE(window.frame->Action(MainWindow::Command::Exit)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_Q));
-        window.messages.answers = {MessageAnswer::No};
+        BackgroundTask download;
+        download.SetWorkName(u"A download"_s);
+        download.Start([](TaskContext& context) {
+            while (!context.Cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        QTest::keyClick(window.frame.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(window.messages.asked,
+                 std::vector<std::string>{"A download is still running. Stop it and exit Tessaly?"});
+        QVERIFY(window.frame->isVisible());
+        download.Stop();
+
         QTest::keyClick(window.frame.get(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(window.messages.asked.size(), std::size_t{1});
-        QCOMPARE(window.messages.asked.back(), "Are you sure you want to exit Tessaly?");
-        QVERIFY(window.frame->isVisible());
-        QTest::keyClick(window.frame.get(), Qt::Key_Q, Qt::ControlModifier);
-        QCOMPARE(window.messages.asked.size(), std::size_t{2});
+        QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(!window.frame->isVisible());
+        QCOMPARE(QString::fromStdString(window.profile.GetString("CurrentOption", "LastDirectory", "")),
+                 Folder(data_.Path()));
     }
 
     // The order of the list is kept at a confirmed exit and the next window lists in it.

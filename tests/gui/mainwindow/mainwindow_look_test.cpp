@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <string>
@@ -70,6 +71,42 @@ private Q_SLOTS:
         }
         // The last frame gone, the application has its plain style back.
         QVERIFY(!qobject_cast<FlatMenuStyle*>(QApplication::style()));
+    }
+
+    // The menu titles are drawn in the text colour once the window is active, not left dimmed as an
+    // inactive window's until the pointer passes over them: the pixels the window shows are looked at.
+    void MenuTitlesAreInTheTextColourFromTheStart() {
+        MemoryProfile profile;
+        test::ScriptedMessageBoxes messages{MessageAnswer::No};
+        MainWindow frame(profile, messages, false);
+        frame.resize(900, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QMenuBar* bar = frame.menuBar();
+        // The bar is drawn while the window is inactive, as at a start before the window manager
+        // activates the window; then the window becomes active.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        bar->repaint();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        const QColor text = bar->palette().color(QPalette::Active, QPalette::WindowText);
+        const QRect file = bar->actionGeometry(bar->actions().front());
+        const auto textPixels = [&](const QImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y).rgb() == text.rgb() ? 1 : 0;
+            return count;
+        };
+        // The bar drawn now, in the active window's colours, against what the screen shows.
+        const int expected = textPixels(bar->grab(file).toImage());
+        QVERIFY(expected > 0);
+        const QRect onScreen = file.translated(bar->mapTo(&frame, QPoint()));
+        QTRY_COMPARE(textPixels(frame.screen()->grabWindow(frame.winId()).toImage().copy(onScreen)),
+                     expected);
     }
 };
 

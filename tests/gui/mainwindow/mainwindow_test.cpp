@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/base/folders.h"
+#include "core/base/memoryprofile.h"
 #include "gui/dialogs/aboutdialog.h"
 #include "gui/library/foldertreeview.h"
 #include "gui/library/securitylistview.h"
 #include "gui/mainwindow/commandlinefolder.h"
-#include "gui/mainwindow/keyindicators.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/sourceofferbar.h"
+#include "gui/mainwindow/terminationsignals.h"
 #include "gui/mainwindow/webdatapages.h"
 #include "settings/qsettingsprofile.h"
 #include "support/accessiblenames.h"
 #include "support/foldertext.h"
+#include "support/modaldialogs.h"
 #include "support/scriptedmessageboxes.h"
 #include "support/tempfolder.h"
 
@@ -23,11 +26,16 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeView>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -86,6 +94,15 @@ void ClickLink(QLabel& label) {
     QTest::mouseClick(&label, Qt::LeftButton, {}, label.contentsRect().center());
 }
 
+// File > Recent Folders.
+QMenu* RecentMenu(MainWindow& frame) {
+    QMenu* file = frame.menuBar()->actions().front()->menu();
+    for (QAction* action : file->actions())
+        if (action->menu() && action->text() == u"Recent Fol&ders"_s)
+            return action->menu();
+    return nullptr;
+}
+
 void SortBySymbol(MainWindow& frame) {
     Q_EMIT frame.List().header()->sectionClicked(0);
 }
@@ -109,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCOMPARE(frame.Tree().CurrentFolder(), Folder(data / "stocks"));
         QCOMPARE(QDir::currentPath() + u"/"_s, Folder(data / "stocks"));
-        QCOMPARE(frame.windowTitle(), u"Tessaly [stocks]"_s);
+        QCOMPARE(frame.windowTitle(), u"stocks \u2014 Tessaly"_s);
         const QModelIndex stocks = frame.Tree().IndexOfFolder(Folder(data / "stocks"));
         QVERIFY(frame.Tree().isExpanded(stocks));
         QCOMPARE(frame.Tree().currentIndex(), stocks);
@@ -309,7 +326,7 @@ private Q_SLOTS:
         const QModelIndex two = tree.IndexOfFolder(Folder(data / "two"));
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(two).center());
         QCOMPARE(tree.CurrentFolder(), Folder(data / "two"));
-        QCOMPARE(frame.windowTitle(), u"Tessaly [two]"_s);
+        QCOMPARE(frame.windowTitle(), u"two \u2014 Tessaly"_s);
         QTRY_COMPARE(frame.List().Model().rowCount(), 1);
         // Moving the highlight with the keyboard makes its folder current and lists it.
         const QModelIndex one = tree.IndexOfFolder(Folder(data / "one"));
@@ -317,7 +334,7 @@ private Q_SLOTS:
         QTest::keyClick(&tree, Qt::Key_Up);
         QCOMPARE(tree.currentIndex(), one);
         QCOMPARE(tree.CurrentFolder(), Folder(data / "one"));
-        QCOMPARE(frame.windowTitle(), u"Tessaly [one]"_s);
+        QCOMPARE(frame.windowTitle(), u"one \u2014 Tessaly"_s);
         QTRY_VERIFY(!frame.List().IsListing());
         QCOMPARE(frame.List().Model().rowCount(), 0);
         QTest::keyClick(&tree, Qt::Key_Down);
@@ -337,7 +354,7 @@ private Q_SLOTS:
         tree.scrollTo(home);
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(home).center());
         QCOMPARE(tree.CurrentFolder(), QDir::homePath() + u"/"_s);
-        QCOMPARE(frame.windowTitle(), u"Tessaly [%1]"_s.arg(QDir::homePath()));
+        QCOMPARE(frame.windowTitle(), u"%1 \u2014 Tessaly"_s.arg(QDir::homePath()));
     }
 
     void DoubleClickCollapsesDiscardsAndReadsAnew() {
@@ -385,7 +402,7 @@ private Q_SLOTS:
         data.Write("b/T.csv", "");
         tree.ExpandFolder(tree.IndexOfFolder(Folder(data / "b")));
         QCOMPARE(tree.CurrentFolder(), Folder(data / "b"));
-        QCOMPARE(frame.windowTitle(), u"Tessaly [b]"_s);
+        QCOMPARE(frame.windowTitle(), u"b \u2014 Tessaly"_s);
         QTRY_COMPARE(frame.List().Model().rowCount(), 1);
         QCOMPARE(frame.List().Model().Row(0).fileName, std::string("T.csv"));
     }
@@ -476,27 +493,6 @@ private Q_SLOTS:
         QCOMPARE(
             ChartsPageUrl(u"^DJI"_s, u"http://127.0.0.1/"_s).toEncoded(),
             QByteArray("http://127.0.0.1/q/ta?s=%5EDJI&t=6m&l=on&z=m&q=b&p=e20,m50,m200&a=m26-12-9,ss&c="));
-    }
-
-    void LockIndicatorsShowOnlyWhatIsOn() {
-        WindowOnSettings window;
-        MainWindow& frame = window.Frame();
-        KeyIndicators& indicators = frame.LockKeyPanes();
-        QCOMPARE(indicators.CapsLock()->text(), u"CAP"_s);
-        QCOMPARE(indicators.NumLock()->text(), u"NUM"_s);
-        QCOMPARE(indicators.ScrollLock()->text(), u"SCRL"_s);
-        for (QLabel* pane : {indicators.CapsLock(), indicators.NumLock(), indicators.ScrollLock()})
-            QCOMPARE(pane->parentWidget(), static_cast<QWidget*>(frame.statusBar()));
-
-        const LockKeyStates cases[] = {{true, false, std::nullopt}, {false, true, true}, {}};
-        for (const LockKeyStates& states : cases) {
-            indicators.SetReader([states] { return states; });
-            indicators.Refresh();
-            QCOMPARE(indicators.CapsLock()->isEnabled(), states.capsLock.value_or(false));
-            QCOMPARE(indicators.NumLock()->isEnabled(), states.numLock.value_or(false));
-            QCOMPARE(indicators.ScrollLock()->isEnabled(), states.scrollLock.value_or(false));
-        }
-        QVERIFY(indicators.ScrollLock()->toolTip().contains(u"cannot be read"_s));
     }
 
     // `tessaly DIR` opens DIR whatever folder was used last; `tessaly FILE` opens the file's folder.
@@ -593,22 +589,171 @@ private Q_SLOTS:
         QCOMPARE(again.Tree().currentIndex(), stocks);
     }
 
-    void ExitAsksAndNoKeepsTheWindow() {
+    // File > Exit closes at once when no work runs and keeps the folder shown.
+    void ExitClosesUnaskedAndKeepsTheFolder() {
         TempFolder data;
         WindowOnSettings window(data.Path());
         MainWindow& frame = window.Frame();
-        ScriptedMessageBoxes& messages = window.messages;
-        QSettingsProfile& profile = window.profile;
         frame.show();
-        messages.answers = {MessageAnswer::No};
-        frame.Exit();
-        QVERIFY(frame.isVisible());
-        QCOMPARE(messages.asked.back(), std::string("Are you sure you want to exit Tessaly?"));
-        messages.answers = {MessageAnswer::Yes};
         frame.Exit();
         QVERIFY(!frame.isVisible());
-        QCOMPARE(QString::fromStdString(profile.GetString("CurrentOption", "LastDirectory", "")),
+        QVERIFY(window.messages.asked.empty());
+        QCOMPARE(QString::fromStdString(window.profile.GetString("CurrentOption", "LastDirectory", "")),
                  Folder(data.Path()));
+    }
+
+    // A SIGTERM (a logout) closes the window the normal way: the settings hold the folder chosen,
+    // written as it was chosen, and the window's shape, written as it closed.
+    void TerminationSignalSavesTheState() {
+        TempFolder data;
+        std::filesystem::create_directories(data / "one");
+        std::filesystem::create_directories(data / "two");
+        WindowOnSettings window(data / "one");
+        MainWindow& frame = window.Frame();
+        TerminationSignals ending([&frame] { frame.EndSession(); });
+        QVERIFY(ending.IsInstalled());
+        frame.resize(900, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        FolderTreeView& tree = frame.Tree();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          tree.visualRect(tree.IndexOfFolder(Folder(data / "two"))).center());
+        QCOMPARE(tree.CurrentFolder(), Folder(data / "two"));
+        // On disk before any end: another reader of the file sees the folder.
+        QTRY_COMPARE(
+            QString::fromStdString(
+                QSettingsProfile(window.profile.FilePath()).GetString("CurrentOption", "LastDirectory", "")),
+            Folder(data / "two"));
+        QVERIFY(!window.profile.HasValue("Window", "Geometry"));
+        window.messages.answers = {MessageAnswer::No};
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!frame.isVisible());
+        QVERIFY(window.messages.asked.empty());
+        QVERIFY(window.profile.HasValue("Window", "Geometry"));
+        QCOMPARE(QString::fromStdString(window.profile.GetString("CurrentOption", "LastDirectory", "")),
+                 Folder(data / "two"));
+    }
+
+    // The status bar counts the folder's securities and those selected, grouped as the program
+    // groups counts; the lock keys have no panes there.
+    void StatusBarCountsTheSecurities() {
+        TempFolder data;
+        for (const char* name : {"A.csv", "B.csv", "C.csv"})
+            data.Write(name, "Date,Open,High,Low,Close,Volume\n5-Jan-05,1,2,0.5,1.5,100\n");
+        WindowOnSettings window(data.Path());
+        MainWindow& frame = window.Frame();
+        frame.resize(900, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_COMPARE(frame.CountPane().text(), u"3 securities"_s);
+        QVERIFY(frame.CountPane().isVisible());
+        auto* report = qobject_cast<QTreeView*>(frame.List().currentWidget());
+        const auto rowCentre = [report](int row) {
+            return report->visualRect(report->model()->index(row, 0)).center();
+        };
+        QTest::mouseClick(report->viewport(), Qt::LeftButton, {}, rowCentre(0));
+        QCOMPARE(frame.CountPane().text(), u"3 securities, 1 selected"_s);
+        QTest::mouseClick(report->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(2));
+        QCOMPARE(frame.CountPane().text(), u"3 securities, 2 selected"_s);
+        for (QLabel* pane : frame.statusBar()->findChildren<QLabel*>())
+            QVERIFY(!QStringList({u"CAP"_s, u"NUM"_s, u"SCRL"_s}).contains(pane->text()));
+    }
+
+    // File > Recent Folders lists the folders opened, newest first; a click opens one, Clear
+    // empties the list, and the list outlives the window.
+    void RecentFoldersReopenAFolder() {
+        TempFolder data;
+        std::filesystem::create_directories(data / "first");
+        std::filesystem::create_directories(data / "second");
+        WindowOnSettings window(data.Path());
+        MainWindow& frame = window.Frame();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        for (const char* name : {"first", "second"}) {
+            const QString picked = QString::fromStdString((data / name).string());
+            frame.SetFolderPicker([picked](QWidget*, const QString&, const QString&) { return picked; });
+            QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+        }
+        QCOMPARE(frame.Tree().CurrentFolder(), Folder(data / "second"));
+        QMenu* recent = RecentMenu(frame);
+        QVERIFY(recent);
+        recent->popup(frame.mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(recent->isVisible());
+        QStringList texts;
+        for (QAction* action : recent->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        const QString first = QString::fromStdString((data / "first").string());
+        const QString second = QString::fromStdString((data / "second").string());
+        QCOMPARE(texts, (QStringList{u"&1 "_s + second, u"&2 "_s + first, u"&Clear Recent Folders"_s}));
+        QTest::mouseClick(recent, Qt::LeftButton, {},
+                          recent->actionGeometry(recent->actions().at(1)).center());
+        QTRY_COMPARE(frame.Tree().CurrentFolder(), Folder(data / "first"));
+
+        MainWindow again(window.profile, window.messages, true);
+        QMenu* kept = RecentMenu(again);
+        kept->popup(again.mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(kept->isVisible());
+        QCOMPARE(kept->actions().at(0)->text(), u"&1 "_s + first);
+        QAction* clear = again.Action(MainWindow::Command::ClearRecentFolders);
+        QVERIFY(clear->isEnabled());
+        QTest::mouseClick(kept, Qt::LeftButton, {}, kept->actionGeometry(clear).center());
+        kept->popup(again.mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(kept->isVisible());
+        QCOMPARE(kept->actions().size(), 2); // the separator and Clear
+        QVERIFY(!clear->isEnabled());
+        kept->hide();
+    }
+
+    // A library folder under Home opens in Home's branch, expanded and selected, never as a root
+    // of its own beside Home.
+    void RestoredFolderUnderHomeOpensInItsPlace() {
+        const QString home = QDir::homePath();
+        QVERIFY(QDir(home).mkpath(u"library/daily"_s));
+        const QString daily = home + u"/library/daily"_s;
+        TempFolder settings;
+        QSettingsProfile profile(QString::fromStdString((settings / "Tessaly.conf").string()));
+        profile.WriteString("CurrentOption", "LastDirectory", (daily + u"/"_s).toStdString());
+        profile.WriteString("CurrentOption", "LibraryFolders", daily.toStdString());
+        ScriptedMessageBoxes messages;
+        MainWindow frame(profile, messages, true);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        FolderTreeView& tree = frame.Tree();
+        const QModelIndex shown = tree.IndexOfFolder(daily + u"/"_s);
+        QVERIFY(shown.isValid());
+        QCOMPARE(tree.currentIndex(), shown);
+        QCOMPARE(FolderTreeModel::PathOf(shown.parent().parent()), home + u"/"_s);
+        QVERIFY(!shown.parent().parent().parent().isValid());
+        QVERIFY(tree.isExpanded(shown.parent()));
+        for (int row = 0; row < tree.Model().rowCount(); ++row)
+            QVERIFY(!FolderTreeModel::PathOf(tree.Model().index(row, 0)).startsWith(home + u"/library"_s));
+        QDir(home + u"/library"_s).removeRecursively();
+    }
+
+    // A first start whose settings choose no quote source offers Settings in a bar beside the
+    // window, once; choosing a source takes it away for good.
+    void FirstStartOffersSettingsOnce() {
+        WindowOnSettings window;
+        MainWindow& frame = window.Frame();
+        frame.resize(900, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        SourceOfferBar* offer = frame.SourceOffer();
+        QVERIFY(offer && offer->isVisible());
+        bool opened = false;
+        test::WhenModalOpens<QDialog>([](QDialog& settings) { settings.reject(); }, &opened);
+        QTest::mouseClick(offer->SettingsButton(), Qt::LeftButton);
+        QVERIFY(opened);
+        QVERIFY(!offer->isVisible());
+        QVERIFY(frame.isVisible());
+
+        MainWindow again(window.profile, window.messages, true);
+        QVERIFY(!again.SourceOffer());
+        MemoryProfile chosen;
+        chosen.WriteString("Sources", "Source", "tiingo");
+        MainWindow configured(chosen, window.messages, true);
+        QVERIFY(!configured.SourceOffer());
     }
 };
 
