@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/databasemarkets.h"
 #include "cli/serverchoices.h"
 #include "cli/stopsignals.h"
 #include "core/base/folders.h"
@@ -12,6 +13,7 @@
 #include "core/engine/downloadobserver.h"
 #include "core/engine/reportdetails.h"
 #include "core/engine/runreport.h"
+#include "core/health/findingsafterrun.h"
 #include "core/net/curlsession.h"
 #include "core/sources/sourcefactory.h"
 
@@ -204,6 +206,10 @@ int DownloadAndReport(const std::filesystem::path& folder, const DownloadServers
     engine.SetStopFlag(&StopSignals::Flag());
     engine.SetWaitForLock(run.wait);
     engine.SetTimeBudget(servers.sources.requestTimeLimit);
+    const SymbolMarkets markets = DatabaseMarkets();
+    engine.SetSymbolMarkets(&markets);
+    FindingsAfterRun findingsAfterRun(&markets);
+    engine.SetChangedFilesCheck(&findingsAfterRun);
     const RunResult result = engine.RunDownload(symbols, run.start, run.end, run.periodicity);
     progress.Clear();
     if (result.end == RunEnd::NotStarted)
