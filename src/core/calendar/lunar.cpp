@@ -20,7 +20,7 @@ constexpr std::array<std::uint32_t, 42> kYears = {
     0x05aa0, 0x076a3, 0x096d0, 0x04afb, 0x04ad0, 0x0a4d0, 0x1d0b6, 0x0d250, 0x0d520, 0x0dd45, // 2030
     0x0b5a0, 0x056d0,                                                                         // 2040
 };
-static_assert(kYears.size() == static_cast<std::size_t>(int(kLastLunarYear) - int(kFirstLunarYear) + 1));
+static_assert(std::ssize(kYears) == 1 + (kLastLunarYear - kFirstLunarYear).count());
 
 // The Lunar New Year of the first known year.
 constexpr sys_days kFirstNewYear{2000y / February / 5};
