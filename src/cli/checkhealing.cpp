@@ -40,13 +40,14 @@ std::string HealingLines(const SecurityHealing& healing) {
 
 } // namespace
 
-bool HealFolder(const std::filesystem::path& folder, const std::vector<SecurityHealth>& results,
-                const DownloadServers& servers) {
+Healed HealFolder(const std::filesystem::path& folder, const std::vector<SecurityHealth>& results,
+                  const DownloadServers& servers, const SymbolMarkets& markets) {
     SourceHooks hooks;
     hooks.log = [](std::string_view note) { std::cerr << "tessaly-cli: " << note << "\n"; };
     CurlTransport curl;
     const QuoteSources sources = MakeQuoteSources(servers.endpoints, servers.sources, curl, hooks);
     Healer healer(*sources.source, sources.fallback.get());
+    healer.SetSymbolMarkets(&markets);
     const FolderHealing healing =
         tessaly::HealFolder(folder, results, healer, UserDataFolder() / std::string(kHealthJournalFileName));
     std::string text;
@@ -58,7 +59,9 @@ bool HealFolder(const std::filesystem::path& folder, const std::vector<SecurityH
     std::cout << text;
     for (const std::string& error : healing.errors)
         std::cerr << "tessaly-cli: " << error << "\n";
-    return clean;
+    if (healing.busy)
+        return Healed::Busy;
+    return clean ? Healed::Clean : Healed::Findings;
 }
 
 } // namespace tessaly::cli

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/checkhealing.h"
 #include "cli/commands.h"
+#include "cli/databasemarkets.h"
 #include "cli/tsv.h"
 #include "core/base/clock.h"
 #include "core/base/folders.h"
@@ -167,9 +168,12 @@ int RunCheck(Arguments& arguments) {
     }
     HealthOptions health{*kinds, Clock::Instance().Today()};
     health.withConfirmed = all;
+    const SymbolMarkets markets = DatabaseMarkets();
+    health.markets = &markets;
     const std::optional<DownloadServers> servers = heal ? std::optional(UserServers(choices)) : std::nullopt;
     std::vector<SecurityHealth> results;
     bool healed = true;
+    bool busy = false;
     for (const std::filesystem::path& each : Folders(folder, recursive)) {
         std::vector<std::string> names =
             options.symbols.empty() ? ListSecurityFileNames(each) : FilesOf(each, options.symbols);
@@ -181,8 +185,11 @@ int RunCheck(Arguments& arguments) {
             std::string cacheError;
             HealthCache::Save(UserDataFolder(), each, checked, cacheError);
         }
-        if (servers)
-            healed = HealFolder(each, checked, *servers) && healed;
+        if (servers) {
+            const Healed folderHealed = HealFolder(each, checked, *servers, markets);
+            healed = healed && folderHealed == Healed::Clean;
+            busy = busy || folderHealed == Healed::Busy;
+        }
         std::move(checked.begin(), checked.end(), std::back_inserter(results));
     }
     if (!servers)
@@ -190,6 +197,9 @@ int RunCheck(Arguments& arguments) {
     PrintSummary(results);
     if (results.empty())
         return kExitNothingChecked;
+    // As a download on a folder another run holds: nothing was changed there.
+    if (busy)
+        return kExitStopped;
     const bool clean =
         std::all_of(results.begin(), results.end(), [](const auto& h) { return h.findings.empty(); });
     return clean || (servers && healed) ? kExitOk : kExitFailure;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "cli/databasemarkets.h"
 #include "cli/serverchoices.h"
 #include "cli/stopsignals.h"
 #include "core/base/folders.h"
@@ -13,6 +14,7 @@
 #include "core/engine/libraryupdate.h"
 #include "core/engine/reportdetails.h"
 #include "core/engine/runreport.h"
+#include "core/health/findingsafterrun.h"
 #include "core/net/curlsession.h"
 #include "core/sources/sourcefactory.h"
 
@@ -207,6 +209,8 @@ public:
         engine.SetStopFlag(&StopSignals::Flag());
         engine.SetWaitForLock(run.wait);
         engine.SetTimeBudget(servers.sources.requestTimeLimit);
+        engine.SetSymbolMarkets(&markets_);
+        engine.SetChangedFilesCheck(&findingsAfterRun_);
         return engine.RunDownload(symbols, run.start, run.end, periodicity);
     }
 
@@ -214,6 +218,8 @@ private:
     SourceHooks hooks_;
     CurlTransport curl_;
     QuoteSources sources_;
+    const SymbolMarkets markets_ = DatabaseMarkets();
+    FindingsAfterRun findingsAfterRun_{&markets_};
 };
 
 std::filesystem::path JournalPath() {

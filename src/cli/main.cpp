@@ -85,13 +85,14 @@ constexpr std::array kCommands = {
             "  --heal           mends what the quote source confirms: inserts the bars it has for holes,\n"
             "                   replaces unit switches, bad ticks and unadjusted splits where it agrees\n"
             "                   with the stored history around them, and confirms holes it has no bar\n"
-            "                   for; prints each record written (healed), each hole confirmed and each\n"
-            "                   finding left with why, and keeps every change in the health journal\n"
+            "                   for, and brings stale files up to date as download does; prints each\n"
+            "                   record written (healed), each hole confirmed and each finding left with\n"
+            "                   why, and keeps every change in the health journal\n"
             "  --source, --fallback, --historical-host, --quote-host, --currency-host\n"
             "                   as for download, for --heal\n"
             "\n"
-            "Exit status: 0 clean (with --heal: nothing left), 1 findings, 2 nothing could be checked,\n"
-            "64 bad usage.\n",
+            "Exit status: 0 clean (with --heal: nothing left), 1 findings, 2 nothing could be checked\n"
+            "(with --heal: or another run holds a folder, which is left as it is), 64 bad usage.\n",
             RunCheck},
     Command{"report", "report",
             "Prints the report of the last download: records added, symbol and status (the reason of a\n"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tessaly-cli check as a script runs it.
+#include "core/datafile/folderlock.h"
 #include "support/fakequoteserver.h"
 #include "support/generatedhistory.h"
 #include "support/runcommand.h"
@@ -107,6 +108,25 @@ TEST_F(CliCheckTest, HealFillsAndConfirmsHolesFromTheQuoteServer) {
     run = Check("--kind hole --all MSFT");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "MSFT\thole\t2007-01-09\t2007-01-09\t1 session without a record\n");
+}
+
+// check --heal on a folder another run holds changes nothing there and says so, as download does.
+TEST_F(CliCheckTest, HealOnAFolderAnotherRunHoldsTouchesNothing) {
+    test::FakeQuoteServer server;
+    ASSERT_TRUE(server.Start());
+    FolderLock other;
+    ASSERT_EQ(other.TryLock(data.Path()), FolderLock::Result::Locked);
+    const std::string before = data.Read("BAD.csv");
+    const std::string base = server.BaseUrl();
+    const CommandRun run = Check(kButStale + " --heal --historical-host " + base + " --quote-host " + base +
+                                     " --currency-host " + base + " BAD",
+                                 true);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("tessaly-cli: another run is updating " + data.Path().string()), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(data.Read("BAD.csv"), before);
+    EXPECT_FALSE(std::filesystem::exists(home / "data/Norvane/Tessaly/health-journal.tsv"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Australian Securities Exchange.
+// The Australian Securities Exchange; Tokyo and Hong Kong have files of their own.
 #include "core/calendar/closures.h"
 
 namespace tessaly {
@@ -9,6 +9,10 @@ using namespace std::chrono;
 void AddAsiaPacificClosures(Market market, Closures& c) {
     if (market == Market::Tokyo) {
         AddJapaneseClosures(c);
+        return;
+    }
+    if (market == Market::HongKong) {
+        AddHongKongClosures(c);
         return;
     }
     if (market != Market::Australia)

@@ -46,5 +46,6 @@ void AddAmericanClosures(Market market, Closures& closures);
 void AddEuropeanClosures(Market market, Closures& closures);
 void AddAsiaPacificClosures(Market market, Closures& closures);
 void AddJapaneseClosures(Closures& closures);
+void AddHongKongClosures(Closures& closures);
 
 } // namespace tessaly

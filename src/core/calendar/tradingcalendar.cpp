@@ -2,6 +2,7 @@
 #include "core/calendar/tradingcalendar.h"
 
 #include "core/calendar/closures.h"
+#include "core/calendar/lunar.h"
 #include "core/datafile/calendar.h"
 
 #include <array>
@@ -15,8 +16,7 @@ using namespace std::chrono;
 namespace {
 
 // The first year each market's rules are known to hold for; before it the exchanges kept other
-// holidays than those written here. Hong Kong's holidays follow the lunar calendar, which is not
-// written here yet: it has no known years.
+// holidays than those written here. Hong Kong's go back to the years of the lunar calendar's table.
 year FirstKnownYear(Market market) {
     switch (market) {
     case Market::Us:
@@ -42,7 +42,7 @@ year FirstKnownYear(Market market) {
     case Market::Xetra:
         return 2016y;
     case Market::HongKong:
-        break;
+        return kFirstLunarYear;
     }
     return TradingCalendar::kLastYear + years{1};
 }

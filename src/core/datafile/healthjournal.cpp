@@ -2,15 +2,18 @@
 #include "core/datafile/healthjournal.h"
 #include "core/base/tsvfield.h"
 
+#include "core/datafile/atomicfile.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/textfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +128,44 @@ std::string StartOfAppend(int fd) {
     return {};
 }
 
+// Opens the journal and takes its lock. A trim of another process may have replaced the file while
+// this one waited for the lock: then the new file is opened. -1 when it cannot be opened.
+int OpenLocked(const std::filesystem::path& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return -1;
+        struct stat held {};
+        struct stat named {};
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+}
+
+// The journal's newest whole lines of at most `keep` bytes under the header, when the file
+// behind `fd` is larger than `trimAbove`; nothing when it is not or cannot be read.
+std::optional<std::string> TrimmedText(int fd, JournalSize size) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || static_cast<std::uintmax_t>(status.st_size) <= size.trimAbove)
+        return std::nullopt;
+    const auto total = static_cast<std::size_t>(status.st_size);
+    const std::size_t from = total - static_cast<std::size_t>(std::min<std::uintmax_t>(size.keep, total));
+    std::string tail(total - from, '\0');
+    if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(from)) != static_cast<ssize_t>(tail.size()))
+        return std::nullopt;
+    // The first line may be cut by where the tail starts; a tail that starts a line keeps it.
+    std::size_t start = 0;
+    char before = '\n';
+    if (from > 0 && ::pread(fd, &before, 1, static_cast<off_t>(from - 1)) != 1)
+        return std::nullopt;
+    if (before != '\n')
+        start = tail.find('\n') == std::string::npos ? tail.size() : tail.find('\n') + 1;
+    return std::string(kHealthJournalHeader) + '\n' + tail.substr(start);
+}
+
 void SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -150,13 +191,13 @@ std::string_view JournalEventText(JournalEvent event) {
 }
 
 bool AppendToJournal(const std::filesystem::path& path, const std::vector<JournalEntry>& entries,
-                     std::string& error) {
+                     std::string& error, JournalSize size) {
     if (entries.empty())
         return true;
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = OpenLocked(path);
     if (fd < 0) {
         error = SystemError(path);
         return false;
@@ -168,6 +209,9 @@ bool AppendToJournal(const std::filesystem::path& path, const std::vector<Journa
     const bool written = WriteAll(fd, text) && ::fdatasync(fd) == 0;
     if (!written)
         error = SystemError(path);
+    // The lock is held until the file is closed, so the trim replaces it before another append.
+    if (const auto trimmed = written ? TrimmedText(fd, size) : std::nullopt)
+        AtomicFile::WriteWhole(path, *trimmed);
     if (::close(fd) != 0 && written) {
         error = SystemError(path);
         return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,11 +47,20 @@ struct JournalEntry {
 // The words of an event as the journal writes them: "bad bar dropped", "line set aside".
 std::string_view JournalEventText(JournalEvent event);
 
+// How large the journal may grow: an append that leaves it larger than `trimAbove` bytes trims it to
+// its newest whole lines of at most `keep` bytes under the header, replacing the file in one step.
+struct JournalSize {
+    std::uintmax_t trimAbove = std::uintmax_t{32} * 1024 * 1024;
+    std::uintmax_t keep = std::uintmax_t{16} * 1024 * 1024;
+};
+
 // Appends entries to the journal at `path` in one write that is synced before it returns, creating
-// the file (and its folder) with the header first. A line cut short by a crash is left behind the
-// next line break and skipped by the reader. False, with the reason in `error`, when it fails.
+// the file (and its folder) with the header first, then trims it when it has grown past `size`.
+// Appends and trims of other processes wait for each other. A line cut short by a crash is left
+// behind the next line break and skipped by the reader. False, with the reason in `error`, when
+// the append fails; a trim that fails leaves the journal whole.
 bool AppendToJournal(const std::filesystem::path& path, const std::vector<JournalEntry>& entries,
-                     std::string& error);
+                     std::string& error, JournalSize size = {});
 
 // The entries of the journal at `path` in the order written; lines that do not read as an entry
 // (the header, a line cut short, an event of a later version) are passed over. None when the file

@@ -9,6 +9,7 @@
 #include "core/datafile/atomicfile.h"
 #include "core/datafile/folderlock.h"
 #include "core/datafile/healthjournal.h"
+#include "core/engine/changedfilescheck.h"
 #include "core/engine/downloadfiles.h"
 #include "core/engine/downloadobserver.h"
 #include "core/engine/runreport.h"
@@ -110,7 +111,8 @@ RunResult Downloader::RunDownload(const SymbolList& given, std::chrono::year_mon
     RunReport report;
     if (StartRun(lock, report)) {
         dialog_->ShowWaitCursor();
-        DownloadEach(symbols, start, end, periodicity, report, result);
+        DownloadEach(symbols, start, end, periodicity, result);
+        WriteReport(symbols, report, result);
         dialog_->SetProgressPosition(characters);
         dialog_->RestoreCursor();
         PublishReport(report, result);
@@ -175,9 +177,18 @@ SymbolOutcome Downloader::DownloadOne(std::string_view symbol, std::chrono::year
     return FinishSymbol(count);
 }
 
+void Downloader::WriteReport(const SymbolList& symbols, RunReport& report, RunResult& result) {
+    // A stopped run ends at once; its files are checked by the next run or check.
+    if (changedCheck_ != nullptr && !Stopping() && !diskFull_)
+        changedCheck_->NoteFindings(folders_.CurrentFolder(), result.symbols);
+    for (const SymbolOutcome& outcome : result.symbols)
+        report.Write(outcome);
+    for (std::size_t i = result.symbols.size(); i < symbols.size(); ++i)
+        report.WriteUnreached(symbols[i]);
+}
+
 void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month_day start,
-                              std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
-                              RunResult& result) {
+                              std::chrono::year_month_day end, Periodicity periodicity, RunResult& result) {
     const auto total = static_cast<int>(symbols.size());
     // The dialog's bar counts the characters of the list, blanks included, as it always has.
     std::int64_t position = 0;
@@ -195,7 +206,6 @@ void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month
             dialog_->SymbolFailed(done);
         else if (!done.dropped.empty() || done.setAside > 0)
             dialog_->SymbolNoted(done);
-        report.Write(done);
         if (diskFull_) {
             result.end = RunEnd::Failed;
         } else if (Stopping() && done.kind == OutcomeKind::Cancelled) {
@@ -204,8 +214,6 @@ void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month
             result.end = RunEnd::Stopped;
         }
         if (result.end != RunEnd::Finished || last) {
-            for (int j = i + 1; j < total; ++j)
-                report.WriteUnreached(symbols[j]);
             result.error = fatalError_;
             return;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/symbollist.h"
+#include "core/calendar/symbolmarkets.h"
 #include "core/datafile/periodicity.h"
 #include "core/engine/droppeddays.h"
 #include "core/engine/runresult.h"
@@ -22,6 +23,7 @@
 
 namespace tessaly {
 
+class ChangedFilesCheck;
 class DownloadObserver;
 class FolderLock;
 class Folders;
@@ -49,6 +51,11 @@ public:
     void SetFallback(QuoteSource* fallback) { fallback_ = fallback; }
     void SetSecuritiesList(SecuritiesList* list) { list_ = list; }
     void SetDialog(DownloadObserver* dialog) { dialog_ = dialog; }
+    // The check of the files a run changed, whose findings the report names.
+    void SetChangedFilesCheck(ChangedFilesCheck* check) { changedCheck_ = check; }
+    // The markets the symbol database gives its symbols, asked before a symbol's form when the
+    // engine plans by its market's calendar.
+    void SetSymbolMarkets(const SymbolMarkets* markets) { markets_ = markets; }
     // How the engine waits before a new attempt; the default sleeps, waking early when stopped.
     void SetRetryPause(std::function<void(std::chrono::milliseconds)> pause) { pause_ = std::move(pause); }
     // A flag set from outside (a signal handler) that stops the run as the abort flag does.
@@ -66,6 +73,10 @@ public:
                                   std::chrono::year_month_day end, Periodicity periodicity, WriteMode mode);
     // Brings the last record of a daily file up to the recent quote.
     SymbolOutcome FetchRecentQuote(std::string_view symbol);
+    // Brings the data file of one security up to `end` as a run does (an update from its last
+    // record or from a recent hole, then the recent quote), in its own periodicity, without taking
+    // the folder's lock or writing a report: for a caller that holds the lock.
+    SymbolOutcome UpdateSecurity(std::string_view symbol, std::chrono::year_month_day end);
 
     // Runs over the symbols in the current folder while holding its lock, shows progress in the
     // dialog and, once the run has ended, writes the report files whole into the program folder.
@@ -109,6 +120,8 @@ private:
     // nullopt when the file could not be written (outcome_ says why).
     std::optional<int> StoreBars(std::string_view symbol, std::vector<Bar>& bars, DateRange asked,
                                  WriteMode mode);
+    // Notes in outcome_ that records from `day` on were written.
+    void NoteWritten(std::chrono::year_month_day day);
     // Notes dropped bars in outcome_; returns those not noted before for the symbol.
     std::vector<DroppedBar> NoteDropped(std::vector<DroppedBar> dropped);
     // Writes the dropped bars and the set-aside lines of `file` to the health journal. False, with
@@ -117,6 +130,7 @@ private:
                  const std::vector<SetAsideLine>& setAside);
     // A download of a whole range that got no bar still leaves the file with its header.
     bool CreateEmptyFile(const std::filesystem::path& path, WriteMode mode);
+    std::optional<Market> MarketOf(std::string_view symbol) const;
     // The earliest day among the file's last sessions that it lacks: a session of its market's
     // calendar (daily files), or a day an earlier run dropped (see DroppedDays).
     std::optional<std::chrono::year_month_day>
@@ -152,10 +166,11 @@ private:
     void RefreshRow(std::string_view symbol);
     bool StartRun(FolderLock& lock, RunReport& report);
     void PublishReport(RunReport& report, RunResult& result);
-    // The run's loop: one report line for every symbol, until the list ends or the run is stopped.
+    // The run's loop: one outcome for every symbol, until the list ends or the run is stopped.
     void DownloadEach(const SymbolList& symbols, std::chrono::year_month_day start,
-                      std::chrono::year_month_day end, Periodicity periodicity, RunReport& report,
-                      RunResult& result);
+                      std::chrono::year_month_day end, Periodicity periodicity, RunResult& result);
+    // The report lines of the outcomes, their findings checked first, and of the symbols not reached.
+    void WriteReport(const SymbolList& symbols, RunReport& report, RunResult& result);
     SymbolOutcome DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
                               std::chrono::year_month_day end, Periodicity periodicity);
     void ShowTimes(std::int64_t startSeconds, std::int64_t position, std::int64_t total);
@@ -165,6 +180,8 @@ private:
     Folders& folders_;
     SecuritiesList* list_ = nullptr;
     DownloadObserver* dialog_ = nullptr;
+    ChangedFilesCheck* changedCheck_ = nullptr;
+    const SymbolMarkets* markets_ = nullptr;
     std::function<void(std::chrono::milliseconds)> pause_;
     const std::atomic<bool>* stopFlag_ = nullptr;
     std::minstd_rand jitter_{std::random_device{}()};

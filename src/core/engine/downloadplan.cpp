@@ -62,7 +62,8 @@ Downloader::HoleOf(std::string_view symbol, std::chrono::year_month_day last, Pe
     if (!dropped && periodicity != Periodicity::Daily)
         return std::nullopt;
     const std::vector<std::chrono::year_month_day> tail = DatesOfTail(*path);
-    const auto missed = periodicity == Periodicity::Daily ? MissedSession(symbol, last, tail) : std::nullopt;
+    const auto missed =
+        periodicity == Periodicity::Daily ? MissedSession(MarketOf(symbol), last, tail) : std::nullopt;
     const auto hole = dropped ? droppedDays_.EarliestHole(*path, last, periodicity, tail) : std::nullopt;
     if (missed && hole)
         return std::min(*missed, *hole);
@@ -98,7 +99,7 @@ int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_mon
     if (hole && *hole <= end)
         return Update(symbol, *hole, first, end, periodicity);
     // Nothing is asked on a day the market has had no session since the last record: a holiday.
-    if (NoSessionSince(symbol, *last, end))
+    if (NoSessionSince(MarketOf(symbol), *last, end))
         return 0;
     // A weekend run asks once: nothing can have traded since the last record, so only the recent
     // quote may still change it.
@@ -109,6 +110,19 @@ int Downloader::DecideAndDownload(std::string_view symbol, std::chrono::year_mon
     if (end == last && periodicity == Periodicity::Daily)
         return RecentQuoteOnly(symbol);
     return 0;
+}
+
+std::optional<Market> Downloader::MarketOf(std::string_view symbol) const {
+    return markets_ != nullptr ? markets_->Of(symbol) : MarketOfSymbol(symbol);
+}
+
+SymbolOutcome Downloader::UpdateSecurity(std::string_view symbol, std::chrono::year_month_day end) {
+    StartSymbol(symbol);
+    const StoredHistory stored = ReadStoredHistory(folders_.CurrentFolder(), symbol);
+    // A file with no dated records has no history to bring up to date; a run would download it.
+    if (!stored.first || !stored.last || !stored.first->ok())
+        return FinishSymbol(0);
+    return FinishSymbol(DecideAndDownload(symbol, *stored.first, end, stored.periodicity));
 }
 
 int Downloader::Update(std::string_view symbol, std::chrono::year_month_day from,

@@ -112,11 +112,17 @@ std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Ba
         WriteFailed(file);
         return std::nullopt;
     }
+    NoteWritten(asked.first.ok() ? asked.first : bars.front().date);
     outcome_.kept = merged.kept;
     outcome_.setAside += static_cast<int>(merged.setAside.size());
     if (merged.rescaled)
         adjustment_ = true;
     return merged.written;
+}
+
+void Downloader::NoteWritten(std::chrono::year_month_day day) {
+    if (!outcome_.wroteFrom || day < *outcome_.wroteFrom)
+        outcome_.wroteFrom = day;
 }
 
 std::vector<DroppedBar> Downloader::NoteDropped(std::vector<DroppedBar> dropped) {

@@ -18,9 +18,8 @@ bool NoWeekdayBetween(std::chrono::year_month_day earlier, std::chrono::year_mon
     return true;
 }
 
-bool NoSessionSince(std::string_view symbol, std::chrono::year_month_day last,
+bool NoSessionSince(std::optional<Market> market, std::chrono::year_month_day last,
                     std::chrono::year_month_day end) {
-    const auto market = MarketOfSymbol(symbol);
     if (!market || !last.ok() || !end.ok() || end <= last)
         return false;
     const TradingCalendar& calendar = TradingCalendar::Of(*market);
@@ -32,10 +31,9 @@ bool NoSessionSince(std::string_view symbol, std::chrono::year_month_day last,
 }
 
 std::optional<std::chrono::year_month_day>
-MissedSession(std::string_view symbol, std::chrono::year_month_day last,
+MissedSession(std::optional<Market> market, std::chrono::year_month_day last,
               const std::vector<std::chrono::year_month_day>& dates) {
     constexpr std::size_t kSessions = 10;
-    const auto market = MarketOfSymbol(symbol);
     if (!market || dates.empty() || !last.ok())
         return std::nullopt;
     const TradingCalendar& calendar = TradingCalendar::Of(*market);

@@ -69,9 +69,12 @@ int Downloader::WriteRecentQuoteRecord(std::string_view symbol, const Bar& quote
     } else {
         return 0;
     }
-    if (!written)
+    if (!written) {
         WriteFailed(file);
-    return written ? 1 : 0;
+        return 0;
+    }
+    NoteWritten(quote.date);
+    return 1;
 }
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 #include "core/engine/symboloutcome.h"
 
 #include "core/base/numbers.h"
+#include "core/datafile/calendar.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,6 +67,24 @@ std::string DroppedNote(const std::vector<DroppedBar>& dropped) {
     return note;
 }
 
+// "hole on 2026-07-24, stale from 2026-07-27 to 2026-07-31 and 2 more findings", naming the first
+// kNamedFindings.
+std::string FindingsNote(const std::vector<NewFinding>& findings) {
+    constexpr std::size_t kNamedFindings = 3;
+    std::string note;
+    for (std::size_t i = 0; i < findings.size() && i < kNamedFindings; ++i) {
+        const NewFinding& finding = findings[i];
+        note += (i == 0 ? "" : ", ") + finding.kind;
+        note += finding.first == finding.last
+                    ? " on " + IsoText(finding.first)
+                    : " from " + IsoText(finding.first) + " to " + IsoText(finding.last);
+    }
+    if (findings.size() > kNamedFindings)
+        note += " and " + Counted(static_cast<std::int64_t>(findings.size() - kNamedFindings), "more finding",
+                                  "more findings");
+    return note;
+}
+
 } // namespace
 
 std::string StatusText(const SymbolOutcome& outcome) {
@@ -79,6 +98,8 @@ std::string StatusText(const SymbolOutcome& outcome) {
         note(DroppedNote(outcome.dropped));
     if (outcome.setAside > 0)
         note(Counted(outcome.setAside, "damaged line", "damaged lines") + " moved to the health journal");
+    if (!outcome.findings.empty())
+        note(FindingsNote(outcome.findings));
     const std::string kind = KindText(outcome);
     return notes.empty() ? kind : kind + " (" + notes + ")";
 }

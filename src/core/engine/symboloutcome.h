@@ -5,6 +5,7 @@
 #include "core/engine/barcheck.h"
 #include "core/sources/quotesource.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
@@ -39,6 +40,16 @@ struct UnusualFile {
 // data file that is no regular file, or a symbol the engine refuses before asking anyone.
 using SymbolError = std::variant<SourceError, WriteError, UnusualFile, SymbolFault>;
 
+// A finding of the health check of a data file a run changed, in the days the run wrote: its kind as
+// the check names it ("hole") and the first and last day it covers.
+struct NewFinding {
+    std::string kind{};
+    std::chrono::year_month_day first{};
+    std::chrono::year_month_day last{};
+
+    bool operator==(const NewFinding&) const = default;
+};
+
 // What a download did for one security.
 struct SymbolOutcome {
     std::string symbol{};
@@ -55,6 +66,10 @@ struct SymbolOutcome {
     int kept = 0;
     // Damaged lines of the data file that lost their place to a bar and went to the health journal.
     int setAside = 0;
+    // The first day of the records the run wrote into the data file; nothing when it wrote none.
+    std::optional<std::chrono::year_month_day> wroteFrom{};
+    // What the check of the changed file found from that day on (see ChangedFilesCheck).
+    std::vector<NewFinding> findings{};
 
     bool operator==(const SymbolOutcome&) const = default;
 };
@@ -70,7 +85,8 @@ std::string ReasonText(const SymbolError& error);
 // The status the report files and the command line give an outcome: "updated", "no new data",
 // "not found" (or why the symbol was refused), "cancelled", "not reached" or the reason of a failure,
 // with notes of what the write kept, dropped and set aside when there is any: "updated (5,063
-// records; 2 stored days the source does not have were kept)", "updated (1 bad bar dropped: 2024-06-27)".
+// records; 2 stored days the source does not have were kept)", "updated (1 bad bar dropped: 2024-06-27)",
+// and then the findings of the check after the run: "updated (hole on 2026-07-24)".
 std::string StatusText(const SymbolOutcome& outcome);
 
 // The count of the outcome's line in the report file: the records written, -1 for a symbol the

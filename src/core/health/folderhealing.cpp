@@ -45,13 +45,15 @@ FolderHealing HealFolder(const std::filesystem::path& folder, const std::vector<
                          Healer& healer, const std::filesystem::path& journal, Progress* progress) {
     FolderHealing healing;
     FolderLock lock;
-    if (lock.TryLock(folder) != FolderLock::Result::Locked) {
+    if (const FolderLock::Result locked = lock.TryLock(folder); locked != FolderLock::Result::Locked) {
+        healing.busy = locked == FolderLock::Result::Held;
         healing.errors.push_back(lock.Error());
         return healing;
     }
     ConfirmedHoles confirmed = ConfirmedHoles::Of(folder);
     std::vector<JournalEntry> entries;
     bool holesChanged = false;
+    healer.SetProgramFolder(journal.parent_path());
     std::int64_t done = 0;
     for (const SecurityHealth& health : results) {
         if (progress && progress->Cancelled())

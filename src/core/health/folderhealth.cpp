@@ -52,7 +52,8 @@ std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folde
             break;
         SecurityHealth health{SymbolFromFileName(name), name, {}};
         const auto history = ReadStoredHistory(folder / name);
-        const auto market = MarketOfSymbol(health.symbol);
+        const auto market =
+            options.markets ? options.markets->Of(health.symbol) : MarketOfSymbol(health.symbol);
         if (!history) {
             health.findings.push_back({FindingKind::Unreadable, {}, {}, "the file cannot be read"});
         } else {

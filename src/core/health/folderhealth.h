@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/progress.h"
+#include "core/calendar/symbolmarkets.h"
 #include "core/health/finding.h"
 
 #include <chrono>
@@ -19,12 +20,14 @@ struct SecurityHealth {
 };
 
 struct HealthOptions {
-    std::vector<FindingKind> kinds; // the kinds to report; every kind when empty
+    std::vector<FindingKind> kinds{}; // the kinds to report; every kind when empty
     std::chrono::year_month_day today{};
     // Told after each file; a cancel ends the reading, and the files read so far are judged.
     Progress* progress = nullptr;
     // Holes confirmed by an earlier healing (see ConfirmedHoles) are reported too.
     bool withConfirmed = false;
+    // The markets the symbol database gives its symbols, asked before a symbol's form.
+    const SymbolMarkets* markets = nullptr;
 };
 
 // Checks the data files `fileNames` of `folder` (every data file of it when the list is empty), in

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/health/healer.h"
 
+#include "core/base/clock.h"
+#include "core/base/folders.h"
 #include "core/base/numbers.h"
 #include "core/datafile/atomicfile.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/recordreader.h"
 #include "core/engine/barcheck.h"
+#include "core/engine/downloader.h"
 #include "core/engine/storedmerge.h"
 
 #include <algorithm>
@@ -258,23 +261,79 @@ private:
 
 } // namespace
 
-HealOutcome Healer::Heal(const std::filesystem::path& file, std::string_view symbol,
-                         const std::vector<Finding>& findings) {
+namespace {
+
+std::optional<std::string> ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
-    if (!in) {
+    if (!in)
+        return std::nullopt;
+    return read.str();
+}
+
+// The records of `after` that `before` lacks or has with another line.
+std::vector<HealedRecord> ChangedRecords(std::string_view before, std::string_view after) {
+    const auto old = StoredDays(before);
+    std::vector<HealedRecord> changed;
+    for (const auto& [day, now] : StoredDays(after)) {
+        const auto was = old.find(day);
+        if (was == old.end())
+            changed.push_back({day, {}, now.line});
+        else if (was->second.line != now.line)
+            changed.push_back({day, was->second.line, now.line});
+    }
+    return changed;
+}
+
+} // namespace
+
+HealOutcome Healer::Heal(const std::filesystem::path& file, std::string_view symbol,
+                         const std::vector<Finding>& findings) {
+    const auto text = ReadText(file);
+    if (!text) {
         HealOutcome outcome;
         outcome.error = "cannot read " + file.string();
         return outcome;
     }
-    FileHealing healing(read.str(),
-                        [this, symbol](year_month_day first, year_month_day last, std::string& why) {
-                            return Ask(symbol, first, last, why);
-                        });
-    for (const Finding& finding : findings)
-        healing.Heal(finding);
-    return healing.Write(file);
+    FileHealing healing(*text, [this, symbol](year_month_day first, year_month_day last, std::string& why) {
+        return Ask(symbol, first, last, why);
+    });
+    const Finding* stale = nullptr;
+    for (const Finding& finding : findings) {
+        if (finding.kind == FindingKind::Stale && !programFolder_.empty())
+            stale = &finding;
+        else
+            healing.Heal(finding);
+    }
+    HealOutcome outcome = healing.Write(file);
+    if (stale != nullptr && !outcome.error)
+        UpdateStale(file, symbol, *stale, outcome);
+    return outcome;
+}
+
+void Healer::UpdateStale(const std::filesystem::path& file, std::string_view symbol, const Finding& stale,
+                         HealOutcome& outcome) {
+    const auto before = ReadText(file);
+    if (!before) {
+        outcome.error = "cannot read " + file.string();
+        return;
+    }
+    FixedFolders folders(file.parent_path(), programFolder_);
+    Downloader engine(source_, folders);
+    engine.SetFallback(fallback_);
+    engine.SetSymbolMarkets(markets_);
+    const SymbolOutcome updated = engine.UpdateSecurity(symbol, Clock::Instance().Today());
+    const auto after = ReadText(file);
+    std::vector<HealedRecord> changed = after ? ChangedRecords(*before, *after) : std::vector<HealedRecord>{};
+    if (changed.empty()) {
+        const bool answered = updated.kind == OutcomeKind::Updated || updated.kind == OutcomeKind::NoNewData;
+        outcome.left.emplace_back(stale, answered ? std::string("the sources have no newer bars")
+                                                  : "the update failed: " + StatusText(updated));
+        return;
+    }
+    for (HealedRecord& record : changed)
+        outcome.healed.push_back(std::move(record));
 }
 
 } // namespace tessaly

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/calendar/symbolmarkets.h"
 #include "core/health/finding.h"
 #include "core/sources/quotesource.h"
 
@@ -36,7 +37,8 @@ struct HealOutcome {
 // a split finding's file takes the source's whole history only when the source shows no step at
 // that day and, before it, differs from the stored closes by the split's ratio (within 3 %). A hole
 // the source has no bar for is confirmed. The file is rewritten in one step, every other record as
-// it was. The caller holds the folder's lock and keeps the journal.
+// it was. A stale file is then brought up to date as a download run does, with the same sources,
+// when the healer knows the program folder. The caller holds the folder's lock and keeps the journal.
 class Healer {
 public:
     explicit Healer(QuoteSource& source, QuoteSource* fallback = nullptr)
@@ -45,14 +47,25 @@ public:
 
     HealOutcome Heal(const std::filesystem::path& file, std::string_view symbol,
                      const std::vector<Finding>& findings);
+    // Where the update of a stale file notes the bars it drops (the health journal's folder);
+    // without it a stale finding is left for a download.
+    void SetProgramFolder(std::filesystem::path folder) { programFolder_ = std::move(folder); }
+    // The markets the symbol database gives its symbols, for the update's planning.
+    void SetSymbolMarkets(const SymbolMarkets* markets) { markets_ = markets; }
 
 private:
     // The clean daily bars of the source (then the fallback) from `first` to `last`.
     std::optional<std::vector<Bar>> Ask(std::string_view symbol, std::chrono::year_month_day first,
                                         std::chrono::year_month_day last, std::string& why);
 
+    // Runs the download's update of a stale file and lists each record it wrote or changed.
+    void UpdateStale(const std::filesystem::path& file, std::string_view symbol, const Finding& stale,
+                     HealOutcome& outcome);
+
     QuoteSource& source_;
     QuoteSource* fallback_;
+    std::filesystem::path programFolder_;
+    const SymbolMarkets* markets_ = nullptr;
 };
 
 } // namespace tessaly

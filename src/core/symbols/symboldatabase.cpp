@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/symbols/symboldatabase.h"
 
+#include "core/base/folders.h"
 #include "core/base/numbers.h"
 
 #include <algorithm>
@@ -82,6 +83,13 @@ std::optional<SymbolEntry> ParseEntry(std::string_view line) {
     return entry;
 }
 
+// The exchange a security's line names after its symbol; empty for any other line.
+std::string_view ExchangeOf(std::string_view line) {
+    const auto first = line.find(',');
+    const auto second = first == std::string_view::npos ? first : line.find(',', first + 1);
+    return second == std::string_view::npos ? std::string_view{} : Trim(line.substr(second + 1));
+}
+
 std::string NumberedMarker(std::string_view prefix, int number) {
     return std::string(prefix) + FormatInteger(number) + "]";
 }
@@ -132,6 +140,11 @@ SymbolDatabase SymbolDatabase::LoadFirstUsable(const std::vector<std::filesystem
             firstReadable = std::move(database);
     }
     return firstReadable ? std::move(*firstReadable) : SymbolDatabase();
+}
+
+SymbolDatabase SymbolDatabase::LoadInstalled() {
+    const std::string name(kFileName);
+    return LoadFirstUsable({UserDataFolder() / name, AssetFolder() / name});
 }
 
 bool SymbolDatabase::HasListLayout(std::string_view text) {
@@ -327,6 +340,19 @@ std::vector<SymbolEntry> SymbolDatabase::ReadSections(const std::string& marker,
             break;
     }
     return entries;
+}
+
+std::vector<std::pair<std::string, std::string>> SymbolDatabase::SymbolExchanges() const {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::string_view line;
+    for (std::size_t offset = 0; NextLine(offset, line);) {
+        const std::string_view exchange = ExchangeOf(line);
+        if (exchange.empty() || line.starts_with('['))
+            continue;
+        if (auto entry = ParseEntry(line))
+            found.emplace_back(std::move(entry->symbol), std::string(exchange));
+    }
+    return found;
 }
 
 } // namespace tessaly

@@ -62,6 +62,9 @@ public:
     // The first of `candidates` that can be read and holds a sector directory; when none holds
     // one, the first that can be read; when none can be read, an empty database.
     static SymbolDatabase LoadFirstUsable(const std::vector<std::filesystem::path>& candidates);
+    // The user's downloaded copy in the program folder (UserDataFolder), else the one shipped with
+    // the program (AssetFolder), as LoadFirstUsable chooses.
+    static SymbolDatabase LoadInstalled();
     // True when `text` has the layout of this file (it holds a "SectorsNumber" line), the test
     // by which a downloaded text may stand in for the shipped lists.
     static bool HasListLayout(std::string_view text);
@@ -80,6 +83,9 @@ public:
     // The securities of group `groupPosition` of that type, in file order. Entries are trimmed;
     // those whose symbol is empty or holds a blank or control character are left out.
     std::vector<SymbolEntry> Entries(int typePosition, int groupPosition) const;
+    // Each listed security's symbol with the exchange its line names ("NYSE", "London Stock
+    // Exchange", "FOREX", "Index"), in file order; a symbol listed twice is there twice.
+    std::vector<std::pair<std::string, std::string>> SymbolExchanges() const;
 
     // The industry numbering shared by every copy of the file: sector k (1 to 9) owns the
     // industries FirstIndustry(k) .. FirstIndustry(k) + IndustryCount(k) - 1.

@@ -6,6 +6,7 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/healthjournal.h"
 #include "core/health/healthcache.h"
+#include "core/symbols/symboldatabase.h"
 #include "gui/dialogs/progresswindow.h"
 #include "gui/help/helptopic.h"
 
@@ -117,9 +118,12 @@ bool CheckLibraryDialog::StartCheck() {
     using Results = std::vector<SecurityHealth>;
     return task_.Start<Results>(
         [folder = folder_, program = programFolder_](TaskContext& context) {
+            const SymbolMarkets markets =
+                SymbolMarkets::FromExchanges(SymbolDatabase::LoadInstalled().SymbolExchanges());
             HealthOptions options;
             options.today = Clock::Instance().Today();
             options.progress = &context;
+            options.markets = &markets;
             Results results = CheckFolderHealth(folder, {}, options);
             // The counts of a whole check are the ones the securities list shows.
             std::string error;
@@ -195,6 +199,9 @@ void CheckLibraryDialog::Heal() {
          journal = journal_](TaskContext& context) {
             const HealingSources sources = make(context.CancelFlag());
             Healer healer(*sources.source, sources.fallback.get());
+            const SymbolMarkets markets =
+                SymbolMarkets::FromExchanges(SymbolDatabase::LoadInstalled().SymbolExchanges());
+            healer.SetSymbolMarkets(&markets);
             return HealFolder(folder, selected, healer, journal, &context);
         },
         [this, progress](const FolderHealing& healing) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/downloaddialog.h"
 #include "core/base/tsvfield.h"
+#include "core/symbols/symboldatabase.h"
 
 #include "core/base/messageboxes.h"
 #include "core/base/symbollist.h"
@@ -143,6 +144,7 @@ DownloadDialog::DownloadDialog(DownloadSetup setup, const HelpFile& help, QWidge
     engine_.SetStopFlag(&run_.CancelFlag());
     engine_.SetSecuritiesList(list_.get());
     engine_.SetDialog(partner_.get());
+    engine_.SetChangedFilesCheck(&findingsAfterRun_);
     BuildLayout(help);
 
     const auto today = Today();
@@ -328,9 +330,13 @@ bool DownloadDialog::GetQuotes() {
     const Periodicity periodicity = periodicity_;
     getQuotes_->setEnabled(false);
     LockRunFields(true);
-    run_.Start([this, symbols, start, end, periodicity](
-                   TaskContext&) { lastRun_ = engine_.RunDownload(symbols, start, end, periodicity); },
-               [this] { OnRunFinished(); });
+    run_.Start(
+        [this, symbols, start, end, periodicity](TaskContext&) {
+            markets_ = SymbolMarkets::FromExchanges(SymbolDatabase::LoadInstalled().SymbolExchanges());
+            engine_.SetSymbolMarkets(&markets_);
+            lastRun_ = engine_.RunDownload(symbols, start, end, periodicity);
+        },
+        [this] { OnRunFinished(); });
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/base/folders.h"
 #include "core/engine/downloader.h"
+#include "core/health/findingsafterrun.h"
 #include "gui/tasks/backgroundtask.h"
 
 #include <QDate>
@@ -130,6 +131,10 @@ private:
     BackgroundTask run_;
     std::unique_ptr<UiList> list_;
     std::unique_ptr<RunPartner> partner_;
+    // The markets of the symbol database, read by each run, and the check of the files a run
+    // changed, whose findings the report names.
+    SymbolMarkets markets_;
+    FindingsAfterRun findingsAfterRun_{&markets_};
     Downloader engine_;
     bool cancelled_ = false;
     // Read by the run before every security, set on the window's thread.

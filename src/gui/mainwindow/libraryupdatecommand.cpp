@@ -9,10 +9,12 @@
 #include "core/engine/downloadreport.h"
 #include "core/engine/libraryupdate.h"
 #include "core/engine/reportdetails.h"
+#include "core/health/findingsafterrun.h"
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
 #include "core/sources/sourcefactory.h"
 #include "core/sources/sourcesettings.h"
+#include "core/symbols/symboldatabase.h"
 #include "gui/dialogs/progresswindow.h"
 #include "gui/mainwindow/lastreport.h"
 #include "gui/tasks/backgroundtask.h"
@@ -82,6 +84,9 @@ RunResult UpdateBatches(const std::vector<UpdateBatch>& batches, const UpdateSer
     const auto today = Today();
     const auto start = YearsEarlier(today, 2);
     int done = 0;
+    const SymbolMarkets markets =
+        SymbolMarkets::FromExchanges(SymbolDatabase::LoadInstalled().SymbolExchanges());
+    FindingsAfterRun findingsAfterRun(&markets);
     return UpdateLibrary(
         batches,
         [&](const UpdateBatch& batch) {
@@ -92,6 +97,8 @@ RunResult UpdateBatches(const std::vector<UpdateBatch>& batches, const UpdateSer
             engine.SetTimeBudget(servers.sources.requestTimeLimit);
             engine.SetStopFlag(&context.CancelFlag());
             engine.SetDialog(&progress);
+            engine.SetChangedFilesCheck(&findingsAfterRun);
+            engine.SetSymbolMarkets(&markets);
             RunResult run = engine.RunDownload(batch.symbols, start, today, batch.periodicity);
             done += static_cast<int>(batch.symbols.size());
             return run;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calendar/easter.h"
+#include "core/calendar/lunar.h"
 #include "core/calendar/market.h"
+#include "core/calendar/symbolmarkets.h"
 #include "core/calendar/tradingcalendar.h"
 #include "core/datafile/calendar.h"
 #include "support/casename.h"
@@ -99,6 +101,24 @@ const MarketYear kYears[] = {
      2024y,
      {2024y / 1 / 1, 2024y / 3 / 29, 2024y / 4 / 1, 2024y / 5 / 1, 2024y / 5 / 9, 2024y / 6 / 6,
       2024y / 6 / 21, 2024y / 12 / 24, 2024y / 12 / 25, 2024y / 12 / 26, 2024y / 12 / 31}},
+    {"HongKong2024",
+     Market::HongKong,
+     2024y,
+     {2024y / 1 / 1, 2024y / 2 / 12, 2024y / 2 / 13, 2024y / 3 / 29, 2024y / 4 / 1, 2024y / 4 / 4,
+      2024y / 5 / 1, 2024y / 5 / 15, 2024y / 6 / 10, 2024y / 7 / 1, 2024y / 9 / 18, 2024y / 10 / 1,
+      2024y / 10 / 11, 2024y / 12 / 25, 2024y / 12 / 26}},
+    {"HongKong2025",
+     Market::HongKong,
+     2025y,
+     {2025y / 1 / 1, 2025y / 1 / 29, 2025y / 1 / 30, 2025y / 1 / 31, 2025y / 4 / 4, 2025y / 4 / 18,
+      2025y / 4 / 21, 2025y / 5 / 1, 2025y / 5 / 5, 2025y / 7 / 1, 2025y / 10 / 1, 2025y / 10 / 7,
+      2025y / 10 / 29, 2025y / 12 / 25, 2025y / 12 / 26}},
+    {"HongKong2022",
+     Market::HongKong,
+     2022y,
+     {2022y / 2 / 1, 2022y / 2 / 2, 2022y / 2 / 3, 2022y / 4 / 5, 2022y / 4 / 15, 2022y / 4 / 18,
+      2022y / 5 / 2, 2022y / 5 / 9, 2022y / 6 / 3, 2022y / 7 / 1, 2022y / 9 / 12, 2022y / 10 / 4,
+      2022y / 12 / 26, 2022y / 12 / 27}},
     {"Currency2024", Market::Currency, 2024y, {}},
 };
 
@@ -161,8 +181,62 @@ TEST(TradingCalendarTest, SessionsAroundAHolidayAndOutsideTheKnownYears) {
     EXPECT_FALSE(us.IsSession(1989y / 12 / 29));
     EXPECT_FALSE(us.IsHoliday(2041y / 1 / 1));
     EXPECT_FALSE(us.SessionOnOrBefore(1990y / 1 / 1)); // a holiday, the first known day
-    EXPECT_FALSE(TradingCalendar::Of(Market::HongKong).Knows(2024y / 3 / 1));
+    EXPECT_FALSE(TradingCalendar::Of(Market::HongKong).Knows(1999y / 12 / 31));
     EXPECT_FALSE(TradingCalendar::Of(Market::Xetra).Knows(2015y / 6 / 1));
+}
+
+// Hong Kong's holidays that fall on a Sunday or on another holiday move to the next free day: the
+// fourth day of the Lunar New Year (before 2011 not for a New Year's Day on a Sunday), the day after
+// Easter Monday for Ching Ming, the day after National Day for the day after Mid-Autumn.
+TEST(TradingCalendarTest, HongKongMovesHolidaysOffSundaysAndEachOther) {
+    const TradingCalendar& hk = TradingCalendar::Of(Market::HongKong);
+    for (const year_month_day day :
+         {2013y / 2 / 13, 2010y / 4 / 6, 2015y / 4 / 7, 2021y / 4 / 6, 2012y / 10 / 2, 2020y / 10 / 26,
+          2017y / 1 / 2, 2015y / 9 / 3, 2000y / 2 / 8})
+        EXPECT_TRUE(hk.IsHoliday(day)) << IsoText(day);
+    // Saturday holidays are not made up; the Lunar New Year's Eve and Christmas Eve close early.
+    for (const year_month_day day :
+         {2010y / 2 / 17, 2022y / 10 / 3, 2022y / 1 / 3, 2023y / 9 / 29, 2024y / 2 / 9})
+        EXPECT_TRUE(hk.IsSession(day)) << IsoText(day);
+}
+
+// Known Gregorian days of the Lunar New Year, the Tuen Ng festival (5/5) and Mid-Autumn (8/15).
+TEST(LunarCalendarTest, KnownFestivals) {
+    const std::vector<year_month_day> newYears = {
+        2000y / 2 / 5,  2001y / 1 / 24, 2002y / 2 / 12, 2003y / 2 / 1,  2004y / 1 / 22, 2005y / 2 / 9,
+        2006y / 1 / 29, 2007y / 2 / 18, 2008y / 2 / 7,  2009y / 1 / 26, 2010y / 2 / 14, 2011y / 2 / 3,
+        2012y / 1 / 23, 2013y / 2 / 10, 2014y / 1 / 31, 2015y / 2 / 19, 2016y / 2 / 8,  2017y / 1 / 28,
+        2018y / 2 / 16, 2019y / 2 / 5,  2020y / 1 / 25, 2021y / 2 / 12, 2022y / 2 / 1,  2023y / 1 / 22,
+        2024y / 2 / 10, 2025y / 1 / 29, 2026y / 2 / 17, 2027y / 2 / 6,  2028y / 1 / 26, 2029y / 2 / 13,
+        2030y / 2 / 3,  2031y / 1 / 23, 2032y / 2 / 11, 2033y / 1 / 31, 2034y / 2 / 19, 2035y / 2 / 8,
+        2036y / 1 / 28, 2037y / 2 / 15, 2038y / 2 / 4,  2039y / 1 / 24, 2040y / 2 / 12};
+    for (const year_month_day day : newYears)
+        EXPECT_EQ(LunarDay(day.year(), 1, 1), sys_days{day}) << IsoText(day);
+    for (const year_month_day day :
+         {2015y / 6 / 20, 2017y / 5 / 30, 2020y / 6 / 25, 2023y / 6 / 22, 2024y / 6 / 10})
+        EXPECT_EQ(LunarDay(day.year(), 5, 5), sys_days{day}) << IsoText(day);
+    for (const year_month_day day :
+         {2012y / 9 / 30, 2014y / 9 / 8, 2017y / 10 / 4, 2020y / 10 / 1, 2023y / 9 / 29, 2025y / 10 / 6})
+        EXPECT_EQ(LunarDay(day.year(), 8, 15), sys_days{day}) << IsoText(day);
+    EXPECT_FALSE(LunarDay(1999y, 1, 1));
+    EXPECT_FALSE(LunarDay(2042y, 1, 1));
+    EXPECT_FALSE(LunarDay(2024y, 13, 1));
+}
+
+// A symbol the database lists on a known exchange has that exchange's market; any other, the market
+// of its form.
+TEST(SymbolMarketsTest, TheDatabaseComesBeforeTheForm) {
+    const SymbolMarkets markets = SymbolMarkets::FromExchanges({{"BP", "London Stock Exchange"},
+                                                                {"7203", "tokyo stock exchange"},
+                                                                {"^GSPC", "Index"},
+                                                                {"BP", "NYSE"}});
+    EXPECT_EQ(markets.Of("BP"), Market::London);
+    EXPECT_EQ(markets.Of("7203"), Market::Tokyo);
+    EXPECT_EQ(markets.Of("^GSPC"), Market::Us);
+    EXPECT_EQ(markets.Of("MSFT"), Market::Us);
+    EXPECT_EQ(markets.Of("X.ZZ"), std::nullopt);
+    EXPECT_EQ(MarketOfExchange("Euronext Brussels"), Market::Brussels);
+    EXPECT_EQ(MarketOfExchange("ETF"), std::nullopt);
 }
 
 TEST(EasterTest, KnownSundays) {

@@ -44,6 +44,25 @@ TEST(HealthJournalTest, LineCutShortIsPassedOver) {
     EXPECT_TRUE(ReadJournal(folder / "missing.tsv").empty());
 }
 
+// Past its size the journal keeps its newest whole lines under the header.
+TEST(HealthJournalTest, TrimsToItsNewestLinesPastItsSize) {
+    TempFolder folder;
+    const auto path = folder / "health-journal.tsv";
+    // Each entry's line is 60 bytes long: the tenth append takes the file past 600 bytes.
+    const JournalSize size{.trimAbove = 600, .keep = 330};
+    std::string error;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(AppendToJournal(path, {Entry("entry " + std::to_string(i))}, error, size)) << error;
+    std::vector<JournalEntry> newest;
+    for (int i = 5; i < 10; ++i)
+        newest.push_back(Entry("entry " + std::to_string(i)));
+    EXPECT_EQ(ReadJournal(path), newest);
+    const std::string text = ReadFile(path);
+    EXPECT_TRUE(text.starts_with("Time\tFile\tDay\tEvent\tDetail\n2024-06-28T21:05:09Z\t")) << text;
+    ASSERT_TRUE(AppendToJournal(path, {Entry("after")}, error, size)) << error;
+    EXPECT_EQ(ReadJournal(path).back(), Entry("after"));
+}
+
 TEST(HealthJournalTest, FolderThatCannotBeMadeFailsWithTheReason) {
     TempFolder folder;
     folder.Write("file", "");

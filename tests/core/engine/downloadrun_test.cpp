@@ -369,8 +369,8 @@ TEST_F(CurrentDatesTest, AMissedRecentSessionIsAskedForAgain) {
 TEST_F(CurrentDatesTest, RunsWithoutASessionSinceTheLastRecordAskNothing) {
     const std::string stored = "\r\n9-Dec-26,1,1,1,1,1,1\r\n10-Dec-26,1,1,1,1,1,1\r\n11-Dec-26,2,2,2,2,2,2";
     WriteData("MSFT.csv", stored);
-    WriteData("0005.HK.csv", stored);
-    source_.SetRecentQuote("0005.HK", DayBar(2026, 12, 11, 3, 3, 3, 3, 1, 3));
+    WriteData("TEVA.TA.csv", stored);
+    source_.SetRecentQuote("TEVA.TA", DayBar(2026, 12, 11, 3, 3, 3, 3, 1, 3));
     for (const int day : {12, 13}) {
         source_.calls.clear();
         engine_->RunDownload(SplitSymbolList("MSFT"), Query(2026, 12, 9), Query(2026, 12, day),
@@ -380,7 +380,7 @@ TEST_F(CurrentDatesTest, RunsWithoutASessionSinceTheLastRecordAskNothing) {
     }
     EXPECT_EQ(ReadData("MSFT.csv"), File(stored));
     source_.calls.clear();
-    engine_->RunDownload(SplitSymbolList("0005.HK"), Query(2026, 12, 9), Query(2026, 12, 12),
+    engine_->RunDownload(SplitSymbolList("TEVA.TA"), Query(2026, 12, 9), Query(2026, 12, 12),
                          Periodicity::Daily);
     ASSERT_EQ(source_.calls.size(), 1u);
     EXPECT_EQ(source_.calls[0].request, Request::RecentQuote);
@@ -399,6 +399,28 @@ TEST_F(ChristmasTest, AHolidayRunAsksNothingForThatMarket) {
                          Periodicity::Daily);
     EXPECT_TRUE(source_.calls.empty());
     EXPECT_EQ(ReportText(), "MSFT,0\r\n");
+}
+
+// Runs on Monday 28 December 2026: London's Boxing Day holiday, moved from the Saturday, and a
+// session in New York.
+class BoxingDayTest : public EngineTest {
+protected:
+    BoxingDayTest()
+        : EngineTest(std::chrono::year{2026} / 12 / 28) {}
+};
+
+// The symbol database's exchange, given, comes before the symbol's form: a London security without a
+// suffix asks nothing on a London holiday, where its form alone, American, would ask.
+TEST_F(BoxingDayTest, TheSymbolDatabasesMarketPlansTheRun) {
+    const std::string stored = "\r\n23-Dec-26,1,1,1,1,1,1\r\n24-Dec-26,2,2,2,2,2,2";
+    WriteData("BP.csv", stored);
+    const SymbolMarkets markets = SymbolMarkets::FromExchanges({{"BP", "London Stock Exchange"}});
+    engine_->SetSymbolMarkets(&markets);
+    engine_->RunDownload(SplitSymbolList("BP"), Query(2026, 12, 23), Query(2026, 12, 28), Periodicity::Daily);
+    EXPECT_TRUE(source_.calls.empty());
+    engine_->SetSymbolMarkets(nullptr);
+    engine_->RunDownload(SplitSymbolList("BP"), Query(2026, 12, 23), Query(2026, 12, 28), Periodicity::Daily);
+    EXPECT_FALSE(source_.calls.empty());
 }
 
 // Runs at the close of Friday 28 June 2024.

@@ -37,6 +37,12 @@ std::vector<DroppedBar> Dropped(std::initializer_list<int> days) {
     return dropped;
 }
 
+// A finding of the check after a run over the given days of June 2024.
+NewFinding Found(std::string kind, int first, int last) {
+    return {std::move(kind), std::chrono::year(2024) / std::chrono::June / first,
+            std::chrono::year(2024) / std::chrono::June / last};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, StatusTextTest,
     testing::Values(
@@ -59,6 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-06-03, 2024-06-04, 2024-06-05, 2024-06-06, 2024-06-07 and 2 more; 1 damaged line "
                    "moved to the health journal)",
                    1},
+        StatusCase{"UpdatedLeavingAHole",
+                   {.kind = OutcomeKind::Updated, .records = 5, .findings = {Found("hole", 24, 24)}},
+                   "updated (hole on 2024-06-24)",
+                   5},
+        StatusCase{"UpdatedKeepingDaysWithFindings",
+                   {.kind = OutcomeKind::Updated,
+                    .records = 5,
+                    .kept = 2,
+                    .findings = {Found("hole", 3, 4), Found("hole", 10, 10), Found("hole", 17, 28),
+                                 Found("hole", 20, 20), Found("hole", 21, 24)}},
+                   "updated (5 records; 2 stored days the source does not have were kept; hole from "
+                   "2024-06-03 to 2024-06-04, hole on 2024-06-10, hole from 2024-06-17 to 2024-06-28 and 2 "
+                   "more findings)",
+                   5},
         StatusCase{"NoNewDataWhenEveryBarWasDropped",
                    {.kind = OutcomeKind::NoNewData, .dropped = Dropped({26, 27})},
                    "no new data (2 bad bars dropped: 2024-06-26, 2024-06-27)",

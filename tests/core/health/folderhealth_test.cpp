@@ -115,6 +115,18 @@ TEST_F(HealthTest, CleanHistoriesOfEveryMarketGiveNoFinding) {
     }
 }
 
+// A symbol the symbol database lists is judged by its exchange's calendar, not by its form.
+TEST_F(HealthTest, TheSymbolDatabasesMarketComesFirst) {
+    const auto rows = CleanHistory(Market::London, 2024y / 1 / 1, 2024y / 12 / 31);
+    today = year_month_day{sys_days{rows.back().date} + days{1}};
+    folder.Write("BP.csv", Text(rows));
+    EXPECT_FALSE(CheckFolderHealth(folder.Path(), {"BP.csv"}, {.today = today}).at(0).findings.empty());
+    const SymbolMarkets markets = SymbolMarkets::FromExchanges({{"BP", "London Stock Exchange"}});
+    EXPECT_TRUE(CheckFolderHealth(folder.Path(), {"BP.csv"}, {.today = today, .markets = &markets})
+                    .at(0)
+                    .findings.empty());
+}
+
 std::vector<Row> Without(std::vector<Row> rows, year_month_day day) {
     std::erase_if(rows, [day](const Row& r) { return r.date == day; });
     return rows;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/datafile/healthjournal.h"
 #include "core/engine/storedmerge.h"
+#include "core/health/folderhealing.h"
 #include "core/health/folderhealth.h"
 #include "core/health/healer.h"
 #include "core/health/healthcache.h"
@@ -7,6 +9,7 @@
 #include "support/fakequotesource.h"
 #include "support/generatedhistory.h"
 #include "support/tempfolder.h"
+#include "support/testclock.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,45 @@ TEST_F(HealerTest, ADisagreeingSourceLeavesTheFinding) {
     ASSERT_EQ(outcome.left.size(), 1u);
     EXPECT_EQ(outcome.left[0].first.kind, FindingKind::Units);
     EXPECT_EQ(outcome.left[0].second, "the source does not agree with the stored history around it");
+    EXPECT_EQ(Stored(), text);
+}
+
+// A stale file is brought up to date as a download does, each record it gains listed and journaled.
+TEST_F(HealerTest, HealingAStaleFileRunsTheUpdate) {
+    const test::ScopedClock clock(std::make_shared<test::FixedClock>(today));
+    source.SetHistory("MSFT", clean);
+    const std::vector<Bar> behind(clean.begin(), clean.end() - 6);
+    folder.Write("MSFT.csv", FileOf(behind));
+    const auto health = CheckFolderHealth(folder.Path(), {"MSFT.csv"}, {{FindingKind::Stale}, today});
+    ASSERT_EQ(health.at(0).findings.size(), 1u);
+    test::TempFolder program;
+    Healer healer(source);
+    const FolderHealing healing = HealFolder(folder.Path(), health, healer, program / "health-journal.tsv");
+    EXPECT_TRUE(healing.errors.empty());
+    ASSERT_EQ(healing.securities.size(), 1u);
+    const HealOutcome& outcome = healing.securities[0].outcome;
+    EXPECT_TRUE(outcome.left.empty());
+    ASSERT_EQ(outcome.healed.size(), 6u);
+    EXPECT_EQ(outcome.healed[0].day, clean[clean.size() - 6].date);
+    EXPECT_EQ(Stored(), FileOf(clean));
+    EXPECT_EQ(ReadJournal(program / "health-journal.tsv").size(), 6u);
+}
+
+// A source without newer bars leaves the stale finding, saying what the update gave.
+TEST_F(HealerTest, AStaleFileTheSourceCannotUpdateStaysStale) {
+    const test::ScopedClock clock(std::make_shared<test::FixedClock>(today));
+    const std::vector<Bar> behind(clean.begin(), clean.end() - 6);
+    source.SetHistory("MSFT", behind);
+    const std::string text = FileOf(behind);
+    folder.Write("MSFT.csv", text);
+    const auto health = CheckFolderHealth(folder.Path(), {"MSFT.csv"}, {{FindingKind::Stale}, today});
+    test::TempFolder program;
+    Healer healer(source);
+    const FolderHealing healing = HealFolder(folder.Path(), health, healer, program / "health-journal.tsv");
+    ASSERT_EQ(healing.securities.size(), 1u);
+    const HealOutcome& outcome = healing.securities[0].outcome;
+    ASSERT_EQ(outcome.left.size(), 1u);
+    EXPECT_EQ(outcome.left[0].second, "the sources have no newer bars");
     EXPECT_EQ(Stored(), text);
 }
 

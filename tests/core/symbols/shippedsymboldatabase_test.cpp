@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The symbol database shipped with the program: its structure, checked line by line, and what the
 // reader makes of it.
+#include "core/calendar/symbolmarkets.h"
 #include "core/symbols/symboldatabase.h"
 #include "support/tempfolder.h"
 
@@ -167,6 +168,22 @@ TEST_F(ShippedSymbolDatabaseTest, ReaderSeesEveryList) {
         }
         EXPECT_EQ(database.Entries(type, 0), industries) << types[static_cast<std::size_t>(type)].text;
     }
+}
+
+// Every exchange of the database has a market whose calendar Tessaly keeps, and the database tells a
+// listed security's market before its symbol's form does.
+TEST_F(ShippedSymbolDatabaseTest, EveryExchangeHasAMarket) {
+    const std::size_t directory = UniqueLine("MarketsNumber");
+    const int markets = Count(lines_.at(directory), "MarketsNumber");
+    for (int i = 1; i <= markets; ++i) {
+        const std::string& line = lines_.at(directory + static_cast<std::size_t>(i));
+        EXPECT_TRUE(MarketOfExchange(line.substr(line.find('=') + 1))) << line;
+    }
+    const SymbolMarkets byDatabase =
+        SymbolMarkets::FromExchanges(SymbolDatabase(TESSALY_SHIPPED_SYMBOL_DATABASE).SymbolExchanges());
+    EXPECT_EQ(byDatabase.Of("BP.L"), Market::London);
+    EXPECT_EQ(byDatabase.Of("IBM"), Market::Us);
+    EXPECT_EQ(byDatabase.Of("$EURUSD"), Market::Currency);
 }
 
 TEST(ShippedSymbolDatabaseCopyTest, BuildTreeHoldsTheFileBesideTheExecutables) {
