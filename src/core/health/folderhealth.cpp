@@ -77,20 +77,18 @@ void Select(const HealthOptions& options, const ConfirmedHoles& confirmed, Secur
                      [](const Finding& a, const Finding& b) { return a.first < b.first; });
 }
 
-} // namespace
-
-std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folder,
-                                              const std::vector<std::string>& fileNames,
-                                              const HealthOptions& options) {
-    const std::vector<std::string> names = fileNames.empty() ? ListSecurityFileNames(folder) : fileNames;
-    std::vector<SecurityHealth> results(names.size());
-    std::vector<DaysOfRecords> presences(names.size());
+// Reads and checks each file of `names` alone on a few workers, its results in its own place of
+// `results` and `presences`, which keep those of the files from the first up to a cancel.
+void CheckEachFile(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                   const HealthOptions& options, std::vector<SecurityHealth>& results,
+                   std::vector<DaysOfRecords>& presences) {
+    results.resize(names.size());
+    presences.resize(names.size());
     const unsigned workers = WorkersFor(names.size(), kMostWorkers);
     // The century of the two-digit years, as the clock tells it, asked once for every record.
     std::vector<StoredHistoryReader> readers(workers, StoredHistoryReader(Clock::Instance().Today().year()));
     std::mutex progressMutex;
     std::int64_t done = 0;
-    const auto total = static_cast<std::int64_t>(names.size());
     const std::size_t read = RunIndexesOnWorkers(
         names.size(), workers,
         [&](std::size_t index, unsigned worker) {
@@ -98,14 +96,23 @@ std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folde
                       presences[index]);
             if (options.progress) {
                 const std::lock_guard lock(progressMutex);
-                options.progress->Report(++done, total);
+                options.progress->Report(++done, static_cast<std::int64_t>(names.size()));
             }
         },
         [&options] { return options.progress && options.progress->Cancelled(); });
-    // A cancelled check judges the files read before the cancel, those from the first on.
     results.resize(read);
     presences.resize(read);
-    readers.clear();
+}
+
+} // namespace
+
+std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folder,
+                                              const std::vector<std::string>& fileNames,
+                                              const HealthOptions& options) {
+    const std::vector<std::string> names = fileNames.empty() ? ListSecurityFileNames(folder) : fileNames;
+    std::vector<SecurityHealth> results;
+    std::vector<DaysOfRecords> presences;
+    CheckEachFile(folder, names, options, results, presences);
     const MarketDays markets(presences);
     RunIndexesOnWorkers(presences.size(), WorkersFor(presences.size(), kMostWorkers),
                         [&](std::size_t index, unsigned) {
