@@ -2,7 +2,9 @@
 // Every job next to what the hardware allows for it, measured in the same run: the row values of a
 // folder against one read of each file's head and tail, `tessaly-cli list` against `wc -l` of the
 // same files, the conversions against a durable copy of their input (cp, then sync -f), the download
-// engine against copying its answer in memory and writing its file durably. Each figure
+// engine against copying its answer in memory and writing its file durably, `tessaly-cli check` of
+// a whole library against reading its files once (cat), the window's cold start with the Health
+// column's kept counts against the one without them. Each figure
 // is the median of several runs, the variants of a job taking turns. It reports; it never fails on
 // a figure.
 //   TESSALY_BENCH_SECURITIES  securities in the generated library (500)
