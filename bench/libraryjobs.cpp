@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "libraryjobs.h"
 
+#include "core/base/folders.h"
 #include "core/datafile/securityrow.h"
 #include "core/datafile/securityrowreader.h"
 #include "core/datafile/textfile.h"
+#include "core/health/healthcache.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -108,19 +110,56 @@ Variant CliCommand(
 // The window started on the library, the folder it remembers, until its last row is listed; against
 // the row values' least I/O, since the window shows nothing before it has them. The settings the
 // window reads are written first, in the bench's own settings folder.
-Job ColdStartJob(const BenchLibrary& library, const Variant& headsAndTails, const std::string& count) {
+std::function<void()> RememberFolder(const BenchLibrary& library) {
     const std::filesystem::path settings =
         std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Norvane" / "Tessaly.conf";
-    const auto remember = [settings, folder = library.folder] {
+    return [settings, folder = library.folder] {
         std::filesystem::create_directories(settings.parent_path());
         std::ofstream(settings, std::ios::trunc)
             << "[CurrentOption]\nLastDirectory=" << folder.string() << "\n";
     };
+}
+
+Job ColdStartJob(const BenchLibrary& library, const Variant& headsAndTails, const std::string& count) {
+    const auto remember = RememberFolder(library);
     return {"Window cold start to all rows, " + count + " files",
             headsAndTails,
             std::nullopt,
             {remember, [count] {
                  return RunCommand({TESSALY_COLDSTART, count});
+             }}};
+}
+
+// The same cold start with the folder's last check kept, until the Health column shows its counts,
+// against the cold start without one: what the column adds.
+Job HealthColumnJob(const BenchLibrary& library, const std::string& count) {
+    const std::filesystem::path cache = HealthCache::PathFor(UserDataFolder(), library.folder);
+    const std::filesystem::path putAside = cache.string() + ".aside";
+    const Names check = {"sh", "-c", "\"$0\" check --folder \"$1\" 2>/dev/null; true", CliProgram(),
+                         library.folder.string()};
+    const Variant checkOnce{[] {}, [check] { return RunCommand(check); }};
+    const auto remember = RememberFolder(library);
+    const auto withCache = [cache, putAside, checkOnce, remember] {
+        remember();
+        std::error_code ignored;
+        if (std::filesystem::exists(putAside, ignored))
+            std::filesystem::rename(putAside, cache, ignored);
+        else if (!std::filesystem::exists(cache, ignored))
+            checkOnce.run();
+    };
+    const auto withoutCache = [cache, putAside, remember] {
+        remember();
+        std::error_code ignored;
+        std::filesystem::rename(cache, putAside, ignored);
+    };
+    return {"Cold start with the Health column, kept",
+            {withoutCache,
+             [count] {
+                 return RunCommand({TESSALY_COLDSTART, count});
+             }},
+            std::nullopt,
+            {withCache, [count] {
+                 return RunCommand({TESSALY_COLDSTART, count, "health"});
              }}};
 }
 #endif
@@ -137,11 +176,6 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
                             [&folder, files] { return RunInChild([&] { ReadEveryLine(folder, *files); }); }};
     auto wc = std::make_shared<Names>(Names{"wc", "-l"});
     wc->insert(wc->end(), files->begin(), files->end());
-    auto cat = std::make_shared<Names>(Names{"cat"});
-    cat->insert(cat->end(), files->begin(), files->end());
-    // check exits 1 when it finds something, which a generated library may well give.
-    const Names check = {"sh", "-c", "\"$0\" check --folder \"$1\" 2>/dev/null; test $? -le 1", CliProgram(),
-                         folder.string()};
     const std::filesystem::path empty = folder.parent_path() / "empty";
     std::filesystem::create_directories(empty);
     std::vector<Job> jobs = {
@@ -163,13 +197,10 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
          {[] {}, [wc, &folder] { return RunCommand(*wc, folder); }},
          everyLine,
          CliCommand({"list", "--folder", folder.string()})},
-        {"check, " + count + " files, vs cat",
-         {[] {}, [cat, &folder] { return RunCommand(*cat, folder); }},
-         std::nullopt,
-         {[] {}, [check, &folder] { return RunCommand(check, folder); }}},
     };
 #ifdef TESSALY_COLDSTART
     jobs.push_back(ColdStartJob(library, headsAndTails, count));
+    jobs.push_back(HealthColumnJob(library, count));
 #endif
     return jobs;
 }
@@ -208,6 +239,24 @@ std::vector<Job> ConversionJobs(const BenchLibrary& library, const std::filesyst
 }
 
 } // namespace
+
+std::string CheckJobTitle(int securities, int records) {
+    return "check, " + std::to_string(securities) + " x " + std::to_string(records) + ", vs cat";
+}
+
+Job CheckJob(const BenchLibrary& library, int records) {
+    const auto& folder = library.folder;
+    auto cat = std::make_shared<Names>(Names{"cat"});
+    const Names files = FileNames(library.symbols);
+    cat->insert(cat->end(), files.begin(), files.end());
+    // check exits 1 when it finds something, which a generated library may well give.
+    const Names check = {"sh", "-c", "\"$0\" check --folder \"$1\" 2>/dev/null; test $? -le 1", CliProgram(),
+                         folder.string()};
+    return {CheckJobTitle(static_cast<int>(library.symbols.size()), records),
+            {[] {}, [cat, &folder] { return RunCommand(*cat, folder); }},
+            std::nullopt,
+            {[] {}, [check, &folder] { return RunCommand(check, folder); }}};
+}
 
 std::vector<Job> LibraryJobs(const BenchLibrary& library, const std::filesystem::path& scratch,
                              int converted) {

@@ -5,6 +5,7 @@
 #include "benchlibrary.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace tessaly::bench {
@@ -13,5 +14,10 @@ namespace tessaly::bench {
 // `converted` securities; their outputs go below `scratch`.
 std::vector<Job> LibraryJobs(const BenchLibrary& library, const std::filesystem::path& scratch,
                              int converted);
+
+// `tessaly-cli check` of a whole library of `records` records a file against reading every byte of
+// its files once (cat to /dev/null), and its title.
+Job CheckJob(const BenchLibrary& library, int records);
+std::string CheckJobTitle(int securities, int records);
 
 } // namespace tessaly::bench

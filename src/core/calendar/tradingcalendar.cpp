@@ -79,12 +79,9 @@ const TradingCalendar& TradingCalendar::Of(Market market) {
 }
 
 std::optional<std::size_t> TradingCalendar::IndexOf(year_month_day day) const {
-    if (!day.ok() || sys_days{day} < start_)
+    if (!day.ok() || !Knows(sys_days{day}))
         return std::nullopt;
-    const auto index = static_cast<std::size_t>((sys_days{day} - start_).count());
-    if (index >= sessions_.size())
-        return std::nullopt;
-    return index;
+    return static_cast<std::size_t>((sys_days{day} - start_).count());
 }
 
 bool TradingCalendar::Knows(year_month_day day) const {

@@ -4,6 +4,7 @@
 #include "core/calendar/market.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,14 @@ public:
     bool Knows(std::chrono::year_month_day day) const;
     // A day the market trades.
     bool IsSession(std::chrono::year_month_day day) const;
+    // The same for a day as a count of days, as loops over many days go: inline and without the
+    // calendar date in between.
+    bool Knows(std::chrono::sys_days day) const {
+        return day >= start_ && static_cast<std::size_t>((day - start_).count()) < sessions_.size();
+    }
+    bool IsSession(std::chrono::sys_days day) const {
+        return Knows(day) && sessions_[static_cast<std::size_t>((day - start_).count())];
+    }
     // A known weekday the market does not trade.
     bool IsHoliday(std::chrono::year_month_day day) const;
     // The last session on or before `day`, and the first on or after it; nothing outside the

@@ -23,6 +23,11 @@ std::chrono::year_month_day NextDay(std::chrono::year_month_day date);
 // Days from `from` to `to` (negative when `to` is earlier).
 int DaysBetween(std::chrono::year_month_day from, std::chrono::year_month_day to);
 bool IsWeekend(std::chrono::year_month_day date);
+// The same for a day as a count of days, for loops over many days.
+inline bool IsWeekend(std::chrono::sys_days day) {
+    const std::chrono::weekday weekday{day};
+    return weekday == std::chrono::Saturday || weekday == std::chrono::Sunday;
+}
 // The same day `years` years earlier; 29 February rolls to 1 March in a year without it.
 std::chrono::year_month_day YearsEarlier(std::chrono::year_month_day date, int years);
 
@@ -138,6 +143,30 @@ inline int StoredTwoDigitYear(std::string_view text) {
 }
 
 } // namespace calendar_detail
+
+// Reads a stored date (5-Jan-05) and the comma after it, moving `p` past both; false for any other
+// text, and for 29 February, whose century the general reading decides. The one-pass readers of
+// records call it for every line, the current year asked of the clock once for all of them.
+inline bool ReadPlainStoredDate(const char*& p, const char* end, std::chrono::year currentYear,
+                                DateNumber& date) {
+    using calendar_detail::IsDigit;
+    static constexpr std::array<int, 12> kLongest = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (end - p < 9 || !IsDigit(p[0]))
+        return false;
+    int day = p[0] - '0';
+    const char* q = p + 1;
+    if (IsDigit(*q))
+        day = day * 10 + (*q++ - '0');
+    if (end - q < 8 || q[0] != '-' || q[4] != '-' || !IsDigit(q[5]) || !IsDigit(q[6]) || q[7] != ',')
+        return false;
+    const int month = MonthOfLetters(q + 1);
+    if (month == 0 || day < 1 || day > kLongest[static_cast<std::size_t>(month - 1)])
+        return false;
+    const int year = (q[5] - '0') * 10 + (q[6] - '0');
+    date = DateNumber{YearOfTwoDigits(year, currentYear) * 10000 + month * 100 + day};
+    p = q + 8;
+    return true;
+}
 
 // Whether StoredDate gives a date for `text`; quick, for readers of records by the million.
 inline bool IsStoredDate(std::string_view text) {

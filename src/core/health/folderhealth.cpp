@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/health/folderhealth.h"
 
+#include "core/base/clock.h"
+#include "core/base/indexworkers.h"
 #include "core/calendar/tradingcalendar.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/securityrow.h"
@@ -9,7 +11,8 @@
 #include "core/health/holecheck.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 
 namespace tessaly {
@@ -39,6 +42,68 @@ std::vector<Finding> CheckAlone(const StoredHistory& history, Periodicity period
     return findings;
 }
 
+// Workers of a check: reading and judging a file is bound by memory and the processor, so a few
+// threads, one per core, take the files in turn.
+constexpr unsigned kMostWorkers = 4;
+
+// Reads and checks one file on its own, with the reader of the worker doing it; `index` is its place.
+void CheckFile(const std::filesystem::path& folder, const std::string& name, std::size_t index,
+               StoredHistoryReader& reader, year_month_day today, SecurityHealth& health,
+               DaysOfRecords& presence) {
+    health = {SymbolFromFileName(name), name, {}};
+    const auto market = options.markets ? options.markets->Of(health.symbol) : MarketOfSymbol(health.symbol);
+    const StoredHistory* history = reader.Read(folder / name);
+    if (!history) {
+        health.findings.push_back({FindingKind::Unreadable, {}, {}, "the file cannot be read"});
+        presence = {index, market, Periodicity::Daily, {}, {}, {}};
+        return;
+    }
+    const Periodicity periodicity = PeriodicityOfBars(history->bars).value_or(Periodicity::Daily);
+    health.findings = CheckAlone(*history, periodicity, market, today);
+    presence = DaysOfRecords::Of(index, market, periodicity, history->bars);
+}
+
+// Keeps the findings `options` asks for, in date order.
+void Select(const HealthOptions& options, const ConfirmedHoles& confirmed, SecurityHealth& health) {
+    auto& findings = health.findings;
+    findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                  [&](const Finding& f) {
+                                      return !Wanted(options, f.kind) ||
+                                             (f.kind == FindingKind::Hole &&
+                                              confirmed.Covers(health.fileName, f.first, f.last));
+                                  }),
+                   findings.end());
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.first < b.first; });
+}
+
+// Reads and checks each file of `names` alone on a few workers, its results in its own place of
+// `results` and `presences`, which keep those of the files from the first up to a cancel.
+void CheckEachFile(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                   const HealthOptions& options, std::vector<SecurityHealth>& results,
+                   std::vector<DaysOfRecords>& presences) {
+    results.resize(names.size());
+    presences.resize(names.size());
+    const unsigned workers = WorkersFor(names.size(), kMostWorkers);
+    // The century of the two-digit years, as the clock tells it, asked once for every record.
+    std::vector<StoredHistoryReader> readers(workers, StoredHistoryReader(Clock::Instance().Today().year()));
+    std::mutex progressMutex;
+    std::int64_t done = 0;
+    const std::size_t read = RunIndexesOnWorkers(
+        names.size(), workers,
+        [&](std::size_t index, unsigned worker) {
+            CheckFile(folder, names[index], index, readers[worker], options.today, results[index],
+                      presences[index]);
+            if (options.progress) {
+                const std::lock_guard lock(progressMutex);
+                options.progress->Report(++done, static_cast<std::int64_t>(names.size()));
+            }
+        },
+        [&options] { return options.progress && options.progress->Cancelled(); });
+    results.resize(read);
+    presences.resize(read);
+}
+
 } // namespace
 
 std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folder,
@@ -47,41 +112,15 @@ std::vector<SecurityHealth> CheckFolderHealth(const std::filesystem::path& folde
     const std::vector<std::string> names = fileNames.empty() ? ListSecurityFileNames(folder) : fileNames;
     std::vector<SecurityHealth> results;
     std::vector<DaysOfRecords> presences;
-    for (const std::string& name : names) {
-        if (options.progress && options.progress->Cancelled())
-            break;
-        SecurityHealth health{SymbolFromFileName(name), name, {}};
-        const auto history = ReadStoredHistory(folder / name);
-        const auto market =
-            options.markets ? options.markets->Of(health.symbol) : MarketOfSymbol(health.symbol);
-        if (!history) {
-            health.findings.push_back({FindingKind::Unreadable, {}, {}, "the file cannot be read"});
-        } else {
-            const Periodicity periodicity = PeriodicityOfBars(history->bars).value_or(Periodicity::Daily);
-            health.findings = CheckAlone(*history, periodicity, market, options.today);
-            presences.push_back(DaysOfRecords::Of(results.size(), market, periodicity, history->bars));
-        }
-        results.push_back(std::move(health));
-        if (options.progress)
-            options.progress->Report(static_cast<std::int64_t>(results.size()),
-                                     static_cast<std::int64_t>(names.size()));
-    }
+    CheckEachFile(folder, names, options, results, presences);
     const MarketDays markets(presences);
+    RunIndexesOnWorkers(presences.size(), WorkersFor(presences.size(), kMostWorkers),
+                        [&](std::size_t index, unsigned) {
+                            FindHolesAndClosedDays(presences[index], markets, results[index].findings);
+                        });
     const ConfirmedHoles confirmed = options.withConfirmed ? ConfirmedHoles{} : ConfirmedHoles::Of(folder);
-    for (const DaysOfRecords& presence : presences)
-        FindHolesAndClosedDays(presence, markets, results[presence.index].findings);
-    for (SecurityHealth& health : results) {
-        auto& findings = health.findings;
-        findings.erase(std::remove_if(findings.begin(), findings.end(),
-                                      [&](const Finding& f) {
-                                          return !Wanted(options, f.kind) ||
-                                                 (f.kind == FindingKind::Hole &&
-                                                  confirmed.Covers(health.fileName, f.first, f.last));
-                                      }),
-                       findings.end());
-        std::stable_sort(findings.begin(), findings.end(),
-                         [](const Finding& a, const Finding& b) { return a.first < b.first; });
-    }
+    for (SecurityHealth& health : results)
+        Select(options, confirmed, health);
     return results;
 }
 

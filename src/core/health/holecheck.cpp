@@ -63,11 +63,15 @@ private:
     int count_ = 0;
 };
 
-// Whether the market traded on `day` though `history` has no record of it.
-bool IsHole(const DaysOfRecords& history, const MarketDays& markets, sys_days day) {
-    const int others = markets.Covering(history.market, day) - 1;
-    const int having = markets.Having(history.market, day);
-    const TradingCalendar* calendar = history.market ? &TradingCalendar::Of(*history.market) : nullptr;
+int HavingOn(const MarketDays::Counts* counts, sys_days day) {
+    return counts ? counts->Having(day) : 0;
+}
+
+// Whether the market traded on `day` though the history has no record of it: `counts` are those of
+// its market, `calendar` its calendar if it has one.
+bool IsHole(const TradingCalendar* calendar, const MarketDays::Counts* counts, sys_days day) {
+    const int others = (counts ? counts->Covering(day) : 0) - 1;
+    const int having = HavingOn(counts, day);
     if (calendar && calendar->IsSession(day))
         return !(others >= kEnoughPeers && having == 0);
     return others >= kEnoughPeers - 1 && having * 2 > others;
@@ -75,15 +79,17 @@ bool IsHole(const DaysOfRecords& history, const MarketDays& markets, sys_days da
 
 void FindDailyHoles(const DaysOfRecords& history, const MarketDays& markets, std::vector<Finding>& findings) {
     const TradingCalendar* calendar = history.market ? &TradingCalendar::Of(*history.market) : nullptr;
+    const MarketDays::Counts* counts = markets.Of(history.market);
     HoleRun run(findings, "session");
-    for (sys_days day = history.first; day <= history.last; day += days{1}) {
-        if (history.Has(day)) {
+    for (std::size_t i = 0; i < history.present.size(); ++i) {
+        const sys_days day = history.first + days{static_cast<int>(i)};
+        if (history.present[i]) {
             run.End();
             const bool closed = calendar && calendar->Knows(day) && !calendar->IsSession(day);
-            if (closed && markets.Having(history.market, day) == 1)
+            if (closed && HavingOn(counts, day) == 1)
                 findings.push_back(
                     {FindingKind::Closed, day, day, "a record on a day the market was closed"});
-        } else if (!IsWeekend(day) && IsHole(history, markets, day)) {
+        } else if (!IsWeekend(day) && IsHole(calendar, counts, day)) {
             run.Add(day, day);
         }
     }
@@ -170,20 +176,9 @@ MarketDays::MarketDays(const std::vector<DaysOfRecords>& histories) {
             counts.covering[i] += counts.covering[i - 1];
 }
 
-int MarketDays::Having(std::optional<Market> market, sys_days day) const {
+const MarketDays::Counts* MarketDays::Of(std::optional<Market> market) const {
     const auto it = counts_.find(Key(market));
-    if (it == counts_.end() || day < it->second.start)
-        return 0;
-    const auto index = static_cast<std::size_t>((day - it->second.start).count());
-    return index < it->second.having.size() ? it->second.having[index] : 0;
-}
-
-int MarketDays::Covering(std::optional<Market> market, sys_days day) const {
-    const auto it = counts_.find(Key(market));
-    if (it == counts_.end() || day < it->second.start)
-        return 0;
-    const auto index = static_cast<std::size_t>((day - it->second.start).count());
-    return index < it->second.covering.size() ? it->second.covering[index] : 0;
+    return it == counts_.end() ? nullptr : &it->second;
 }
 
 void FindHolesAndClosedDays(const DaysOfRecords& history, const MarketDays& markets,

@@ -33,16 +33,30 @@ struct DaysOfRecords {
 // how many run across it (their first record on or before it, their last on or after).
 class MarketDays {
 public:
-    explicit MarketDays(const std::vector<DaysOfRecords>& histories);
-    int Having(std::optional<Market> market, std::chrono::sys_days day) const;
-    int Covering(std::optional<Market> market, std::chrono::sys_days day) const;
-
-private:
+    // The counts of one market, day by day.
     struct Counts {
         std::chrono::sys_days start{};
         std::vector<std::int32_t> having;
         std::vector<std::int32_t> covering;
+
+        int Having(std::chrono::sys_days day) const { return At(having, day); }
+        int Covering(std::chrono::sys_days day) const { return At(covering, day); }
+
+    private:
+        int At(const std::vector<std::int32_t>& counts, std::chrono::sys_days day) const {
+            if (day < start)
+                return 0;
+            const auto index = static_cast<std::size_t>((day - start).count());
+            return index < counts.size() ? counts[index] : 0;
+        }
     };
+
+    explicit MarketDays(const std::vector<DaysOfRecords>& histories);
+    // The counts of `market`, for one history's many days; nullptr when no daily history of it was
+    // checked, which has none on any day.
+    const Counts* Of(std::optional<Market> market) const;
+
+private:
     static int Key(std::optional<Market> market) { return market ? static_cast<int>(*market) : -1; }
     std::map<int, Counts> counts_;
 };

@@ -92,6 +92,27 @@ bool StepsBy(const std::vector<StoredBar>& bars, std::size_t i, const Ratio& rat
     return TypicalMove(bars, i, 20) < std::abs(std::log(ratio.factor)) / 6;
 }
 
+// Whether bar i comes near enough to the close before it divided by some split ratio for StepsBy
+// to be worth asking: its open within 3 % or its close within 15 % of that price. Every ratio is
+// at least 3/2 or at most 2/3, so a bar whose open is within 0.70 to 1.40 times the close before and
+// whose close is within 0.80 to 1.25 times it steps by none; the margins are far beyond rounding.
+// Most bars are turned down here, before the ratios are tried one by one.
+bool MayStepBySplit(const StoredBar& before, const StoredBar& bar) {
+    const auto outside = [&before](double price, double least, double most) {
+        if (price <= 0)
+            return false; // no price is near a positive one
+        const double ratio = before.close / price;
+        return !(ratio >= least && ratio <= most);
+    };
+    return outside(bar.open, 0.70, 1.40) || outside(bar.close, 0.80, 1.25);
+}
+
+// Whether a step between two closes moves by more than `least` as a logarithm can be told without
+// the logarithm for most steps: within 0.91 to 1.10 a step moves by less than 0.0954.
+bool MayMoveMoreThanATenth(double step) {
+    return !(step >= 0.91 && step <= 1.10);
+}
+
 } // namespace
 
 void CheckUnits(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
@@ -117,7 +138,7 @@ void CheckUnits(const std::vector<StoredBar>& bars, std::vector<Finding>& findin
 
 void CheckSplits(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
     for (std::size_t i = 1; i < bars.size(); ++i) {
-        if (bars[i - 1].close <= 0 || UnitStep(Step(bars, i)) != 0)
+        if (bars[i - 1].close <= 0 || !MayStepBySplit(bars[i - 1], bars[i]) || UnitStep(Step(bars, i)) != 0)
             continue;
         for (const Ratio& ratio : kRatios) {
             if (!StepsBy(bars, i, ratio))
@@ -136,6 +157,8 @@ void CheckSpikes(const std::vector<StoredBar>& bars, std::vector<Finding>& findi
         const double out = Step(bars, i + 1);
         if (in <= 0 || out <= 0 || UnitStep(in) != 0 || UnitStep(out) != 0)
             continue;
+        if (!MayMoveMoreThanATenth(in) || !MayMoveMoreThanATenth(out))
+            continue; // a spike moves by more than a tenth both ways
         const double moveIn = std::log(in);
         const double moveOut = std::log(out);
         const bool undone = moveIn * moveOut < 0 && std::abs(moveIn + moveOut) < 0.3 * std::abs(moveIn);

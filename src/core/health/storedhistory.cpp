@@ -3,102 +3,187 @@
 
 #include "core/base/numbers.h"
 #include "core/datafile/calendar.h"
+#include "core/datafile/plainnumbers.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/regularfile.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessaly {
 
+using namespace std::chrono;
+
 namespace {
 
-// The text of a regular file, read without waiting on a pipe or a device.
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& path) {
-    const auto opened = OpenRegularFile(path);
-    if (!opened)
-        return std::nullopt;
-    const int fd = opened.Value();
+// Reads the whole regular file `fd` into `text`, whose memory is reused; false when fstat fails.
+bool ReadWhole(int fd, std::string& text) {
     struct stat info {};
-    std::optional<std::string> text;
-    if (::fstat(fd, &info) == 0) {
-        text.emplace(static_cast<std::size_t>(info.st_size), '\0');
-        std::size_t done = 0;
-        while (done < text->size()) {
-            const ssize_t got = ::read(fd, text->data() + done, text->size() - done);
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        text->resize(done);
+    if (::fstat(fd, &info) != 0)
+        return false;
+    text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
     }
-    ::close(fd);
-    return text;
+    text.resize(done);
+    return true;
 }
 
-// The next line of `text` from `at`, which moves past its end: "\r\n", "\n" and "\r" all end one.
-std::string_view NextLine(std::string_view text, std::size_t& at) {
-    const std::size_t start = at;
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-    at = end;
+// The first '\r' or '\n' from `p`, or `end`; eight bytes at a time where the byte order allows.
+const char* LineEnd(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+        constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+        // The high bit of each zero byte, exactly: no carries run between the bytes.
+        const auto zeroBytes = [](std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t breaks =
+                zeroBytes(word ^ (kEveryByte * '\r')) | zeroBytes(word ^ (kEveryByte * '\n'));
+            if (breaks != 0)
+                return p + std::countr_zero(breaks) / 8;
+        }
+    }
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// Moves `at` past the line break there, if any: "\r\n", "\n" or "\r".
+void SkipLineBreak(std::string_view text, std::size_t& at) {
     if (at < text.size() && text[at] == '\r')
         ++at;
     if (at < text.size() && text[at] == '\n')
         ++at;
-    return text.substr(start, end - start);
 }
 
-StoredBar BarOf(const RecordLine& record, std::chrono::year_month_day date) {
-    return {date,
-            ReadDecimal(record.fields[1]),
-            ReadDecimal(record.fields[2]),
-            ReadDecimal(record.fields[3]),
-            ReadDecimal(record.fields[4]),
-            ReadDecimal(record.fields[5])};
+// The next line of `text` from `at`, which moves past its end: "\r\n", "\n" and "\r" all end one.
+std::string_view NextLine(std::string_view text, std::size_t& at) {
+    const char* const start = text.data() + at;
+    const std::size_t end = static_cast<std::size_t>(LineEnd(start, text.data() + text.size()) - text.data());
+    const std::string_view line(start, end - at);
+    at = end;
+    SkipLineBreak(text, at);
+    return line;
+}
+
+year_month_day DateOf(DateNumber number) {
+    const std::int32_t value = number.Value();
+    return year{value / 10000} / month{static_cast<unsigned>(value / 100 % 100)} /
+           day{static_cast<unsigned>(value % 100)};
+}
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// The line from `p` if it has the shape nearly every record has (5-Jan-05, then five or six plain
+// decimals), read in one pass up to its line break (or `end`), where `p` is left; false for a line
+// of any other shape. A bar it reads is the one the general reading gives the line.
+bool ReadPlainBar(const char*& p, const char* end, year currentYear, StoredBar& bar) {
+    DateNumber date;
+    // The date ends at a comma, so it never runs past the line.
+    if (!ReadPlainStoredDate(p, end, currentYear, date))
+        return false;
+    double values[6];
+    for (std::size_t count = 0; count < std::size(values);) {
+        if (!ScanPlainDecimal(p, end, values[count++]))
+            return false;
+        if (p == end || IsLineBreak(*p)) {
+            if (count < 5)
+                return false;
+            bar = {DateOf(date), values[0], values[1], values[2], values[3], values[4]};
+            return true;
+        }
+        if (*p++ != ',')
+            return false;
+    }
+    return false;
+}
+
+// The general reading of a line: the record RecordReader reads, its numbers as ReadDecimal reads them.
+bool ReadAnyBar(std::string_view line, year currentYear, StoredBar& bar) {
+    RecordLine record;
+    if (!ReadsAsRecord(line, record))
+        return false;
+    const auto date = StoredDate(record.fields[0], currentYear);
+    if (!date)
+        return false;
+    bar = {*date,
+           ReadDecimal(record.fields[1]),
+           ReadDecimal(record.fields[2]),
+           ReadDecimal(record.fields[3]),
+           ReadDecimal(record.fields[4]),
+           ReadDecimal(record.fields[5])};
+    return true;
 }
 
 } // namespace
 
-StoredHistory ParseStoredHistory(std::string_view text) {
-    StoredHistory history;
+void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& history) {
+    history.bars.clear();
+    history.unreadable.clear();
     std::size_t at = 0;
     NextLine(text, at); // the header
+    StoredBar bar;
     for (std::size_t number = 2; at < text.size(); ++number) {
+        const char* p = text.data() + at;
+        if (ReadPlainBar(p, text.data() + text.size(), currentYear, bar)) {
+            history.bars.push_back(bar);
+            at = static_cast<std::size_t>(p - text.data());
+            SkipLineBreak(text, at);
+            continue;
+        }
         const std::string_view line = NextLine(text, at);
         if (line.find_first_not_of(" \t") == std::string_view::npos)
             continue;
-        const RecordLine record = SplitRecordLine(line);
-        const auto date = IsReadableRecord(record) ? StoredDate(record.fields[0]) : std::nullopt;
-        if (date)
-            history.bars.push_back(BarOf(record, *date));
+        if (ReadAnyBar(line, currentYear, bar))
+            history.bars.push_back(bar);
         else
             history.unreadable.push_back(
                 {number, history.bars.empty() ? std::nullopt : std::optional(history.bars.back().date)});
     }
-    return history;
 }
 
-std::optional<StoredHistory> ReadStoredHistory(const std::filesystem::path& path) {
-    const auto text = ReadRegularFile(path);
-    if (!text)
-        return std::nullopt;
-    return ParseStoredHistory(*text);
+const StoredHistory* StoredHistoryReader::Read(const std::filesystem::path& path) {
+    const auto opened = OpenRegularFile(path);
+    if (!opened)
+        return nullptr;
+    const int fd = opened.Value();
+    const bool read = ReadWhole(fd, text_);
+    ::close(fd);
+    if (!read)
+        return nullptr;
+    ParseStoredHistory(text_, currentYear_, history_);
+    return &history_;
 }
 
 std::optional<Periodicity> PeriodicityOfBars(const std::vector<StoredBar>& bars) {
     if (bars.size() < 2)
         return std::nullopt;
-    std::vector<int> gaps;
-    gaps.reserve(bars.size() - 1);
-    for (std::size_t i = 1; i < bars.size(); ++i)
-        gaps.push_back(static_cast<int>(
-            (std::chrono::sys_days{bars[i].date} - std::chrono::sys_days{bars[i - 1].date}).count()));
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
-    const int middle = gaps[gaps.size() / 2];
-    if (middle <= 4)
+    // The middle gap (the one nth_element would put at the middle of them all) is at most 4 days
+    // exactly when more than half of the gaps up to it are: counting is enough.
+    const std::size_t gaps = bars.size() - 1;
+    std::size_t upToFour = 0;
+    std::size_t upToTen = 0;
+    for (std::size_t i = 1; i < bars.size(); ++i) {
+        const auto gap = (sys_days{bars[i].date} - sys_days{bars[i - 1].date}).count();
+        upToFour += gap <= 4 ? 1 : 0;
+        upToTen += gap <= 10 ? 1 : 0;
+    }
+    const std::size_t middle = gaps / 2; // the rank of the middle gap, counted from 0
+    if (upToFour > middle)
         return Periodicity::Daily;
-    return middle <= 10 ? Periodicity::Weekly : Periodicity::Monthly;
+    return upToTen > middle ? Periodicity::Weekly : Periodicity::Monthly;
 }
 
 } // namespace tessaly

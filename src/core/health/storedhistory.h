@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -34,10 +35,28 @@ struct StoredHistory {
     std::vector<UnreadableLine> unreadable;
 };
 
-// Reads `path` whole; nullopt when it cannot be opened or is no regular file.
-std::optional<StoredHistory> ReadStoredHistory(const std::filesystem::path& path);
-// The same from the text of a data file, header included.
-StoredHistory ParseStoredHistory(std::string_view text);
+// The history in the text of a data file, header included, into `history` (emptied first, its
+// memory kept). A line is a record exactly when RecordReader reads it as one; its date is read with
+// `currentYear` deciding the century, its numbers as ReadDecimal reads them. The usual line is read
+// in one pass; any other goes to the general reading.
+void ParseStoredHistory(std::string_view text, std::chrono::year currentYear, StoredHistory& history);
+
+// Reads the histories of many data files one after another with one read of each into a buffer
+// kept from file to file, so a check of a folder allocates nothing per line and little per file.
+class StoredHistoryReader {
+public:
+    explicit StoredHistoryReader(std::chrono::year currentYear)
+        : currentYear_(currentYear) {}
+
+    // The history of the file at `path`, valid until the next Read; nullptr when it cannot be opened
+    // or is no regular file.
+    const StoredHistory* Read(const std::filesystem::path& path);
+
+private:
+    std::chrono::year currentYear_;
+    std::string text_;
+    StoredHistory history_;
+};
 
 // The periodicity the gaps between the records tell (the middle gap: up to 4 days is daily, up
 // to 10 weekly, else monthly); nullopt with fewer than two records.

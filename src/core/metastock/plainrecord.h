@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/datafile/plainnumbers.h"
 #include "core/metastock/datafile.h"
 
 #include <chrono>
@@ -8,11 +9,6 @@
 #include <string_view>
 
 namespace tessaly {
-
-// Reads the plain decimal (-12.50) of at most 15 digits that starts at `p` and ends at `end` or a
-// comma, and moves `p` past it; false for any other text. Its digits and the power of ten are exact
-// doubles, so the one division rounds exactly as ReadDecimal's reading does.
-bool ReadPlainDecimal(const char*& p, const char* end, double& value);
 
 // The MetaStock record of a line of the shape nearly every record has (5-Jan-05, then five or six
 // plain decimals), read in one pass; nullopt for a line of any other shape, which RecordReader and

@@ -323,7 +323,7 @@ bool SecurityListView::ShowSecurityAt(const std::string& fileName, std::chrono::
         return false;
     for (int record = 0; record < dataModel_.rowCount(); ++record) {
         const auto day = StoredDate(
-            dataModel_.index(record, 0).data(SecurityDataModel::FieldRole).toString().toStdString());
+            dataModel_.index(record, 0).data(SecurityDataModel::StoredRole).toString().toStdString());
         if (day && *day >= date) {
             const QModelIndex index = dataRows_.mapFromSource(dataModel_.index(record, 0));
             data_->selectionModel()->select(index,
