@@ -48,7 +48,7 @@ constexpr unsigned kMostWorkers = 4;
 
 // Reads and checks one file on its own, with the reader of the worker doing it; `index` is its place.
 void CheckFile(const std::filesystem::path& folder, const std::string& name, std::size_t index,
-               StoredHistoryReader& reader, year_month_day today, SecurityHealth& health,
+               StoredHistoryReader& reader, const HealthOptions& options, SecurityHealth& health,
                DaysOfRecords& presence) {
     health = {SymbolFromFileName(name), name, {}};
     const auto market = options.markets ? options.markets->Of(health.symbol) : MarketOfSymbol(health.symbol);
@@ -59,7 +59,7 @@ void CheckFile(const std::filesystem::path& folder, const std::string& name, std
         return;
     }
     const Periodicity periodicity = PeriodicityOfBars(history->bars).value_or(Periodicity::Daily);
-    health.findings = CheckAlone(*history, periodicity, market, today);
+    health.findings = CheckAlone(*history, periodicity, market, options.today);
     presence = DaysOfRecords::Of(index, market, periodicity, history->bars);
 }
 
@@ -92,7 +92,7 @@ void CheckEachFile(const std::filesystem::path& folder, const std::vector<std::s
     const std::size_t read = RunIndexesOnWorkers(
         names.size(), workers,
         [&](std::size_t index, unsigned worker) {
-            CheckFile(folder, names[index], index, readers[worker], options.today, results[index],
+            CheckFile(folder, names[index], index, readers[worker], options, results[index],
                       presences[index]);
             if (options.progress) {
                 const std::lock_guard lock(progressMutex);
