@@ -4,6 +4,7 @@
 #include "core/base/folders.h"
 #include "core/datafile/calendar.h"
 #include "core/health/healthcache.h"
+#include "gui/library/securitydrag.h"
 #include "gui/library/trash.h"
 
 #include <QApplication>
@@ -56,8 +57,8 @@ bool DiscardFile(const std::filesystem::path& file, MessageBoxes& messages, std:
 SecurityListView::SecurityListView(QWidget* parent)
     : QStackedWidget(parent)
     , selection_(new QItemSelectionModel(&model_, this))
-    , report_(new QTreeView(this))
-    , icons_(new QListView(this))
+    , report_(new SecurityReportView(this))
+    , icons_(new SecurityIconView(this))
     , data_(new QTreeView)
     , dataHeading_(new QLabel)
     , dataSplitter_(new QSplitter(Qt::Vertical, this))
@@ -512,11 +513,7 @@ void SecurityListView::CopySelectedSecurities(bool cut) {
     files.reserve(rows.size());
     for (int row : rows)
         files.push_back(folder_ / model_.Row(row).fileName);
-    const QString text = TransferText(cut, files);
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setData(QString::fromLatin1(kTransferMimeType), text.toUtf8());
-    QApplication::clipboard()->setMimeData(data);
+    QApplication::clipboard()->setMimeData(TransferMimeData(cut, files));
     model_.MarkCut(cut ? rows : std::vector<int>{});
 }
 
