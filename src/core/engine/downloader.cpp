@@ -13,6 +13,7 @@
 #include "core/engine/downloadobserver.h"
 #include "core/engine/runreport.h"
 #include "core/engine/securitieslist.h"
+#include "core/engine/unreachableserver.h"
 
 #include <algorithm>
 #include <variant>
@@ -137,6 +138,8 @@ void Downloader::StartSymbol(std::string_view symbol) {
     outcome_ = SymbolOutcome{};
     outcome_.symbol = symbol;
     timeSpent_ = std::chrono::milliseconds{0};
+    changedDays_.clear();
+    lastChangedWas_.reset();
 }
 
 SymbolOutcome Downloader::FinishSymbol(int count) const {
@@ -202,9 +205,11 @@ void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month
             // A stop between two symbols still gives the next one its report line, as Cancel
             // always has; the run ends with the symbol the stop caught.
             result.end = RunEnd::Stopped;
+        } else if (!last) {
+            StopAtUnreachableServer(result, total - i - 1);
         }
         if (result.end != RunEnd::Finished || last) {
-            for (int j = i + 1; j < total; ++j)
+            for (int j = i + 1; j < total && !result.unreachable; ++j)
                 report.WriteUnreached(symbols[j]);
             result.error = fatalError_;
             return;
@@ -215,6 +220,17 @@ void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month
         dialog_->PauseBetweenSecurities();
         dialog_->ShowWaitCursor();
     }
+}
+
+void Downloader::StopAtUnreachableServer(RunResult& result, int rest) {
+    if (result.symbols.size() != kUnreachableStreak)
+        return;
+    result.unreachable = FirstSymbolsUnreachable(result.symbols);
+    if (!result.unreachable)
+        return;
+    result.end = RunEnd::Failed;
+    result.notTried = rest;
+    Fatal(UnreachableText(*result.unreachable, rest));
 }
 
 } // namespace tessaly
