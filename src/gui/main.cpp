@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
     // The report of a scheduled update that ran while the window was closed.
     if (profile.IsReadable())
         tessaly::ShowUnseenReport(&frame, profile,
-                                  tessaly::UserDataFolder() / std::string(tessaly::kReportFileName));
+                                  tessaly::UserDataFolder() / std::string(tessaly::kReportFileName),
+                                  frame.NewSecurityWith());
     const int result = QApplication::exec();
     if (profile.IsReadable())
         profile.Sync();

@@ -102,6 +102,22 @@ TEST_F(CliDownloadTest, OverwriteKeepsTheStoredDaysOfBadBarsAndNamesThem) {
               "dropped: 2024-06-26, 2024-06-27)\tcsv\n");
 }
 
+// With the quote server down the run stops after the first three symbols with one line naming the
+// server, prints the rows it tried, and exits with 2 as a run whose every symbol failed always has.
+TEST_F(CliDownloadTest, UnreachableServerStopsTheRunWithOneLine) {
+    const std::string port = std::to_string(server_.Port());
+    const std::string download = Download("--from 2007-01-03 --to 2007-01-05 AA BB CC DD EE");
+    server_.Stop();
+    const CliRun run = Run(download, true);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("tessaly-cli: cannot reach the quote server 127.0.0.1:" + port +
+                           ": connection refused; 2 symbols not tried\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("DD"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(home_.Path() / "data/Norvane/Tessaly/report.txt"), "AA,0\r\nBB,0\r\nCC,0\r\n");
+}
+
 TEST_F(CliDownloadTest, FailedSymbolsAreNamedAndTheRunGoesOn) {
     using Trouble = FakeQuoteServer::Trouble;
     // A maintenance page in place of prices: no new attempt can mend it.

@@ -102,7 +102,7 @@ struct FakeDialog final : DownloadObserver {
 // A source error of a kind, with a detail, a status and a Retry-After in seconds.
 inline SourceError Error(SourceErrorKind kind, std::string detail = {}, int status = 0,
                          std::optional<int> retryAfterSeconds = std::nullopt) {
-    SourceError error{kind, std::move(detail), status, std::nullopt};
+    SourceError error{.kind = kind, .detail = std::move(detail), .status = status};
     if (retryAfterSeconds)
         error.retryAfter = std::chrono::seconds(*retryAfterSeconds);
     return error;

@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    static SourceError NotFound() { return SourceError{SourceErrorKind::NotFound, {}, 0, std::nullopt}; }
+    static SourceError NotFound() { return SourceError{.kind = SourceErrorKind::NotFound}; }
 
     std::optional<SourceError> Noted(const Call& call) {
         calls.push_back(call);

@@ -14,6 +14,7 @@
 #include "core/engine/downloadobserver.h"
 #include "core/engine/runreport.h"
 #include "core/engine/securitieslist.h"
+#include "core/engine/unreachableserver.h"
 
 #include <algorithm>
 #include <variant>
@@ -139,6 +140,8 @@ void Downloader::StartSymbol(std::string_view symbol) {
     outcome_ = SymbolOutcome{};
     outcome_.symbol = symbol;
     timeSpent_ = std::chrono::milliseconds{0};
+    changedDays_.clear();
+    lastChangedWas_.reset();
 }
 
 SymbolOutcome Downloader::FinishSymbol(int count) const {
@@ -183,7 +186,8 @@ void Downloader::WriteReport(const SymbolList& symbols, RunReport& report, RunRe
         changedCheck_->NoteFindings(folders_.CurrentFolder(), result.symbols);
     for (const SymbolOutcome& outcome : result.symbols)
         report.Write(outcome);
-    for (std::size_t i = result.symbols.size(); i < symbols.size(); ++i)
+    // A run stopped at a server none can reach names it once instead of a line per symbol.
+    for (std::size_t i = result.symbols.size(); i < symbols.size() && !result.unreachable; ++i)
         report.WriteUnreached(symbols[i]);
 }
 
@@ -212,6 +216,8 @@ void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month
             // A stop between two symbols still gives the next one its report line, as Cancel
             // always has; the run ends with the symbol the stop caught.
             result.end = RunEnd::Stopped;
+        } else if (!last) {
+            StopAtUnreachableServer(result, total - i - 1);
         }
         if (result.end != RunEnd::Finished || last) {
             result.error = fatalError_;
@@ -223,6 +229,17 @@ void Downloader::DownloadEach(const SymbolList& symbols, std::chrono::year_month
         dialog_->PauseBetweenSecurities();
         dialog_->ShowWaitCursor();
     }
+}
+
+void Downloader::StopAtUnreachableServer(RunResult& result, int rest) {
+    if (result.symbols.size() != kUnreachableStreak)
+        return;
+    result.unreachable = FirstSymbolsUnreachable(result.symbols);
+    if (!result.unreachable)
+        return;
+    result.end = RunEnd::Failed;
+    result.notTried = rest;
+    Fatal(UnreachableText(*result.unreachable, rest));
 }
 
 } // namespace tessaly

@@ -33,7 +33,8 @@ class TextFile;
 
 // The download engine: asks a quote source for the history of securities, checks the bars, merges
 // them into their data files in the current folder, adds the recent quote, and runs over a list of
-// symbols writing the download report. One symbol that fails never ends a run.
+// symbols writing the download report. One symbol that fails never ends a run; a quote server
+// that none of the first symbols could reach does.
 class Downloader {
 public:
     // The caption under which the front ends show a run's error (RunResult::error).
@@ -106,22 +107,26 @@ public:
 private:
     // Starts the outcome of a symbol, which the steps below add to.
     void StartSymbol(std::string_view symbol);
-    // The outcome of the symbol from the records its steps wrote (-1 for a symbol the source does
-    // not know) and what they noted.
+    // The outcome of the symbol from the records its steps gained or changed (-1 for a symbol the
+    // source does not know) and what they noted.
     SymbolOutcome FinishSymbol(int count) const;
-    // The steps of a download. Each returns the records it wrote, -1 for a symbol the source does
-    // not know, 0 when nothing was written (outcome_ says why).
+    // The steps of a download. Each returns the records the file gained or changed, -1 for a symbol
+    // the source does not know, 0 when nothing changed (outcome_ says why when something failed).
     int History(std::string_view symbol, std::chrono::year_month_day start, std::chrono::year_month_day end,
                 Periodicity periodicity, WriteMode mode);
+    // The recent quote's change to the count: 1 for a record gained or changed, 0 for none, and -1
+    // when it gave a record the history just counted back the text it had before the run.
     int RecentQuote(std::string_view symbol);
     // Checks the bars of an answer to the range asked (its first day the start of its first period),
     // merges the good ones into the data file of
-    // symbol and notes in outcome_ what was dropped, kept and set aside. The records written;
-    // nullopt when the file could not be written (outcome_ says why).
+    // symbol and notes in outcome_ what was dropped, kept and set aside. The records the file gained
+    // or changed; nullopt when the file could not be written (outcome_ says why).
     std::optional<int> StoreBars(std::string_view symbol, std::vector<Bar>& bars, DateRange asked,
                                  WriteMode mode);
     // Notes in outcome_ that records from `day` on were written.
     void NoteWritten(std::chrono::year_month_day day);
+    // Adds the days the merge changed to those of the symbol; how many of them are new.
+    int NoteChangedDays(MergedFile& merged);
     // Notes dropped bars in outcome_; returns those not noted before for the symbol.
     std::vector<DroppedBar> NoteDropped(std::vector<DroppedBar> dropped);
     // Writes the dropped bars and the set-aside lines of `file` to the health journal. False, with
@@ -171,6 +176,9 @@ private:
                       std::chrono::year_month_day end, Periodicity periodicity, RunResult& result);
     // The report lines of the outcomes, their findings checked first, and of the symbols not reached.
     void WriteReport(const SymbolList& symbols, RunReport& report, RunResult& result);
+    // Ends the run when its first symbols all failed to reach the same server (see
+    // kUnreachableStreak); `rest` symbols are then left untried.
+    void StopAtUnreachableServer(RunResult& result, int rest);
     SymbolOutcome DownloadOne(std::string_view symbol, std::chrono::year_month_day start,
                               std::chrono::year_month_day end, Periodicity periodicity);
     void ShowTimes(std::int64_t startSeconds, std::int64_t position, std::int64_t total);
@@ -191,6 +199,10 @@ private:
     std::chrono::milliseconds timeBudget_{std::chrono::seconds{kDefaultRequestTimeLimitSeconds}};
     // The time the requests of the symbol being asked for have taken so far.
     std::chrono::milliseconds timeSpent_{0};
+    // The days whose records the symbol being asked for gained or changed so far, oldest first, and
+    // the record the newest of them had before the run (nullopt for a day the file gained).
+    std::vector<std::chrono::year_month_day> changedDays_;
+    std::optional<std::string> lastChangedWas_;
     // The days earlier runs dropped, read from the health journal when a run starts.
     DroppedDays droppedDays_;
     std::int64_t runStartSeconds_ = 0;

@@ -131,9 +131,10 @@ int Downloader::Update(std::string_view symbol, std::chrono::year_month_day from
     int count = History(symbol, from, end, periodicity, WriteMode::OverLastRecord);
     if (adjustment_ && !Stopping() && count >= 0) {
         // An adjusted price rewrites the file from its first date. Without a first date the start
-        // is no calendar date, which asks for all.
-        count = History(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity,
-                        WriteMode::NewFile);
+        // is no calendar date, which asks for all. The count adds the days the update left alone.
+        const int rewritten = History(symbol, first.value_or(std::chrono::year_month_day{}), end, periodicity,
+                                      WriteMode::NewFile);
+        count = rewritten < 0 ? rewritten : count + rewritten;
         adjustment_ = false;
     }
     return count;

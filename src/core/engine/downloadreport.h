@@ -9,7 +9,7 @@
 namespace tessaly {
 
 // The report of the last download run: "report.txt" in the program folder, one line per security
-// (symbol, ",", records written; -1 for a symbol the quote service does not know or the engine
+// (symbol, ",", records gained or changed; -1 for a symbol the quote service does not know or the engine
 // refuses), each ending in CR LF, in the order the run processed them. A control character or a
 // backslash in a symbol is escaped as in the details file (see RunReport).
 inline constexpr std::string_view kReportFileName = "report.txt";

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace tessaly {
 
@@ -74,8 +75,9 @@ int Downloader::History(std::string_view symbol, std::chrono::year_month_day sta
     if (!stored)
         return 0;
     int count = *stored;
+    // A quote that gives back the record a day had before the run takes that day off the count.
     if (periodicity == Periodicity::Daily && !Stopping() && end > LastDateOf(folder, symbol))
-        count += RecentQuote(symbol);
+        count = std::max(0, count + RecentQuote(symbol));
     RefreshRow(symbol);
     return count;
 }
@@ -117,7 +119,21 @@ std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Ba
     outcome_.setAside += static_cast<int>(merged.setAside.size());
     if (merged.rescaled)
         adjustment_ = true;
-    return merged.written;
+    return NoteChangedDays(merged);
+}
+
+int Downloader::NoteChangedDays(MergedFile& merged) {
+    // A day the rewrite for adjusted prices changes again was counted when the update changed it; the
+    // newest day keeps the record it had before the first of them.
+    const auto newest = merged.changedDays.empty() ? std::nullopt : std::optional(merged.changedDays.back());
+    if (newest && (changedDays_.empty() || *newest > changedDays_.back()))
+        lastChangedWas_ = std::move(merged.lastChangedWas);
+    const std::size_t before = changedDays_.size();
+    std::vector<std::chrono::year_month_day> days;
+    days.reserve(before + merged.changedDays.size());
+    std::ranges::set_union(changedDays_, merged.changedDays, std::back_inserter(days));
+    changedDays_ = std::move(days);
+    return static_cast<int>(changedDays_.size() - before);
 }
 
 void Downloader::NoteWritten(std::chrono::year_month_day day) {

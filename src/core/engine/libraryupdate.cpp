@@ -5,6 +5,7 @@
 
 #include "core/datafile/securityrow.h"
 #include "core/engine/runreport.h"
+#include "core/engine/unreachableserver.h"
 
 #include <algorithm>
 #include <array>
@@ -113,6 +114,13 @@ RunResult UpdateLibrary(const std::vector<UpdateBatch>& batches,
     RunResult update;
     std::vector<std::string> unreached;
     for (const UpdateBatch& batch : batches) {
+        // Folders of a file or two each make no streak of their own: the update's first symbols
+        // are looked at together before the next folder is asked for.
+        if (update.end == RunEnd::Finished && !update.unreachable) {
+            update.unreachable = FirstSymbolsUnreachable(update.symbols);
+            if (update.unreachable)
+                update.end = RunEnd::Failed;
+        }
         if (update.end != RunEnd::Finished) {
             for (const std::string& symbol : batch.symbols)
                 unreached.push_back(batch.place + symbol);
@@ -139,6 +147,13 @@ RunResult UpdateLibrary(const std::vector<UpdateBatch>& batches,
         update.end = run.end;
         if (!run.error.empty())
             update.error = run.error;
+        update.unreachable = run.unreachable;
+    }
+    if (update.unreachable) {
+        // The symbols not tried have no report line; one message names the server instead.
+        update.notTried = static_cast<int>(unreached.size());
+        update.error = UnreachableText(*update.unreachable, update.notTried);
+        unreached.clear();
     }
     RunReport report;
     if (!report.Create(programFolder)) {

@@ -38,8 +38,10 @@ int SymbolCount(const std::vector<UpdateBatch>& batches);
 // Brings the batches up to date one after the other with `runBatch` (a download run in the batch's
 // folder) and gathers one result for them all: each symbol named by its place ("Stocks/MSFT"). A
 // batch that is stopped or fails ends the update; the batches after it are not reached. A batch
-// whose folder another run holds is not reached either, and the update goes on with the next. The result
-// is then written as the one download report of the update into programFolder.
+// whose folder another run holds is not reached either, and the update goes on with the next. When
+// the update's first symbols all failed to reach the same quote server, it ends too, and the symbols
+// it did not try have no line in the report (see kUnreachableStreak). The result is then written as
+// the one download report of the update into programFolder.
 RunResult UpdateLibrary(const std::vector<UpdateBatch>& batches,
                         const std::function<RunResult(const UpdateBatch&)>& runBatch,
                         const std::filesystem::path& programFolder);

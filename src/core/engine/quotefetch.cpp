@@ -86,7 +86,7 @@ std::optional<SourceError> Downloader::AskOne(QuoteSource& source, const SourceC
                            .detail = "the symbol's time limit of " + LimitText(timeBudget_) + " is used up"};
     for (int attempt = 1;; ++attempt) {
         if (Stopping())
-            return SourceError{SourceErrorKind::Cancelled, {}, 0, std::nullopt};
+            return SourceError{.kind = SourceErrorKind::Cancelled};
         std::optional<SourceError> error = AskWithinBudget(source, call);
         if (!error || error->kind == SourceErrorKind::NotFound)
             outcome_.source = source.Name();

@@ -62,7 +62,15 @@ int Downloader::WriteRecentQuoteRecord(std::string_view symbol, const Bar& quote
     const std::string record = std::string(TextFile::kLineBreak) + RecordOf(bar);
     bool written = false;
     if (quote.date == *fileLast) {
+        const std::string text = RecordOf(bar);
+        const TextFile::Tail tail = file.ReadTail(kTailForLastDate);
+        if (!tail.lines.empty() && tail.lines.back().text == text)
+            return 0;
         written = ReplaceLastRecord(file, record);
+        // The history of this run counted the day already; the quote may give it back the record
+        // it had before the run.
+        if (written && !changedDays_.empty() && changedDays_.back() == quote.date)
+            return lastChangedWas_ == text ? -1 : 0;
     } else if (quote.date > *fileLast && NoWeekdayBetween(*fileLast, quote.date)) {
         // A quote that leaves a trading day out would leave a gap the next update never fills.
         written = AppendRecords(file, record);

@@ -115,8 +115,11 @@ MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars
         for (; line != lines.end() && line->day < day; ++line)
             keep(*line);
         text += TextFile::kLineBreak;
+        const std::size_t recordAt = text.size();
         merged.rescaled = AppendRecordOfBar(text, *bar) || merged.rescaled;
         ++merged.written;
+        const std::size_t recordSize = text.size() - recordAt;
+        std::optional<std::string_view> was;
         // The stored lines of the bar's day: a record gives way, a damaged line is set aside, an
         // undated line still follows.
         for (; line != lines.end() && line->day == day; ++line) {
@@ -124,6 +127,12 @@ MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars
                 append(*line);
             else if (line->kind == LineKind::Damaged)
                 merged.setAside.push_back({bar->date, std::string(stored.substr(line->begin, line->size))});
+            else if (!was || *was != std::string_view(text).substr(recordAt, recordSize))
+                was = stored.substr(line->begin, line->size);
+        }
+        if (!was || *was != std::string_view(text).substr(recordAt, recordSize)) {
+            merged.changedDays.push_back(bar->date);
+            merged.lastChangedWas = was ? std::optional<std::string>(*was) : std::nullopt;
         }
     }
     for (; line != lines.end(); ++line)

@@ -4,6 +4,7 @@
 #include "core/sources/quotesource.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ struct MergedFile {
     std::string text;
     // The records of the answer written.
     int written = 0;
+    // The days of the records the file gained or that now read differently, oldest first: written
+    // records whose day the file had no record of, or whose stored record had other text.
+    std::vector<std::chrono::year_month_day> changedDays;
+    // The stored record of the newest changed day (nullopt for a day the file gained).
+    std::optional<std::string> lastChangedWas;
     // Stored records of days in the range asked for that the answer has no bar for; they stay.
     int kept = 0;
     // At least one record was rescaled to adjusted prices.

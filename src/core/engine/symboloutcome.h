@@ -54,7 +54,8 @@ struct NewFinding {
 struct SymbolOutcome {
     std::string symbol{};
     OutcomeKind kind = OutcomeKind::NoNewData;
-    // The records written (a recent-quote record included); 0 unless the kind is Updated.
+    // The records the data file gained or that now read differently (a recent-quote record
+    // included); 0 unless the kind is Updated. A record written again as it was is not counted.
     int records = 0;
     // Why the security failed or was cancelled, or why its symbol was refused.
     std::optional<SymbolError> error{};
@@ -89,8 +90,8 @@ std::string ReasonText(const SymbolError& error);
 // and then the findings of the check after the run: "updated (hole on 2026-07-24)".
 std::string StatusText(const SymbolOutcome& outcome);
 
-// The count of the outcome's line in the report file: the records written, -1 for a symbol the
-// source does not know.
+// The count of the outcome's line in the report file: the records gained or changed, -1 for a
+// symbol the source does not know.
 int ReportCount(const SymbolOutcome& outcome);
 
 } // namespace tessaly

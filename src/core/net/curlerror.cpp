@@ -2,6 +2,10 @@
 #include "core/net/curlerror.h"
 #include "core/net/curllibrary.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
 namespace tessaly {
 
 namespace {
@@ -99,15 +103,66 @@ std::pair<HttpFailure, std::string> FailureOf(const CurlOutcome& outcome, const 
     return {HttpFailure::Unknown, curlText};
 }
 
-} // namespace
+// Why the connect to a server failed, by the system's error of the connect.
+std::string ConnectReason(int osErrno) {
+    switch (osErrno) {
+    case ECONNREFUSED:
+        return "connection refused";
+    case ETIMEDOUT:
+        return "timed out connecting";
+    case EHOSTUNREACH:
+        return "no route to host";
+    case ENETUNREACH:
+        return "network unreachable";
+    default:
+        return "could not connect";
+    }
+}
 
-std::string HostOf(std::string_view url) {
+// Why no conversation with the server could begin; nullopt when one did. A time-out counts only
+// while curl was still looking the host up or connecting, which its words tell.
+std::optional<std::string> UnreachableReason(const CurlOutcome& outcome) {
+    const std::string_view detail = outcome.detail != nullptr ? outcome.detail : "";
+    switch (outcome.code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return "host not found";
+    case CURLE_COULDNT_CONNECT:
+        return ConnectReason(outcome.osErrno);
+    case CURLE_OPERATION_TIMEDOUT:
+        if (detail.starts_with("Resolving timed out"))
+            return "timed out looking up the host";
+        if (detail.starts_with("Connection timed out"))
+            return "timed out connecting";
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The URL without its scheme, user and path: "user@host:8080" gives "host:8080".
+std::string_view AuthorityOf(std::string_view url) {
     const auto scheme = url.find("://");
     if (scheme != std::string_view::npos)
         url.remove_prefix(scheme + 3);
     url = url.substr(0, url.find_first_of("/?#"));
     if (const auto at = url.rfind('@'); at != std::string_view::npos)
         url.remove_prefix(at + 1);
+    return url;
+}
+
+} // namespace
+
+std::string ServerOf(std::string_view url) {
+    const std::string host = HostOf(url);
+    const std::string_view authority = AuthorityOf(url);
+    const std::string_view rest = authority.substr(std::min(host.size(), authority.size()));
+    if (rest.starts_with(':') && rest.size() > 1)
+        return host + std::string(rest);
+    return host + (url.starts_with("https:") ? ":443" : ":80");
+}
+
+std::string HostOf(std::string_view url) {
+    url = AuthorityOf(url);
     if (url.starts_with('['))
         return std::string(url.substr(0, url.find(']') + 1));
     return std::string(url.substr(0, url.find(':')));
@@ -120,7 +175,10 @@ HttpError ErrorOf(const CurlOutcome& outcome) {
     if (hasDetail)
         told.text += std::string(" (") + outcome.detail + ")";
     auto [failure, words] = FailureOf(outcome, curlText);
-    return HttpError(told.kind, told.text, failure, std::move(words));
+    HttpError error(told.kind, told.text, failure, std::move(words));
+    if (auto reason = UnreachableReason(outcome))
+        error.SetUnreachable({ServerOf(outcome.url), std::move(*reason)});
+    return error;
 }
 
 HttpError TooLargeError(std::size_t limit) {

@@ -18,6 +18,7 @@ struct CurlOutcome {
     std::string_view url;
     std::chrono::milliseconds timeLimit{0}; // the total limit the transfer ran under; zero for none
     std::chrono::milliseconds elapsed{0};
+    int osErrno = 0; // the system's error of the last connect, 0 when curl has none
 };
 
 // The transport's failure, told by what failed rather than by curl's wording: the text the old
@@ -27,5 +28,8 @@ HttpError ErrorOf(const CurlOutcome& outcome);
 HttpError TooLargeError(std::size_t limit);
 // The host of a URL ("example.com" of "https://user@example.com:8080/path").
 std::string HostOf(std::string_view url);
+// The host and port of a URL, the scheme's port when it names none: "example.com:8080",
+// "example.com:443" of "https://example.com/path".
+std::string ServerOf(std::string_view url);
 
 } // namespace tessaly

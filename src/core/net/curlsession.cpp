@@ -214,8 +214,12 @@ public:
             throw TooLargeError(body.limit);
         if (body.refused)
             code = CURLE_ABORTED_BY_CALLBACK;
-        if (code != CURLE_OK)
-            throw ErrorOf(CurlOutcome{code, detail, request.url, timeLimit, elapsed});
+        if (code != CURLE_OK) {
+            long osErrno = 0;
+            curl_->easyGetinfo(handle_, CURLINFO_OS_ERRNO, &osErrno);
+            throw ErrorOf(
+                CurlOutcome{code, detail, request.url, timeLimit, elapsed, static_cast<int>(osErrno)});
+        }
         long status = 0;
         curl_->easyGetinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
         return std::make_unique<BufferedAnswer>(static_cast<int>(status), std::move(body.text),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/net/httprequest.h"
+#include "core/net/unreachableserver.h"
 
 #include <memory>
 #include <optional>
@@ -46,11 +47,16 @@ public:
     HttpErrorKind Kind() const { return kind_; }
     HttpFailure Failure() const { return failure_; }
     const std::string& Detail() const { return detail_; }
+    // The server and why no conversation with it could begin; nullopt when one did, or when the
+    // failure came before any server was asked.
+    const std::optional<UnreachableServer>& Unreachable() const { return unreachable_; }
+    void SetUnreachable(UnreachableServer server) { unreachable_ = std::move(server); }
 
 private:
     HttpErrorKind kind_;
     HttpFailure failure_ = HttpFailure::Unknown;
     std::string detail_;
+    std::optional<UnreachableServer> unreachable_;
 };
 
 // The answer to one GET, read line by line.

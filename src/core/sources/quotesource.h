@@ -3,6 +3,7 @@
 
 #include "core/base/result.h"
 #include "core/datafile/periodicity.h"
+#include "core/net/unreachableserver.h"
 
 #include <chrono>
 #include <cstdint>
@@ -62,6 +63,9 @@ struct SourceError {
     int status = 0;
     // How long the server asked to wait before the next request (a Retry-After header).
     std::optional<std::chrono::seconds> retryAfter{};
+    // The server no conversation could begin with (its name not known, the connection refused);
+    // nullopt for every other error.
+    std::optional<UnreachableServer> unreachable{};
 
     bool operator==(const SourceError&) const = default;
 };

@@ -71,7 +71,8 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 
 SourceError SourceErrorOf(const HttpError& error) {
     return SourceError{.kind = KindOfFailure(error),
-                       .detail = error.Detail().empty() ? std::string(error.what()) : error.Detail()};
+                       .detail = error.Detail().empty() ? std::string(error.what()) : error.Detail(),
+                       .unreachable = error.Unreachable()};
 }
 
 Fetched<SourceReply> FetchReply(HttpSession& session, const HttpRequest& request,

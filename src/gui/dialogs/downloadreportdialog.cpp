@@ -3,13 +3,16 @@
 
 #include "core/base/profile.h"
 #include "core/datafile/atomicfile.h"
+#include "core/engine/downloadfiles.h"
 #include "core/engine/reportdetails.h"
 #include "core/engine/runreport.h"
 #include "core/engine/sorttextitems.h"
 #include "gui/help/helptopic.h"
+#include "gui/library/trash.h"
 #include "gui/library/windowdate.h"
 #include "gui/tasks/backgroundtask.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -21,6 +24,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -189,11 +193,15 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->installEventFilter(this);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, &DownloadReportDialog::ShowRowMenu);
     list_->setIconSize(QSize(16, 15));
     list_->setSortingEnabled(false);
     QHeaderView* header = list_->header();
-    // Each column is as wide as its longest text, so a long status is read whole.
+    // Each column is as wide as its longest text, so a long status is read whole, and the status
+    // takes whatever room the dialog has beyond that.
     header->setStretchLastSection(false);
+    header->setMinimumSectionSize(kColumnWidths[kSymbolColumn]);
     header->setSectionsClickable(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(header, &QHeaderView::sectionClicked, this, &DownloadReportDialog::SortByColumn);
@@ -217,6 +225,8 @@ DownloadReportDialog::DownloadReportDialog(const std::filesystem::path& reportFi
 }
 
 void DownloadReportDialog::Fill(const std::filesystem::path& reportFile) {
+    if (const auto folders = ReadReportFolders(reportFile); folders.size() == 1)
+        runFolder_ = folders.front();
     std::vector<ReportDetail> details = ReadReportDetails(reportFile);
     summary_->setText(SummaryText(CountReportKinds(details)));
     // The last security first within each kind, the failures first.
@@ -241,11 +251,16 @@ void DownloadReportDialog::Fill(const std::filesystem::path& reportFile) {
 // Wide enough for every text and tall enough for the rows, up to a screenful.
 void DownloadReportDialog::FitToContent() {
     int width = 0;
+    QHeaderView* header = list_->header();
     for (int column = 0; column < kColumnCount; ++column) {
-        list_->resizeColumnToContents(column);
-        list_->setColumnWidth(column, std::max(list_->columnWidth(column), kColumnWidths[column]));
-        width += list_->columnWidth(column);
+        const int fit = std::max({static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(column),
+                                  header->sectionSizeHint(column), kColumnWidths[column]});
+        if (column != kStatusColumn)
+            list_->setColumnWidth(column, fit);
+        width += fit;
     }
+    list_->setColumnWidth(kStatusColumn,
+                          width - list_->columnWidth(kSymbolColumn) - list_->columnWidth(kRecordsColumn));
     const int rows = std::clamp(list_->topLevelItemCount(), kFewestRows, kMostRows);
     const int rowHeight = list_->topLevelItemCount() > 0 ? list_->sizeHintForRow(0) : fontMetrics().height();
     const int frame = 2 * list_->frameWidth();
@@ -257,6 +272,64 @@ void DownloadReportDialog::FitToContent() {
     if (const QScreen* screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);
+}
+
+// Once shown, the status column takes the room the dialog has beyond the other columns.
+void DownloadReportDialog::showEvent(QShowEvent* event) {
+    list_->header()->setSectionResizeMode(kStatusColumn, QHeaderView::Stretch);
+    QDialog::showEvent(event);
+}
+
+std::filesystem::path DownloadReportDialog::DataFileOf(const QTreeWidgetItem& item) const {
+    if (runFolder_.empty())
+        return {};
+    const std::filesystem::path symbol(item.text(kSymbolColumn).toStdString());
+    return ExistingSecurityFile(FolderOf(symbol), symbol.filename().string())
+        .value_or(std::filesystem::path());
+}
+
+// A symbol of a library update names its folder below the run's: "Stocks/XYZQ".
+std::filesystem::path DownloadReportDialog::FolderOf(const std::filesystem::path& symbol) const {
+    return symbol.has_parent_path() ? runFolder_ / symbol.parent_path() : runFolder_;
+}
+
+QMenu* DownloadReportDialog::RowMenu(QTreeWidgetItem* item) {
+    if (item == nullptr || KindOf(*item) != OutcomeKind::InvalidSymbol)
+        return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(tr("Invalid symbol"));
+    const std::filesystem::path file = DataFileOf(*item);
+    QAction* trash = menu->addAction(tr("Move Empty Data File to &Trash"));
+    trash->setEnabled(!file.empty() && !HasRecords(file));
+    connect(trash, &QAction::triggered, this, [this, item] { MoveEmptyFileToTrash(item); });
+    QAction* add = menu->addAction(tr("&New Security..."));
+    add->setEnabled(openNewSecurity_ && !runFolder_.empty());
+    const std::filesystem::path symbol(item->text(kSymbolColumn).toStdString());
+    connect(add, &QAction::triggered, this, [this, symbol] {
+        openNewSecurity_(this, FolderOf(symbol), QString::fromStdString(symbol.filename().string()));
+    });
+    return menu;
+}
+
+void DownloadReportDialog::ShowRowMenu(const QPoint& at) {
+    if (QMenu* menu = RowMenu(list_->itemAt(at)))
+        menu->popup(list_->viewport()->mapToGlobal(at));
+}
+
+// The file goes only while it still holds no record: a run since may have filled it.
+void DownloadReportDialog::MoveEmptyFileToTrash(QTreeWidgetItem* item) {
+    const std::filesystem::path file = DataFileOf(*item);
+    if (file.empty() || HasRecords(file))
+        return;
+    if (const auto why = MoveFileToTrash(file)) {
+        QMessageBox::warning(this, tr("Move to Trash"),
+                             tr("Could not move %1 to the trash: %2")
+                                 .arg(QFile::decodeName(file.c_str()), QString::fromStdString(*why)));
+        return;
+    }
+    item->setText(kStatusColumn, tr("invalid symbol; its empty data file is in the trash"));
+    item->setToolTip(kStatusColumn, item->text(kStatusColumn));
 }
 
 // Ctrl+C on the list copies the selected rows whole, not the current cell alone.

@@ -119,6 +119,12 @@ NewSecurityDialog::NewSecurityDialog(QWidget* parent, BrowserContext context)
     RefreshFields();
 }
 
+void NewSecurityDialog::Prefill(const QString& symbols, const QString& folder) {
+    symbols_ = symbols;
+    outputFolder_ = folder;
+    RefreshFields();
+}
+
 void NewSecurityDialog::TakeFields() {
     symbols_ = symbolsEdit_->text();
     outputFolder_ = folderEdit_->text();

@@ -51,6 +51,8 @@ public:
     QLineEdit* FolderEdit() const { return folderEdit_; }
     QString Symbols() const { return symbols_; }
     QString OutputFolder() const { return outputFolder_; }
+    // Fills the fields in, as for a symbol the last download did not find.
+    void Prefill(const QString& symbols, const QString& folder);
 
     // The "&Lists...", "&Browse..." and "&Add " buttons. Add returns at once; the files are made
     // while IsAdding().

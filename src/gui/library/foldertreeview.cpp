@@ -470,38 +470,33 @@ void FolderTreeView::PasteSecurities(SecurityListView& list, MessageBoxes& messa
     const QMimeData* mime = clipboard->mimeData();
     if (!mime || current_.isEmpty())
         return;
-    const QString text = mime->text();
-    PastedText pasted = ReadPastedText(text);
-    // A file manager's copy may come as URLs alone.
-    if (pasted.lines.isEmpty() && mime->hasUrls())
+    // The program's own copy first, then a file manager's URLs, then a plain list of paths.
+    const QByteArray own = mime->data(QString::fromLatin1(kTransferMimeType));
+    PastedText pasted = ReadPastedText(own.isEmpty() ? mime->text() : QString::fromUtf8(own));
+    if (own.isEmpty() && mime->hasUrls()) {
+        pasted = {};
         for (const QUrl& url : mime->urls())
             pasted.lines.append(url.toString());
+    }
     if (pasted.lines.isEmpty())
         return;
-    // A cut is honoured only when the text is this program's own, so no foreign text can move files.
-    const bool cut = pasted.header == QLatin1String("1") &&
-                     mime->data(QString::fromLatin1(kTransferMimeType)) == text.toUtf8();
+    // A cut is honoured only when it is this program's own, so no foreign text can move files.
+    const bool cut = !own.isEmpty() && pasted.header == QLatin1String("1");
     std::vector<std::filesystem::path> sources;
     for (const QString& line : pasted.lines)
         sources.push_back(PastedLinePath(line));
     transfer.Start(this, sources, QFile::encodeName(current_).toStdString(), cut, list, messages,
-                   [pasted, cut, count = sources.size()](std::size_t done) {
+                   [sources, cut](std::size_t done) {
                        QClipboard* clipboard = QApplication::clipboard();
-                       if (done == count) {
+                       if (done == sources.size()) {
                            clipboard->clear();
                            return;
                        }
-                       // The lines already dealt with come off the clipboard; the rest can still be
+                       // The files already dealt with come off the clipboard; the rest can still be
                        // pasted.
-                       QStringList rest = pasted.lines.mid(static_cast<qsizetype>(done));
-                       if (!pasted.header.isEmpty())
-                           rest.prepend(pasted.header);
-                       const QString remaining = rest.join(QLatin1Char('\n')) + QLatin1Char('\n');
-                       auto* data = new QMimeData;
-                       data->setText(remaining);
-                       if (cut)
-                           data->setData(QString::fromLatin1(kTransferMimeType), remaining.toUtf8());
-                       clipboard->setMimeData(data);
+                       const std::vector<std::filesystem::path> rest(
+                           sources.begin() + static_cast<std::ptrdiff_t>(done), sources.end());
+                       clipboard->setMimeData(TransferMimeData(cut, rest));
                    });
 }
 

@@ -5,8 +5,9 @@
 #include "core/datafile/calendar.h"
 #include "core/health/healthcache.h"
 #include "core/symbols/symboldatabase.h"
-#include "gui/library/securityname.h"
 #include "gui/library/emptyfolderhint.h"
+#include "gui/library/securitydrag.h"
+#include "gui/library/securityname.h"
 #include "gui/library/trash.h"
 
 #include <QApplication>
@@ -67,8 +68,8 @@ bool IsBackKey(const QKeyEvent& event) {
 SecurityListView::SecurityListView(QWidget* parent)
     : QStackedWidget(parent)
     , selection_(new QItemSelectionModel(&model_, this))
-    , report_(new QTreeView(this))
-    , icons_(new QListView(this))
+    , report_(new SecurityReportView(this))
+    , icons_(new SecurityIconView(this))
     , reportHint_(new EmptyFolderHint(*report_))
     , iconsHint_(new EmptyFolderHint(*icons_))
     , data_(new QTreeView)
@@ -627,11 +628,7 @@ void SecurityListView::CopySelectedSecurities(bool cut) {
     files.reserve(rows.size());
     for (int row : rows)
         files.push_back(folder_ / model_.Row(row).fileName);
-    const QString text = TransferText(cut, files);
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setData(QString::fromLatin1(kTransferMimeType), text.toUtf8());
-    QApplication::clipboard()->setMimeData(data);
+    QApplication::clipboard()->setMimeData(TransferMimeData(cut, files));
     model_.MarkCut(cut ? rows : std::vector<int>{});
 }
 

@@ -47,6 +47,24 @@ QString TransferText(bool cut, const std::vector<std::filesystem::path>& files) 
     return text;
 }
 
+QMimeData* TransferMimeData(bool cut, const std::vector<std::filesystem::path>& files) {
+    QString paths;
+    QList<QUrl> urls;
+    QByteArray copied = cut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
+    for (const std::filesystem::path& file : files) {
+        const QString path = QFile::decodeName(file.c_str());
+        paths += path + QLatin1Char('\n');
+        urls.append(QUrl::fromLocalFile(path));
+        copied += '\n' + urls.back().toEncoded();
+    }
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    data->setText(paths);
+    data->setData(QString::fromLatin1(kCopiedFilesMimeType), copied);
+    data->setData(QString::fromLatin1(kTransferMimeType), TransferText(cut, files).toUtf8());
+    return data;
+}
+
 PastedText ReadPastedText(const QString& text) {
     PastedText pasted;
     for (QString line : text.split(QLatin1Char('\n'))) {

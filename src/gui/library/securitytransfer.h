@@ -25,9 +25,17 @@ class SecurityListView;
 // cut is honoured only when it is ours.
 inline constexpr const char* kTransferMimeType = "application/x-tessaly-securities";
 
-// The text Copy and Cut put on the clipboard: "0" (copy) or "1" (cut), then one path a line, each
-// line ended by a line feed.
+// The format in which a file manager tells a copy from a cut: "copy" or "cut", then one file:// URL
+// a line.
+inline constexpr const char* kCopiedFilesMimeType = "x-special/gnome-copied-files";
+
+// The program's own text of a Copy or Cut (kTransferMimeType): "0" (copy) or "1" (cut), then one
+// path a line, each line ended by a line feed.
 QString TransferText(bool cut, const std::vector<std::filesystem::path>& files);
+// What Copy and Cut put on the clipboard: the paths as plain text, one a line; their file:// URLs
+// as text/uri-list and as kCopiedFilesMimeType, so that a file manager pastes the files; and
+// TransferText, by which the program's own paste tells a cut.
+QMimeData* TransferMimeData(bool cut, const std::vector<std::filesystem::path>& files);
 
 // The lines of a text pasted: the program's own transfer text, or a plain list of paths or
 // file:// URLs, one a line, as a file manager or a terminal gives it.

@@ -46,7 +46,7 @@ private:
 } // namespace
 
 void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profile, bool settingsReadable,
-                        MessageBoxes& messages) {
+                        MessageBoxes& messages, NewSecurityOpener newSecurity) {
     MemoryProfile defaults;
     Profile& used = settingsReadable ? profile : defaults;
     const Endpoints endpoints = LoadEndpoints(used);
@@ -70,8 +70,9 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
     setup.messages = &messages;
     setup.list = &rows;
     Profile* const kept = settingsReadable ? &profile : nullptr;
-    setup.showReport = [kept](QWidget* owner, const std::filesystem::path& reportFile) {
-        ExecLastReport(owner, kept, reportFile);
+    setup.showReport = [kept, newSecurity = std::move(newSecurity)](QWidget* owner,
+                                                                    const std::filesystem::path& reportFile) {
+        ExecLastReport(owner, kept, reportFile, newSecurity);
     };
     const HelpFile help(AssetFolder() / "help");
     DownloadDialog dialog(std::move(setup), help, parent);
@@ -79,8 +80,8 @@ void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profil
     dialog.exec();
 }
 
-void OpenLastDownloadReport(QWidget* parent, Profile* profile) {
-    ExecLastReport(parent, profile, UserDataFolder() / std::string(kReportFileName));
+void OpenLastDownloadReport(QWidget* parent, Profile* profile, const NewSecurityOpener& newSecurity) {
+    ExecLastReport(parent, profile, UserDataFolder() / std::string(kReportFileName), newSecurity);
 }
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 
 #include "core/base/messageboxes.h"
 #include "core/base/profile.h"
+#include "gui/dialogs/downloadreportdialog.h"
 
 class QWidget;
 
@@ -15,9 +16,9 @@ class SecurityListView;
 // When the settings file could not be read (`settingsReadable` false) the default servers are used
 // and nothing is written into it.
 void OpenDownloadDialog(QWidget* parent, SecurityListView& list, Profile& profile, bool settingsReadable,
-                        MessageBoxes& messages);
+                        MessageBoxes& messages, NewSecurityOpener newSecurity = {});
 // View > Last Download Report: the report of the last download run. `profile` keeps the dialog's
 // size and notes the report as shown; null when the settings are not to be written.
-void OpenLastDownloadReport(QWidget* parent, Profile* profile);
+void OpenLastDownloadReport(QWidget* parent, Profile* profile, const NewSecurityOpener& newSecurity = {});
 
 } // namespace tessaly

@@ -39,8 +39,10 @@ void NoteShown(Profile& profile, std::int64_t time) {
 
 } // namespace
 
-void ExecLastReport(QWidget* parent, Profile* profile, const std::filesystem::path& reportFile) {
+void ExecLastReport(QWidget* parent, Profile* profile, const std::filesystem::path& reportFile,
+                    const NewSecurityOpener& newSecurity) {
     DownloadReportDialog dialog(reportFile, parent);
+    dialog.SetNewSecurityOpener(newSecurity);
     if (profile != nullptr) {
         dialog.KeepSizeIn(*profile);
         if (const auto time = ReportTime(reportFile))
@@ -50,7 +52,8 @@ void ExecLastReport(QWidget* parent, Profile* profile, const std::filesystem::pa
 }
 
 DownloadReportDialog* ShowUnseenReport(QWidget* parent, Profile& profile,
-                                       const std::filesystem::path& reportFile) {
+                                       const std::filesystem::path& reportFile,
+                                       const NewSecurityOpener& newSecurity) {
     const auto time = ReportTime(reportFile);
     if (!time)
         return nullptr;
@@ -61,6 +64,7 @@ DownloadReportDialog* ShowUnseenReport(QWidget* parent, Profile& profile,
         return nullptr;
     NoteShown(profile, *time);
     auto* dialog = new DownloadReportDialog(reportFile, parent);
+    dialog->SetNewSecurityOpener(newSecurity);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->setModal(false);
     dialog->KeepSizeIn(profile);

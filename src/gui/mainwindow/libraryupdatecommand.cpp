@@ -9,6 +9,7 @@
 #include "core/engine/downloadreport.h"
 #include "core/engine/libraryupdate.h"
 #include "core/engine/reportdetails.h"
+#include "core/engine/unreachableserver.h"
 #include "core/health/findingsafterrun.h"
 #include "core/net/curlsession.h"
 #include "core/sources/endpoints.h"
@@ -106,9 +107,14 @@ RunResult UpdateBatches(const std::vector<UpdateBatch>& batches, const UpdateSer
         programFolder);
 }
 
-// The first security that did not come up to date, in words; empty when all did.
+// The first security that did not come up to date, in words, or the quote server none could reach;
+// empty when all did.
 std::string FirstTrouble(const RunResult& result) {
+    if (result.unreachable)
+        return result.error;
     for (const SymbolOutcome& outcome : result.symbols) {
+        if (const UnreachableServer* server = UnreachableOf(outcome))
+            return UnreachableText(*server, 0);
         if (outcome.kind == OutcomeKind::Failed || outcome.kind == OutcomeKind::InvalidSymbol)
             return outcome.symbol + ": " + DetailOf(outcome).status;
     }
@@ -119,15 +125,10 @@ std::string FirstTrouble(const RunResult& result) {
 // stopped run) or found no data file (a run not started, with no error).
 RunResult PlanAndUpdate(const UpdateRequest& request, const UpdateServers& servers, TaskContext& context) {
     const std::vector<UpdateBatch> batches = request.plan([&context] { return context.Cancelled(); });
-    RunResult nothing;
-    if (context.Cancelled()) {
-        nothing.end = RunEnd::Stopped;
-        return nothing;
-    }
-    if (batches.empty()) {
-        nothing.end = RunEnd::NotStarted;
-        return nothing;
-    }
+    if (context.Cancelled())
+        return RunResult{.end = RunEnd::Stopped};
+    if (batches.empty())
+        return RunResult{.end = RunEnd::NotStarted};
     return UpdateBatches(batches, servers, context);
 }
 
@@ -148,7 +149,7 @@ void ShowOutcome(QWidget* parent, Profile* profile, MessageBoxes& messages, cons
     }
     if (result.end == RunEnd::Failed && !result.error.empty())
         messages.Show(result.error, Downloader::kErrorCaption, MessageButtons::Ok, MessageIcon::Error);
-    ExecLastReport(parent, profile, UserDataFolder() / std::string(kReportFileName));
+    ExecLastReport(parent, profile, UserDataFolder() / std::string(kReportFileName), request.newSecurity);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/base/messageboxes.h"
 #include "core/base/profile.h"
 #include "core/engine/libraryupdate.h"
+#include "gui/dialogs/downloadreportdialog.h"
 
 #include <QString>
 
@@ -25,6 +26,8 @@ struct UpdateRequest {
     bool showReport = true;
     // What is said when there is no data file to update.
     QString nothingText;
+    // What the report's context menu of an invalid symbol opens.
+    NewSecurityOpener newSecurity;
 };
 
 // Tools > Update Library and F5 over an open security: brings the data files of the request up to

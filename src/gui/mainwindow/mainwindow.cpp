@@ -38,6 +38,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -327,6 +328,15 @@ void MainWindow::NewSecurity() {
     UpdateCommands();
 }
 
+NewSecurityOpener MainWindow::NewSecurityWith() {
+    return [this](QWidget* parent, const std::filesystem::path& folder, const QString& symbol) {
+        NewSecurityDialog dialog(parent, MakeBrowserContext());
+        dialog.Prefill(symbol, QFile::decodeName(folder.c_str()));
+        dialog.exec();
+        UpdateCommands();
+    };
+}
+
 void MainWindow::NewFolder() {
     NewFolderDialog dialog(tree_, MakeBrowserContext());
     dialog.exec();
@@ -436,7 +446,8 @@ void MainWindow::UpdateLibraryFolder() {
         [folder](const std::function<bool()>& stopped) { return PlanLibraryUpdate(folder, stopped); },
         tr("Updating the library ..."), true,
         tr("There are no securities to update in %1 or the folders below it.")
-            .arg(QString::fromStdString(folder.string()))};
+            .arg(QString::fromStdString(folder.string())),
+        NewSecurityWith()};
     RunUpdate(this, std::move(request), profile_, writeSettings_, messages_, [this](const RunResult&) {
         updating_ = false;
         list_->Refresh();
@@ -452,7 +463,8 @@ void MainWindow::UpdateShownSecurity() {
     UpdateCommands();
     UpdateRequest request{[file](const std::function<bool()>&) { return PlanSecurityUpdate(file); },
                           tr("Updating %1 ...").arg(list_->ShownSymbol()), false,
-                          tr("%1 cannot be read.").arg(QString::fromStdString(file.string()))};
+                          tr("%1 cannot be read.").arg(QString::fromStdString(file.string())),
+                          NewSecurityWith()};
     RunUpdate(this, std::move(request), profile_, writeSettings_, messages_, [this](const RunResult& result) {
         updating_ = false;
         list_->ReloadShownSecurity();

@@ -4,6 +4,7 @@
 #include "core/base/messageboxes.h"
 #include "core/base/profile.h"
 #include "core/convert/conversionoptionholder.h"
+#include "gui/dialogs/downloadreportdialog.h"
 #include "gui/dialogs/folderpicker.h"
 #include "gui/dialogs/linkopener.h"
 #include "gui/help/helpfile.h"
@@ -101,6 +102,8 @@ public:
     bool IsTransferring() const;
     // Enables every command by its rule; run whenever a menu opens and when the list changes.
     void UpdateCommands();
+    // Opens New Security with a symbol and a folder filled in, for the report's invalid symbols.
+    NewSecurityOpener NewSecurityWith();
     // How File > Open Folder asks for a folder; the desktop's folder dialog unless set.
     void SetFolderPicker(FolderPicker picker) { pickFolder_ = std::move(picker); }
     // How Tools > Web data reaches a browser; the desktop's ways unless set.

@@ -134,8 +134,9 @@ void MainWindow::BuildViewMenu() {
     viewMenu_->addSeparator();
     QAction* report =
         AddCommand(viewMenu_, Command::Report, tr("Last Download &Report"), tr("View last download report"));
-    connect(report, &QAction::triggered, this,
-            [this] { OpenLastDownloadReport(this, writeSettings_ ? &profile_ : nullptr); });
+    connect(report, &QAction::triggered, this, [this] {
+        OpenLastDownloadReport(this, writeSettings_ ? &profile_ : nullptr, NewSecurityWith());
+    });
     BuildShowAsMenu(CommandMenu(viewMenu_->addMenu(tr("Show &As"))));
     QAction* refresh = AddCommand(viewMenu_, Command::Refresh, tr("Re&fresh"),
                                   tr("Read the securities of the current folder anew"));
@@ -174,7 +175,7 @@ void MainWindow::BuildToolsMenu() {
     connect(download, &QAction::triggered, this, [this] {
         if (!Action(Command::Download)->isEnabled())
             return;
-        OpenDownloadDialog(this, *list_, profile_, writeSettings_, messages_);
+        OpenDownloadDialog(this, *list_, profile_, writeSettings_, messages_, NewSecurityWith());
         list_->ReloadShownSecurity();
     });
     QAction* updateLibrary = AddCommand(

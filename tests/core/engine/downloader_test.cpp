@@ -203,6 +203,7 @@ TEST_F(DownloadHistoryTest, PassingTroublesAreRetriedWithTheServersWaitOrGrowing
     };
     for (const Case& c : cases) {
         pauses_.clear();
+        std::filesystem::remove(data_ / "RTY.csv");
         source_.SetHistory("RTY", {FlatBar(2007, 1, 5, 5, 5)});
         source_.SetError(Request::History, "RTY", c.error, c.times);
         EXPECT_EQ(ReportCount(engine_->DownloadHistory("RTY", Query(2007, 1, 5), Query(2007, 1, 5),

@@ -85,12 +85,12 @@ TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
         {"overwrite", "\r\n2-Jan-07,2,2,2,2,2,2\r\n4-Jan-07,1,1,1,1,1,1", Query(2007, 1, 4),
          Query(2007, 1, 8), Periodicity::Daily, true, "1/4-1/8", "X,3\r\n"},
         {"earlier start", "\r\n3-Jan-07,3,3,3,3,3,3\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 2),
-         Query(2007, 1, 8), Periodicity::Daily, false, "1/2-1/8", "X,5\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, false, "1/2-1/8", "X,3\r\n"},
         {"weekly file, daily run, from the file's first date",
          "\r\n3-Jan-07,3,3,3,3,3,3\r\n10-Jan-07,1,1,1,1,1,1\r\n17-Jan-07,1,1,1,1,1,1", Query(2007, 1, 5),
-         Query(2007, 1, 8), Periodicity::Daily, false, "1/3-1/8", "X,4\r\n"},
+         Query(2007, 1, 8), Periodicity::Daily, false, "1/3-1/8", "X,3\r\n"},
         {"single record", "\r\n4-Jan-07,4,4,4,4,4,4", Query(2007, 1, 5), Query(2007, 1, 8),
-         Periodicity::Daily, false, "1/4-1/8", "X,3\r\n"},
+         Periodicity::Daily, false, "1/4-1/8", "X,2\r\n"},
         {"new file", "", Query(2007, 1, 5), Query(2007, 1, 8), Periodicity::Daily, false, "1/5-1/8",
          "X,2\r\n"},
         {"beyond the end", "\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,5,5,5,5,5\r\n8-Jan-07,8,8,8,8,8,8",
@@ -116,6 +116,51 @@ TEST_F(DownloadRunTest, DecisionsFollowTheFileAndTheRequest) {
         EXPECT_EQ(ReportText(), c.report) << c.name;
     }
     EXPECT_EQ(ReadData("X.csv"), File("\r\n4-Jan-07,4,4,4,4,4,4\r\n5-Jan-07,5,6,4,5.5,10,5.5"));
+}
+
+// The count of a security is what its file gained or changed: a run that brings nothing new says
+// so with 0, whatever it asked for, and a recent quote is never counted on top of its day's bar.
+TEST_F(DownloadRunTest, CountIsTheRecordsTheFileGainedOrChanged) {
+    struct Run {
+        std::vector<Bar> history;
+        Bar quote;
+        int records;
+        const char* status;
+    };
+    const std::vector<Bar> week = {FlatBar(2007, 1, 2, 2), FlatBar(2007, 1, 3, 3), FlatBar(2007, 1, 4, 4),
+                                   FlatBar(2007, 1, 5, 5)};
+    std::vector<Bar> weekAndMonday = week;
+    weekAndMonday.push_back(FlatBar(2007, 1, 8, 8));
+    const Bar openFriday = DayBar(2007, 1, 5, 5, 6, 4, 5.5, 10, 5.5);
+    const struct {
+        const char* name;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"quote as the history",
+         {{week, week.back(), 4, "updated"},
+          {week, week.back(), 0, "no new data"},
+          {weekAndMonday, weekAndMonday.back(), 1, "updated"}}},
+        {"quote other than the history",
+         {{week, openFriday, 4, "updated"}, {week, openFriday, 0, "no new data"}}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(data_ / "X.csv");
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            const Run& run = c.runs[i];
+            source_.SetHistory("X", run.history);
+            source_.SetRecentQuote("X", run.quote);
+            const RunResult result = engine_->RunDownload(SplitSymbolList("X"), Query(2007, 1, 2),
+                                                          Query(2007, 1, 8), Periodicity::Daily);
+            const std::string where = std::string(c.name) + ", run " + std::to_string(i + 1);
+            ASSERT_EQ(result.symbols.size(), 1u) << where;
+            EXPECT_EQ(result.symbols[0].records, run.records) << where;
+            EXPECT_EQ(StatusText(result.symbols[0]), run.status) << where;
+            EXPECT_EQ(ReportText(), "X," + std::to_string(run.records) + "\r\n") << where;
+        }
+        const std::string file = ReadData("X.csv");
+        EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), static_cast<long>(c.runs.back().history.size()))
+            << c.name;
+    }
 }
 
 TEST_F(DownloadRunTest, WeeklyAndMonthlyFilesNeverGetADailyBar) {

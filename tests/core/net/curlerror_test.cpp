@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
 #include <string>
 
 namespace tessaly {
@@ -56,6 +58,47 @@ INSTANTIATE_TEST_SUITE_P(
                                {CURLE_RECV_ERROR, "Connection reset by peer", "http://127.0.0.1:9/"},
                                HttpFailure::Reset,
                                "the connection to 127.0.0.1 was reset"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReachCase {
+    const char* name;
+    CurlOutcome outcome;
+    std::optional<UnreachableServer> unreachable;
+};
+
+void PrintTo(const ReachCase& reach, std::ostream* out) {
+    *out << reach.name;
+}
+
+class CurlReachTest : public ::testing::TestWithParam<ReachCase> {};
+
+// Only a failure before any conversation with the server names it as unreachable, with its port.
+TEST_P(CurlReachTest, UnreachableServerIsNamedWithItsPort) {
+    EXPECT_EQ(ErrorOf(GetParam().outcome).Unreachable(), GetParam().unreachable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CurlReachTest,
+    ::testing::Values(
+        ReachCase{"UnknownHost",
+                  {CURLE_COULDNT_RESOLVE_HOST, "", "https://query1.example.com/v8/finance/chart/MSFT"},
+                  UnreachableServer{"query1.example.com:443", "host not found"}},
+        ReachCase{"Refused",
+                  {.code = CURLE_COULDNT_CONNECT, .url = "http://127.0.0.1:9/q", .osErrno = ECONNREFUSED},
+                  UnreachableServer{"127.0.0.1:9", "connection refused"}},
+        ReachCase{"NoRoute",
+                  {.code = CURLE_COULDNT_CONNECT, .url = "http://user@[::1]/q", .osErrno = EHOSTUNREACH},
+                  UnreachableServer{"[::1]:80", "no route to host"}},
+        ReachCase{"ConnectTimedOut",
+                  {CURLE_OPERATION_TIMEDOUT, "Connection timed out after 10001 milliseconds",
+                   "http://10.1.2.3:8080/"},
+                  UnreachableServer{"10.1.2.3:8080", "timed out connecting"}},
+        ReachCase{
+            "StalledAnswer",
+            {CURLE_OPERATION_TIMEDOUT, "Operation timed out after 30000 milliseconds", "http://10.1.2.3/"},
+            std::nullopt},
+        ReachCase{
+            "Reset", {CURLE_RECV_ERROR, "Connection reset by peer", "http://127.0.0.1:9/"}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurlErrorTextTest, OldCallersKeepTheirTexts) {

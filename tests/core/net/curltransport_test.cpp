@@ -153,6 +153,8 @@ TEST_F(CurlTransportTest, NoServerIsAConnectFailureNamingTheHost) {
         EXPECT_EQ(error.Kind(), HttpErrorKind::ConnectionRefused);
         EXPECT_TRUE(
             std::string(error.what()).starts_with("The connection with the server could not be established"));
+        const std::string server = url.substr(7, url.find('/', 7) - 7); // after "http://"
+        EXPECT_EQ(error.Unreachable(), (UnreachableServer{server, "connection refused"}));
     }
 }
 

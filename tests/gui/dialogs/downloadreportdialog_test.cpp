@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +102,22 @@ SymbolOutcome Failed(const char* symbol, SymbolError error) {
 
 SourceError Source(SourceErrorKind kind, std::string detail = {}, int status = 0) {
     return {.kind = kind, .detail = std::move(detail), .status = status};
+}
+
+// Opens the context menu of the row as a right click on it does; the menu shown, if any.
+QMenu* OpenRowMenu(DownloadReportDialog& dialog, const QString& symbol) {
+    QTreeWidget* list = dialog.List();
+    const QList<QTreeWidgetItem*> found = list->findItems(symbol, Qt::MatchExactly, kSymbol);
+    if (found.size() != 1)
+        return nullptr;
+    const QPoint at = list->visualItemRect(found.front()).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void ClickMenuItem(QMenu& menu, int item) {
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(menu.actions().at(item)).center());
 }
 
 std::filesystem::path WriteMixedRun(const TempFolder& folder) {
@@ -307,6 +326,74 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTEST(dialog.windowTitle(), "title");
+    }
+
+    // The status column takes the room the dialog is given, and the columns fill the list.
+    void StatusColumnFillsTheWidth() {
+        TempFolder folder;
+        DownloadReportDialog dialog(WriteMixedRun(folder));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidget* list = dialog.List();
+        const int before = list->columnWidth(kStatus);
+        dialog.resize(dialog.width() + 200, dialog.height());
+        QTRY_COMPARE(list->columnWidth(kStatus), before + 200);
+        QCOMPARE(list->columnWidth(kSymbol) + list->columnWidth(kStatus) + list->columnWidth(kRecords),
+                 list->viewport()->width());
+        QCOMPARE(list->topLevelItem(0)->toolTip(kStatus), list->topLevelItem(0)->text(kStatus));
+    }
+
+    // An invalid symbol's menu moves its empty data file to the trash or opens New Security with
+    // the symbol in the run's folder; a file with records is never offered to the trash, and the
+    // other rows have no menu.
+    void InvalidSymbolMenuTrashesTheEmptyFileOrAddsTheSymbol() {
+        TempFolder program;
+        TempFolder data;
+        TempFolder home;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(home.Path().string())));
+        data.Write("XYZQ.csv", "Date,Open,High,Low,Close,Volume,Adj. Close*");
+        data.Write("FULL.csv", "Date,Open,High,Low,Close,Volume,Adj. Close*\r\n3-Jan-07,1,1,1,1,1,1");
+        RunReport report;
+        report.Create(program.Path());
+        report.NameFolder(data.Path());
+        for (const SymbolOutcome& outcome :
+             {Ended("XYZQ", OutcomeKind::InvalidSymbol), Ended("FULL", OutcomeKind::InvalidSymbol),
+              Ended("UP", OutcomeKind::Updated, 3)})
+            report.Write(outcome);
+        report.Publish();
+        DownloadReportDialog dialog(program / "report.txt");
+        std::vector<std::pair<std::filesystem::path, QString>> opened;
+        dialog.SetNewSecurityOpener(
+            [&](QWidget* parent, const std::filesystem::path& folder, const QString& symbol) {
+                QVERIFY(parent == &dialog);
+                opened.emplace_back(folder, symbol);
+            });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        QVERIFY(OpenRowMenu(dialog, u"UP"_s) == nullptr);
+        QMenu* menu = OpenRowMenu(dialog, u"FULL"_s);
+        QVERIFY(menu != nullptr);
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+        QVERIFY(menu->actions().at(1)->isEnabled());
+        ClickMenuItem(*menu, 1);
+        QCOMPARE(opened.size(), std::size_t(1));
+        QVERIFY(opened.front().first == data.Path());
+        QCOMPARE(opened.front().second, u"FULL"_s);
+
+        menu = OpenRowMenu(dialog, u"XYZQ"_s);
+        QVERIFY(menu != nullptr);
+        QVERIFY(menu->actions().at(0)->isEnabled());
+        ClickMenuItem(*menu, 0);
+        QVERIFY(!std::filesystem::exists(data / "XYZQ.csv"));
+        QVERIFY(std::filesystem::exists(home / "Trash/files/XYZQ.csv"));
+        QVERIFY(std::filesystem::exists(data / "FULL.csv"));
+        const QTreeWidgetItem* row = dialog.List()->findItems(u"XYZQ"_s, Qt::MatchExactly, kSymbol).front();
+        QVERIFY(row->text(kStatus).contains(u"trash"_s));
+        menu = OpenRowMenu(dialog, u"XYZQ"_s);
+        QVERIFY(menu != nullptr);
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+        menu->close();
     }
 
     // Ctrl+C copies the rows selected with the mouse, Ctrl+A then Ctrl+C all of them.

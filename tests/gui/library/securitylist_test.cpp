@@ -3,6 +3,7 @@
 #include "core/datafile/securityfiles.h"
 #include "core/health/healthcache.h"
 #include "gui/library/emptyfolderhint.h"
+#include "gui/library/securitydrag.h"
 #include "gui/library/securitylistmodel.h"
 #include "gui/library/securitylistview.h"
 #include "gui/library/windowdate.h"
@@ -583,6 +584,31 @@ private Q_SLOTS:
             wholeFiles << QString::fromStdString(whole.Row(row).fileName);
         }
         QCOMPARE(batchedFiles, wholeFiles);
+    }
+
+    // A drag shows the security's icon, a few dozen pixels a side whatever the rows, and a badge
+    // with the count when it carries more than one.
+    void DragPictureIsTheIconWithACountBadge() {
+        TempFolder data;
+        data.Write("A.csv", "Date,Open,High,Low,Close,Volume,Adj. Close*\n");
+        SecurityListView view;
+        view.ShowFolder(data.Path());
+        QTRY_COMPARE(view.Model().rowCount(), 1);
+        const QIcon icon = view.Model().index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+        QVERIFY(!icon.isNull());
+        const QPixmap one = tessaly::SecurityDragPixmap(icon, 1, 1.0);
+        const QPixmap three = tessaly::SecurityDragPixmap(icon, 3, 1.0);
+        const QPixmap sharp = tessaly::SecurityDragPixmap(icon, 3, 2.0);
+        QCOMPARE(one.size(), QSize(tessaly::kDragPixmapSize, tessaly::kDragPixmapSize));
+        QCOMPARE(three.size(), one.size());
+        QCOMPARE(sharp.size(), one.size() * 2);
+        QCOMPARE(sharp.deviceIndependentSize(), QSizeF(one.size()));
+        QVERIFY(one.toImage() != three.toImage());
+        QVERIFY(three.toImage() != tessaly::SecurityDragPixmap(icon, 12, 1.0).toImage());
+        // The badge sits in the top right corner, over nothing of the icon.
+        const QPoint corner(tessaly::kDragPixmapSize - 6, 6);
+        QCOMPARE(one.toImage().pixelColor(corner).alpha(), 0);
+        QVERIFY(three.toImage().pixelColor(corner).alpha() > 0);
     }
 
     void AddRowSkipsMissingFile() {

@@ -185,6 +185,37 @@ private Q_SLOTS:
         QVERIFY(window.frame->Action(MainWindow::Command::UpdateLibrary)->isEnabled());
     }
 
+    // With the quote server down, the update stops after the first few securities with one message
+    // naming the server and the reason, and the report holds only the rows it tried.
+    void UnreachableServerStopsTheUpdateWithOneMessage() {
+        Library library;
+        QVERIFY(library.started);
+        for (const char* symbol : {"AAA", "BBB", "CCC", "DDD"})
+            library.data.Write(std::string(symbol) + ".csv", DailyFile());
+        const int port = library.server.Port();
+        ShownWindow window(library.data.Path());
+        library.UseServer(window.profile);
+        library.server.Stop();
+        QTRY_COMPARE(window.List().Model().rowCount(), 5);
+        QStringList rows;
+        bool reported = false;
+        WhenModalOpens<DownloadReportDialog>(
+            [&](DownloadReportDialog& report) {
+                rows = ReportRows(report);
+                report.accept();
+            },
+            &reported, 3000);
+        QTest::keyClick(window.frame.get(), Qt::Key_U, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(reported, 30000);
+        QCOMPARE(rows.size(), 3);
+        for (const QString& row : rows)
+            QVERIFY2(row.endsWith(u" network:"_s), qPrintable(row));
+        QCOMPARE(window.messages.asked,
+                 (std::vector<std::string>{"cannot reach the quote server 127.0.0.1:" + std::to_string(port) +
+                                           ": connection refused; 4 symbols not tried"}));
+        QCOMPARE(LastDate(library.data / "DDD.csv"), std::string("4-Jan-07"));
+    }
+
     // A folder tree without a data file says so instead of showing an empty report.
     void NothingToUpdateIsSaid() {
         TempFolder empty;

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -269,7 +270,7 @@ private Q_SLOTS:
 
         window.ClickRow(lower);
         QTest::keyClick(window.Report(), Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(), u"0\n"_s + Path(data_ / "msft.csv") + u"\n"_s);
+        QCOMPARE(QApplication::clipboard()->text(), Path(data_ / "msft.csv") + u"\n"_s);
         QTest::mouseClick(window.frame->Tree().viewport(), Qt::LeftButton, {},
                           window.FolderPoint(data_ / "sub"));
         QTRY_COMPARE(window.FileNames(), QStringList{u"MSFT.csv"_s});
@@ -287,6 +288,31 @@ private Q_SLOTS:
         QVERIFY(!std::filesystem::exists(data_ / "sub/msft.csv"));
         QVERIFY(std::filesystem::exists(data_ / "sub/MSFT.csv"));
         QCOMPARE(window.FileNames(), QStringList{u"MSFT.csv"_s});
+    }
+
+    // Copy and Cut put the files on the clipboard as a file manager pastes them: URLs, the file
+    // manager's copy or cut, and the paths alone as text.
+    void CopyAndCutGoToAFileManager() {
+        ShownWindow window(data_.Path(), {.sortedBySymbol = true});
+        QVERIFY(QTest::qWaitForWindowExposed(window.frame.get()));
+        QTRY_COMPARE(window.List().Model().rowCount(), 2);
+        const QStringList names = window.FileNames();
+        const QString first = Path(data_ / names[0].toStdString());
+        const QString second = Path(data_ / names[1].toStdString());
+        const QByteArray urls =
+            QUrl::fromLocalFile(first).toEncoded() + '\n' + QUrl::fromLocalFile(second).toEncoded();
+        window.ClickRow(0);
+        window.ClickRow(1, Qt::ShiftModifier);
+        for (const auto& [key, word] :
+             {std::pair{Qt::Key_C, QByteArray("copy")}, std::pair{Qt::Key_X, QByteArray("cut")}}) {
+            QTest::keyClick(window.Report(), key, Qt::ControlModifier);
+            const QMimeData* mime = QApplication::clipboard()->mimeData();
+            QVERIFY(mime != nullptr);
+            QCOMPARE(mime->text(), first + u"\n"_s + second + u"\n"_s);
+            QCOMPARE(mime->urls(), (QList<QUrl>{QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+            QCOMPARE(mime->data(u"x-special/gnome-copied-files"_s), word + '\n' + urls);
+            QVERIFY(mime->hasFormat(u"application/x-tessaly-securities"_s));
+        }
     }
 
     // A list of paths as a file manager or a terminal puts it on the clipboard keeps every line,

@@ -182,8 +182,7 @@ private Q_SLOTS:
                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         frame.Action(MainWindow::Command::Copy)->trigger();
         const QString folder = Folder(data.Path());
-        const QString expected =
-            u"0\n"_s + folder + u"aa.csv\n"_s + folder + u"BB.csv\n"_s + folder + u"CC.csv\n"_s;
+        const QString expected = folder + u"aa.csv\n"_s + folder + u"BB.csv\n"_s + folder + u"CC.csv\n"_s;
         QCOMPARE(QApplication::clipboard()->text(), expected);
         QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kTransferMimeType)));
 
@@ -273,7 +272,9 @@ private Q_SLOTS:
         QCOMPARE(frame.List().Model().rowCount(), 3);
         // What was not yet dealt with stays on the clipboard, still as a cut.
         QCOMPARE(QApplication::clipboard()->text(),
-                 u"1\n"_s + QString::fromStdString((from / "CC.csv").string()) + u"\n"_s);
+                 QString::fromStdString((from / "CC.csv").string()) + u"\n"_s);
+        QCOMPARE(QApplication::clipboard()->mimeData()->data(QString::fromLatin1(kTransferMimeType)),
+                 "1\n" + QByteArray::fromStdString((from / "CC.csv").string()) + '\n');
         messages.answers = {MessageAnswer::Yes};
         frame.Action(MainWindow::Command::Paste)->trigger();
         QTRY_VERIFY(!frame.IsTransferring());
