@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
@@ -113,12 +114,23 @@ public:
     void Release();
 
 private:
+    // Where each symbol is first listed in a master file's records, by the symbol in capitals, so a
+    // look-up in a folder of thousands of securities does not read every record. It covers the
+    // records before `indexed` and grows with the records added; a change of other records' symbols
+    // empties it.
+    struct SymbolIndex {
+        std::unordered_map<std::string, std::size_t> first;
+        std::size_t indexed = 0;
+    };
     struct MasterFile {
         std::filesystem::path path;
         std::vector<std::uint8_t> bytes;
         bool open = false;
         bool waiting = false; // changed while held, not yet written
+        mutable SymbolIndex index;
     };
+    // Whether a change leaves every record's symbol where it was (dates changed, records added).
+    enum class Symbols { Kept, Changed };
 
     const MasterFile& File(MasterKind kind) const;
     MetaStockResult Load(MasterFile& file, const std::filesystem::path& folder, MasterKind kind);
@@ -141,8 +153,17 @@ private:
     Result<Deletion, MetaStockError> DeleteFromXmaster(std::size_t index);
     MetaStockResult DeleteStrayMasterRecord(std::size_t index);
 
-    MetaStockResult Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size);
-    MetaStockResult Replace(MasterFile& file, std::vector<std::uint8_t> bytes);
+    // The index of the first of `count` records whose symbol is `symbol`, extending `file`'s index.
+    static std::optional<std::size_t> IndexOf(const MasterFile& file, std::size_t headerSize,
+                                              std::size_t count, std::size_t recordSize,
+                                              std::size_t symbolOffset, std::string_view symbol);
+    // The bytes of `file` to change: moved out while changes are held, as a held change cannot fail
+    // and gives them back, else a copy, which a failed write leaves the file without.
+    std::vector<std::uint8_t> BytesToChange(MasterFile& file) const;
+    MetaStockResult Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size,
+                        Symbols symbols);
+    MetaStockResult Replace(MasterFile& file, std::vector<std::uint8_t> bytes,
+                            Symbols symbols = Symbols::Changed);
     // Replaces the file on disk, held or not.
     MetaStockResult WriteNow(MasterFile& file, std::vector<std::uint8_t> bytes);
     // Replaces the file with `bytes`, or removes it when it would hold no records (`count` 0).
