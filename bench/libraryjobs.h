@@ -10,8 +10,8 @@
 namespace tessaly::bench {
 
 // The jobs on the generated library: the row values, the listing, and the conversions of its first
-// `converted` securities; their outputs go below `scratch`.
+// securities, a row of each conversion for each count of `converted`; their outputs go below `scratch`.
 std::vector<Job> LibraryJobs(const BenchLibrary& library, const std::filesystem::path& scratch,
-                             int converted);
+                             const std::vector<int>& converted);
 
 } // namespace tessaly::bench
