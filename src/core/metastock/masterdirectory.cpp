@@ -36,6 +36,18 @@ bool NameMatches(const std::uint8_t* field, std::size_t width, std::string_view 
     return EqualsIgnoringCase(TextIn(field, width), name.substr(0, std::min(name.size(), width)));
 }
 
+std::uint32_t MasterNumber(const std::uint8_t* record) {
+    return record[0];
+}
+
+std::uint32_t EmasterNumber(const std::uint8_t* record) {
+    return ReadU16(record + kEmasterNumberOffset);
+}
+
+std::uint32_t XmasterNumber(const std::uint8_t* record) {
+    return ReadU16(record + kXmasterNumberOffset);
+}
+
 struct LoadedFile {
     std::filesystem::path path;
     std::vector<std::uint8_t> bytes;
@@ -167,17 +179,31 @@ std::uint8_t* MasterDirectory::XmasterRecordAt(std::size_t index) {
     return xmaster_.bytes.data() + kXmasterHeaderSize + index * kXmasterRecordSize;
 }
 
-std::optional<std::size_t> MasterDirectory::IndexOf(const MasterFile& file, std::size_t headerSize,
-                                                    std::size_t count, std::size_t recordSize,
-                                                    std::size_t symbolOffset, std::string_view symbol) {
+const MasterDirectory::RecordLayout MasterDirectory::kMasterLayout{kMasterHeaderSize, kMasterRecordSize,
+                                                                   kMasterSymbolOffset, MasterNumber};
+const MasterDirectory::RecordLayout MasterDirectory::kEmasterLayout{kEmasterHeaderSize, kEmasterRecordSize,
+                                                                    kEmasterSymbolOffset, EmasterNumber};
+const MasterDirectory::RecordLayout MasterDirectory::kXmasterLayout{kXmasterHeaderSize, kXmasterRecordSize,
+                                                                    kXmasterSymbolOffset, XmasterNumber};
+
+const MasterDirectory::SymbolIndex& MasterDirectory::Indexed(const MasterFile& file,
+                                                             const RecordLayout& layout, std::size_t count) {
     SymbolIndex& index = file.index;
     if (count < index.indexed)
         index = SymbolIndex{};
+    index.numbers.resize(0x10000, false);
     for (; index.indexed < count; ++index.indexed) {
-        const std::uint8_t* field =
-            file.bytes.data() + headerSize + index.indexed * recordSize + symbolOffset;
-        index.first.try_emplace(ToUpperAscii(TextIn(field, kSymbolWidth)), index.indexed);
+        const std::uint8_t* record = file.bytes.data() + layout.header + index.indexed * layout.size;
+        index.first.try_emplace(ToUpperAscii(TextIn(record + layout.symbolOffset, kSymbolWidth)),
+                                index.indexed);
+        index.numbers[layout.number(record)] = true;
     }
+    return index;
+}
+
+std::optional<std::size_t> MasterDirectory::IndexOf(const MasterFile& file, const RecordLayout& layout,
+                                                    std::size_t count, std::string_view symbol) {
+    const SymbolIndex& index = Indexed(file, layout, count);
     const auto found = index.first.find(ToUpperAscii(StoredSymbol(symbol)));
     if (found == index.first.end())
         return std::nullopt;
@@ -185,17 +211,15 @@ std::optional<std::size_t> MasterDirectory::IndexOf(const MasterFile& file, std:
 }
 
 std::optional<std::size_t> MasterDirectory::MasterIndexOf(std::string_view symbol) const {
-    return IndexOf(master_, kMasterHeaderSize, MasterCount(), kMasterRecordSize, kMasterSymbolOffset, symbol);
+    return IndexOf(master_, kMasterLayout, MasterCount(), symbol);
 }
 
 std::optional<std::size_t> MasterDirectory::EmasterIndexOf(std::string_view symbol) const {
-    return IndexOf(emaster_, kEmasterHeaderSize, EmasterCount(), kEmasterRecordSize, kEmasterSymbolOffset,
-                   symbol);
+    return IndexOf(emaster_, kEmasterLayout, EmasterCount(), symbol);
 }
 
 std::optional<std::size_t> MasterDirectory::XmasterIndexOf(std::string_view symbol) const {
-    return IndexOf(xmaster_, kXmasterHeaderSize, XmasterCount(), kXmasterRecordSize, kXmasterSymbolOffset,
-                   symbol);
+    return IndexOf(xmaster_, kXmasterLayout, XmasterCount(), symbol);
 }
 
 MetaStockSecurity MasterDirectory::MasterEntry(std::size_t index) const {
@@ -324,22 +348,18 @@ bool MasterDirectory::MasterAgreesWithEmaster() const {
 
 std::optional<NewNumber> MasterDirectory::ChooseNewNumber(std::vector<bool> taken) const {
     taken.resize(0x10000, false);
-    for (std::size_t i = 0, count = MasterCount(); i < count; ++i)
-        taken[master_.bytes[kMasterHeaderSize + i * kMasterRecordSize]] = true;
-    for (std::size_t i = 0, count = EmasterCount(); i < count; ++i)
-        taken[ReadU16(emaster_.bytes.data() + kEmasterHeaderSize + i * kEmasterRecordSize +
-                      kEmasterNumberOffset)] = true;
-    for (std::size_t i = 0, count = XmasterCount(); i < count; ++i)
-        taken[ReadU16(xmaster_.bytes.data() + kXmasterHeaderSize + i * kXmasterRecordSize +
-                      kXmasterNumberOffset)] = true;
+    const std::vector<bool>& master = Indexed(master_, kMasterLayout, MasterCount()).numbers;
+    const std::vector<bool>& emaster = Indexed(emaster_, kEmasterLayout, EmasterCount()).numbers;
+    const std::vector<bool>& xmaster = Indexed(xmaster_, kXmasterLayout, XmasterCount()).numbers;
+    const auto isTaken = [&](std::uint32_t n) { return taken[n] || master[n] || emaster[n] || xmaster[n]; };
     if (MasterCount() < kMaxMasterRecords && EmasterCount() < kMaxMasterRecords) {
         for (std::uint32_t n = 1; n <= kMaxMasterRecords; ++n) {
-            if (!taken[n])
+            if (!isTaken(n))
                 return NewNumber{n, false};
         }
     }
     for (std::uint32_t n = kFirstXmasterNumber; n <= 0xFFFF; ++n) {
-        if (!taken[n])
+        if (!isTaken(n))
             return NewNumber{n, true};
     }
     return std::nullopt;
