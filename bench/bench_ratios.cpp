@@ -6,15 +6,15 @@
 // a whole library against reading its files once (cat), the window's cold start with the Health
 // column's kept counts against the one without them. Each figure
 // is the median of several runs, the variants of a job taking turns. It reports; it never fails on
-// a figure.
-//   TESSALY_BENCH_SECURITIES  securities in the generated library (500)
-//   TESSALY_BENCH_RECORDS     daily records per security (5000)
-//   TESSALY_BENCH_CONVERTED   securities the conversions take (at most 1000)
+// a figure. The library jobs run on two shapes of library, one after the other: few securities with
+// long histories (5000 x 5000) and many with short ones (50000 x 250).
+//   TESSALY_BENCH_SECURITIES  securities in the generated library (both shapes' own when unset)
+//   TESSALY_BENCH_RECORDS     daily records per security (both shapes' own when unset)
+//   TESSALY_BENCH_CONVERTED   securities the conversions take, comma-separated counts for rows of
+//                             each (1000 at 5000 x 5000, 1000,5000 at 50000 x 250)
 //   TESSALY_BENCH_RUNS        runs per variant (5)
 //   TESSALY_BENCH_CLI         the tessaly-cli to measure (the one built with it), to compare builds
 //   TESSALY_BENCH_ONLY        only the jobs whose title holds one of these texts, comma-separated (all)
-//   TESSALY_BENCH_CHECK_SHAPES the libraries `check` is measured on, each generated for it alone, as
-//                             SECURITIESxRECORDS, comma-separated (5000x5000,50000x250)
 #include "benchjob.h"
 #include "benchlibrary.h"
 #include "enginejob.h"
@@ -72,73 +72,77 @@ void MeasureAndPrint(const Job& job, int runs) {
         PrintJobRow(job, MeasureJob(job, runs));
 }
 
+// A generated library's size, and how many of its securities each conversion row takes.
 struct Shape {
     int securities = 0;
     int records = 0;
+    std::vector<int> converted;
 };
 
-// The shapes of TESSALY_BENCH_CHECK_SHAPES, "5000x5000,50000x250" when it is not set; a malformed
-// one is left out.
-std::vector<Shape> CheckShapes() {
-    const char* text = std::getenv("TESSALY_BENCH_CHECK_SHAPES");
-    std::string_view shapes = text != nullptr ? text : "5000x5000,50000x250";
-    std::vector<Shape> result;
-    while (!shapes.empty()) {
-        const std::size_t comma = std::min(shapes.find(','), shapes.size());
-        const std::string shape(shapes.substr(0, comma));
-        Shape read;
-        if (std::sscanf(shape.c_str(), "%dx%d", &read.securities, &read.records) == 2 &&
-            read.securities > 0 && read.records > 0)
-            result.push_back(read);
-        shapes.remove_prefix(std::min(comma + 1, shapes.size()));
+std::vector<int> Counts(const char* text) {
+    std::vector<int> counts;
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        if (const int count = std::atoi(std::string(rest.substr(0, comma)).c_str()); count > 0)
+            counts.push_back(count);
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
     }
-    return result;
+    return counts;
 }
 
-// `check` on a library of each shape, generated for it and removed after; the check of a whole
-// library is the one job whose cost grows with both the files and their lengths.
-void MeasureChecks(const std::filesystem::path& scratch, int runs) {
-    for (const Shape& shape : CheckShapes()) {
-        if (!Chosen(Job{CheckJobTitle(shape.securities, shape.records), {}, {}, {}}))
-            continue;
-        const std::filesystem::path folder =
-            scratch / ("check-" + std::to_string(shape.securities) + "x" + std::to_string(shape.records));
-        const BenchLibrary library = GenerateLibrary(folder, shape.securities, shape.records, 23);
-        ::malloc_trim(0);
-        MeasureAndPrint(CheckJob(library, shape.records), runs);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+// The two shapes, or the one the environment asks for.
+std::vector<Shape> Shapes() {
+    std::vector<Shape> shapes = {{5000, 5000, {1000}}, {50000, 250, {1000, 5000}}};
+    if (std::getenv("TESSALY_BENCH_SECURITIES") != nullptr || std::getenv("TESSALY_BENCH_RECORDS") != nullptr)
+        shapes = {{Setting("TESSALY_BENCH_SECURITIES", 500), Setting("TESSALY_BENCH_RECORDS", 5000), {1000}}};
+    const char* converted = std::getenv("TESSALY_BENCH_CONVERTED");
+    for (Shape& shape : shapes) {
+        if (converted != nullptr && !Counts(converted).empty())
+            shape.converted = Counts(converted);
+        for (int& count : shape.converted)
+            count = std::min(count, shape.securities);
+        std::sort(shape.converted.begin(), shape.converted.end());
+        shape.converted.erase(std::unique(shape.converted.begin(), shape.converted.end()),
+                              shape.converted.end());
     }
+    return shapes;
+}
+
+void MeasureShape(const Shape& shape, const std::filesystem::path& scratch, int runs) {
+    const std::filesystem::path folder = scratch / "shape";
+    std::printf("\n%d securities x %d daily records: generating in %s ...\n", shape.securities, shape.records,
+                folder.c_str());
+    std::fflush(stdout);
+    const BenchLibrary library = GenerateLibrary(folder / "library", shape.securities, shape.records, 22);
+    // Every child starts from this process's resident set: what the generation freed goes back first.
+    ::malloc_trim(0);
+    std::printf("%.0f MB; %u cores; medians of %d runs; peak RSS of Tessaly's runs\n\n",
+                static_cast<double>(library.bytes) / 1e6, std::thread::hardware_concurrency(), runs);
+    PrintTableHeader();
+    for (const Job& job : LibraryJobs(library, folder, shape.converted))
+        MeasureAndPrint(job, runs);
+    // The check of a whole library is the one job whose cost grows with both the files and their lengths.
+    MeasureAndPrint(CheckJob(library, shape.records), runs);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace
 
 int main() {
-    const int securities = Setting("TESSALY_BENCH_SECURITIES", 500);
-    const int records = Setting("TESSALY_BENCH_RECORDS", 5000);
     const int runs = Setting("TESSALY_BENCH_RUNS", 5);
-    const int converted = std::min(securities, Setting("TESSALY_BENCH_CONVERTED", 1000));
-
     const std::filesystem::path scratch = MakeScratchFolder();
     // tessaly-cli reads and writes its settings here, not in the user's.
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
     // The window's cold start runs without a display.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::printf("Generating %d securities x %d daily records in %s ...\n", securities, records,
-                scratch.c_str());
-    std::fflush(stdout);
-    const BenchLibrary library = GenerateLibrary(scratch / "library", securities, records, 22);
-    // Every child starts from this process's resident set: what the generation freed goes back first.
-    ::malloc_trim(0);
-    std::printf("%.0f MB; %u cores; medians of %d runs; peak RSS of Tessaly's runs\n\n",
-                static_cast<double>(library.bytes) / 1e6, std::thread::hardware_concurrency(), runs);
+    for (const Shape& shape : Shapes())
+        MeasureShape(shape, scratch, runs);
 
+    std::printf("\nThe download engine\n\n");
     PrintTableHeader();
-    for (const Job& job : LibraryJobs(library, scratch, converted))
-        MeasureAndPrint(job, runs);
     MeasureAndPrint(EngineJob(scratch), runs);
-    MeasureChecks(scratch, runs);
 
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

@@ -234,7 +234,8 @@ std::vector<Job> ConversionJobs(const BenchLibrary& library, const std::filesyst
          CliCommand(asciiCommand, [ascii] { Recreate(ascii); })},
         {"MetaStock conversion, " + count + " files", copy, std::nullopt,
          CliCommand(metastockCommand, [metastock] { Recreate(metastock); })},
-        {"MetaStock re-run, nothing new", copy, std::nullopt, CliCommand(rerunCommand, prepareRerun)},
+        {"MetaStock re-run, " + count + " files, nothing new", copy, std::nullopt,
+         CliCommand(rerunCommand, prepareRerun)},
     };
 }
 
@@ -259,10 +260,12 @@ Job CheckJob(const BenchLibrary& library, int records) {
 }
 
 std::vector<Job> LibraryJobs(const BenchLibrary& library, const std::filesystem::path& scratch,
-                             int converted) {
+                             const std::vector<int>& converted) {
     std::vector<Job> jobs = ListingJobs(library);
-    for (Job& job : ConversionJobs(library, scratch, converted))
-        jobs.push_back(std::move(job));
+    for (const int count : converted) {
+        for (Job& job : ConversionJobs(library, scratch / std::to_string(count), count))
+            jobs.push_back(std::move(job));
+    }
     return jobs;
 }
 

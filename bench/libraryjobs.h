@@ -11,9 +11,9 @@
 namespace tessaly::bench {
 
 // The jobs on the generated library: the row values, the listing, and the conversions of its first
-// `converted` securities; their outputs go below `scratch`.
+// securities, a row of each conversion for each count of `converted`; their outputs go below `scratch`.
 std::vector<Job> LibraryJobs(const BenchLibrary& library, const std::filesystem::path& scratch,
-                             int converted);
+                             const std::vector<int>& converted);
 
 // `tessaly-cli check` of a whole library of `records` records a file against reading every byte of
 // its files once (cat to /dev/null), and its title.

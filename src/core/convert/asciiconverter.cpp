@@ -124,29 +124,40 @@ std::string AsciiConverter::NoDataFileReason() const {
     return "no data file";
 }
 
-std::filesystem::path AsciiConverter::WaitingName(const std::filesystem::path& target) const {
+std::filesystem::file_type AsciiConverter::TypeOf(const std::filesystem::path& target) {
+    std::error_code error;
+    return std::filesystem::symlink_status(target, error).type();
+}
+
+std::filesystem::path AsciiConverter::WaitingName(const std::filesystem::path& target,
+                                                  std::filesystem::file_type type) const {
     // Most outputs are plain names in the output folder, not there yet or no link: the folder's
-    // spelling is found once for the run.
-    if (target.parent_path() == outputFolder_) {
-        std::error_code error;
-        const auto type = std::filesystem::symlink_status(target, error).type();
-        if (type == std::filesystem::file_type::not_found ||
-            (!error && type != std::filesystem::file_type::symlink))
-            return canonicalOutputFolder_ / target.filename();
-    }
+    // spelling is found once for the run. A type that could not be told is `none`.
+    using std::filesystem::file_type;
+    if (target.parent_path() == outputFolder_ &&
+        (type == file_type::not_found || (type != file_type::none && type != file_type::symlink)))
+        return canonicalOutputFolder_ / target.filename();
     return FollowedName(target);
 }
 
-std::string AsciiConverter::RefusalOf(const std::filesystem::path& target, std::string_view symbol) {
-    const auto identity = FileIdentity(target);
+std::filesystem::path AsciiConverter::WaitingName(const std::filesystem::path& target) const {
+    return WaitingName(target, TypeOf(target));
+}
+
+std::string AsciiConverter::RefusalOf(const std::filesystem::path& target,
+                                      const std::filesystem::path& waitingName, bool absent,
+                                      std::string_view symbol) {
+    // Nothing stands at a target that is not there, not even a dangling link.
+    const auto identity = absent ? std::nullopt : FileIdentity(target);
     if (!option_.singleFile) {
-        const auto waiting = waiting_.find(WaitingName(target));
+        const auto waiting = waiting_.find(waitingName);
         if (waiting != waiting_.end() && waiting->second != symbol)
             return "collision: " + target.string() + " was already written for " + waiting->second;
     }
     if (!identity)
         return {};
     if (!option_.singleFile) {
+        TakeIdentities();
         const auto earlier = written_.find(*identity);
         if (earlier != written_.end() && earlier->second != symbol)
             return "collision: " + target.string() + " was already written for " + earlier->second;
@@ -160,17 +171,21 @@ std::string AsciiConverter::RefusalOf(const std::filesystem::path& target, std::
     return answer->second ? std::string{} : "would overwrite the library data file " + target.string();
 }
 
-void AsciiConverter::RememberWritten(const std::filesystem::path& target, std::string_view symbol) {
-    if (const auto identity = FileIdentity(target))
-        written_[*identity] = symbol;
+void AsciiConverter::TakeIdentities() {
+    for (const auto& [target, symbol] : placed_) {
+        if (const auto identity = FileIdentity(target))
+            written_[*identity] = symbol;
+    }
+    placed_.clear();
 }
 
 // An output in the data folder that carries a data file's name would destroy a history the run
 // reads; so would one that the file system takes for the data file itself (another spelling of
 // the folder, a folder that ignores case, a link).
 bool AsciiConverter::WouldOverwriteDataFile(const std::filesystem::path& target,
-                                            const std::filesystem::path& dataFile) const {
-    if (SameFile(target, dataFile))
+                                            const std::filesystem::path& dataFile, bool absent) const {
+    // A target that is not there is no file yet, the data file least of all.
+    if (!absent && SameFile(target, dataFile))
         return true;
     if (!outputIsInputFolder_)
         return false;
@@ -178,7 +193,7 @@ bool AsciiConverter::WouldOverwriteDataFile(const std::filesystem::path& target,
     if (IsSecurityFileName(name))
         return true;
     const std::string asDataFile = name.substr(0, name.rfind('.')) + ".csv";
-    return SameFile(target, inputFolder_ / asDataFile);
+    return !absent && SameFile(target, inputFolder_ / asDataFile);
 }
 
 void AsciiConverter::ConvertSecurity(std::string_view symbol, std::size_t position, bool isLast,
@@ -204,25 +219,41 @@ void AsciiConverter::WriteSecurity(std::string_view symbol) {
     const auto dataFile = FindSecurityFile(inputFolder_, symbol);
     if (!dataFile)
         return Skip(symbol, NoDataFileReason());
+    // A file laid out ahead was read whole already; only one that was not is opened here.
+    LaidOutFile laid = TakeLaidOut(symbol, *dataFile);
     TextFile input;
-    if (!input.Open(*dataFile))
-        return Skip(symbol, "cannot read " + dataFile->string() + ": " + ErrorReason(errno));
+    std::string refusal;
+    if (!laid.done && !input.Open(*dataFile))
+        refusal = "cannot read " + dataFile->string() + ": " + ErrorReason(errno);
+    else
+        refusal = OutputRefusal(symbol, *dataFile);
+    if (!refusal.empty()) {
+        spareLines_.Give(std::move(laid.lines));
+        return Skip(symbol, std::move(refusal));
+    }
+    const std::filesystem::path target = outputFolder_ / OutputFileName(symbol);
+    const Source source{input, laid, dataFile->filename().string()};
+    if (option_.singleFile)
+        AppendToSingle(source, target, symbol);
+    else
+        WriteOwnFile(source, target, symbol);
+    spareLines_.Give(std::move(laid.lines));
+}
+
+std::string AsciiConverter::OutputRefusal(std::string_view symbol, const std::filesystem::path& dataFile) {
     const std::string fileName = OutputFileName(symbol);
     if (!IsSafeSymbol(fileName))
-        return Skip(symbol, "not a valid file name " + fileName);
+        return "not a valid file name " + fileName;
     const std::filesystem::path target = outputFolder_ / fileName;
-    if (WouldOverwriteDataFile(target, *dataFile))
-        return Skip(symbol, "output would overwrite its data file");
-    if (!single_) {
-        if (std::string refusal = RefusalOf(target, symbol); !refusal.empty())
-            return Skip(symbol, std::move(refusal));
-    }
-    LaidOutFile laid = TakeLaidOut(symbol, *dataFile);
-    if (option_.singleFile)
-        AppendToSingle(input, laid, target, symbol);
-    else
-        WriteOwnFile(input, laid, target, symbol);
-    spareLines_.Give(std::move(laid.lines));
+    // The target is looked at once: most are not there yet, which settles every question about them.
+    const std::filesystem::file_type type = TypeOf(target);
+    const bool absent = type == std::filesystem::file_type::not_found;
+    if (WouldOverwriteDataFile(target, dataFile, absent))
+        return "output would overwrite its data file";
+    if (single_)
+        return {};
+    checked_ = {option_.singleFile ? target : WaitingName(target, type), absent};
+    return RefusalOf(target, checked_.waitingName, absent, symbol);
 }
 
 LaidOutFile AsciiConverter::TakeLaidOut(std::string_view symbol, const std::filesystem::path& dataFile) {
@@ -231,8 +262,8 @@ LaidOutFile AsciiConverter::TakeLaidOut(std::string_view symbol, const std::file
     return {};
 }
 
-void AsciiConverter::AppendToSingle(TextFile& input, const LaidOutFile& laid,
-                                    const std::filesystem::path& target, std::string_view symbol) {
+void AsciiConverter::AppendToSingle(const Source& source, const std::filesystem::path& target,
+                                    std::string_view symbol) {
     if (!single_) {
         single_ = std::make_unique<AtomicFile>(target);
         if (!single_->IsOpen()) {
@@ -242,23 +273,24 @@ void AsciiConverter::AppendToSingle(TextFile& input, const LaidOutFile& laid,
         }
         WriteHeaderLine(*single_);
     }
-    if (WriteRecords(input, laid, *single_, symbol) == 0)
-        return Skip(symbol, "no records in " + input.Path().filename().string());
+    if (WriteRecords(source, *single_, symbol) == 0)
+        return Skip(symbol, "no records in " + source.fileName);
     singleSymbols_.emplace_back(symbol);
 }
 
-void AsciiConverter::WriteOwnFile(TextFile& input, const LaidOutFile& laid,
-                                  const std::filesystem::path& target, std::string_view symbol) {
-    auto output = std::make_unique<AtomicFile>(target);
+void AsciiConverter::WriteOwnFile(const Source& source, const std::filesystem::path& target,
+                                  std::string_view symbol) {
+    auto output = std::make_unique<AtomicFile>(target, checked_.missing ? AtomicFile::TargetState::Missing
+                                                                        : AtomicFile::TargetState::Unknown);
     if (!output->IsOpen())
         return SkipCannotCreate(symbol, *output);
     WriteHeaderLine(*output);
     // An empty source adds nothing: an older output of the symbol stays as it is.
-    if (WriteRecords(input, laid, *output, symbol) == 0)
-        return Skip(symbol, "no records in " + input.Path().filename().string());
+    if (WriteRecords(source, *output, symbol) == 0)
+        return Skip(symbol, "no records in " + source.fileName);
     if (!outputs_.Add(output))
         return SkipCannotCreate(symbol, *output);
-    waiting_[WaitingName(target)] = symbol;
+    waiting_[checked_.waitingName] = symbol;
     if (outputIgnoresCase_)
         CommitOutputs();
 }
@@ -270,8 +302,9 @@ void AsciiConverter::WriteHeaderLine(AtomicFile& output) {
     }
 }
 
-std::size_t AsciiConverter::WriteRecords(TextFile& input, const LaidOutFile& laid, AtomicFile& output,
-                                         std::string_view symbol) {
+std::size_t AsciiConverter::WriteRecords(const Source& source, AtomicFile& output, std::string_view symbol) {
+    const LaidOutFile& laid = source.laid;
+    TextFile& input = source.input;
     LaidOutCount count = laid.count;
     if (laid.done) {
         output.Write(laid.lines.View());
@@ -285,7 +318,7 @@ std::size_t AsciiConverter::WriteRecords(TextFile& input, const LaidOutFile& lai
         writeBlock(lines_);
     }
     if (count.unreadable > 0)
-        report_.notes.push_back(UnreadableLinesMessage(count.unreadable, input.Path().filename().string()));
+        report_.notes.push_back(UnreadableLinesMessage(count.unreadable, source.fileName));
     return count.records;
 }
 
@@ -313,8 +346,9 @@ void AsciiConverter::CommitOutputs() {
         SkipCannotCreate(waiting->second, *failed);
         waiting_.erase(waiting);
     }
-    for (const auto& [target, symbol] : waiting_)
-        RememberWritten(target, symbol);
+    // Their identities are taken when a later target is found standing, the only time they are asked.
+    for (auto& [target, symbol] : waiting_)
+        placed_.emplace_back(target, std::move(symbol));
     waiting_.clear();
 }
 

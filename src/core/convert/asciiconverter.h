@@ -63,29 +63,43 @@ public:
 private:
     void Skip(std::string_view symbol, std::string reason);
     void SkipCannotCreate(std::string_view symbol, const AtomicFile& output);
-    bool WouldOverwriteDataFile(const std::filesystem::path& target,
-                                const std::filesystem::path& dataFile) const;
+    // What one security's output is written from: its data file laid out ahead, or opened to be read
+    // now, and the data file's name for the messages.
+    struct Source {
+        TextFile& input;
+        const LaidOutFile& laid;
+        std::string fileName;
+    };
+
+    // `absent` tells that nothing, not even a link, stands at `target`.
+    bool WouldOverwriteDataFile(const std::filesystem::path& target, const std::filesystem::path& dataFile,
+                                bool absent) const;
     // Why a symbol without a data file was skipped: the folder cannot be read, or the file is missing.
     std::string NoDataFileReason() const;
     // The name under which an output waits for its rename: that of the file it will replace, spelt
     // alike however the path to it reads.
     std::filesystem::path WaitingName(const std::filesystem::path& target) const;
+    // The same for a target whose type (as symlink_status tells it, `none` when it cannot) is known.
+    std::filesystem::path WaitingName(const std::filesystem::path& target,
+                                      std::filesystem::file_type type) const;
+    static std::filesystem::file_type TypeOf(const std::filesystem::path& target);
+    // Why the symbol's output may not be written, or empty when it may; sets checked_.
+    std::string OutputRefusal(std::string_view symbol, const std::filesystem::path& dataFile);
     // The reason a target may not be written for `symbol`, or empty when it may.
-    std::string RefusalOf(const std::filesystem::path& target, std::string_view symbol);
+    std::string RefusalOf(const std::filesystem::path& target, const std::filesystem::path& waitingName,
+                          bool absent, std::string_view symbol);
     // One security's output: checked, then added to the single file or written as a file of its own.
     void WriteSecurity(std::string_view symbol);
     // The lines of the symbol's data file as laid out ahead; not done when they were not.
     LaidOutFile TakeLaidOut(std::string_view symbol, const std::filesystem::path& dataFile);
-    void AppendToSingle(TextFile& input, const LaidOutFile& laid, const std::filesystem::path& target,
-                        std::string_view symbol);
-    void WriteOwnFile(TextFile& input, const LaidOutFile& laid, const std::filesystem::path& target,
-                      std::string_view symbol);
+    void AppendToSingle(const Source& source, const std::filesystem::path& target, std::string_view symbol);
+    void WriteOwnFile(const Source& source, const std::filesystem::path& target, std::string_view symbol);
     void WriteHeaderLine(AtomicFile& output);
     // Writes the readable records, as laid out ahead or read now, and returns how many; unreadable
     // lines go into a note.
-    std::size_t WriteRecords(TextFile& input, const LaidOutFile& laid, AtomicFile& output,
-                             std::string_view symbol);
-    void RememberWritten(const std::filesystem::path& target, std::string_view symbol);
+    std::size_t WriteRecords(const Source& source, AtomicFile& output, std::string_view symbol);
+    // Moves the identities of the outputs put in place into written_.
+    void TakeIdentities();
     void FinishSingle();
     void CommitOutputs();
 
@@ -98,6 +112,15 @@ private:
     // The files this run wrote, by device and inode, with the symbol each holds: a later symbol that
     // the file system maps onto one of them (a folder that ignores case) is a collision.
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> written_;
+    // Outputs put in place whose identities are not in written_ yet, with their symbols.
+    std::vector<std::pair<std::filesystem::path, std::string>> placed_;
+    // The current security's target as OutputRefusal found it: the name its output waits under, and
+    // whether nothing stood there.
+    struct CheckedTarget {
+        std::filesystem::path waitingName;
+        bool missing = false;
+    };
+    CheckedTarget checked_;
     std::map<std::filesystem::path, bool> overwriteAnswers_;
     // The outputs waiting for their rename, and the symbol of each, by the file each replaces.
     DurableBatch outputs_;

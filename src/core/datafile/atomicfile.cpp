@@ -37,8 +37,9 @@ std::filesystem::path AtomicFile::FollowLinks(const std::filesystem::path& path)
     return error ? path : resolved;
 }
 
-AtomicFile::AtomicFile(const std::filesystem::path& target)
-    : target_(FollowLinks(target)) {
+AtomicFile::AtomicFile(const std::filesystem::path& target, TargetState known)
+    : target_(known == TargetState::Missing ? target : FollowLinks(target))
+    , targetMissing_(known == TargetState::Missing) {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         temporary_ = folder / ("." + target_.filename().string() + ".tmp-" + RandomSuffix());
@@ -110,7 +111,7 @@ bool AtomicFile::FlushKeepingMode() {
         return false;
     }
     struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0)
+    if (!targetMissing_ && ::stat(target_.c_str(), &existing) == 0)
         ::fchmod(fd_, existing.st_mode & 07777);
     return true;
 }

@@ -14,7 +14,11 @@ namespace tessaly {
 // to and replaces that file, so the link stays a link.
 class AtomicFile {
 public:
-    explicit AtomicFile(const std::filesystem::path& target);
+    // Whether the caller found the target missing (not even a dangling link there): then it is no
+    // link to follow and has no permissions to keep, and neither is looked up again.
+    enum class TargetState { Unknown, Missing };
+
+    explicit AtomicFile(const std::filesystem::path& target, TargetState known = TargetState::Unknown);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -69,6 +73,7 @@ private:
     std::string error_;
     int errorNumber_ = 0;
     bool failed_ = false;
+    bool targetMissing_ = false;
 };
 
 } // namespace tessaly

@@ -57,7 +57,7 @@ public:
             for (Task& task : tasks_)
                 task.state = State::Dropped;
         }
-        changed_.notify_all();
+        waiting_.notify_all();
         for (std::thread& worker : workers_)
             worker.join();
     }
@@ -67,6 +67,7 @@ public:
 
     // Starts reading the data files of `symbols` in `dataFolder`, those not started already.
     void Expect(std::span<const std::string> symbols, const std::filesystem::path& dataFolder) {
+        std::size_t added = 0;
         {
             const std::lock_guard lock(mutex_);
             for (const std::string& symbol : symbols) {
@@ -74,11 +75,15 @@ public:
                     return task.state != State::Dropped && task.symbol == symbol &&
                            task.dataFolder == dataFolder;
                 });
-                if (!started)
+                if (!started) {
                     tasks_.push_back({symbol, dataFolder, State::Waiting, std::nullopt, {}});
+                    ++added;
+                }
             }
         }
-        changed_.notify_all();
+        // A worker is woken for each new file only: most calls find the files started already.
+        for (; added > 0; --added)
+            waiting_.notify_one();
     }
 
     // What `read` makes of `source`, the data file of `symbol`: as read ahead (waiting for a read
@@ -128,7 +133,7 @@ private:
         std::unique_lock lock(mutex_);
         while (true) {
             auto task = tasks_.end();
-            changed_.wait(lock, [&] {
+            waiting_.wait(lock, [&] {
                 task = std::find_if(tasks_.begin(), tasks_.end(),
                                     [](const Task& t) { return t.state == State::Waiting; });
                 return stopping_ || task != tasks_.end();
@@ -181,7 +186,10 @@ private:
     const bool helpsWhileWaiting_;
     std::size_t depth_ = 0;
     std::mutex mutex_;
+    // Told when a read is done (the taker waits for it) and when a file waits to be read (the
+    // workers wait for one), so neither wakes the other for nothing.
     std::condition_variable changed_;
+    std::condition_variable waiting_;
     // In the order they were expected; a dropped task that is still being read stays until its
     // worker is done with it.
     std::list<Task> tasks_;

@@ -67,7 +67,13 @@ bool TextFile::Open(std::filesystem::path path) {
         if (file_ == nullptr)
             ::close(opened.Value());
     }
-    Rewind();
+    // The reads go in blocks of their own into buffer_: the stream needs no buffer (nor the fstat
+    // that sizes one), and a file just opened needs no seek to its start.
+    if (file_ != nullptr)
+        std::setvbuf(file_, nullptr, _IONBF, 0);
+    begin_ = end_ = 0;
+    bufferOffset_ = 0;
+    atEnd_ = file_ == nullptr;
     return file_ != nullptr;
 }
 

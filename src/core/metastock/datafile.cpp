@@ -189,9 +189,12 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& p
     return bytes;
 }
 
-int ReplaceableFile(const std::filesystem::path& path) {
+int ReplaceableFile(const std::filesystem::path& path, bool* missing) {
     struct stat existing {};
-    if (::lstat(path.c_str(), &existing) != 0 || S_ISREG(existing.st_mode))
+    const bool found = ::lstat(path.c_str(), &existing) == 0;
+    if (missing != nullptr)
+        *missing = !found && errno == ENOENT;
+    if (!found || S_ISREG(existing.st_mode))
         return 0;
     return S_ISLNK(existing.st_mode) ? ELOOP : kNotRegularFile;
 }
@@ -210,12 +213,12 @@ std::optional<std::filesystem::path> FindEntryIgnoringCase(const std::filesystem
     return std::nullopt;
 }
 
-int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots) {
+int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots, bool* missing) {
     if (slots.size() < kDataRecordSize || slots.size() % kDataRecordSize != 0 ||
         slots.size() / kDataRecordSize > kMaxDataSlots)
         return EINVAL;
     WriteU16(slots.data() + 2, static_cast<std::uint16_t>(slots.size() / kDataRecordSize));
-    return ReplaceableFile(path);
+    return ReplaceableFile(path, missing);
 }
 
 int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {

@@ -101,8 +101,8 @@ inline constexpr int kNotRegularFile = -1;
 std::optional<std::vector<std::uint8_t>> LoadFile(const std::filesystem::path& path, std::size_t limit,
                                                   int& error);
 // Whether a file of the folder may be replaced: 0 for a regular file or none, ELOOP for a symbolic
-// link, kNotRegularFile for anything else.
-int ReplaceableFile(const std::filesystem::path& path);
+// link, kNotRegularFile for anything else. `missing`, when given, tells whether nothing is there.
+int ReplaceableFile(const std::filesystem::path& path, bool* missing = nullptr);
 // The folder's entry of that name in any case, of whatever type (a link or a FIFO too); nullopt
 // when there is none.
 std::optional<std::filesystem::path> FindEntryIgnoringCase(const std::filesystem::path& folder,
@@ -110,7 +110,8 @@ std::optional<std::filesystem::path> FindEntryIgnoringCase(const std::filesystem
 
 // Sets the header's count of `slots` (whole slots, the header first) and checks that they may
 // replace the data file `path`: not too many, and `path` no symbolic link. Returns 0 or the errno.
-int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots);
+int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots,
+                    bool* missing = nullptr);
 // Replaces the data file `path` with `slots` (whole slots, the header first, its count set here) in
 // one step: a new file in the same folder, synced, renamed over the old one, and the folder synced.
 // A symbolic link at `path` is not replaced. Returns 0, or the errno of the failure.

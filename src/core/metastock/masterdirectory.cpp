@@ -32,24 +32,20 @@ constexpr std::size_t kMasterLimit = kMasterHeaderSize + 65535 * kMasterRecordSi
 constexpr std::size_t kEmasterLimit = kEmasterHeaderSize + 65535 * kEmasterRecordSize;
 constexpr std::size_t kXmasterLimit = kXmasterHeaderSize + 65536 * kXmasterRecordSize;
 
-bool SymbolMatches(const std::uint8_t* field, std::string_view symbol) {
-    return EqualsIgnoringCase(TextIn(field, kSymbolWidth), StoredSymbol(symbol));
-}
-
 bool NameMatches(const std::uint8_t* field, std::size_t width, std::string_view name) {
     return EqualsIgnoringCase(TextIn(field, width), name.substr(0, std::min(name.size(), width)));
 }
 
-// The index of the first of `count` records (behind a header of `headerSize` bytes) whose symbol
-// field matches.
-std::optional<std::size_t> IndexOfSymbol(const std::uint8_t* file, std::size_t headerSize, std::size_t count,
-                                         std::size_t recordSize, std::size_t symbolOffset,
-                                         std::string_view symbol) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (SymbolMatches(file + headerSize + i * recordSize + symbolOffset, symbol))
-            return i;
-    }
-    return std::nullopt;
+std::uint32_t MasterNumber(const std::uint8_t* record) {
+    return record[0];
+}
+
+std::uint32_t EmasterNumber(const std::uint8_t* record) {
+    return ReadU16(record + kEmasterNumberOffset);
+}
+
+std::uint32_t XmasterNumber(const std::uint8_t* record) {
+    return ReadU16(record + kXmasterNumberOffset);
 }
 
 struct LoadedFile {
@@ -128,6 +124,7 @@ MetaStockResult MasterDirectory::Load(MasterFile& file, const std::filesystem::p
     file.path = std::move(loaded.Value().path);
     file.bytes = std::move(loaded.Value().bytes);
     file.open = true;
+    file.index = SymbolIndex{};
     return {};
 }
 
@@ -182,19 +179,47 @@ std::uint8_t* MasterDirectory::XmasterRecordAt(std::size_t index) {
     return xmaster_.bytes.data() + kXmasterHeaderSize + index * kXmasterRecordSize;
 }
 
+const MasterDirectory::RecordLayout MasterDirectory::kMasterLayout{kMasterHeaderSize, kMasterRecordSize,
+                                                                   kMasterSymbolOffset, MasterNumber};
+const MasterDirectory::RecordLayout MasterDirectory::kEmasterLayout{kEmasterHeaderSize, kEmasterRecordSize,
+                                                                    kEmasterSymbolOffset, EmasterNumber};
+const MasterDirectory::RecordLayout MasterDirectory::kXmasterLayout{kXmasterHeaderSize, kXmasterRecordSize,
+                                                                    kXmasterSymbolOffset, XmasterNumber};
+
+const MasterDirectory::SymbolIndex& MasterDirectory::Indexed(const MasterFile& file,
+                                                             const RecordLayout& layout, std::size_t count) {
+    SymbolIndex& index = file.index;
+    if (count < index.indexed)
+        index = SymbolIndex{};
+    index.numbers.resize(0x10000, false);
+    for (; index.indexed < count; ++index.indexed) {
+        const std::uint8_t* record = file.bytes.data() + layout.header + index.indexed * layout.size;
+        index.first.try_emplace(ToUpperAscii(TextIn(record + layout.symbolOffset, kSymbolWidth)),
+                                index.indexed);
+        index.numbers[layout.number(record)] = true;
+    }
+    return index;
+}
+
+std::optional<std::size_t> MasterDirectory::IndexOf(const MasterFile& file, const RecordLayout& layout,
+                                                    std::size_t count, std::string_view symbol) {
+    const SymbolIndex& index = Indexed(file, layout, count);
+    const auto found = index.first.find(ToUpperAscii(StoredSymbol(symbol)));
+    if (found == index.first.end())
+        return std::nullopt;
+    return found->second;
+}
+
 std::optional<std::size_t> MasterDirectory::MasterIndexOf(std::string_view symbol) const {
-    return IndexOfSymbol(master_.bytes.data(), kMasterHeaderSize, MasterCount(), kMasterRecordSize,
-                         kMasterSymbolOffset, symbol);
+    return IndexOf(master_, kMasterLayout, MasterCount(), symbol);
 }
 
 std::optional<std::size_t> MasterDirectory::EmasterIndexOf(std::string_view symbol) const {
-    return IndexOfSymbol(emaster_.bytes.data(), kEmasterHeaderSize, EmasterCount(), kEmasterRecordSize,
-                         kEmasterSymbolOffset, symbol);
+    return IndexOf(emaster_, kEmasterLayout, EmasterCount(), symbol);
 }
 
 std::optional<std::size_t> MasterDirectory::XmasterIndexOf(std::string_view symbol) const {
-    return IndexOfSymbol(xmaster_.bytes.data(), kXmasterHeaderSize, XmasterCount(), kXmasterRecordSize,
-                         kXmasterSymbolOffset, symbol);
+    return IndexOf(xmaster_, kXmasterLayout, XmasterCount(), symbol);
 }
 
 MetaStockSecurity MasterDirectory::MasterEntry(std::size_t index) const {
@@ -290,9 +315,14 @@ std::optional<std::string> MasterDirectory::SymbolOfNumber(std::uint32_t number)
 }
 
 std::size_t MasterDirectory::ListingsOf(std::uint32_t number) const {
-    const auto securities = List();
-    return static_cast<std::size_t>(std::count_if(securities.begin(), securities.end(),
-                                                  [&](const auto& s) { return s.fileNumber == number; }));
+    std::size_t listings = 0;
+    for (std::size_t i = 0, count = EmasterCount(); i < count; ++i)
+        listings += ReadU16(emaster_.bytes.data() + kEmasterHeaderSize + i * kEmasterRecordSize +
+                            kEmasterNumberOffset) == number;
+    for (std::size_t i = 0, count = XmasterCount(); i < count; ++i)
+        listings += ReadU16(xmaster_.bytes.data() + kXmasterHeaderSize + i * kXmasterRecordSize +
+                            kXmasterNumberOffset) == number;
+    return listings;
 }
 
 std::filesystem::path MasterDirectory::DataFilePath(std::uint32_t fileNumber) const {
@@ -318,22 +348,18 @@ bool MasterDirectory::MasterAgreesWithEmaster() const {
 
 std::optional<NewNumber> MasterDirectory::ChooseNewNumber(std::vector<bool> taken) const {
     taken.resize(0x10000, false);
-    for (std::size_t i = 0, count = MasterCount(); i < count; ++i)
-        taken[master_.bytes[kMasterHeaderSize + i * kMasterRecordSize]] = true;
-    for (std::size_t i = 0, count = EmasterCount(); i < count; ++i)
-        taken[ReadU16(emaster_.bytes.data() + kEmasterHeaderSize + i * kEmasterRecordSize +
-                      kEmasterNumberOffset)] = true;
-    for (std::size_t i = 0, count = XmasterCount(); i < count; ++i)
-        taken[ReadU16(xmaster_.bytes.data() + kXmasterHeaderSize + i * kXmasterRecordSize +
-                      kXmasterNumberOffset)] = true;
+    const std::vector<bool>& master = Indexed(master_, kMasterLayout, MasterCount()).numbers;
+    const std::vector<bool>& emaster = Indexed(emaster_, kEmasterLayout, EmasterCount()).numbers;
+    const std::vector<bool>& xmaster = Indexed(xmaster_, kXmasterLayout, XmasterCount()).numbers;
+    const auto isTaken = [&](std::uint32_t n) { return taken[n] || master[n] || emaster[n] || xmaster[n]; };
     if (MasterCount() < kMaxMasterRecords && EmasterCount() < kMaxMasterRecords) {
         for (std::uint32_t n = 1; n <= kMaxMasterRecords; ++n) {
-            if (!taken[n])
+            if (!isTaken(n))
                 return NewNumber{n, false};
         }
     }
     for (std::uint32_t n = kFirstXmasterNumber; n <= 0xFFFF; ++n) {
-        if (!taken[n])
+        if (!isTaken(n))
             return NewNumber{n, true};
     }
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
@@ -113,12 +114,31 @@ public:
     void Release();
 
 private:
+    // Where each symbol is first listed in a master file's records, by the symbol in capitals, and
+    // which file numbers they list, so neither a look-up nor a new number reads every record of a
+    // folder of thousands of securities. It covers the records before `indexed` and grows with the
+    // records added; a change of other records' symbols or numbers empties it.
+    struct SymbolIndex {
+        std::unordered_map<std::string, std::size_t> first;
+        std::vector<bool> numbers;
+        std::size_t indexed = 0;
+    };
+    // Where a master file's records lie and where a record names its data file.
+    struct RecordLayout {
+        std::size_t header = 0;
+        std::size_t size = 0;
+        std::size_t symbolOffset = 0;
+        std::uint32_t (*number)(const std::uint8_t* record) = nullptr;
+    };
     struct MasterFile {
         std::filesystem::path path;
         std::vector<std::uint8_t> bytes;
         bool open = false;
         bool waiting = false; // changed while held, not yet written
+        mutable SymbolIndex index;
     };
+    // Whether a change leaves every record's symbol where it was (dates changed, records added).
+    enum class Symbols { Kept, Changed };
 
     const MasterFile& File(MasterKind kind) const;
     MetaStockResult Load(MasterFile& file, const std::filesystem::path& folder, MasterKind kind);
@@ -141,8 +161,21 @@ private:
     Result<Deletion, MetaStockError> DeleteFromXmaster(std::size_t index);
     MetaStockResult DeleteStrayMasterRecord(std::size_t index);
 
-    MetaStockResult Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size);
-    MetaStockResult Replace(MasterFile& file, std::vector<std::uint8_t> bytes);
+    // `file`'s index brought up to its first `count` records.
+    static const SymbolIndex& Indexed(const MasterFile& file, const RecordLayout& layout, std::size_t count);
+    // The index of the first of `count` records whose symbol is `symbol`.
+    static std::optional<std::size_t> IndexOf(const MasterFile& file, const RecordLayout& layout,
+                                              std::size_t count, std::string_view symbol);
+    static const RecordLayout kMasterLayout;
+    static const RecordLayout kEmasterLayout;
+    static const RecordLayout kXmasterLayout;
+    // The bytes of `file` to change: moved out while changes are held, as a held change cannot fail
+    // and gives them back, else a copy, which a failed write leaves the file without.
+    std::vector<std::uint8_t> BytesToChange(MasterFile& file) const;
+    MetaStockResult Put(MasterFile& file, std::size_t offset, const std::uint8_t* data, std::size_t size,
+                        Symbols symbols);
+    MetaStockResult Replace(MasterFile& file, std::vector<std::uint8_t> bytes,
+                            Symbols symbols = Symbols::Changed);
     // Replaces the file on disk, held or not.
     MetaStockResult WriteNow(MasterFile& file, std::vector<std::uint8_t> bytes);
     // Replaces the file with `bytes`, or removes it when it would hold no records (`count` 0).

@@ -31,14 +31,14 @@ MetaStockResult MasterDirectory::AddXmasterRecord(const SecurityFields& fields) 
         return opened;
     const std::size_t count = XmasterCount();
     const XmasterRecord record = MakeXmasterRecord(fields);
-    std::vector<std::uint8_t> bytes = xmaster_.bytes;
+    std::vector<std::uint8_t> bytes = BytesToChange(xmaster_);
     bytes.resize(kXmasterHeaderSize + count * kXmasterRecordSize);
     bytes.insert(bytes.end(), record.begin(), record.end());
     WriteU32(bytes.data() + kXmasterCountOffset, static_cast<std::uint32_t>(count + 1));
     WriteU32(bytes.data() + kXmasterCountAgainOffset, static_cast<std::uint32_t>(count + 1));
     WriteU32(bytes.data() + kXmasterNextOffset,
              std::max(ReadU32(bytes.data() + kXmasterNextOffset), fields.fileNumber + 1));
-    return Replace(xmaster_, std::move(bytes));
+    return Replace(xmaster_, std::move(bytes), Symbols::Kept);
 }
 
 MetaStockResult MasterDirectory::AddMasterRecords(const SecurityFields& fields) {
@@ -46,24 +46,24 @@ MetaStockResult MasterDirectory::AddMasterRecords(const SecurityFields& fields) 
     const EmasterRecord emasterRecord = MakeEmasterRecord(fields);
     const auto number = static_cast<std::uint16_t>(fields.fileNumber);
 
-    std::vector<std::uint8_t> emaster = emaster_.bytes;
     const std::size_t emasterCount = EmasterCount();
+    const std::size_t masterCount = MasterCount();
+    std::vector<std::uint8_t> emaster = BytesToChange(emaster_);
     emaster.resize(kEmasterHeaderSize + emasterCount * kEmasterRecordSize);
     emaster.insert(emaster.end(), emasterRecord.begin(), emasterRecord.end());
     WriteU16(emaster.data(), static_cast<std::uint16_t>(emasterCount + 1));
     WriteU16(emaster.data() + 2, std::max(ReadU16(emaster.data() + 2), number));
 
-    std::vector<std::uint8_t> master = master_.bytes;
-    const std::size_t masterCount = MasterCount();
+    std::vector<std::uint8_t> master = BytesToChange(master_);
     master.resize(kMasterHeaderSize + masterCount * kMasterRecordSize);
     master.insert(master.end(), masterRecord.begin(), masterRecord.end());
     WriteU16(master.data(), static_cast<std::uint16_t>(masterCount + 1));
     WriteU16(master.data() + 2, std::max(ReadU16(master.data() + 2), number));
 
     // EMASTER first: a crash between the two leaves a MASTER that SyncMasterWithEmaster completes.
-    if (MetaStockResult written = Replace(emaster_, std::move(emaster)); !written)
+    if (MetaStockResult written = Replace(emaster_, std::move(emaster), Symbols::Kept); !written)
         return written;
-    return Replace(master_, std::move(master));
+    return Replace(master_, std::move(master), Symbols::Kept);
 }
 
 MetaStockResult MasterDirectory::UpdateDates(std::string_view symbol, std::int32_t first, std::int32_t last,
@@ -74,8 +74,8 @@ MetaStockResult MasterDirectory::UpdateDates(std::string_view symbol, std::int32
         MasterRecord record{};
         std::copy_n(MasterRecordAt(*index), record.size(), record.begin());
         SetMasterDates(record.data(), first, last, letter);
-        if (MetaStockResult put =
-                Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(), record.size());
+        if (MetaStockResult put = Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(),
+                                      record.size(), Symbols::Kept);
             !put)
             return put;
     }
@@ -85,13 +85,15 @@ MetaStockResult MasterDirectory::UpdateDates(std::string_view symbol, std::int32
         EmasterRecord record{};
         std::copy_n(EmasterRecordAt(*index), record.size(), record.begin());
         SetEmasterDates(record.data(), first, last, letter);
-        return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size());
+        return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size(),
+                   Symbols::Kept);
     }
     if (const auto index = XmasterIndexOf(symbol)) {
         XmasterRecord record{};
         std::copy_n(XmasterRecordAt(*index), record.size(), record.begin());
         SetXmasterDates(record.data(), LongDate(first), LongDate(last), letter);
-        return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size());
+        return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size(),
+                   Symbols::Kept);
     }
     return NoSuchSecurity(symbol);
 }
@@ -107,8 +109,8 @@ MetaStockResult MasterDirectory::Change(std::string_view symbol, std::string_vie
         std::copy_n(MasterRecordAt(*index), record.size(), record.begin());
         PutText(record.data() + kMasterSymbolOffset, kSymbolWidth, newSymbol);
         PutText(record.data() + kMasterNameOffset, kMasterNameWidth, newName);
-        if (MetaStockResult put =
-                Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(), record.size());
+        if (MetaStockResult put = Put(master_, kMasterHeaderSize + *index * kMasterRecordSize, record.data(),
+                                      record.size(), Symbols::Changed);
             !put)
             return put;
         found = true;
@@ -118,14 +120,16 @@ MetaStockResult MasterDirectory::Change(std::string_view symbol, std::string_vie
         std::copy_n(EmasterRecordAt(*index), record.size(), record.begin());
         PutText(record.data() + kEmasterSymbolOffset, kSymbolWidth, newSymbol);
         PutText(record.data() + kEmasterNameOffset, kMasterNameWidth, newName);
-        return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size());
+        return Put(emaster_, kEmasterHeaderSize + *index * kEmasterRecordSize, record.data(), record.size(),
+                   Symbols::Changed);
     }
     if (const auto index = XmasterIndexOf(stored)) {
         XmasterRecord record{};
         std::copy_n(XmasterRecordAt(*index), record.size(), record.begin());
         PutText(record.data() + kXmasterSymbolOffset, kSymbolWidth, newSymbol);
         PutText(record.data() + kXmasterNameOffset, kXmasterNameWidth, newName);
-        return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size());
+        return Put(xmaster_, kXmasterHeaderSize + *index * kXmasterRecordSize, record.data(), record.size(),
+                   Symbols::Changed);
     }
     if (found)
         return {};

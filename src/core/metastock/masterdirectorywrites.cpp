@@ -28,16 +28,24 @@ MetaStockError WriteError(const std::filesystem::path& path, const std::string& 
 
 } // namespace
 
+std::vector<std::uint8_t> MasterDirectory::BytesToChange(MasterFile& file) const {
+    if (holding_)
+        return std::move(file.bytes);
+    return file.bytes;
+}
+
 MetaStockResult MasterDirectory::Put(MasterFile& file, std::size_t offset, const std::uint8_t* data,
-                                     std::size_t size) {
-    std::vector<std::uint8_t> bytes = file.bytes;
+                                     std::size_t size, Symbols symbols) {
+    std::vector<std::uint8_t> bytes = BytesToChange(file);
     if (bytes.size() < offset + size)
         bytes.resize(offset + size);
     std::copy(data, data + size, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    return Replace(file, std::move(bytes));
+    return Replace(file, std::move(bytes), symbols);
 }
 
-MetaStockResult MasterDirectory::Replace(MasterFile& file, std::vector<std::uint8_t> bytes) {
+MetaStockResult MasterDirectory::Replace(MasterFile& file, std::vector<std::uint8_t> bytes, Symbols symbols) {
+    if (symbols == Symbols::Changed)
+        file.index = SymbolIndex{};
     if (holding_) {
         file.bytes = std::move(bytes);
         file.waiting = true;

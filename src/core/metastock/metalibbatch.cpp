@@ -27,9 +27,12 @@ int MetaLib::WriteDataFile(const std::filesystem::path& path, std::vector<std::u
 }
 
 int MetaLib::QueueDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
-    if (const int error = PrepareDataFile(path, slots); error != 0)
+    bool missing = false;
+    if (const int error = PrepareDataFile(path, slots, &missing); error != 0)
         return error;
-    auto file = std::make_unique<AtomicFile>(path);
+    // A new security's data file is not there yet: no link to follow, no permissions to keep.
+    auto file = std::make_unique<AtomicFile>(path, missing ? AtomicFile::TargetState::Missing
+                                                           : AtomicFile::TargetState::Unknown);
     if (!file->IsOpen())
         return file->ErrorNumber();
     // The mode a data file written alone gets.

@@ -321,6 +321,27 @@ TEST_F(MetaLibTest, DeletingAnXmasterSecurityKeepsTheFileShape) {
     EXPECT_EQ(x.back(), '\0');
 }
 
+// Look-ups go through an index of the master files: it follows every addition (held in a batch or
+// written at once), renaming and deletion, including the XMASTER security a deletion moves.
+TEST_F(MetaLibTest, LookupsFollowAdditionsRenamesAndDeletions) {
+    lib.BeginBatch();
+    AddMany(300);
+    ASSERT_EQ(lib.LookupSecurity("s299")->fileName, "F299.MWD");
+    ASSERT_TRUE(lib.CommitBatch().empty());
+    ASSERT_TRUE(lib.ChangeSecurity("S5", "Five", "FIVE"));
+    EXPECT_FALSE(lib.LookupSecurity("S5"));
+    EXPECT_EQ(lib.LookupSecurity("five")->fileName, "F5.DAT");
+    ASSERT_TRUE(lib.DeleteSecurity("S7"));
+    EXPECT_FALSE(lib.LookupSecurity("S7"));
+    for (int i : {1, 8, 255, 256, 300})
+        EXPECT_TRUE(lib.LookupSecurity("S" + std::to_string(i))) << i;
+    ASSERT_TRUE(lib.AddSecurity("S7", "Seven again", Periodicity::Daily));
+    EXPECT_EQ(lib.LookupSecurity("S7")->name, "Seven again");
+    ASSERT_TRUE(lib.OpenFolder(folder));
+    EXPECT_EQ(lib.LookupSecurity("S7")->name, "Seven again");
+    EXPECT_EQ(lib.ListSecurities().size(), 300u);
+}
+
 TEST_F(MetaLibTest, DeleteSecurityByFileNumber) {
     AddMany(4);
     EXPECT_TRUE(lib.DeleteSecurityByFile("F3.DAT"));
