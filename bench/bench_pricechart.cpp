@@ -69,7 +69,7 @@ void OpenAndFirstPaint(benchmark::State& state) {
         tessaly::PriceChart chart;
         chart.resize(image.size());
         model.Load(File());
-        chart.SetRecords(model);
+        chart.SetRecords(model, QStringLiteral("BENCH"));
         Paint(chart, image);
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -82,7 +82,7 @@ void BuildBars(benchmark::State& state) {
     model.Load(File());
     tessaly::PriceChart chart;
     for (auto _ : state)
-        chart.SetRecords(model);
+        chart.SetRecords(model, QStringLiteral("BENCH"));
 }
 BENCHMARK(BuildBars)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -92,7 +92,7 @@ void Repaint(benchmark::State& state) {
     tessaly::PriceChart chart;
     QImage image(1200, 500, QImage::Format_ARGB32_Premultiplied);
     chart.resize(image.size());
-    chart.SetRecords(model);
+    chart.SetRecords(model, QStringLiteral("BENCH"));
     // Arg 2: the whole series with both moving averages on a log scale.
     chart.SetAveragesShown(state.range(0) == 2);
     chart.SetLogScale(state.range(0) == 2);

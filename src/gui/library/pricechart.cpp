@@ -431,9 +431,9 @@ std::pair<std::size_t, std::size_t> PriceChart::VisibleBars() const {
 }
 
 std::vector<DateTick> PriceChart::DateAxis(const ChartScale& scale) const {
-    const int columns =
-        std::max(1, static_cast<int>(scale.plot.width() /
-                                     (fontMetrics().horizontalAdvance(WindowDateText(QDate(2004, 12, 28))) + 24)));
+    const int columns = std::max(
+        1, static_cast<int>(scale.plot.width() /
+                            (fontMetrics().horizontalAdvance(WindowDateText(QDate(2004, 12, 28))) + 24)));
     const auto [first, last] = VisibleBars();
     return ChooseDateTicks(series_.Bars(), first, last, columns, WindowDateString);
 }
