@@ -66,7 +66,7 @@ TEST_F(FindingsAfterRunTest, TheReportNamesWhatTheRunLeftInTheChangedFiles) {
     EXPECT_EQ(StatusText(run.symbols[0]), "updated (hole on 2024-07-24)");
     EXPECT_EQ(run.symbols[0].findings, (std::vector<NewFinding>{{"hole", kLacking, kLacking}}));
     EXPECT_EQ(StatusText(run.symbols[1]), "not found");
-    EXPECT_NE(DetailsText().find("A\t5\tupdated (hole on 2024-07-24)\tchart\n"), std::string::npos)
+    EXPECT_NE(DetailsText().find("A\t4\tupdated (hole on 2024-07-24)\tchart\n"), std::string::npos)
         << DetailsText();
 }
 

@@ -140,7 +140,7 @@ TEST(ChartSeriesTest, KeepsCloseOnlyRecordsAndSaysSo) {
         EXPECT_EQ(bar.low, bar.close);
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(tessaly::ReadoutText(series.Bars()[1], 2).toStdString(), "4-Jan-05  C 12.50  V 500");
+    EXPECT_EQ(tessaly::ReadoutText(series.Bars()[1], 2).toStdString(), "2005-01-04  C 12.50  V 500");
     EXPECT_TRUE(SeriesOf({"3-Jan-05,1,2,0.5,1.5,100,1.5"}).HasRanges());
     EXPECT_TRUE(ChartSeries().HasRanges());
 }
@@ -189,9 +189,9 @@ TEST(ChartSeriesTest, ReadoutShowsTheRecordsValuesWithTheFilesDecimals) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const ChartSeries series = SeriesOf({"5-Jan-05,1.25,2,0.5,1.5,123456789,1.5"});
     EXPECT_EQ(tessaly::ReadoutText(series.Bars()[0], 2).toStdString(),
-              "5-Jan-05  O 1.25  H 2.00  L 0.50  C 1.50  V 123,456,789");
+              "2005-01-05  O 1.25  H 2.00  L 0.50  C 1.50  V 123,456,789");
     EXPECT_EQ(tessaly::ReadoutText(series.Bars()[0], 4).toStdString(),
-              "5-Jan-05  O 1.2500  H 2.0000  L 0.5000  C 1.5000  V 123,456,789");
+              "2005-01-05  O 1.2500  H 2.0000  L 0.5000  C 1.5000  V 123,456,789");
 }
 
 TEST(ChartSeriesTest, DecimalsOfAStoredNumber) {

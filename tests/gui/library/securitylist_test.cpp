@@ -351,10 +351,10 @@ private Q_SLOTS:
                 texts << table->model()->index(row, column).data().toString();
             return texts;
         };
-        QCOMPARE(row(0), (QStringList{u"5-Jan-05"_s, u"n/a"_s, QString(), QString(), u"252.00"_s, u"0"_s}));
-        QCOMPARE(row(1), (QStringList{u"4-Jan-05"_s, u"250.00"_s, u"252.50"_s, u"249.10"_s, u"251.75"_s,
+        QCOMPARE(row(0), (QStringList{u"2005-01-05"_s, u"n/a"_s, QString(), QString(), u"252.00"_s, u"0"_s}));
+        QCOMPARE(row(1), (QStringList{u"2005-01-04"_s, u"250.00"_s, u"252.50"_s, u"249.10"_s, u"251.75"_s,
                                       u"987,654"_s}));
-        QCOMPARE(row(2), (QStringList{u"3-Jan-05"_s, u"245.30"_s, u"251.02"_s, u"244.00"_s, u"250.00"_s,
+        QCOMPARE(row(2), (QStringList{u"2005-01-03"_s, u"245.30"_s, u"251.02"_s, u"244.00"_s, u"250.00"_s,
                                       u"1,234,567"_s}));
         for (int column = 0; column < 6; ++column) {
             const Qt::Alignment expected = column == 0 ? Qt::AlignLeft : Qt::AlignRight;
