@@ -41,7 +41,6 @@ public:
         , journal_(std::move(journal)) {}
 
     bool OverwriteAllRecords() const override { return overwrite_; }
-    void SetCurrentSymbol(std::string_view) override {}
     void StartSymbol(int number, int total, std::string_view symbol) override {
         counted_ = std::to_string(number) + "/" + std::to_string(total) + " " + EscapeTsvField(symbol);
         Draw();
@@ -68,9 +67,6 @@ public:
         remaining_ = text;
         Draw();
     }
-    void SetProgressRange(int, int) override {}
-    void SetProgressPosition(int) override {}
-    void PauseBetweenSecurities() override {}
     void RestoreCursor() override { Clear(); }
     void RunFailed(std::string_view error) override {
         Clear();

@@ -27,16 +27,7 @@ namespace {
 constexpr std::chrono::milliseconds kLockRetry{500};
 
 // Stands in for the dialog when a run has none.
-class SilentObserver final : public DownloadObserver {
-public:
-    bool OverwriteAllRecords() const override { return false; }
-    void SetCurrentSymbol(std::string_view) override {}
-    void SetElapsedTime(std::string_view) override {}
-    void SetRemainingTime(std::string_view) override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPosition(int) override {}
-    void PauseBetweenSecurities() override {}
-};
+class SilentObserver final : public DownloadObserver {};
 
 // The length of the list as one text, its symbols separated by single blanks, which the dialog's bar
 // counts in.

@@ -9,20 +9,21 @@ namespace tessaly {
 
 // The open download dialog as a download run uses it: the run reads the overwrite choice anew for
 // every security, shows where it is, and pauses between securities so that the dialog can take
-// a click on Cancel (which then sets the engine's abort flag).
+// a click on Cancel (which then sets the engine's abort flag). Each call does nothing unless an
+// observer shows it; one that shows nothing is the run without a dialog.
 class DownloadObserver {
 public:
     virtual ~DownloadObserver() = default;
 
     // The "Overwrite all records" choice as it is now.
-    virtual bool OverwriteAllRecords() const = 0;
-    virtual void SetCurrentSymbol(std::string_view symbol) = 0;
-    virtual void SetElapsedTime(std::string_view text) = 0;
-    virtual void SetRemainingTime(std::string_view text) = 0;
-    virtual void SetProgressRange(int lower, int upper) = 0;
-    virtual void SetProgressPosition(int position) = 0;
+    virtual bool OverwriteAllRecords() const { return false; }
+    virtual void SetCurrentSymbol(std::string_view symbol) { (void)symbol; }
+    virtual void SetElapsedTime(std::string_view text) { (void)text; }
+    virtual void SetRemainingTime(std::string_view text) { (void)text; }
+    virtual void SetProgressRange(int lower, int upper) { (void)lower, (void)upper; }
+    virtual void SetProgressPosition(int position) { (void)position; }
     // The pause between securities: lets pending window events through.
-    virtual void PauseBetweenSecurities() = 0;
+    virtual void PauseBetweenSecurities() {}
     // The busy cursor: shown at the start of the run and again after each pause; the cursor it
     // replaced first comes back at the end.
     virtual void ShowWaitCursor() {}

@@ -37,13 +37,6 @@ public:
         , done_(done)
         , total_(total) {}
 
-    bool OverwriteAllRecords() const override { return false; }
-    void SetCurrentSymbol(std::string_view) override {}
-    void SetElapsedTime(std::string_view) override {}
-    void SetRemainingTime(std::string_view) override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPosition(int) override {}
-    void PauseBetweenSecurities() override {}
     void StartSymbol(int number, int, std::string_view) override {
         context_.Report(done_ + number - 1, total_);
     }
