@@ -125,6 +125,17 @@ inline bool ScanPlainDecimal(const char*& p, const char* end, double& value) {
     return true;
 }
 
+// Moves `p` past the number ScanPlainDecimal reads there, as that does, without working out its
+// value; false when it reads none. For a number whose shape matters but whose value does not.
+inline bool SkipPlainDecimal(const char*& p, const char* end) {
+    constexpr std::ptrdiff_t kMostDigits = 15;
+    p += p < end && *p == '-' ? 1 : 0;
+    plainnumbers_detail::DecimalDigits read;
+    if (!plainnumbers_detail::ScanShortDigits(p, end, read))
+        read = plainnumbers_detail::ScanDigits(p, end);
+    return read.digits != 0 && read.digits <= kMostDigits;
+}
+
 // The same for a number that ends at `end` or a comma: false for one followed by anything else.
 inline bool ReadPlainDecimal(const char*& p, const char* end, double& value) {
     return ScanPlainDecimal(p, end, value) && (p == end || *p == ',');

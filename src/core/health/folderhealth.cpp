@@ -26,19 +26,22 @@ bool Wanted(const HealthOptions& options, FindingKind kind) {
            std::find(options.kinds.begin(), options.kinds.end(), kind) != options.kinds.end();
 }
 
-// Everything of one history but its holes and closed days, which need the folder's other files.
+// Everything of one history but its holes and closed days, which need the folder's other files;
+// `steps` is room for the steps of its closes, kept from file to file.
 std::vector<Finding> CheckAlone(const StoredHistory& history, Periodicity periodicity,
-                                std::optional<Market> market, year_month_day today) {
+                                std::optional<Market> market, year_month_day today,
+                                std::vector<double>& steps) {
     std::vector<Finding> findings;
     CheckBars(history.bars, findings);
-    CheckOrder(history.bars, findings);
+    CheckOrder(history, findings);
     CheckUnreadable(history, findings);
     CheckPeriod(history.bars, periodicity, findings);
+    CloseSteps(history.bars, steps);
     if (market != Market::Currency)
-        CheckUnits(history.bars, findings);
-    CheckSplits(history.bars, findings);
-    CheckSpikes(history.bars, findings);
-    CheckStale(history.bars, periodicity, market, today, findings);
+        CheckUnits(history.bars, steps, findings);
+    CheckSplits(history.bars, steps, findings);
+    CheckSpikes(history.bars, steps, findings);
+    CheckStale(history.days, periodicity, market, today, findings);
     return findings;
 }
 
@@ -46,21 +49,27 @@ std::vector<Finding> CheckAlone(const StoredHistory& history, Periodicity period
 // threads, one per core, take the files in turn.
 constexpr unsigned kMostWorkers = 4;
 
-// Reads and checks one file on its own, with the reader of the worker doing it; `index` is its place.
+// What a worker keeps from file to file: its reader and room for the steps of the closes.
+struct WorkerRoom {
+    StoredHistoryReader reader;
+    std::vector<double> steps;
+};
+
+// Reads and checks one file on its own, with the room of the worker doing it; `index` is its place.
 void CheckFile(const std::filesystem::path& folder, const std::string& name, std::size_t index,
-               StoredHistoryReader& reader, const HealthOptions& options, SecurityHealth& health,
+               WorkerRoom& room, const HealthOptions& options, SecurityHealth& health,
                DaysOfRecords& presence) {
     health = {SymbolFromFileName(name), name, {}};
     const auto market = options.markets ? options.markets->Of(health.symbol) : MarketOfSymbol(health.symbol);
-    const StoredHistory* history = reader.Read(folder / name);
+    const StoredHistory* history = room.reader.Read(folder / name);
     if (!history) {
         health.findings.push_back({FindingKind::Unreadable, {}, {}, "the file cannot be read"});
         presence = {index, market, Periodicity::Daily, {}, {}, {}};
         return;
     }
-    const Periodicity periodicity = PeriodicityOfBars(history->bars).value_or(Periodicity::Daily);
-    health.findings = CheckAlone(*history, periodicity, market, options.today);
-    presence = DaysOfRecords::Of(index, market, periodicity, history->bars);
+    const Periodicity periodicity = PeriodicityOfDays(history->days).value_or(Periodicity::Daily);
+    health.findings = CheckAlone(*history, periodicity, market, options.today, room.steps);
+    presence = DaysOfRecords::Of(index, market, periodicity, history->days);
 }
 
 // Keeps the findings `options` asks for, in date order.
@@ -86,14 +95,14 @@ void CheckEachFile(const std::filesystem::path& folder, const std::vector<std::s
     presences.resize(names.size());
     const unsigned workers = WorkersFor(names.size(), kMostWorkers);
     // The century of the two-digit years, as the clock tells it, asked once for every record.
-    std::vector<StoredHistoryReader> readers(workers, StoredHistoryReader(Clock::Instance().Today().year()));
+    std::vector<WorkerRoom> rooms(workers,
+                                  WorkerRoom{StoredHistoryReader(Clock::Instance().Today().year()), {}});
     std::mutex progressMutex;
     std::int64_t done = 0;
     const std::size_t read = RunIndexesOnWorkers(
         names.size(), workers,
         [&](std::size_t index, unsigned worker) {
-            CheckFile(folder, names[index], index, readers[worker], options, results[index],
-                      presences[index]);
+            CheckFile(folder, names[index], index, rooms[worker], options, results[index], presences[index]);
             if (options.progress) {
                 const std::lock_guard lock(progressMutex);
                 options.progress->Report(++done, static_cast<std::int64_t>(names.size()));

@@ -18,26 +18,34 @@ namespace tessaly {
 // are one finding.
 void CheckBars(const std::vector<StoredBar>& bars, std::vector<Finding>& findings);
 // Duplicate and backward dates.
-void CheckOrder(const std::vector<StoredBar>& bars, std::vector<Finding>& findings);
+void CheckOrder(const StoredHistory& history, std::vector<Finding>& findings);
 // Lines that do not read as records; a run of them after one record is one finding.
 void CheckUnreadable(const StoredHistory& history, std::vector<Finding>& findings);
 // Weekly records dated both by their Monday and by the week's last day, or monthly ones both by
 // the month's first day and by its last.
 void CheckPeriod(const std::vector<StoredBar>& bars, Periodicity periodicity, std::vector<Finding>& findings);
 
+// The step of each bar's close from the close before it as a factor, which the checks of price
+// levels share: 0 for the first bar and where either close is no price.
+void CloseSteps(const std::vector<StoredBar>& bars, std::vector<double>& steps);
+
 // Runs of bars about 100 times (or a hundredth of) the bars on both sides: a switch between a
 // currency's units, as between pence and pounds.
-void CheckUnits(const std::vector<StoredBar>& bars, std::vector<Finding>& findings);
+void CheckUnits(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+                std::vector<Finding>& findings);
 // A price level that steps by a split ratio (2, 3, 4, 5, 8, 10, 20, 3/2 or an inverse, within 3 %)
 // from one bar to the next and holds: a split or reverse split left unadjusted.
-void CheckSplits(const std::vector<StoredBar>& bars, std::vector<Finding>& findings);
+void CheckSplits(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+                 std::vector<Finding>& findings);
 // A single bar far outside its neighbours, judged by the security's own recent moves, that the
 // next bar undoes.
-void CheckSpikes(const std::vector<StoredBar>& bars, std::vector<Finding>& findings);
+void CheckSpikes(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+                 std::vector<Finding>& findings);
 
 // The last record older than the market's last completed session before `today` by more than 3
 // sessions (weeks, months). Without a market, weekdays count as sessions.
-void CheckStale(const std::vector<StoredBar>& bars, Periodicity periodicity, std::optional<Market> market,
-                std::chrono::year_month_day today, std::vector<Finding>& findings);
+void CheckStale(const std::vector<std::chrono::sys_days>& dates, Periodicity periodicity,
+                std::optional<Market> market, std::chrono::year_month_day today,
+                std::vector<Finding>& findings);
 
 } // namespace tessaly

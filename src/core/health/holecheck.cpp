@@ -49,13 +49,17 @@ public:
     }
     void End() {
         if (count_ > 0)
-            findings_.push_back(
-                {FindingKind::Hole, first_, last_,
-                 std::to_string(count_) + " " + unit_ + (count_ == 1 ? "" : "s") + " without a record"});
-        count_ = 0;
+            Flush();
     }
 
 private:
+    void Flush() {
+        findings_.push_back(
+            {FindingKind::Hole, first_, last_,
+             std::to_string(count_) + " " + unit_ + (count_ == 1 ? "" : "s") + " without a record"});
+        count_ = 0;
+    }
+
     std::vector<Finding>& findings_;
     std::string unit_;
     sys_days first_{};
@@ -126,17 +130,16 @@ void FindPeriodHoles(const DaysOfRecords& history, std::vector<Finding>& finding
 } // namespace
 
 DaysOfRecords DaysOfRecords::Of(std::size_t index, std::optional<Market> market, Periodicity periodicity,
-                                const std::vector<StoredBar>& bars) {
+                                const std::vector<sys_days>& dates) {
     DaysOfRecords days{index, market, periodicity, {}, {}, {}};
-    if (bars.empty())
+    if (dates.empty())
         return days;
-    const auto [low, high] = std::minmax_element(
-        bars.begin(), bars.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
-    days.first = sys_days{low->date};
-    days.last = sys_days{high->date};
+    const auto [low, high] = std::minmax_element(dates.begin(), dates.end());
+    days.first = *low;
+    days.last = *high;
     days.present.assign(static_cast<std::size_t>((days.last - days.first).count()) + 1, false);
-    for (const StoredBar& bar : bars)
-        days.present[static_cast<std::size_t>((sys_days{bar.date} - days.first).count())] = true;
+    for (const sys_days date : dates)
+        days.present[static_cast<std::size_t>((date - days.first).count())] = true;
     return days;
 }
 

@@ -24,7 +24,7 @@ struct DaysOfRecords {
     std::vector<bool> present;
 
     static DaysOfRecords Of(std::size_t index, std::optional<Market> market, Periodicity periodicity,
-                            const std::vector<StoredBar>& bars);
+                            const std::vector<std::chrono::sys_days>& dates);
     bool Has(std::chrono::sys_days day) const;
     bool Empty() const { return present.empty(); }
 };

@@ -14,11 +14,6 @@ using namespace std::chrono;
 
 namespace {
 
-// The step from bar i-1 to bar i as a factor; 0 when either close is no price.
-double Step(const std::vector<StoredBar>& bars, std::size_t i) {
-    return bars[i - 1].close > 0 && bars[i].close > 0 ? bars[i].close / bars[i - 1].close : 0;
-}
-
 // +1 for a step of about 100 times, -1 for about a hundredth, 0 otherwise.
 int UnitStep(double step) {
     if (step >= 50 && step <= 200)
@@ -36,10 +31,10 @@ void AddUnits(const std::vector<StoredBar>& bars, std::size_t first, std::size_t
 }
 
 // The middle absolute daily move (as a logarithm) of the `count` bars before bar i.
-double TypicalMove(const std::vector<StoredBar>& bars, std::size_t i, std::size_t count) {
+double TypicalMove(const std::vector<double>& steps, std::size_t i, std::size_t count) {
     std::vector<double> moves;
     for (std::size_t j = i > count ? i - count : 1; j < i; ++j)
-        if (const double step = Step(bars, j); step > 0)
+        if (const double step = steps[j]; step > 0)
             moves.push_back(std::abs(std::log(step)));
     if (moves.empty())
         return 0;
@@ -75,7 +70,8 @@ constexpr std::size_t kHold = 5;
 
 // Whether bar i opens (or trades around) the previous close divided by `ratio`, the level before
 // was steady and the new level holds for the next bars.
-bool StepsBy(const std::vector<StoredBar>& bars, std::size_t i, const Ratio& ratio) {
+bool StepsBy(const std::vector<StoredBar>& bars, const std::vector<double>& steps, std::size_t i,
+             const Ratio& ratio) {
     const double expected = bars[i - 1].close / ratio.factor;
     const StoredBar& bar = bars[i];
     const bool opensThere =
@@ -89,20 +85,20 @@ bool StepsBy(const std::vector<StoredBar>& bars, std::size_t i, const Ratio& rat
         !Near(MeanClose(bars, start, i), bars[i - 1].close, 0.15))
         return false;
     // A small ratio is also a big move: only a steady security makes it a split.
-    return TypicalMove(bars, i, 20) < std::abs(std::log(ratio.factor)) / 6;
+    return TypicalMove(steps, i, 20) < std::abs(std::log(ratio.factor)) / 6;
 }
 
 // Whether bar i comes near enough to the close before it divided by some split ratio for StepsBy
 // to be worth asking: its open within 3 % or its close within 15 % of that price. Every ratio is
 // at least 3/2 or at most 2/3, so a bar whose open is within 0.70 to 1.40 times the close before and
 // whose close is within 0.80 to 1.25 times it steps by none; the margins are far beyond rounding.
-// Most bars are turned down here, before the ratios are tried one by one.
+// Most bars are turned down here, before the ratios are tried one by one; the bounds are compared
+// as products, which round differently from the quotient only far inside those margins.
 bool MayStepBySplit(const StoredBar& before, const StoredBar& bar) {
     const auto outside = [&before](double price, double least, double most) {
         if (price <= 0)
             return false; // no price is near a positive one
-        const double ratio = before.close / price;
-        return !(ratio >= least && ratio <= most);
+        return !(before.close >= least * price && before.close <= most * price);
     };
     return outside(bar.open, 0.70, 1.40) || outside(bar.close, 0.80, 1.25);
 }
@@ -115,10 +111,20 @@ bool MayMoveMoreThanATenth(double step) {
 
 } // namespace
 
-void CheckUnits(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
+void CloseSteps(const std::vector<StoredBar>& bars, std::vector<double>& steps) {
+    steps.resize(bars.size());
+    if (bars.empty())
+        return;
+    steps[0] = 0;
+    for (std::size_t i = 1; i < bars.size(); ++i)
+        steps[i] = bars[i - 1].close > 0 && bars[i].close > 0 ? bars[i].close / bars[i - 1].close : 0;
+}
+
+void CheckUnits(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+                std::vector<Finding>& findings) {
     std::vector<std::pair<std::size_t, int>> jumps;
     for (std::size_t i = 1; i < bars.size(); ++i)
-        if (const int step = UnitStep(Step(bars, i)))
+        if (const int step = UnitStep(steps[i]))
             jumps.emplace_back(i, step);
     for (std::size_t k = 0; k < jumps.size();) {
         const auto [at, step] = jumps[k];
@@ -136,12 +142,13 @@ void CheckUnits(const std::vector<StoredBar>& bars, std::vector<Finding>& findin
     }
 }
 
-void CheckSplits(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
+void CheckSplits(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+                 std::vector<Finding>& findings) {
     for (std::size_t i = 1; i < bars.size(); ++i) {
-        if (bars[i - 1].close <= 0 || !MayStepBySplit(bars[i - 1], bars[i]) || UnitStep(Step(bars, i)) != 0)
+        if (bars[i - 1].close <= 0 || !MayStepBySplit(bars[i - 1], bars[i]) || UnitStep(steps[i]) != 0)
             continue;
         for (const Ratio& ratio : kRatios) {
-            if (!StepsBy(bars, i, ratio))
+            if (!StepsBy(bars, steps, i, ratio))
                 continue;
             findings.push_back({FindingKind::Split, bars[i].date, bars[i].date,
                                 std::string("prices step as in a ") + ratio.text +
@@ -151,14 +158,16 @@ void CheckSplits(const std::vector<StoredBar>& bars, std::vector<Finding>& findi
     }
 }
 
-void CheckSpikes(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
+void CheckSpikes(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+                 std::vector<Finding>& findings) {
     for (std::size_t i = 1; i + 1 < bars.size(); ++i) {
-        const double in = Step(bars, i);
-        const double out = Step(bars, i + 1);
+        const double in = steps[i];
+        const double out = steps[i + 1];
+        // A spike moves by more than a tenth both ways: most steps are turned down here first.
+        if (!MayMoveMoreThanATenth(in) || !MayMoveMoreThanATenth(out))
+            continue;
         if (in <= 0 || out <= 0 || UnitStep(in) != 0 || UnitStep(out) != 0)
             continue;
-        if (!MayMoveMoreThanATenth(in) || !MayMoveMoreThanATenth(out))
-            continue; // a spike moves by more than a tenth both ways
         const double moveIn = std::log(in);
         const double moveOut = std::log(out);
         const bool undone = moveIn * moveOut < 0 && std::abs(moveIn + moveOut) < 0.3 * std::abs(moveIn);
@@ -166,7 +175,7 @@ void CheckSpikes(const std::vector<StoredBar>& bars, std::vector<Finding>& findi
         constexpr double kLeast = 0.1;
         if (!undone || std::abs(moveIn) <= kLeast || std::abs(moveOut) <= kLeast)
             continue;
-        const double limit = std::max(kLeast, 8 * 1.4826 * TypicalMove(bars, i, 20));
+        const double limit = std::max(kLeast, 8 * 1.4826 * TypicalMove(steps, i, 20));
         if (std::abs(moveIn) > limit && std::abs(moveOut) > limit)
             findings.push_back({FindingKind::Spike, bars[i].date, bars[i].date,
                                 "close " + std::to_string(static_cast<int>(std::lround((in - 1) * 100))) +

@@ -14,8 +14,8 @@ namespace {
 
 constexpr double kRounding = 0.005;
 
-// What is impossible about a bar; empty when nothing is.
-std::string BarFault(const StoredBar& bar) {
+// What is impossible about a bar; nullptr when nothing is.
+const char* BarFault(const StoredBar& bar) {
     if (bar.open <= 0 || bar.high <= 0 || bar.low <= 0 || bar.close <= 0)
         return "a price of zero or below";
     if (bar.high * (1 + kRounding) < std::max(bar.open, bar.close))
@@ -26,7 +26,7 @@ std::string BarFault(const StoredBar& bar) {
         return "low above high";
     if (bar.volume < 0)
         return "a negative volume";
-    return {};
+    return nullptr;
 }
 
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
@@ -37,27 +37,31 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
 
 void CheckBars(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
     for (std::size_t i = 0; i < bars.size();) {
-        const std::string fault = BarFault(bars[i]);
-        if (fault.empty()) {
+        const char* const fault = BarFault(bars[i]);
+        if (fault == nullptr) {
             ++i;
             continue;
         }
         std::size_t end = i + 1;
-        while (end < bars.size() && !BarFault(bars[end]).empty())
+        while (end < bars.size() && BarFault(bars[end]) != nullptr)
             ++end;
         const std::string detail =
-            end - i == 1 ? fault
+            end - i == 1 ? std::string(fault)
                          : Count(end - i, "impossible bar", "impossible bars") + ", the first with " + fault;
         findings.push_back({FindingKind::Bar, bars[i].date, bars[end - 1].date, detail});
         i = end;
     }
 }
 
-void CheckOrder(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
-    for (std::size_t i = 1; i < bars.size(); ++i) {
-        if (bars[i].date == bars[i - 1].date)
+void CheckOrder(const StoredHistory& history, std::vector<Finding>& findings) {
+    const auto& bars = history.bars;
+    const auto& dates = history.days;
+    for (std::size_t i = 1; i < dates.size(); ++i) {
+        if (dates[i] > dates[i - 1])
+            continue;
+        if (dates[i] == dates[i - 1])
             findings.push_back({FindingKind::Order, bars[i].date, bars[i].date, "the date is there twice"});
-        else if (bars[i].date < bars[i - 1].date)
+        else
             findings.push_back({FindingKind::Order, bars[i].date, bars[i - 1].date,
                                 IsoText(bars[i].date) + " comes after " + IsoText(bars[i - 1].date)});
     }

@@ -41,13 +41,11 @@ int PeriodsBetween(year_month_day last, year_month_day until, Periodicity period
 
 } // namespace
 
-void CheckStale(const std::vector<StoredBar>& bars, Periodicity periodicity, std::optional<Market> market,
+void CheckStale(const std::vector<sys_days>& dates, Periodicity periodicity, std::optional<Market> market,
                 year_month_day today, std::vector<Finding>& findings) {
-    if (bars.empty())
+    if (dates.empty())
         return;
-    const year_month_day last = std::max_element(bars.begin(), bars.end(), [](const auto& a, const auto& b) {
-                                    return a.date < b.date;
-                                })->date;
+    const year_month_day last{*std::max_element(dates.begin(), dates.end())};
     const year_month_day yesterday{sys_days{today} - days{1}};
     if (last >= yesterday)
         return;

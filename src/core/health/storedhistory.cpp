@@ -88,26 +88,25 @@ bool IsLineBreak(char c) {
 
 // The line from `p` if it has the shape nearly every record has (5-Jan-05, then five or six plain
 // decimals), read in one pass up to its line break (or `end`), where `p` is left; false for a line
-// of any other shape. A bar it reads is the one the general reading gives the line.
+// of any other shape. A bar it reads is the one the general reading gives the line; the sixth
+// number, the adjusted close, is only checked for its shape, as no check looks at it.
 bool ReadPlainBar(const char*& p, const char* end, year currentYear, StoredBar& bar) {
     DateNumber date;
     // The date ends at a comma, so it never runs past the line.
     if (!ReadPlainStoredDate(p, end, currentYear, date))
         return false;
-    double values[6];
-    for (std::size_t count = 0; count < std::size(values);) {
-        if (!ScanPlainDecimal(p, end, values[count++]))
+    double values[5];
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        if (!ScanPlainDecimal(p, end, values[i]))
             return false;
-        if (p == end || IsLineBreak(*p)) {
-            if (count < 5)
-                return false;
-            bar = {DateOf(date), values[0], values[1], values[2], values[3], values[4]};
-            return true;
-        }
-        if (*p++ != ',')
+        if (i + 1 < std::size(values) && (p == end || *p++ != ','))
             return false;
     }
-    return false;
+    if (p != end && !IsLineBreak(*p) &&
+        (*p++ != ',' || !SkipPlainDecimal(p, end) || (p != end && !IsLineBreak(*p))))
+        return false;
+    bar = {DateOf(date), values[0], values[1], values[2], values[3], values[4]};
+    return true;
 }
 
 // The general reading of a line: the record RecordReader reads, its numbers as ReadDecimal reads them.
@@ -131,7 +130,12 @@ bool ReadAnyBar(std::string_view line, year currentYear, StoredBar& bar) {
 
 void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& history) {
     history.bars.clear();
+    history.days.clear();
     history.unreadable.clear();
+    // Records are seldom shorter than this: the bars of most files fit without growing.
+    constexpr std::size_t kShortRecord = 40;
+    history.bars.reserve(text.size() / kShortRecord);
+    history.days.reserve(text.size() / kShortRecord);
     std::size_t at = 0;
     NextLine(text, at); // the header
     StoredBar bar;
@@ -139,6 +143,7 @@ void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& 
         const char* p = text.data() + at;
         if (ReadPlainBar(p, text.data() + text.size(), currentYear, bar)) {
             history.bars.push_back(bar);
+            history.days.push_back(sys_days{bar.date});
             at = static_cast<std::size_t>(p - text.data());
             SkipLineBreak(text, at);
             continue;
@@ -146,11 +151,13 @@ void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& 
         const std::string_view line = NextLine(text, at);
         if (line.find_first_not_of(" \t") == std::string_view::npos)
             continue;
-        if (ReadAnyBar(line, currentYear, bar))
+        if (ReadAnyBar(line, currentYear, bar)) {
             history.bars.push_back(bar);
-        else
+            history.days.push_back(sys_days{bar.date});
+        } else {
             history.unreadable.push_back(
                 {number, history.bars.empty() ? std::nullopt : std::optional(history.bars.back().date)});
+        }
     }
 }
 
@@ -167,16 +174,16 @@ const StoredHistory* StoredHistoryReader::Read(const std::filesystem::path& path
     return &history_;
 }
 
-std::optional<Periodicity> PeriodicityOfBars(const std::vector<StoredBar>& bars) {
-    if (bars.size() < 2)
+std::optional<Periodicity> PeriodicityOfDays(const std::vector<sys_days>& dates) {
+    if (dates.size() < 2)
         return std::nullopt;
     // The middle gap (the one nth_element would put at the middle of them all) is at most 4 days
     // exactly when more than half of the gaps up to it are: counting is enough.
-    const std::size_t gaps = bars.size() - 1;
+    const std::size_t gaps = dates.size() - 1;
     std::size_t upToFour = 0;
     std::size_t upToTen = 0;
-    for (std::size_t i = 1; i < bars.size(); ++i) {
-        const auto gap = (sys_days{bars[i].date} - sys_days{bars[i - 1].date}).count();
+    for (std::size_t i = 1; i < dates.size(); ++i) {
+        const auto gap = (dates[i] - dates[i - 1]).count();
         upToFour += gap <= 4 ? 1 : 0;
         upToTen += gap <= 10 ? 1 : 0;
     }
@@ -184,6 +191,14 @@ std::optional<Periodicity> PeriodicityOfBars(const std::vector<StoredBar>& bars)
     if (upToFour > middle)
         return Periodicity::Daily;
     return upToTen > middle ? Periodicity::Weekly : Periodicity::Monthly;
+}
+
+std::optional<Periodicity> PeriodicityOfBars(const std::vector<StoredBar>& bars) {
+    std::vector<sys_days> dates;
+    dates.reserve(bars.size());
+    for (const StoredBar& bar : bars)
+        dates.emplace_back(bar.date);
+    return PeriodicityOfDays(dates);
 }
 
 } // namespace tessaly

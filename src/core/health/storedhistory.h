@@ -32,6 +32,8 @@ struct UnreadableLine {
 // The history of one data file in file order: its readable records and the lines that are not.
 struct StoredHistory {
     std::vector<StoredBar> bars;
+    // The date of each bar as a count of days, for the checks that compare and count dates.
+    std::vector<std::chrono::sys_days> days;
     std::vector<UnreadableLine> unreadable;
 };
 
@@ -61,5 +63,7 @@ private:
 // The periodicity the gaps between the records tell (the middle gap: up to 4 days is daily, up
 // to 10 weekly, else monthly); nullopt with fewer than two records.
 std::optional<Periodicity> PeriodicityOfBars(const std::vector<StoredBar>& bars);
+// The same for the dates of the bars as counts of days.
+std::optional<Periodicity> PeriodicityOfDays(const std::vector<std::chrono::sys_days>& days);
 
 } // namespace tessaly
