@@ -86,26 +86,95 @@ bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
 }
 
-// The line from `p` if it has the shape nearly every record has (5-Jan-05, then five or six plain
-// decimals), read in one pass up to its line break (or `end`), where `p` is left; false for a line
-// of any other shape. A bar it reads is the one the general reading gives the line; the sixth
-// number, the adjusted close, is only checked for its shape, as no check looks at it.
-bool ReadPlainBar(const char*& p, const char* end, year currentYear, StoredBar& bar) {
-    DateNumber date;
-    // The date ends at a comma, so it never runs past the line.
-    if (!ReadPlainStoredDate(p, end, currentYear, date))
-        return false;
-    double values[5];
+// The numbers of a record line from `p`, just past its date, read one by one as ScanPlainDecimal
+// reads them up to the line break (or `end`), where `p` is left: five or six plain decimals, the
+// first five into `values`; false for text of any other shape.
+bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[5]) {
     for (std::size_t i = 0; i < std::size(values); ++i) {
         if (!ScanPlainDecimal(p, end, values[i]))
             return false;
         if (i + 1 < std::size(values) && (p == end || *p++ != ','))
             return false;
     }
-    if (p != end && !IsLineBreak(*p) &&
-        (*p++ != ',' || !SkipPlainDecimal(p, end) || (p != end && !IsLineBreak(*p))))
+    // The sixth number, the adjusted close, is only checked for its shape: no check reads it.
+    return p == end || IsLineBreak(*p) ||
+           (*p++ == ',' && SkipPlainDecimal(p, end) && (p == end || IsLineBreak(*p)));
+}
+
+// Reads stored dates (5-Jan-05) and the comma after each as ReadPlainStoredDate does, remembering
+// the text after the day of the last one: the records of a month share it, and of them only the
+// day is read.
+class PlainDateReader {
+public:
+    explicit PlainDateReader(year currentYear)
+        : currentYear_(currentYear) {}
+
+    // Moves `p` past the date and its comma; false, `p` untouched, where ReadPlainStoredDate reads
+    // no date.
+    bool Read(const char*& p, const char* end, year_month_day& date, sys_days& day) {
+        if (end - p >= kShortest && IsDigit(p[0])) {
+            const bool twoDigits = IsDigit(p[1]);
+            const char* const q = p + (twoDigits ? 2 : 1);
+            if (end - q >= kAfterDay && q[0] == '-' && Rest(q + 1) == rest_) {
+                const unsigned number = twoDigits ? static_cast<unsigned>((p[0] - '0') * 10 + (p[1] - '0'))
+                                                  : static_cast<unsigned>(p[0] - '0');
+                if (number >= 1 && number <= longest_) {
+                    date = month_ / std::chrono::day{number};
+                    day = first_ + days{static_cast<int>(number) - 1};
+                    p = q + kAfterDay;
+                    return true;
+                }
+            }
+        }
+        DateNumber number;
+        if (!ReadPlainStoredDate(p, end, currentYear_, number))
+            return false;
+        date = DateOf(number);
+        day = sys_days{date};
+        Remember(p - (kAfterDay - 1), date);
+        return true;
+    }
+
+private:
+    static constexpr std::ptrdiff_t kShortest = 9; // 5-Jan-05,
+    static constexpr std::ptrdiff_t kAfterDay = 8; // -Jan-05,
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // The seven bytes after the hyphen that ends the day (Jan-05,) as one number.
+    static std::uint64_t Rest(const char* text) {
+        std::uint64_t rest = 0;
+        std::memcpy(&rest, text, kAfterDay - 1);
+        return rest;
+    }
+
+    void Remember(const char* rest, year_month_day date) {
+        rest_ = Rest(rest);
+        month_ = date.year() / date.month();
+        first_ = sys_days{month_ / 1};
+        // ReadPlainStoredDate leaves 29 February to the general reading.
+        longest_ = date.month() == February ? 28 : static_cast<unsigned>((month_ / last).day());
+    }
+
+    year currentYear_;
+    std::uint64_t rest_ = ~std::uint64_t{0}; // no seven bytes read are this
+    year_month month_{};
+    sys_days first_{};
+    unsigned longest_ = 0;
+};
+
+// The line from `p` if it has the shape nearly every record has (5-Jan-05, then five or six plain
+// decimals), read in one pass up to its line break (or `end`), where `p` is left; false for a line
+// of any other shape. A bar it reads is the one the general reading gives the line.
+bool ReadPlainBar(const char*& p, const char* end, PlainDateReader& dates, StoredBar& bar, sys_days& day) {
+    year_month_day date;
+    // The date ends at a comma, so it never runs past the line.
+    if (!dates.Read(p, end, date, day))
         return false;
-    bar = {DateOf(date), values[0], values[1], values[2], values[3], values[4]};
+    double values[5];
+    if (!ReadNumbersOneByOne(p, end, values))
+        return false;
+    bar = {date, values[0], values[1], values[2], values[3], values[4]};
     return true;
 }
 
@@ -139,11 +208,13 @@ void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& 
     std::size_t at = 0;
     NextLine(text, at); // the header
     StoredBar bar;
+    sys_days day;
+    PlainDateReader dates(currentYear);
     for (std::size_t number = 2; at < text.size(); ++number) {
         const char* p = text.data() + at;
-        if (ReadPlainBar(p, text.data() + text.size(), currentYear, bar)) {
+        if (ReadPlainBar(p, text.data() + text.size(), dates, bar, day)) {
             history.bars.push_back(bar);
-            history.days.push_back(sys_days{bar.date});
+            history.days.push_back(day);
             at = static_cast<std::size_t>(p - text.data());
             SkipLineBreak(text, at);
             continue;
