@@ -4,6 +4,7 @@
 #include "core/base/result.h"
 
 #include <filesystem>
+#include <string>
 
 namespace tessaly {
 
@@ -20,5 +21,12 @@ struct OpenError {
 // of a device may never end, so the file is opened non-blocking and kept only when it is a regular
 // file (a link to one counts). The descriptor is close-on-exec and blocking again; the caller closes it.
 Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path);
+
+// The whole of the regular file at `path`, opened as OpenRegularFile opens it, into `text`, whose
+// memory is kept for the next file: the bytes its size at the open tells, fewer if a read ends
+// early. One open, one fstat, one read and a close for a file of many read one after another; the
+// descriptor stays non-blocking, which a regular file's reads do not heed. False when the file
+// cannot be opened or is no regular file.
+bool ReadRegularFile(const std::filesystem::path& path, std::string& text);
 
 } // namespace tessaly

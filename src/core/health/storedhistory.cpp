@@ -11,31 +11,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessaly {
 
 using namespace std::chrono;
 
 namespace {
-
-// Reads the whole regular file `fd` into `text`, whose memory is reused; false when fstat fails.
-bool ReadWhole(int fd, std::string& text) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return false;
-    text.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    text.resize(done);
-    return true;
-}
 
 // The first '\r' or '\n' from `p`, or `end`; eight bytes at a time where the byte order allows.
 const char* LineEnd(const char* p, const char* end) {
@@ -233,13 +214,7 @@ void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& 
 }
 
 const StoredHistory* StoredHistoryReader::Read(const std::filesystem::path& path) {
-    const auto opened = OpenRegularFile(path);
-    if (!opened)
-        return nullptr;
-    const int fd = opened.Value();
-    const bool read = ReadWhole(fd, text_);
-    ::close(fd);
-    if (!read)
+    if (!ReadRegularFile(path, text_))
         return nullptr;
     ParseStoredHistory(text_, currentYear_, history_);
     return &history_;
