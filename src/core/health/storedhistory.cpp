@@ -6,6 +6,7 @@
 #include "core/datafile/plainnumbers.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/regularfile.h"
+#include "core/health/recordnumbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -153,7 +154,7 @@ bool ReadPlainBar(const char*& p, const char* end, PlainDateReader& dates, Store
     if (!dates.Read(p, end, date, day))
         return false;
     double values[5];
-    if (!ReadNumbersOneByOne(p, end, values))
+    if (!ReadUsualNumbers(p, end, values) && !ReadNumbersOneByOne(p, end, values))
         return false;
     bar = {date, values[0], values[1], values[2], values[3], values[4]};
     return true;

@@ -166,6 +166,27 @@ TEST(StoredHistoryTest, NumbersOfEveryLengthReadAsReadDecimalReadsThem) {
     ExpectSame(quick, GeneralReading(text), "numbers");
 }
 
+// Lines of short numbers as most files hold them, some of each near-miss shape: five to seven fields
+// of numbers up to nine characters, empty ones, lone points, two points, signs and stray letters.
+TEST(StoredHistoryTest, ShortNumbersOfEveryShapeReadAsTheGeneralReadingReadsThem) {
+    static const std::vector<std::string> kFields = {
+        "12.34",    "5", ".5", "5.",   "1234567", "12345678", "123456789", "1.2345678", "0",   "00.10",
+        "99999.99", "",  ".",  "-1.5", "1.2.3",   "1x",       "-",         "+1",        "1e3", "12.3.",
+    };
+    std::mt19937 random(23);
+    std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*";
+    for (int line = 0; line < 4000; ++line) {
+        text += line % 3 == 0 ? "\n" : "\r\n";
+        text += std::to_string(1 + line % 28) + "-Mar-21";
+        const std::size_t fields = 5 + random() % 3;
+        for (std::size_t field = 0; field < fields; ++field)
+            text += "," + kFields[random() % 4 == 0 ? random() % kFields.size() : random() % 10];
+    }
+    StoredHistory quick;
+    ParseStoredHistory(text, kCurrentYear, quick);
+    ExpectSame(quick, GeneralReading(text), "short numbers");
+}
+
 // The periodicity by counting gaps gives what the middle gap of them all gives.
 TEST(StoredHistoryTest, PeriodicityIsThatOfTheMiddleGap) {
     std::mt19937 random(5);
