@@ -83,6 +83,9 @@ bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[5]) {
            (*p++ == ',' && SkipPlainDecimal(p, end) && (p == end || IsLineBreak(*p)));
 }
 
+// The bars a history has room for at first.
+constexpr std::size_t kFirstRoom = 256;
+
 // Reads stored dates (5-Jan-05) and the comma after each as ReadPlainStoredDate does, remembering
 // the text after the day of the last one: the records of a month share it, and of them only the
 // day is read.
@@ -180,23 +183,23 @@ bool ReadAnyBar(std::string_view line, year currentYear, StoredBar& bar) {
 } // namespace
 
 void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& history) {
-    history.bars.clear();
-    history.days.clear();
+    // Bars are written in place: the vectors keep the size of the last history until the end, so
+    // that one of about the same length is read without growing them or clearing anything.
+    auto& bars = history.bars;
+    auto& days = history.days;
     history.unreadable.clear();
-    // Records are seldom shorter than this: the bars of most files fit without growing.
-    constexpr std::size_t kShortRecord = 40;
-    history.bars.reserve(text.size() / kShortRecord);
-    history.days.reserve(text.size() / kShortRecord);
+    std::size_t count = 0;
     std::size_t at = 0;
     NextLine(text, at); // the header
-    StoredBar bar;
-    sys_days day;
     PlainDateReader dates(currentYear);
     for (std::size_t number = 2; at < text.size(); ++number) {
+        if (count == bars.size()) {
+            bars.resize(std::max<std::size_t>(kFirstRoom, 2 * count));
+            days.resize(bars.size());
+        }
         const char* p = text.data() + at;
-        if (ReadPlainBar(p, text.data() + text.size(), dates, bar, day)) {
-            history.bars.push_back(bar);
-            history.days.push_back(day);
+        if (ReadPlainBar(p, text.data() + text.size(), dates, bars[count], days[count])) {
+            ++count;
             at = static_cast<std::size_t>(p - text.data());
             SkipLineBreak(text, at);
             continue;
@@ -204,14 +207,16 @@ void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& 
         const std::string_view line = NextLine(text, at);
         if (line.find_first_not_of(" \t") == std::string_view::npos)
             continue;
-        if (ReadAnyBar(line, currentYear, bar)) {
-            history.bars.push_back(bar);
-            history.days.push_back(sys_days{bar.date});
+        if (ReadAnyBar(line, currentYear, bars[count])) {
+            days[count] = sys_days{bars[count].date};
+            ++count;
         } else {
             history.unreadable.push_back(
-                {number, history.bars.empty() ? std::nullopt : std::optional(history.bars.back().date)});
+                {number, count == 0 ? std::nullopt : std::optional(bars[count - 1].date)});
         }
     }
+    bars.resize(count);
+    days.resize(count);
 }
 
 const StoredHistory* StoredHistoryReader::Read(const std::filesystem::path& path) {
