@@ -85,17 +85,21 @@ void FindDailyHoles(const DaysOfRecords& history, const MarketDays& markets, std
     const TradingCalendar* calendar = history.market ? &TradingCalendar::Of(*history.market) : nullptr;
     const MarketDays::Counts* counts = markets.Of(history.market);
     HoleRun run(findings, "session");
-    for (std::size_t i = 0; i < history.present.size(); ++i) {
-        const sys_days day = history.first + days{static_cast<int>(i)};
-        if (history.present[i]) {
+    // The days and their weekdays are counted along, the flags walked with an iterator.
+    sys_days day = history.first;
+    unsigned weekdayNumber = weekday{day}.c_encoding(); // 0 for Sunday
+    for (auto present = history.present.begin(); present != history.present.end(); ++present) {
+        if (*present) {
             run.End();
             const bool closed = calendar && calendar->Knows(day) && !calendar->IsSession(day);
             if (closed && HavingOn(counts, day) == 1)
                 findings.push_back(
                     {FindingKind::Closed, day, day, "a record on a day the market was closed"});
-        } else if (!IsWeekend(day) && IsHole(calendar, counts, day)) {
+        } else if (weekdayNumber != 0 && weekdayNumber != 6 && IsHole(calendar, counts, day)) {
             run.Add(day, day);
         }
+        day += days{1};
+        weekdayNumber = weekdayNumber == 6 ? 0 : weekdayNumber + 1;
     }
 }
 

@@ -29,6 +29,16 @@ const char* BarFault(const StoredBar& bar) {
     return nullptr;
 }
 
+// Whether BarFault finds nothing in the bar, asked of every bar: the same conditions, negated, in
+// one expression the compiler can judge without a branch for each.
+bool IsPossible(const StoredBar& bar) {
+    const double most = std::max(bar.open, bar.close);
+    const double least = std::min(bar.open, bar.close);
+    return !(bar.open <= 0 || bar.high <= 0 || bar.low <= 0 || bar.close <= 0 ||
+             bar.high * (1 + kRounding) < most || bar.low > least * (1 + kRounding) || bar.low > bar.high ||
+             bar.volume < 0);
+}
+
 std::string Count(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -37,11 +47,11 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
 
 void CheckBars(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
     for (std::size_t i = 0; i < bars.size();) {
-        const char* const fault = BarFault(bars[i]);
-        if (fault == nullptr) {
+        if (IsPossible(bars[i])) {
             ++i;
             continue;
         }
+        const char* const fault = BarFault(bars[i]);
         std::size_t end = i + 1;
         while (end < bars.size() && BarFault(bars[end]) != nullptr)
             ++end;
