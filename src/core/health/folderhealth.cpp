@@ -27,20 +27,19 @@ bool Wanted(const HealthOptions& options, FindingKind kind) {
 }
 
 // Everything of one history but its holes and closed days, which need the folder's other files;
-// `steps` is room for the steps of its closes, kept from file to file.
+// `screen` is room for the screening of its bars, kept from file to file.
 std::vector<Finding> CheckAlone(const StoredHistory& history, Periodicity periodicity,
-                                std::optional<Market> market, year_month_day today,
-                                std::vector<double>& steps) {
+                                std::optional<Market> market, year_month_day today, ScreenedBars& screen) {
     std::vector<Finding> findings;
-    CheckBars(history.bars, findings);
+    ScreenBars(history.bars, screen);
+    CheckBars(history.bars, screen, findings);
     CheckOrder(history, findings);
     CheckUnreadable(history, findings);
     CheckPeriod(history.bars, periodicity, findings);
-    CloseSteps(history.bars, steps);
     if (market != Market::Currency)
-        CheckUnits(history.bars, steps, findings);
-    CheckSplits(history.bars, steps, findings);
-    CheckSpikes(history.bars, steps, findings);
+        CheckUnits(history.bars, screen, findings);
+    CheckSplits(history.bars, screen, findings);
+    CheckSpikes(history.bars, screen, findings);
     CheckStale(history.days, periodicity, market, today, findings);
     return findings;
 }
@@ -49,10 +48,10 @@ std::vector<Finding> CheckAlone(const StoredHistory& history, Periodicity period
 // threads, one per core, take the files in turn.
 constexpr unsigned kMostWorkers = 4;
 
-// What a worker keeps from file to file: its reader and room for the steps of the closes.
+// What a worker keeps from file to file: its reader and room for the screening of the bars.
 struct WorkerRoom {
     StoredHistoryReader reader;
-    std::vector<double> steps;
+    ScreenedBars screen;
 };
 
 // Reads and checks one file on its own, with the room of the worker doing it; `index` is its place.
@@ -68,7 +67,7 @@ void CheckFile(const std::filesystem::path& folder, const std::string& name, std
         return;
     }
     const Periodicity periodicity = PeriodicityOfDays(history->days).value_or(Periodicity::Daily);
-    health.findings = CheckAlone(*history, periodicity, market, options.today, room.steps);
+    health.findings = CheckAlone(*history, periodicity, market, options.today, room.screen);
     presence = DaysOfRecords::Of(index, market, periodicity, history->days);
 }
 

@@ -13,10 +13,27 @@ namespace tessaly {
 
 // The checks of one history that need no other security. Each appends its findings.
 
+// What one pass over the bars finds for the checks of bars and price levels: the steps of the closes
+// and the few bars each of those checks must look at closer; most bars need nothing more.
+struct ScreenedBars {
+    // The step of each close from the one before as a factor: 0 for the first bar and where either
+    // close is no price.
+    std::vector<double> steps;
+    std::vector<std::size_t> impossible; // the bars CheckBars reports
+    std::vector<std::size_t> unitSteps;  // the steps of about 100 times or a hundredth
+    std::vector<std::size_t> splitSteps; // other steps that come near a split ratio
+    std::vector<std::size_t> bigMoves;   // the bars whose closes move by more than a tenth in and out
+};
+void ScreenBars(const std::vector<StoredBar>& bars, ScreenedBars& screen);
+// Whether a bar is possible: no price of zero or below, high and low around open and close, no
+// negative volume (see CheckBars).
+bool IsPossibleBar(const StoredBar& bar);
+
 // Impossible bars: a price of zero or below, high under the larger of open and close or low over
 // the smaller (by more than half a percent, as feeds round), a negative volume. Runs of such bars
 // are one finding.
-void CheckBars(const std::vector<StoredBar>& bars, std::vector<Finding>& findings);
+void CheckBars(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
+               std::vector<Finding>& findings);
 // Duplicate and backward dates.
 void CheckOrder(const StoredHistory& history, std::vector<Finding>& findings);
 // Lines that do not read as records; a run of them after one record is one finding.
@@ -25,21 +42,17 @@ void CheckUnreadable(const StoredHistory& history, std::vector<Finding>& finding
 // the month's first day and by its last.
 void CheckPeriod(const std::vector<StoredBar>& bars, Periodicity periodicity, std::vector<Finding>& findings);
 
-// The step of each bar's close from the close before it as a factor, which the checks of price
-// levels share: 0 for the first bar and where either close is no price.
-void CloseSteps(const std::vector<StoredBar>& bars, std::vector<double>& steps);
-
 // Runs of bars about 100 times (or a hundredth of) the bars on both sides: a switch between a
 // currency's units, as between pence and pounds.
-void CheckUnits(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+void CheckUnits(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
                 std::vector<Finding>& findings);
 // A price level that steps by a split ratio (2, 3, 4, 5, 8, 10, 20, 3/2 or an inverse, within 3 %)
 // from one bar to the next and holds: a split or reverse split left unadjusted.
-void CheckSplits(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+void CheckSplits(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
                  std::vector<Finding>& findings);
 // A single bar far outside its neighbours, judged by the security's own recent moves, that the
 // next bar undoes.
-void CheckSpikes(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+void CheckSpikes(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
                  std::vector<Finding>& findings);
 
 // The last record older than the market's last completed session before `today` by more than 3

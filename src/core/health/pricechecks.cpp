@@ -111,21 +111,43 @@ bool MayMoveMoreThanATenth(double step) {
 
 } // namespace
 
-void CloseSteps(const std::vector<StoredBar>& bars, std::vector<double>& steps) {
+void ScreenBars(const std::vector<StoredBar>& bars, ScreenedBars& screen) {
+    auto& steps = screen.steps;
     steps.resize(bars.size());
+    screen.impossible.clear();
+    screen.unitSteps.clear();
+    screen.splitSteps.clear();
+    screen.bigMoves.clear();
     if (bars.empty())
         return;
     steps[0] = 0;
-    for (std::size_t i = 1; i < bars.size(); ++i)
-        steps[i] = bars[i - 1].close > 0 && bars[i].close > 0 ? bars[i].close / bars[i - 1].close : 0;
+    if (!IsPossibleBar(bars[0]))
+        screen.impossible.push_back(0);
+    // Whether the step into the bar before moves by more than a tenth; never the first bar's.
+    bool bigBefore = false;
+    for (std::size_t i = 1; i < bars.size(); ++i) {
+        const StoredBar& before = bars[i - 1];
+        const StoredBar& bar = bars[i];
+        const double step = before.close > 0 && bar.close > 0 ? bar.close / before.close : 0;
+        steps[i] = step;
+        if (!IsPossibleBar(bar))
+            screen.impossible.push_back(i);
+        if (UnitStep(step) != 0)
+            screen.unitSteps.push_back(i);
+        else if (before.close > 0 && MayStepBySplit(before, bar))
+            screen.splitSteps.push_back(i);
+        const bool big = MayMoveMoreThanATenth(step);
+        if (big && bigBefore)
+            screen.bigMoves.push_back(i - 1);
+        bigBefore = big;
+    }
 }
 
-void CheckUnits(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+void CheckUnits(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
                 std::vector<Finding>& findings) {
     std::vector<std::pair<std::size_t, int>> jumps;
-    for (std::size_t i = 1; i < bars.size(); ++i)
-        if (const int step = UnitStep(steps[i]))
-            jumps.emplace_back(i, step);
+    for (const std::size_t i : screen.unitSteps)
+        jumps.emplace_back(i, UnitStep(screen.steps[i]));
     for (std::size_t k = 0; k < jumps.size();) {
         const auto [at, step] = jumps[k];
         if (k + 1 < jumps.size() && jumps[k + 1].second == -step) {
@@ -142,13 +164,11 @@ void CheckUnits(const std::vector<StoredBar>& bars, const std::vector<double>& s
     }
 }
 
-void CheckSplits(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+void CheckSplits(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
                  std::vector<Finding>& findings) {
-    for (std::size_t i = 1; i < bars.size(); ++i) {
-        if (bars[i - 1].close <= 0 || !MayStepBySplit(bars[i - 1], bars[i]) || UnitStep(steps[i]) != 0)
-            continue;
+    for (const std::size_t i : screen.splitSteps) {
         for (const Ratio& ratio : kRatios) {
-            if (!StepsBy(bars, steps, i, ratio))
+            if (!StepsBy(bars, screen.steps, i, ratio))
                 continue;
             findings.push_back({FindingKind::Split, bars[i].date, bars[i].date,
                                 std::string("prices step as in a ") + ratio.text +
@@ -158,14 +178,13 @@ void CheckSplits(const std::vector<StoredBar>& bars, const std::vector<double>& 
     }
 }
 
-void CheckSpikes(const std::vector<StoredBar>& bars, const std::vector<double>& steps,
+void CheckSpikes(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
                  std::vector<Finding>& findings) {
-    for (std::size_t i = 1; i + 1 < bars.size(); ++i) {
+    const auto& steps = screen.steps;
+    // A spike moves by more than a tenth both ways: the screening gave the bars that do.
+    for (const std::size_t i : screen.bigMoves) {
         const double in = steps[i];
         const double out = steps[i + 1];
-        // A spike moves by more than a tenth both ways: most steps are turned down here first.
-        if (!MayMoveMoreThanATenth(in) || !MayMoveMoreThanATenth(out))
-            continue;
         if (in <= 0 || out <= 0 || UnitStep(in) != 0 || UnitStep(out) != 0)
             continue;
         const double moveIn = std::log(in);

@@ -29,9 +29,15 @@ const char* BarFault(const StoredBar& bar) {
     return nullptr;
 }
 
-// Whether BarFault finds nothing in the bar, asked of every bar: the same conditions, negated, in
-// one expression the compiler can judge without a branch for each.
-bool IsPossible(const StoredBar& bar) {
+std::string Count(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+} // namespace
+
+bool IsPossibleBar(const StoredBar& bar) {
+    // BarFault's conditions, negated, in one expression the compiler can judge without a branch
+    // for each.
     const double most = std::max(bar.open, bar.close);
     const double least = std::min(bar.open, bar.close);
     return !(bar.open <= 0 || bar.high <= 0 || bar.low <= 0 || bar.close <= 0 ||
@@ -39,27 +45,22 @@ bool IsPossible(const StoredBar& bar) {
              bar.volume < 0);
 }
 
-std::string Count(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-} // namespace
-
-void CheckBars(const std::vector<StoredBar>& bars, std::vector<Finding>& findings) {
-    for (std::size_t i = 0; i < bars.size();) {
-        if (IsPossible(bars[i])) {
-            ++i;
-            continue;
-        }
-        const char* const fault = BarFault(bars[i]);
-        std::size_t end = i + 1;
-        while (end < bars.size() && BarFault(bars[end]) != nullptr)
+void CheckBars(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
+               std::vector<Finding>& findings) {
+    const auto& impossible = screen.impossible;
+    for (std::size_t k = 0; k < impossible.size();) {
+        // A run of impossible bars one after another.
+        std::size_t end = k + 1;
+        while (end < impossible.size() && impossible[end] == impossible[end - 1] + 1)
             ++end;
+        const std::size_t first = impossible[k];
+        const std::size_t count = end - k;
+        const char* const fault = BarFault(bars[first]);
         const std::string detail =
-            end - i == 1 ? std::string(fault)
-                         : Count(end - i, "impossible bar", "impossible bars") + ", the first with " + fault;
-        findings.push_back({FindingKind::Bar, bars[i].date, bars[end - 1].date, detail});
-        i = end;
+            count == 1 ? std::string(fault)
+                       : Count(count, "impossible bar", "impossible bars") + ", the first with " + fault;
+        findings.push_back({FindingKind::Bar, bars[first].date, bars[impossible[end - 1]].date, detail});
+        k = end;
     }
 }
 
