@@ -27,6 +27,7 @@ struct LineMasks {
 
 constexpr int kChunks = 3; // a line of numbers of up to 48 bytes
 constexpr std::ptrdiff_t kReadable = 64;
+constexpr unsigned kNoPoint = 64;
 
 std::uint64_t Bits(__m128i set, int chunk) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(set))) << (16 * chunk);
@@ -82,19 +83,16 @@ bool AreUsualNumbers(const LineMasks& masks) {
            run == 0;                          // none longer than eight characters
 }
 
-// The value of the number of `length` characters at `text`, eight of which can be read, whose points
-// (one at most) are the set bits of `points` from bit 0 for its first byte on; as ScanPlainDecimal
-// reads it.
-double UsualNumber(const char* text, unsigned length, std::uint64_t points) {
+// The value of the number of `length` characters at `text`, eight of which can be read, with its
+// point at `point` (`length` or more without one), as ScanPlainDecimal reads it.
+double UsualNumber(const char* text, unsigned length, unsigned point) {
     constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
     std::uint64_t bytes = 0;
     std::memcpy(&bytes, text, sizeof bytes);
-    points &= (std::uint64_t{1} << length) - 1;
     unsigned count = length;
     unsigned fraction = 0;
-    if (points != 0) {
+    if (point < length) {
         // The point taken out, the digits after it moved down one byte.
-        const auto point = static_cast<unsigned>(std::countr_zero(points));
         const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
         bytes = (bytes & before) | ((bytes >> 8) & ~before);
         --count;
@@ -125,11 +123,16 @@ bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
     fourth &= fourth - 1;
     if (fourth == 0)
         return false;
+    std::uint64_t points = masks.points;
     unsigned start = 0;
     for (double& value : values) {
         const unsigned stop = commas != 0 ? static_cast<unsigned>(std::countr_zero(commas)) : masks.length;
         commas &= commas - 1;
-        value = UsualNumber(p + start, stop - start, masks.points >> start);
+        // The next point is this number's when it comes before the number's end.
+        const unsigned point = points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : kNoPoint;
+        const bool here = point < stop;
+        points = here ? points & (points - 1) : points;
+        value = UsualNumber(p + start, stop - start, here ? point - start : kNoPoint);
         start = stop + 1;
     }
     if (commas != 0)
