@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/health/healthcache.h"
 
+#include "core/base/indexworkers.h"
 #include "core/base/numbers.h"
 #include "core/datafile/atomicfile.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace tessaly {
 
@@ -50,9 +52,17 @@ std::filesystem::path HealthCache::PathFor(const std::filesystem::path& programF
 
 bool HealthCache::Save(const std::filesystem::path& programFolder, const std::filesystem::path& folder,
                        const std::vector<SecurityHealth>& results, std::string& error) {
+    // The stamps are asked of the file system on a few workers: in a folder of many short files
+    // they cost about as much as the rest of writing the cache.
+    constexpr unsigned kMostWorkers = 4;
+    std::vector<std::string> stamps(results.size());
+    RunIndexesOnWorkers(
+        results.size(), WorkersFor(results.size(), kMostWorkers),
+        [&](std::size_t index, unsigned) { stamps[index] = Stamp(folder / results[index].fileName); });
     std::string text;
-    for (const SecurityHealth& health : results) {
-        const std::string stamp = Stamp(folder / health.fileName);
+    for (std::size_t index = 0; index < results.size(); ++index) {
+        const SecurityHealth& health = results[index];
+        const std::string& stamp = stamps[index];
         if (!stamp.empty() && health.fileName.find_first_of("\t\n\r") == std::string::npos)
             text += health.fileName + '\t' + stamp + '\t' +
                     FormatInteger(static_cast<std::int64_t>(health.findings.size())) + '\n';
