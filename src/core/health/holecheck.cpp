@@ -173,8 +173,9 @@ MarketDays::MarketDays(const std::vector<DaysOfRecords>& histories) {
             continue;
         Counts& counts = counts_[Key(history.market)];
         const auto offset = static_cast<std::size_t>((history.first - counts.start).count());
-        for (std::size_t i = 0; i < history.present.size(); ++i)
-            counts.having[offset + i] += history.present[i] ? 1 : 0;
+        auto having = counts.having.begin() + static_cast<std::ptrdiff_t>(offset);
+        for (const bool present : history.present)
+            *having++ += present ? 1 : 0;
         ++counts.covering[offset];
         --counts.covering[offset + history.present.size()];
     }
