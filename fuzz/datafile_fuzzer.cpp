@@ -2,8 +2,10 @@
 // Reads fuzzed bytes as a security data file: the row the securities list shows of it (first and last
 // date, periodicity, trend, record count), the record writers and a download's merge on it, and both
 // conversions that read every record (to ASCII and into a MetaStock folder), whose quick readings of
-// the usual lines must agree with the general one, as every reading of the records' dates must.
+// the usual lines must agree with the general one, as must the check's one-pass reading of a history
+// and every reading of the records' dates.
 // Input: the file's content.
+#include "core/base/numbers.h"
 #include "core/convert/asciiconverter.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
@@ -11,6 +13,7 @@
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityrow.h"
 #include "core/engine/storedmerge.h"
+#include "core/health/storedhistory.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/plainrecord.h"
 #include "fuzzsupport.h"
@@ -74,6 +77,47 @@ void CompareRecordReadings(std::string_view text) {
     }
 }
 
+// The check's one-pass reading of a history gives, bit for bit, what reading it line by line with
+// the general reading gives: the same bars and the same unreadable lines.
+void CompareStoredHistory(std::string_view text) {
+    constexpr std::chrono::year kYear{2026};
+    tessaly::StoredHistory quick;
+    tessaly::ParseStoredHistory(text, kYear, quick);
+    std::size_t bars = 0;
+    std::size_t unreadable = 0;
+    std::size_t number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + (end < text.size() && text[end] == '\r' ? 1 : 0);
+        at += at < text.size() && text[at] == '\n' ? 1 : 0;
+        if (++number == 1 || line.find_first_not_of(" \t") == std::string_view::npos)
+            continue;
+        const tessaly::RecordLine record = tessaly::SplitRecordLine(line);
+        const auto date =
+            tessaly::IsReadableRecord(record) ? tessaly::StoredDate(record.fields[0], kYear) : std::nullopt;
+        if (!date) {
+            if (unreadable >= quick.unreadable.size() || quick.unreadable[unreadable++].line != number)
+                __builtin_trap();
+            continue;
+        }
+        const double values[] = {
+            tessaly::ReadDecimal(record.fields[1]), tessaly::ReadDecimal(record.fields[2]),
+            tessaly::ReadDecimal(record.fields[3]), tessaly::ReadDecimal(record.fields[4]),
+            tessaly::ReadDecimal(record.fields[5])};
+        if (bars >= quick.bars.size())
+            __builtin_trap();
+        const tessaly::StoredBar& bar = quick.bars[bars];
+        const double read[] = {bar.open, bar.high, bar.low, bar.close, bar.volume};
+        if (bar.date != *date || quick.days[bars] != std::chrono::sys_days{*date} ||
+            std::memcmp(values, read, sizeof values) != 0)
+            __builtin_trap();
+        ++bars;
+    }
+    if (bars != quick.bars.size() || unreadable != quick.unreadable.size())
+        __builtin_trap();
+}
+
 // The conversions' quick reading of a line takes the lines the general reading takes, split alike.
 void CompareRecordJudging(const std::filesystem::path& file) {
     tessaly::TextFile text(file);
@@ -118,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path file = folder / "FUZZ.csv";
     tessaly::fuzz::WriteFile(file, tessaly::fuzz::AsText(data, size));
     CompareRecordReadings(tessaly::fuzz::AsText(data, size));
+    CompareStoredHistory(tessaly::fuzz::AsText(data, size));
     CompareRecordJudging(file);
     CheckMergeKeepsRecords(tessaly::fuzz::AsText(data, size));
 
