@@ -83,8 +83,9 @@ bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[5]) {
            (*p++ == ',' && SkipPlainDecimal(p, end) && (p == end || IsLineBreak(*p)));
 }
 
-// The bars a history has room for at first.
-constexpr std::size_t kFirstRoom = 256;
+// The slots of bars added at a time when a history has more bars than the last: each is cleared as
+// it is added, so few at a time, while the vectors' capacity still grows by doubling.
+constexpr std::size_t kMoreRoom = 256;
 
 // Reads stored dates (5-Jan-05) and the comma after each as ReadPlainStoredDate does, remembering
 // the text after the day of the last one: the records of a month share it, and of them only the
@@ -194,7 +195,7 @@ void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& 
     PlainDateReader dates(currentYear);
     for (std::size_t number = 2; at < text.size(); ++number) {
         if (count == bars.size()) {
-            bars.resize(std::max<std::size_t>(kFirstRoom, 2 * count));
+            bars.resize(count + kMoreRoom);
             days.resize(bars.size());
         }
         const char* p = text.data() + at;
