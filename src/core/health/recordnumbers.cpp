@@ -26,6 +26,7 @@ struct LineMasks {
 };
 
 constexpr int kChunks = 3; // a line of numbers of up to 48 bytes
+constexpr std::ptrdiff_t kChunk = 16;
 constexpr std::ptrdiff_t kReadable = 64;
 constexpr unsigned kNoPoint = 64;
 
@@ -38,7 +39,7 @@ std::uint64_t Bits(__m128i set, int chunk) {
 bool MaskLine(const char* p, LineMasks& masks) {
     std::uint64_t allowed = 0;
     for (int chunk = 0; chunk < kChunks; ++chunk) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * chunk));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kChunk * chunk));
         const __m128i commas = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
         const __m128i points = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
         // A digit less '0' is 0 to 9, any other byte wraps to more.
