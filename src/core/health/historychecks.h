@@ -5,6 +5,7 @@
 #include "core/health/finding.h"
 #include "core/health/storedhistory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -25,9 +26,18 @@ struct ScreenedBars {
     std::vector<std::size_t> bigMoves;   // the bars whose closes move by more than a tenth in and out
 };
 void ScreenBars(const std::vector<StoredBar>& bars, ScreenedBars& screen);
+// How far high and low may miss open and close, as feeds round: half a percent.
+inline constexpr double kBarRounding = 0.005;
 // Whether a bar is possible: no price of zero or below, high and low around open and close, no
-// negative volume (see CheckBars).
-bool IsPossibleBar(const StoredBar& bar);
+// negative volume (see CheckBars). Asked of every bar, in one expression the compiler can judge
+// without a branch for each condition.
+inline bool IsPossibleBar(const StoredBar& bar) {
+    const double most = std::max(bar.open, bar.close);
+    const double least = std::min(bar.open, bar.close);
+    return !(bar.open <= 0 || bar.high <= 0 || bar.low <= 0 || bar.close <= 0 ||
+             bar.high * (1 + kBarRounding) < most || bar.low > least * (1 + kBarRounding) ||
+             bar.low > bar.high || bar.volume < 0);
+}
 
 // Impossible bars: a price of zero or below, high under the larger of open and close or low over
 // the smaller (by more than half a percent, as feeds round), a negative volume. Runs of such bars

@@ -12,15 +12,13 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr double kRounding = 0.005;
-
 // What is impossible about a bar; nullptr when nothing is.
 const char* BarFault(const StoredBar& bar) {
     if (bar.open <= 0 || bar.high <= 0 || bar.low <= 0 || bar.close <= 0)
         return "a price of zero or below";
-    if (bar.high * (1 + kRounding) < std::max(bar.open, bar.close))
+    if (bar.high * (1 + kBarRounding) < std::max(bar.open, bar.close))
         return "high below open or close";
-    if (bar.low > std::min(bar.open, bar.close) * (1 + kRounding))
+    if (bar.low > std::min(bar.open, bar.close) * (1 + kBarRounding))
         return "low above open or close";
     if (bar.low > bar.high)
         return "low above high";
@@ -34,16 +32,6 @@ std::string Count(std::size_t count, std::string_view one, std::string_view many
 }
 
 } // namespace
-
-bool IsPossibleBar(const StoredBar& bar) {
-    // BarFault's conditions, negated, in one expression the compiler can judge without a branch
-    // for each.
-    const double most = std::max(bar.open, bar.close);
-    const double least = std::min(bar.open, bar.close);
-    return !(bar.open <= 0 || bar.high <= 0 || bar.low <= 0 || bar.close <= 0 ||
-             bar.high * (1 + kRounding) < most || bar.low > least * (1 + kRounding) || bar.low > bar.high ||
-             bar.volume < 0);
-}
 
 void CheckBars(const std::vector<StoredBar>& bars, const ScreenedBars& screen,
                std::vector<Finding>& findings) {
