@@ -126,6 +126,8 @@ bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
         return false;
     std::uint64_t points = masks.points;
     unsigned start = 0;
+    // Unrolled, each number's place in `values` is known when it is compiled.
+#pragma GCC unroll 5
     for (double& value : values) {
         const unsigned stop = commas != 0 ? static_cast<unsigned>(std::countr_zero(commas)) : masks.length;
         commas &= commas - 1;
