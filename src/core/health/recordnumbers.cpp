@@ -38,6 +38,8 @@ std::uint64_t Bits(__m128i set, int chunk) {
 // none of those nor a digit, or there is no break within 48 bytes.
 bool MaskLine(const char* p, LineMasks& masks) {
     std::uint64_t allowed = 0;
+    // Unrolled, each chunk's shift is known when it is compiled.
+#pragma GCC unroll 3
     for (int chunk = 0; chunk < kChunks; ++chunk) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kChunk * chunk));
         const __m128i commas = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
