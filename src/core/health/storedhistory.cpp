@@ -101,7 +101,7 @@ public:
         if (end - p >= kShortest && IsDigit(p[0])) {
             const bool twoDigits = IsDigit(p[1]);
             const char* const q = p + (twoDigits ? 2 : 1);
-            if (end - q >= kAfterDay && q[0] == '-' && Rest(q + 1) == rest_) {
+            if (end - q >= kAfterDay && Rest(q) == rest_) {
                 const unsigned number = twoDigits ? static_cast<unsigned>((p[0] - '0') * 10 + (p[1] - '0'))
                                                   : static_cast<unsigned>(p[0] - '0');
                 if (number >= 1 && number <= longest_) {
@@ -117,20 +117,21 @@ public:
             return false;
         date = DateOf(number);
         day = sys_days{date};
-        Remember(p - (kAfterDay - 1), date);
+        Remember(p - kAfterDay, date);
         return true;
     }
 
 private:
     static constexpr std::ptrdiff_t kShortest = 9; // 5-Jan-05,
     static constexpr std::ptrdiff_t kAfterDay = 8; // -Jan-05,
+    static_assert(kAfterDay == sizeof(std::uint64_t));
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    // The seven bytes after the hyphen that ends the day (Jan-05,) as one number.
+    // The eight bytes from the hyphen that ends the day (-Jan-05,) as one number.
     static std::uint64_t Rest(const char* text) {
         std::uint64_t rest = 0;
-        std::memcpy(&rest, text, kAfterDay - 1);
+        std::memcpy(&rest, text, sizeof rest);
         return rest;
     }
 
@@ -143,7 +144,7 @@ private:
     }
 
     year currentYear_;
-    std::uint64_t rest_ = ~std::uint64_t{0}; // no seven bytes read are this
+    std::uint64_t rest_ = 0; // no date's bytes are this: they hold no zero byte
     year_month month_{};
     sys_days first_{};
     unsigned longest_ = 0;
