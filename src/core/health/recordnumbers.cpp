@@ -86,9 +86,15 @@ bool AreUsualNumbers(const LineMasks& masks) {
            run == 0;                          // none longer than eight characters
 }
 
-// The value of the number of `length` characters at `text`, eight of which can be read, with its
-// point at `point` (`length` or more without one), as ScanPlainDecimal reads it.
-double UsualNumber(const char* text, unsigned length, unsigned point) {
+// A number's digits as an integer and the power of ten its point divides them by, both exact.
+struct DigitsAndPower {
+    double digits;
+    double power;
+};
+
+// The number of `length` characters at `text`, eight of which can be read, with its point at
+// `point` (`length` or more without one): ScanPlainDecimal's value is the one division of them.
+DigitsAndPower UsualNumber(const char* text, unsigned length, unsigned point) {
     constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
     std::uint64_t bytes = 0;
     std::memcpy(&bytes, text, sizeof bytes);
@@ -108,8 +114,8 @@ double UsualNumber(const char* text, unsigned length, unsigned point) {
     bytes = (((bytes & kPairs) * (100 + (1000000ULL << 32))) +
              (((bytes >> 16) & kPairs) * (1 + (10000ULL << 32)))) >>
             32;
-    return static_cast<double>(static_cast<std::uint32_t>(bytes)) /
-           plainnumbers_detail::kPowersOfTen[fraction];
+    return {static_cast<double>(static_cast<std::uint32_t>(bytes)),
+            plainnumbers_detail::kPowersOfTen[fraction]};
 }
 
 } // namespace
@@ -128,18 +134,27 @@ bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
         return false;
     std::uint64_t points = masks.points;
     unsigned start = 0;
-    // Unrolled, each number's place in `values` is known when it is compiled.
+    DigitsAndPower numbers[5] = {};
+    // Unrolled, each number's place is known when it is compiled.
 #pragma GCC unroll 5
-    for (double& value : values) {
+    for (std::size_t i = 0; i < std::size(values); ++i) {
         const unsigned stop = commas != 0 ? static_cast<unsigned>(std::countr_zero(commas)) : masks.length;
         commas &= commas - 1;
         // The next point is this number's when it comes before the number's end.
         const unsigned point = points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : kNoPoint;
         const bool here = point < stop;
         points = here ? points & (points - 1) : points;
-        value = UsualNumber(p + start, stop - start, here ? point - start : kNoPoint);
+        numbers[i] = UsualNumber(p + start, stop - start, here ? point - start : kNoPoint);
         start = stop + 1;
     }
+    // Two divisions at a time, each rounding as one alone does.
+    const auto divide = [&numbers](std::size_t i) {
+        return _mm_div_pd(_mm_set_pd(numbers[i + 1].digits, numbers[i].digits),
+                          _mm_set_pd(numbers[i + 1].power, numbers[i].power));
+    };
+    _mm_storeu_pd(values, divide(0));
+    _mm_storeu_pd(values + 2, divide(2));
+    values[4] = numbers[4].digits / numbers[4].power;
     if (commas != 0)
         return false;
     p += masks.length;
