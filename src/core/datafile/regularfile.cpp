@@ -29,7 +29,7 @@ Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path) {
     return fd;
 }
 
-bool ReadRegularFile(const std::filesystem::path& path, std::string& text) {
+bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileStamp* stamp) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -38,6 +38,10 @@ bool ReadRegularFile(const std::filesystem::path& path, std::string& text) {
         ::close(fd);
         return false;
     }
+    if (stamp)
+        *stamp = {static_cast<std::int64_t>(info.st_size),
+                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                      static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
     text.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     while (done < text.size()) {

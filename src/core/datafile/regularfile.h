@@ -3,6 +3,7 @@
 
 #include "core/base/result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,11 +23,20 @@ struct OpenError {
 // file (a link to one counts). The descriptor is close-on-exec and blocking again; the caller closes it.
 Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path);
 
+// A file's size and modification time (in nanoseconds), as its fstat told them: a file whose stamp
+// is still the same has not been written since.
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
 // The whole of the regular file at `path`, opened as OpenRegularFile opens it, into `text`, whose
 // memory is kept for the next file: the bytes its size at the open tells, fewer if a read ends
 // early. One open, one fstat, one read and a close for a file of many read one after another; the
 // descriptor stays non-blocking, which a regular file's reads do not heed. False when the file
-// cannot be opened or is no regular file.
-bool ReadRegularFile(const std::filesystem::path& path, std::string& text);
+// cannot be opened or is no regular file. `stamp`, when given, gets the stamp of the bytes read.
+bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileStamp* stamp = nullptr);
 
 } // namespace tessaly

@@ -66,6 +66,7 @@ void CheckFile(const std::filesystem::path& folder, const std::string& name, std
         presence = {index, market, Periodicity::Daily, {}, {}, {}};
         return;
     }
+    health.stamp = history->stamp;
     const Periodicity periodicity = PeriodicityOfDays(history->days).value_or(Periodicity::Daily);
     health.findings = CheckAlone(*history, periodicity, market, options.today, room.screen);
     presence = DaysOfRecords::Of(index, market, periodicity, history->days);

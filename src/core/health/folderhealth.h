@@ -3,10 +3,12 @@
 
 #include "core/base/progress.h"
 #include "core/calendar/symbolmarkets.h"
+#include "core/datafile/regularfile.h"
 #include "core/health/finding.h"
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ struct SecurityHealth {
     std::string symbol;
     std::string fileName;
     std::vector<Finding> findings;
+    // The file's size and time when the check read it; none when it could not be read.
+    std::optional<FileStamp> stamp{};
 };
 
 struct HealthOptions {

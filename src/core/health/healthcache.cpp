@@ -16,14 +16,19 @@ namespace tessaly {
 
 namespace {
 
-// A file's size and modification time in nanoseconds, as "SIZE\tTIME"; empty when it cannot be read.
+// A file's size and modification time in nanoseconds, as "SIZE\tTIME".
+std::string StampText(const FileStamp& stamp) {
+    return FormatInteger(stamp.size) + '\t' + FormatInteger(stamp.modifiedNanoseconds);
+}
+
+// The stamp of the file as it is now; empty when it cannot be asked.
 std::string Stamp(const std::filesystem::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0)
         return {};
-    const std::int64_t nanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                                     static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-    return FormatInteger(static_cast<std::int64_t>(info.st_size)) + '\t' + FormatInteger(nanoseconds);
+    return StampText({static_cast<std::int64_t>(info.st_size),
+                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                          static_cast<std::int64_t>(info.st_mtim.tv_nsec)});
 }
 
 // FNV-1a over the folder's path: the same name for the same folder in every run.
@@ -52,13 +57,15 @@ std::filesystem::path HealthCache::PathFor(const std::filesystem::path& programF
 
 bool HealthCache::Save(const std::filesystem::path& programFolder, const std::filesystem::path& folder,
                        const std::vector<SecurityHealth>& results, std::string& error) {
-    // The stamps are asked of the file system on a few workers: in a folder of many short files
-    // they cost about as much as the rest of writing the cache.
+    // A count holds for the bytes the check read, so a file written since keeps no count. The
+    // stamps of files the check could not read are asked of the file system on a few workers.
     constexpr unsigned kMostWorkers = 4;
     std::vector<std::string> stamps(results.size());
     RunIndexesOnWorkers(
-        results.size(), WorkersFor(results.size(), kMostWorkers),
-        [&](std::size_t index, unsigned) { stamps[index] = Stamp(folder / results[index].fileName); });
+        results.size(), WorkersFor(results.size(), kMostWorkers), [&](std::size_t index, unsigned) {
+            const SecurityHealth& health = results[index];
+            stamps[index] = health.stamp ? StampText(*health.stamp) : Stamp(folder / health.fileName);
+        });
     std::string text;
     for (std::size_t index = 0; index < results.size(); ++index) {
         const SecurityHealth& health = results[index];

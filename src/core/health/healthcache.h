@@ -19,7 +19,8 @@ public:
     // The file the counts of `folder` are kept in.
     static std::filesystem::path PathFor(const std::filesystem::path& programFolder,
                                          const std::filesystem::path& folder);
-    // Keeps the counts of `results`, a whole check of `folder`, with each file's size and time now.
+    // Keeps the counts of `results`, a whole check of `folder`, with the size and time each file had
+    // when the check read it (now, for a file it could not read).
     static bool Save(const std::filesystem::path& programFolder, const std::filesystem::path& folder,
                      const std::vector<SecurityHealth>& results, std::string& error);
     // The counts of the files of `folder` that have not changed since they were kept, by file name.

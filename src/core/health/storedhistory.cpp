@@ -222,9 +222,11 @@ void ParseStoredHistory(std::string_view text, year currentYear, StoredHistory& 
 }
 
 const StoredHistory* StoredHistoryReader::Read(const std::filesystem::path& path) {
-    if (!ReadRegularFile(path, text_))
+    FileStamp stamp;
+    if (!ReadRegularFile(path, text_, &stamp))
         return nullptr;
     ParseStoredHistory(text_, currentYear_, history_);
+    history_.stamp = stamp;
     return &history_;
 }
 

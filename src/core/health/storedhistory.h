@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/datafile/periodicity.h"
+#include "core/datafile/regularfile.h"
 
 #include <chrono>
 #include <cstddef>
@@ -35,6 +36,8 @@ struct StoredHistory {
     // The date of each bar as a count of days, for the checks that compare and count dates.
     std::vector<std::chrono::sys_days> days;
     std::vector<UnreadableLine> unreadable;
+    // The file's size and time when it was read (set by StoredHistoryReader).
+    FileStamp stamp{};
 };
 
 // The history in the text of a data file, header included, into `history` (emptied first, its

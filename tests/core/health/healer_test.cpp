@@ -180,5 +180,23 @@ TEST(HealthCacheTest, CountsHoldForUnchangedFilesOnly) {
     EXPECT_TRUE(HealthCache::Load(program.Path(), program.Path()).empty());
 }
 
+// A file written between the check's read and the keeping of its count keeps no count: the count
+// was of the bytes read.
+TEST(HealthCacheTest, AFileWrittenAfterTheCheckReadItKeepsNoCount) {
+    test::TempFolder program;
+    test::TempFolder data;
+    const std::string text = "Date,Open,High,Low,Close,Volume\n3-Jan-05,1,1,1,1,1\n";
+    data.Write("A.csv", text);
+    data.Write("B.csv", text);
+    const auto results = CheckFolderHealth(data.Path(), {}, {{}, 2005y / 1 / 4});
+    ASSERT_EQ(results.size(), 2u);
+    data.Write("A.csv", text + "4-Jan-05,1,1,1,1,1\n");
+    std::string error;
+    ASSERT_TRUE(HealthCache::Save(program.Path(), data.Path(), results, error)) << error;
+    const auto counts = HealthCache::Load(program.Path(), data.Path());
+    EXPECT_FALSE(counts.contains("A.csv"));
+    EXPECT_TRUE(counts.contains("B.csv"));
+}
+
 } // namespace
 } // namespace tessaly
