@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
 constexpr std::string_view kLineBreak = "\r\n";
+// How many times the read-ahead's depth of files its workers are handed at most.
+constexpr std::size_t kBatchesAhead = 3;
 
 std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(kWhiteSpace);
@@ -201,14 +203,28 @@ void AsciiConverter::ConvertSecurity(std::string_view symbol, std::size_t positi
     // A new run: the outputs of an earlier one are complete.
     if (position == 0)
         Finish();
-    if (!outputIsInputFolder_ && !upcoming.empty()) {
-        if (!readAhead_)
-            readAhead_.emplace(layout_, spareLines_);
-        readAhead_->Expect(upcoming.first(std::min(upcoming.size(), readAhead_->Depth())), inputFolder_);
-    }
+    if (!outputIsInputFolder_ && !upcoming.empty())
+        ExpectAhead(upcoming);
     WriteSecurity(symbol);
+    if (expectedAhead_ > 0)
+        --expectedAhead_;
     if (isLast)
         Finish();
+}
+
+void AsciiConverter::ExpectAhead(std::span<const std::string> upcoming) {
+    if (!readAhead_) {
+        readAhead_.emplace(layout_, spareLines_);
+        expectedAhead_ = 0;
+    }
+    // The workers are handed the next files a batch at a time, once those handed before run low: a
+    // worker waiting for files wakes once a batch rather than once a file.
+    const std::size_t depth = readAhead_->Depth();
+    if (expectedAhead_ > depth)
+        return;
+    const std::size_t count = std::min(upcoming.size(), depth * kBatchesAhead);
+    readAhead_->Expect(upcoming.first(count), inputFolder_);
+    expectedAhead_ = count;
 }
 
 void AsciiConverter::WriteSecurity(std::string_view symbol) {
@@ -216,23 +232,23 @@ void AsciiConverter::WriteSecurity(std::string_view symbol) {
         return Skip(symbol, "empty symbol");
     if (!IsSafeSymbol(symbol))
         return Skip(symbol, "not a valid symbol");
-    const auto dataFile = FindSecurityFile(inputFolder_, symbol);
-    if (!dataFile)
+    // A file laid out ahead was found and read whole already; only one that was not is opened here.
+    LaidOutFile laid = FindAndLayOut(symbol);
+    if (!laid.source)
         return Skip(symbol, NoDataFileReason());
-    // A file laid out ahead was read whole already; only one that was not is opened here.
-    LaidOutFile laid = TakeLaidOut(symbol, *dataFile);
+    const std::filesystem::path& dataFile = *laid.source;
     TextFile input;
     std::string refusal;
-    if (!laid.done && !input.Open(*dataFile))
-        refusal = "cannot read " + dataFile->string() + ": " + ErrorReason(errno);
+    if (!laid.done && !input.Open(dataFile))
+        refusal = "cannot read " + dataFile.string() + ": " + ErrorReason(errno);
     else
-        refusal = OutputRefusal(symbol, *dataFile);
+        refusal = OutputRefusal(symbol, dataFile);
     if (!refusal.empty()) {
         spareLines_.Give(std::move(laid.lines));
         return Skip(symbol, std::move(refusal));
     }
     const std::filesystem::path target = outputFolder_ / OutputFileName(symbol);
-    const Source source{input, laid, dataFile->filename().string()};
+    const Source source{input, laid, dataFile.filename().string()};
     if (option_.singleFile)
         AppendToSingle(source, target, symbol);
     else
@@ -256,10 +272,12 @@ std::string AsciiConverter::OutputRefusal(std::string_view symbol, const std::fi
     return RefusalOf(target, checked_.waitingName, absent, symbol);
 }
 
-LaidOutFile AsciiConverter::TakeLaidOut(std::string_view symbol, const std::filesystem::path& dataFile) {
+LaidOutFile AsciiConverter::FindAndLayOut(std::string_view symbol) {
     if (readAhead_)
-        return readAhead_->Take(symbol, dataFile);
-    return {};
+        return readAhead_->Take(symbol, inputFolder_);
+    LaidOutFile laid;
+    laid.source = FindSecurityFile(inputFolder_, symbol);
+    return laid;
 }
 
 void AsciiConverter::AppendToSingle(const Source& source, const std::filesystem::path& target,

@@ -88,10 +88,12 @@ private:
     // The reason a target may not be written for `symbol`, or empty when it may.
     std::string RefusalOf(const std::filesystem::path& target, const std::filesystem::path& waitingName,
                           bool absent, std::string_view symbol);
+    // Hands the read-ahead the symbols of `upcoming` the conversion comes to next.
+    void ExpectAhead(std::span<const std::string> upcoming);
     // One security's output: checked, then added to the single file or written as a file of its own.
     void WriteSecurity(std::string_view symbol);
-    // The lines of the symbol's data file as laid out ahead; not done when they were not.
-    LaidOutFile TakeLaidOut(std::string_view symbol, const std::filesystem::path& dataFile);
+    // The symbol's data file, found, with its lines as laid out ahead; not done when they were not.
+    LaidOutFile FindAndLayOut(std::string_view symbol);
     void AppendToSingle(const Source& source, const std::filesystem::path& target, std::string_view symbol);
     void WriteOwnFile(const Source& source, const std::filesystem::path& target, std::string_view symbol);
     void WriteHeaderLine(AtomicFile& output);
@@ -123,7 +125,8 @@ private:
     CheckedTarget checked_;
     std::map<std::filesystem::path, bool> overwriteAnswers_;
     // The outputs waiting for their rename, and the symbol of each, by the file each replaces.
-    DurableBatch outputs_;
+    // The disk writes them all at the one sync: a head start for each file would cost more.
+    DurableBatch outputs_{DurableBatch::WriteStart::AtSync};
     std::map<std::filesystem::path, std::string> waiting_;
     // A folder that ignores case maps two symbols onto one file only once the first is in place.
     bool outputIgnoresCase_ = false;
@@ -139,6 +142,8 @@ private:
     // Lays out the next files while one is written; none while the outputs go into the data folder,
     // where a file read ahead could be one the run replaces.
     std::optional<AsciiReadAhead> readAhead_;
+    // The symbols handed to it and not taken yet, as far as the list's order goes.
+    std::size_t expectedAhead_ = 0;
 };
 
 // The ASCII conversion of the data files of one folder with one layout. A run holds the lock of the

@@ -92,7 +92,7 @@ AsciiLines SpareLines::Take() {
 void SpareLines::Give(AsciiLines lines) {
     // As many as the files laid out ahead and the one being written; the buffer of an unusually long
     // history goes back to the system, so what is kept stays small.
-    constexpr std::size_t kMostKept = 4;
+    constexpr std::size_t kMostKept = 10;
     constexpr std::size_t kLargestKept = std::size_t{2} << 20;
     const std::lock_guard lock(mutex_);
     if (spare_.size() < kMostKept && lines.Capacity() <= kLargestKept)
@@ -221,6 +221,29 @@ LaidOutCount AsciiLineLayout::AppendFile(AsciiLines& lines, TextFile& input, std
             blockFull(lines);
     }
     count.unreadable = reader.UnreadableLines();
+    return count;
+}
+
+LaidOutCount AsciiLineLayout::AppendText(AsciiLines& lines, std::string_view text, std::string_view symbol,
+                                         char periodicity) const {
+    LaidOutCount count;
+    RecordLine record;
+    bool header = true;
+    while (!text.empty()) {
+        const std::size_t lineEnd = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, lineEnd);
+        text.remove_prefix(std::min(lineEnd + 1, text.size()));
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (std::exchange(header, false))
+            continue;
+        if (ReadsAsRecord(line, record)) {
+            Append(lines, record, symbol, periodicity);
+            ++count.records;
+        } else if (!IsBlankLine(line)) {
+            ++count.unreadable;
+        }
+    }
     return count;
 }
 

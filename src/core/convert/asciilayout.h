@@ -84,6 +84,11 @@ public:
     LaidOutCount AppendFile(AsciiLines& lines, TextFile& input, std::string_view symbol, char periodicity,
                             const std::function<void(AsciiLines&)>& blockFull = {}) const;
 
+    // The same for the whole text of a data file held in memory: its first line is the header, and
+    // its lines end as those of a TextFile do.
+    LaidOutCount AppendText(AsciiLines& lines, std::string_view text, std::string_view symbol,
+                            char periodicity) const;
+
     const ConversionOption& Option() const { return option_; }
 
 private:

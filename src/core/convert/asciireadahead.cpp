@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/convert/asciireadahead.h"
 
+#include "core/convert/sourcetext.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 namespace tessaly {
@@ -21,6 +24,16 @@ unsigned WorkerCount() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
 }
 
+// The lines of `text`, read whole from a data file, into `laid`.
+void LayOutText(const AsciiLineLayout& layout, std::string_view symbol, std::string_view text,
+                SpareLines* spare, LaidOutFile& laid) {
+    laid.periodicity = PeriodicityColumn(text, layout.Option());
+    if (spare != nullptr)
+        laid.lines = spare->Take();
+    laid.count = layout.AppendText(laid.lines, text, symbol, laid.periodicity);
+    laid.done = true;
+}
+
 } // namespace
 
 char PeriodicityColumn(TextFile& input, const ConversionOption& option) {
@@ -29,25 +42,53 @@ char PeriodicityColumn(TextFile& input, const ConversionOption& option) {
     return PeriodicityLetter(GetPeriodicity(input).value_or(Periodicity::Monthly));
 }
 
+char PeriodicityColumn(std::string_view text, const ConversionOption& option) {
+    if (!option.periodicity)
+        return 'M';
+    TextFile::Tail tail;
+    TextFile::SplitTail(text, 0, kTailForPeriodicity, tail);
+    return PeriodicityLetter(PeriodicityOfTail(tail).value_or(Periodicity::Monthly));
+}
+
 LaidOutFile LayOutFile(const AsciiLineLayout& layout, std::string_view symbol,
                        const std::filesystem::path& source, std::uint64_t mostBytes, SpareLines* spare) {
     LaidOutFile laid;
-    TextFile input;
-    if (!input.Open(source) || input.Size() > mostBytes)
+    laid.source = source;
+    SourceText text;
+    if (text.Read(source, mostBytes) == SourceText::Status::Read)
+        LayOutText(layout, symbol, text.Text(), spare, laid);
+    return laid;
+}
+
+LaidOutFile LayOutDataFile(const AsciiLineLayout& layout, std::string_view symbol,
+                           const std::filesystem::path& dataFolder, std::uint64_t mostBytes,
+                           SpareLines* spare) {
+    LaidOutFile laid;
+    if (!IsSafeSymbol(symbol))
         return laid;
-    laid.periodicity = PeriodicityColumn(input, layout.Option());
-    if (spare != nullptr)
-        laid.lines = spare->Take();
-    laid.count = layout.AppendFile(laid.lines, input, symbol, laid.periodicity);
-    laid.done = true;
+    // Each thread reads its files into one buffer, so a file costs no allocation of its size.
+    thread_local SourceText text;
+    // Most data files are named as their symbol is spelt: the open finds them without a look-up of
+    // its own; only one that does not open is looked for as FindSecurityFile looks.
+    laid.source = dataFolder / (std::string(symbol) + ".csv");
+    SourceText::Status status = text.Read(*laid.source, mostBytes);
+    if (status == SourceText::Status::Unopened) {
+        laid.source = FindSecurityFile(dataFolder, symbol);
+        if (!laid.source)
+            return laid;
+        status = text.Read(*laid.source, mostBytes);
+    }
+    if (status == SourceText::Status::Read)
+        LayOutText(layout, symbol, text.Text(), spare, laid);
+    text.Release();
     return laid;
 }
 
 AsciiReadAhead::AsciiReadAhead(const AsciiLineLayout& layout, SpareLines& spare)
     : SymbolReadAhead<LaidOutFile>(
-          [&layout, &spare](std::string_view symbol, const std::filesystem::path& source) {
-              return LayOutFile(layout, symbol, source, kMostHeldBytes, &spare);
+          [&layout, &spare](std::string_view symbol, const std::filesystem::path& dataFolder) {
+              return LayOutDataFile(layout, symbol, dataFolder, kMostHeldBytes, &spare);
           },
-          WorkerCount()) {}
+          WorkerCount(), false, Finder::Reader) {}
 
 } // namespace tessaly

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,17 +20,28 @@ struct LaidOutFile {
     char periodicity = 'M';
     AsciiLines lines;
     LaidOutCount count;
+    // The data file, when it was looked for here; nullopt when the symbol has none.
+    std::optional<std::filesystem::path> source;
 };
 
 // The periodicity column's letter for the data file `input`: that of its records, M when the
 // option has no periodicity column or the periodicity cannot be told.
 char PeriodicityColumn(TextFile& input, const ConversionOption& option);
+// The same for the whole text of a data file.
+char PeriodicityColumn(std::string_view text, const ConversionOption& option);
 
 // The lines of `source`, the data file of `symbol`, for a file of at most `mostBytes`; into a spare
 // buffer when `spare` has one.
 LaidOutFile LayOutFile(const AsciiLineLayout& layout, std::string_view symbol,
                        const std::filesystem::path& source, std::uint64_t mostBytes,
                        SpareLines* spare = nullptr);
+
+// The lines of the data file of `symbol` in `dataFolder`, found as FindSecurityFile finds it (in
+// `source`) and read whole, for a file of at most `mostBytes`; into a spare buffer when `spare` has
+// one. Not done, with `source` set, when the file found cannot be read whole here.
+LaidOutFile LayOutDataFile(const AsciiLineLayout& layout, std::string_view symbol,
+                           const std::filesystem::path& dataFolder, std::uint64_t mostBytes,
+                           SpareLines* spare = nullptr);
 
 // Lays out the data files of the symbols an ASCII conversion comes to next on worker threads; the
 // conversion takes them in its own order and only writes. `layout` and `spare` outlive it.

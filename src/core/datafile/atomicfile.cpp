@@ -127,12 +127,13 @@ bool AtomicFile::Commit() {
     return CloseDescriptor() && Publish();
 }
 
-bool AtomicFile::Close() {
+bool AtomicFile::Close(bool startWriting) {
     if (!FlushKeepingMode())
         return false;
     // The batch's sync comes later; the disk can write this file meanwhile. Only a head start: the
     // sync still decides, and reports what fails.
-    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (startWriting)
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (!CloseDescriptor())
         return false;
     // A closed file may wait long in a batch of many: its buffer is not kept meanwhile.

@@ -29,8 +29,10 @@ public:
     // Flushes, syncs and renames over the target (keeping the target's permissions). Reports success.
     bool Commit();
     // The first half of Commit() for a batch that syncs many files at once: flushes and closes the
-    // temporary file without a sync. Reports success; on failure the temporary file is thrown away.
-    bool Close();
+    // temporary file without a sync. With `startWriting` the disk is asked to start writing it now;
+    // without, the batch's sync writes it with all the others. Reports success; on failure the
+    // temporary file is thrown away.
+    bool Close(bool startWriting = true);
     // The second half, once the closed temporary file is on disk: renames it over the target.
     bool Publish();
     // Throws the temporary file away; the target is left as it was.

@@ -59,7 +59,7 @@ DurableBatch::~DurableBatch() {
 }
 
 bool DurableBatch::Add(std::unique_ptr<AtomicFile>& file) {
-    if (!file->Close())
+    if (!file->Close(start_ == WriteStart::OnClose))
         return false;
     const auto [place, isNew] = positions_.try_emplace(file->Target(), files_.size());
     if (isNew)

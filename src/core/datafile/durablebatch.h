@@ -17,7 +17,12 @@ namespace tessaly {
 // moment leaves each of them old or new. A batch destroyed without Commit() throws its files away.
 class DurableBatch {
 public:
-    DurableBatch() = default;
+    // When the disk starts writing a file handed over: as it is closed, a head start for the sync,
+    // or only at the sync, all files at once, which costs a batch of many small files far less.
+    enum class WriteStart { OnClose, AtSync };
+
+    explicit DurableBatch(WriteStart start = WriteStart::OnClose)
+        : start_(start) {}
     ~DurableBatch();
     DurableBatch(const DurableBatch&) = delete;
     DurableBatch& operator=(const DurableBatch&) = delete;
@@ -35,6 +40,7 @@ public:
     bool IsEmpty() const { return files_.empty(); }
 
 private:
+    WriteStart start_;
     std::vector<std::unique_ptr<AtomicFile>> files_;
     std::map<std::filesystem::path, std::size_t> positions_; // of each target in files_
 };

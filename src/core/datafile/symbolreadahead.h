@@ -33,11 +33,17 @@ template <typename Result>
 class SymbolReadAhead {
 public:
     using Reader = std::function<Result(std::string_view symbol, const std::filesystem::path& source)>;
+    // Who finds a symbol's data file: the read-ahead, which hands `read` the file, or `read` itself,
+    // which is handed the data folder (Take is then asked with the folder too) and saves the look-up
+    // of a file it opens anyway.
+    enum class Finder { ReadAhead, Reader };
 
     // With `helpsWhileWaiting` the taker reads files expected later while it waits for one being read.
-    SymbolReadAhead(Reader read, unsigned workers, bool helpsWhileWaiting = false)
+    SymbolReadAhead(Reader read, unsigned workers, bool helpsWhileWaiting = false,
+                    Finder finder = Finder::ReadAhead)
         : read_(std::move(read))
-        , helpsWhileWaiting_(helpsWhileWaiting) {
+        , helpsWhileWaiting_(helpsWhileWaiting)
+        , finder_(finder) {
         workers = std::max(1u, workers);
         // One file more than the workers, so each finds the next waiting as it finishes one.
         depth_ = workers + 1;
@@ -173,7 +179,8 @@ private:
     // Runs on a worker without the lock: only the worker that set the task Reading touches it then.
     void Read(Task& task) const {
         try {
-            task.source = FindSecurityFile(task.dataFolder, task.symbol);
+            task.source = finder_ == Finder::Reader ? std::optional(task.dataFolder)
+                                                    : FindSecurityFile(task.dataFolder, task.symbol);
             if (task.source)
                 task.result = read_(task.symbol, *task.source);
         } catch (...) {
@@ -184,6 +191,7 @@ private:
 
     const Reader read_;
     const bool helpsWhileWaiting_;
+    const Finder finder_;
     std::size_t depth_ = 0;
     std::mutex mutex_;
     // Told when a read is done (the taker waits for it) and when a file waits to be read (the

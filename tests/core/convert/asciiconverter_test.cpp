@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessaly {
@@ -307,6 +308,61 @@ TEST_F(AsciiConverterTest, AFileTooLargeToHoldIsNotLaidOutAhead) {
     EXPECT_EQ(held.count.records, 2u);
     EXPECT_FALSE(LayOutFile(layout, "AAA", source, fs::file_size(source) - 1).done);
     EXPECT_FALSE(LayOutFile(layout, "AAA", data / "NONE.csv", 1000).done);
+}
+
+// A data file held whole in memory is laid out line for line as one read as it is written: line
+// breaks of either kind, a last line with or without its break, blank and unreadable lines.
+TEST_F(AsciiConverterTest, AFileHeldWholeIsLaidOutAsOneReadLineByLine) {
+    const AsciiLineLayout layout(Only("SPDCV"), year{2026});
+    const char* const texts[] = {
+        "",
+        "Date,Open",
+        "Date,Open\r\n",
+        "3-Mar-05,1,2,3,4,5,6\n4-Mar-05,1,2,3,4,5,6",
+        "Date\n3-Mar-05,1,2,3,4,5,6\r\n\r\n \n4-Mar-05,1,2,3,4.5,5,6\n",
+        "Date\r\n3-Mar-05,1,2,3,4,5,6\r\nx\r\n4-Mar-05,1,2,3,4,5\r\n\r",
+        "Date\r\n3-Mar-05,1,2,3,4,5,6\r\r\n3-Mar-05,1,2,3,4,5,6\rx\n4-Mar-05,1",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        WriteData("AAA", text);
+        const LaidOutFile held = LayOutFile(layout, "AAA", data / "AAA.csv", 1000);
+        ASSERT_TRUE(held.done);
+        TextFile input(data / "AAA.csv");
+        AsciiLines lines;
+        const LaidOutCount count =
+            layout.AppendFile(lines, input, "AAA", PeriodicityColumn(input, layout.Option()));
+        EXPECT_EQ(held.lines.View(), lines.View());
+        EXPECT_EQ(held.count.records, count.records);
+        EXPECT_EQ(held.count.unreadable, count.unreadable);
+    }
+}
+
+// The data file is found as the conversion finds it: by its name, else by its name in other
+// capitals; something under the name that is no regular file is passed over, without waiting on it.
+TEST_F(AsciiConverterTest, ADataFileLaidOutAheadIsFoundAsTheConversionFindsIt) {
+    const AsciiLineLayout layout(Only("C"), year{2026});
+    WriteData("AAA", DataFile({kRecord}));
+    fs::create_directory(data / "BBB.csv");
+    test::WriteFile(data / "bbb.csv", DataFile({kRecord, kRecord}));
+    ASSERT_EQ(::mkfifo((data / "CCC.csv").c_str(), 0600), 0);
+    WriteData("ddd", DataFile({kRecord}));
+
+    const LaidOutFile a = LayOutDataFile(layout, "AAA", data, 1000);
+    EXPECT_EQ(a.source, data / "AAA.csv");
+    EXPECT_EQ(a.lines.View(), "92.41\r\n");
+    const LaidOutFile b = LayOutDataFile(layout, "BBB", data, 1000);
+    EXPECT_EQ(b.source, data / "bbb.csv");
+    EXPECT_EQ(b.count.records, 2u);
+    EXPECT_EQ(LayOutDataFile(layout, "CCC", data, 1000).source, std::nullopt);
+    EXPECT_EQ(LayOutDataFile(layout, "DDD", data, 1000).source, data / "ddd.csv");
+    EXPECT_EQ(LayOutDataFile(layout, "EEE", data, 1000).source, std::nullopt);
+    // Found, but too large to hold: the conversion reads it itself.
+    const LaidOutFile large = LayOutDataFile(layout, "AAA", data, 10);
+    EXPECT_EQ(large.source, data / "AAA.csv");
+    EXPECT_FALSE(large.done);
+    EXPECT_EQ(RunAsciiConversion({"CCC", "BBB"}, data, out, Only("C")).skipped,
+              (SkippedSymbols{{"CCC", "no data file"}}));
 }
 
 struct ExtensionCase {

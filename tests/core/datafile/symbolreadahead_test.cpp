@@ -59,5 +59,34 @@ TEST(SymbolReadAheadTest, TheTakerReadsTheNextFilesWhileAWorkerReadsTheOneTaken)
     EXPECT_EQ(readAhead.Take("C", data / "C.csv").name, "C");
 }
 
+// A reader that finds the data files itself is handed the data folder, on a worker, even for a
+// symbol whose file the read-ahead would not find under its name.
+TEST(SymbolReadAheadTest, AReaderThatFindsTheFilesIsHandedTheFolder) {
+    test::TempFolder data;
+    data.Write("a.csv", "Date,Open,High,Low,Close,Volume\r\n");
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> read;
+    const auto reader = [&](std::string_view symbol, const std::filesystem::path& folder) {
+        const std::lock_guard lock(mutex);
+        read.emplace_back(symbol);
+        changed.notify_all();
+        return Reading{folder.string(), std::this_thread::get_id()};
+    };
+    using ReadAhead = SymbolReadAhead<Reading>;
+    ReadAhead readAhead(reader, 1, false, ReadAhead::Finder::Reader);
+    const std::vector<std::string> symbols = {"A", "NONE"};
+    readAhead.Expect(symbols, data.Path());
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return read.size() == symbols.size(); });
+    }
+    for (const std::string& symbol : symbols) {
+        const Reading taken = readAhead.Take(symbol, data.Path());
+        EXPECT_EQ(taken.name, data.Path().string());
+        EXPECT_NE(taken.thread, std::this_thread::get_id());
+    }
+}
+
 } // namespace
 } // namespace tessaly
