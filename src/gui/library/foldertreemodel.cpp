@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace tessaly {
 
@@ -19,8 +23,33 @@ std::filesystem::path ToPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QString FromName(const std::filesystem::path& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name.native()));
+// The folders in `folder` (links to folders included), hidden ones left out but `keep`. The folder
+// of a large library holds tens of thousands of files: each entry is told apart by the type the
+// listing gives, and only a link or an entry of unknown type is looked at on its own.
+QStringList SubfolderNames(const std::filesystem::path& folder, const QString& keep) {
+    QStringList names;
+    DIR* listing = ::opendir(folder.c_str());
+    // A folder that cannot be listed (gone, no access, not ready) gets no children.
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view raw = entry->d_name;
+        if (raw == "." || raw == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder = ::fstatat(::dirfd(listing), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (!isFolder)
+            continue;
+        const QString name = QFile::decodeName(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
+        if (name.startsWith(QLatin1Char('.')) && name != keep)
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
 }
 
 } // namespace
@@ -67,21 +96,7 @@ QStandardItem* FolderTreeModel::ReadSubfolders(QStandardItem* item, const QStrin
                 return item->child(row);
         return nullptr;
     }
-    QStringList names;
-    std::error_code error;
-    std::filesystem::directory_iterator entries(ToPath(item->data(PathRole).toString()),
-                                                std::filesystem::directory_options::skip_permission_denied,
-                                                error);
-    // A folder that cannot be listed (gone, no access, not ready) gets no children.
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        std::error_code typeError;
-        if (!entries->is_directory(typeError))
-            continue;
-        const QString name = FromName(entries->path().filename());
-        if (name.startsWith(QLatin1Char('.')) && name != keep)
-            continue;
-        names.push_back(name);
-    }
+    QStringList names = SubfolderNames(ToPath(item->data(PathRole).toString()), keep);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int order = a.compare(b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
