@@ -131,8 +131,8 @@ std::function<void()> RememberFolder(const std::filesystem::path& folder) {
 }
 
 // Both runs one after the other, as one: their times added, the larger peak.
-Variant OneAfterTheOther(std::function<void()> prepare, std::function<RunFigures()> first,
-                         std::function<RunFigures()> second) {
+Variant OneAfterTheOther(std::function<void()> prepare, const std::function<RunFigures()>& first,
+                         const std::function<RunFigures()>& second) {
     return {std::move(prepare), [first, second] {
                 RunFigures figures = first();
                 const RunFigures then = second();

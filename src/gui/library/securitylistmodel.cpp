@@ -17,6 +17,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 namespace tessaly {
 
@@ -98,6 +99,8 @@ std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Q
     std::inplace_merge(places.begin(), added, places.end(), less);
     return places;
 }
+
+constexpr std::size_t kRowsFoundOneByOne = 8;
 
 } // namespace
 
@@ -265,10 +268,24 @@ void SecurityListModel::InsertRows(std::vector<SecurityRow> rows, bool inOrder) 
 }
 
 void SecurityListModel::UpdateRows(std::vector<SecurityRow> rows) {
+    // Many rows are found by their file names at once: a look again after an update of the whole
+    // library brings a new row for every file.
+    std::unordered_map<std::string, int> places;
+    if (rows.size() > kRowsFoundOneByOne) {
+        places.reserve(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            places.emplace(rows_[i].fileName, static_cast<int>(i));
+    }
+    const auto placeOf = [&](const std::string& fileName) {
+        if (rows.size() <= kRowsFoundOneByOne)
+            return RowOfFile(fileName);
+        const auto found = places.find(fileName);
+        return found == places.end() ? -1 : found->second;
+    };
     std::vector<SecurityRow> added;
     bool replaced = false;
     for (SecurityRow& row : rows) {
-        const int place = RowOfFile(row.fileName);
+        const int place = placeOf(row.fileName);
         if (place < 0) {
             added.push_back(std::move(row));
             continue;

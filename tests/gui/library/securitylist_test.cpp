@@ -323,6 +323,33 @@ private Q_SLOTS:
         }
     }
 
+    // Many files changed at once (an update of the whole folder): each changed row takes the place
+    // of its file's row, none is added twice, and the files left alone keep theirs.
+    void ALookAgainPutsManyChangedRowsInPlace() {
+        TempFolder folder;
+        const int count = 40;
+        for (int i = 0; i < count; ++i)
+            folder.Write("S" + std::to_string(i) + ".csv", File("28-Dec-04"));
+        SecurityListView view;
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5);
+        for (int i = 0; i < count; i += 2) {
+            const std::string name = "S" + std::to_string(i) + ".csv";
+            folder.Write(name, File("5-Jan-05"));
+            std::filesystem::last_write_time(folder / name, later);
+        }
+        view.Refresh();
+        QTRY_VERIFY(!view.IsListing());
+        QCOMPARE(view.Model().rowCount(), count);
+        for (int i = 0; i < count; ++i) {
+            const int row = view.Model().RowOfFile("S" + std::to_string(i) + ".csv");
+            QVERIFY(row >= 0);
+            QCOMPARE(view.Model().Row(row).lastDate.text, std::string(i % 2 == 0 ? "5-Jan-05" : "28-Dec-04"));
+        }
+    }
+
     // Enter opens the selected security; its records sort by a click on their header while the
     // chart keeps the file's order, and the heading names the security.
     void EnterOpensTheSecurityAndItsRecordsSort() {
