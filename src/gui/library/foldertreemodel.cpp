@@ -13,7 +13,6 @@
 #include <system_error>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace tessaly {
 
@@ -23,9 +22,7 @@ std::filesystem::path ToPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// The folders in `folder` (links to folders included), hidden ones left out but `keep`. The folder
-// of a large library holds tens of thousands of files: each entry is told apart by the type the
-// listing gives, and only a link or an entry of unknown type is looked at on its own.
+// The folders in `folder` (links to folders included), hidden ones left out but `keep`.
 QStringList SubfolderNames(const std::filesystem::path& folder, const QString& keep) {
     QStringList names;
     DIR* listing = ::opendir(folder.c_str());
@@ -36,12 +33,7 @@ QStringList SubfolderNames(const std::filesystem::path& folder, const QString& k
         const std::string_view raw = entry->d_name;
         if (raw == "." || raw == "..")
             continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            isFolder = ::fstatat(::dirfd(listing), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-        }
-        if (!isFolder)
+        if (!IsFolderEntry(listing, *entry))
             continue;
         const QString name = QFile::decodeName(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
         if (name.startsWith(QLatin1Char('.')) && name != keep)
