@@ -5,8 +5,10 @@
 #include "core/datafile/securityrow.h"
 #include "core/datafile/securityrowreader.h"
 #include "core/datafile/textfile.h"
+#include "core/engine/libraryupdate.h"
 #include "core/health/healthcache.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +75,13 @@ void ReadRowsInBatches(const std::filesystem::path& folder, const Names& files) 
         std::_Exit(1);
 }
 
+// What Update Library does before it goes online: it finds the folders and tells each file's
+// periodicity from its records.
+void PlanUpdate(const std::filesystem::path& folder, std::size_t files) {
+    if (static_cast<std::size_t>(SymbolCount(PlanLibraryUpdate(folder))) != files)
+        std::_Exit(1);
+}
+
 Names FileNames(const Names& symbols) {
     Names names;
     for (const std::string& symbol : symbols)
@@ -108,24 +117,44 @@ Variant CliCommand(
 
 #ifdef TESSALY_COLDSTART
 // The window started on the library, the folder it remembers, until its last row is listed; against
-// the row values' least I/O, since the window shows nothing before it has them. The settings the
-// window reads are written first, in the bench's own settings folder.
-std::function<void()> RememberFolder(const BenchLibrary& library) {
+// what it cannot do with less: its own start on an empty folder, then the row values' least I/O,
+// since the window shows nothing of a row before it has its values. The settings the window reads
+// are written first, in the bench's own settings folder.
+std::function<void()> RememberFolder(const std::filesystem::path& folder) {
     const std::filesystem::path settings =
         std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Norvane" / "Tessaly.conf";
-    return [settings, folder = library.folder] {
+    return [settings, folder] {
         std::filesystem::create_directories(settings.parent_path());
         std::ofstream(settings, std::ios::trunc)
             << "[CurrentOption]\nLastDirectory=" << folder.string() << "\n";
     };
 }
 
-Job ColdStartJob(const BenchLibrary& library, const Variant& headsAndTails, const std::string& count) {
-    const auto remember = RememberFolder(library);
+// Both runs one after the other, as one: their times added, the larger peak.
+Variant OneAfterTheOther(std::function<void()> prepare, const std::function<RunFigures()>& first,
+                         const std::function<RunFigures()>& second) {
+    return {std::move(prepare), [first, second] {
+                RunFigures figures = first();
+                const RunFigures then = second();
+                figures.seconds += then.seconds;
+                figures.peakMegabytes = std::max(figures.peakMegabytes, then.peakMegabytes);
+                figures.ok = figures.ok && then.ok;
+                return figures;
+            }};
+}
+
+Job ColdStartJob(const BenchLibrary& library, const Variant& headsAndTails,
+                 const std::filesystem::path& empty, const std::string& count) {
+    const Variant emptyStartThenReads = OneAfterTheOther(
+        RememberFolder(empty),
+        [] {
+            return RunCommand({TESSALY_COLDSTART, "0"});
+        },
+        headsAndTails.run);
     return {"Window cold start to all rows, " + count + " files",
-            headsAndTails,
+            emptyStartThenReads,
             std::nullopt,
-            {remember, [count] {
+            {RememberFolder(library.folder), [count] {
                  return RunCommand({TESSALY_COLDSTART, count});
              }}};
 }
@@ -138,7 +167,7 @@ Job HealthColumnJob(const BenchLibrary& library, const std::string& count) {
     const Names check = {"sh", "-c", "\"$0\" check --folder \"$1\" 2>/dev/null; true", CliProgram(),
                          library.folder.string()};
     const Variant checkOnce{[] {}, [check] { return RunCommand(check); }};
-    const auto remember = RememberFolder(library);
+    const auto remember = RememberFolder(library.folder);
     const auto withCache = [cache, putAside, checkOnce, remember] {
         remember();
         std::error_code ignored;
@@ -193,13 +222,17 @@ std::vector<Job> ListingJobs(const BenchLibrary& library) {
          {[] {}, [&folder, files] { return RunInChild([&] { ReadRowsInBatches(folder, *files); }); }}},
         {"list --no-records, " + count + " files", headsAndTails, everyLine,
          CliCommand({"list", "--no-records", "--folder", folder.string()})},
+        {"Update Library planning, " + count + " files",
+         headsAndTails,
+         std::nullopt,
+         {[] {}, [&folder, files] { return RunInChild([&] { PlanUpdate(folder, files->size()); }); }}},
         {"list with record counts vs wc -l",
          {[] {}, [wc, &folder] { return RunCommand(*wc, folder); }},
          everyLine,
          CliCommand({"list", "--folder", folder.string()})},
     };
 #ifdef TESSALY_COLDSTART
-    jobs.push_back(ColdStartJob(library, headsAndTails, count));
+    jobs.push_back(ColdStartJob(library, headsAndTails, empty, count));
     jobs.push_back(HealthColumnJob(library, count));
 #endif
     return jobs;

@@ -4,6 +4,7 @@
 #include "core/engine/libraryupdate.h"
 
 #include "core/datafile/securityrow.h"
+#include "core/datafile/securityrowreader.h"
 #include "core/engine/runreport.h"
 #include "core/engine/unreachableserver.h"
 
@@ -11,6 +12,11 @@
 #include <array>
 #include <map>
 #include <set>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tessaly {
 
@@ -19,23 +25,40 @@ namespace {
 constexpr std::array<Periodicity, 3> kPeriodicities = {Periodicity::Daily, Periodicity::Weekly,
                                                        Periodicity::Monthly};
 
+// Adds the folders below `folder` to `folders`. A library folder holds tens of thousands of files:
+// each entry is told apart by the type the listing gives, and only one of unknown type is looked at
+// on its own. Links to folders, and hidden folders as the folder tree hides them, are not the
+// library's; a folder that cannot be read has nothing below it.
+void AddFoldersBelow(const std::filesystem::path& folder, std::vector<std::filesystem::path>& folders,
+                     const std::function<bool()>& stopped) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (stopped())
+            break;
+        const std::string_view name = entry->d_name;
+        if (name.starts_with('.'))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder = ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISDIR(info.st_mode);
+        }
+        if (!isFolder)
+            continue;
+        folders.push_back(folder / name);
+        AddFoldersBelow(std::filesystem::path(folders.back()), folders, stopped);
+    }
+    ::closedir(listing);
+}
+
 // The folder and those below it, in name order, the folder first.
 std::vector<std::filesystem::path> FoldersBelow(const std::filesystem::path& root,
                                                 const std::function<bool()>& stopped) {
     std::vector<std::filesystem::path> folders{root};
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator it(
-        root, std::filesystem::directory_options::skip_permission_denied, error);
-    for (const std::filesystem::recursive_directory_iterator end; !error && it != end && !stopped();
-         it.increment(error)) {
-        if (!it->is_directory(error))
-            continue;
-        // Links to folders, and hidden folders as the folder tree hides them, are not the library's.
-        if (it->is_symlink(error) || it->path().filename().string().starts_with('.'))
-            it.disable_recursion_pending();
-        else
-            folders.push_back(it->path());
-    }
+    AddFoldersBelow(root, folders, stopped);
     std::sort(folders.begin() + 1, folders.end());
     return folders;
 }
@@ -47,20 +70,27 @@ std::string PlaceOf(const std::filesystem::path& folder, const std::filesystem::
     return relative.generic_string() + "/";
 }
 
-// The symbols of one folder by the periodicity their records tell.
+// The files of a folder are read this many at a time, by the row reader's workers: a large folder is
+// read on every core, and a stop is seen between two of these.
+constexpr std::size_t kFilesBetweenLooks = 1024;
+
+// The symbols of one folder by the periodicity their records tell, in the order of their file names.
 std::map<Periodicity, SymbolList> SymbolsByPeriodicity(const std::filesystem::path& folder,
                                                        const std::function<bool()>& stopped) {
     std::vector<std::string> names = ListSecurityFileNames(folder);
     std::sort(names.begin(), names.end());
     std::map<Periodicity, SymbolList> symbols;
-    for (const std::string& name : names) {
-        if (stopped())
-            break;
-        const auto row = ReadSecurityRow(folder / name);
-        if (!row)
-            continue;
+    // Called by one worker at a time, in the order of the names.
+    const auto take = [&symbols](std::vector<SecurityRow>&& rows, bool) {
         // A file whose records cannot tell (none yet, or too few) is taken as daily.
-        symbols[row->periodicity.value_or(Periodicity::Daily)].push_back(row->symbol);
+        for (SecurityRow& row : rows)
+            symbols[row.periodicity.value_or(Periodicity::Daily)].push_back(std::move(row.symbol));
+    };
+    for (std::size_t first = 0; first < names.size() && !stopped(); first += kFilesBetweenLooks) {
+        const auto end =
+            names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), first + kFilesBetweenLooks));
+        SecurityRowReader(folder, {names.begin() + static_cast<std::ptrdiff_t>(first), end}, false, take)
+            .Wait();
     }
     return symbols;
 }

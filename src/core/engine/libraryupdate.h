@@ -25,8 +25,8 @@ struct UpdateBatch {
 // The batches of a library folder and every folder below it (links to folders and hidden folders
 // are left out), folders in name order, each with its daily, weekly and monthly files. A file with
 // no records yet is daily; an entry that is no regular file is left alone, as the download leaves it. A large
-// tree takes a while to read: `stopped` is asked before every folder and file, and the batches found until it
-// says yes are returned.
+// tree takes a while to read: `stopped` is asked before every folder and every thousand or so files, and the
+// batches found until it says yes are returned.
 std::vector<UpdateBatch> PlanLibraryUpdate(const std::filesystem::path& root,
                                            const std::function<bool()>& stopped = {});
 // The one batch of the data file `file`, with the periodicity its records tell (daily when they

@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace tessaly {
 
 namespace {
@@ -37,18 +39,27 @@ std::optional<std::string> RenameFolder(const std::filesystem::path& folder, con
 }
 
 bool HasVisibleSubfolder(const std::filesystem::path& folder, const std::function<bool()>& stopped) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(
-        folder, std::filesystem::directory_options::skip_permission_denied, error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing)) {
         if (stopped())
-            return false;
-        std::error_code typeError;
-        if (entries->path().filename().string().starts_with('.') || !entries->is_directory(typeError))
-            continue;
-        return true;
+            break;
+        if (entry->d_name[0] != '.' && IsFolderEntry(listing, *entry)) {
+            found = true;
+            break;
+        }
     }
-    return false;
+    ::closedir(listing);
+    return found;
+}
+
+bool IsFolderEntry(DIR* folder, const dirent& entry) {
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_DIR;
+    struct stat info {};
+    return ::fstatat(::dirfd(folder), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace tessaly

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#include <dirent.h>
 
 namespace tessaly {
 
@@ -19,8 +22,26 @@ std::filesystem::path ToPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QString FromName(const std::filesystem::path& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name.native()));
+// The folders in `folder` (links to folders included), hidden ones left out but `keep`.
+QStringList SubfolderNames(const std::filesystem::path& folder, const QString& keep) {
+    QStringList names;
+    DIR* listing = ::opendir(folder.c_str());
+    // A folder that cannot be listed (gone, no access, not ready) gets no children.
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view raw = entry->d_name;
+        if (raw == "." || raw == "..")
+            continue;
+        if (!IsFolderEntry(listing, *entry))
+            continue;
+        const QString name = QFile::decodeName(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
+        if (name.startsWith(QLatin1Char('.')) && name != keep)
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
 }
 
 } // namespace
@@ -67,21 +88,7 @@ QStandardItem* FolderTreeModel::ReadSubfolders(QStandardItem* item, const QStrin
                 return item->child(row);
         return nullptr;
     }
-    QStringList names;
-    std::error_code error;
-    std::filesystem::directory_iterator entries(ToPath(item->data(PathRole).toString()),
-                                                std::filesystem::directory_options::skip_permission_denied,
-                                                error);
-    // A folder that cannot be listed (gone, no access, not ready) gets no children.
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        std::error_code typeError;
-        if (!entries->is_directory(typeError))
-            continue;
-        const QString name = FromName(entries->path().filename());
-        if (name.startsWith(QLatin1Char('.')) && name != keep)
-            continue;
-        names.push_back(name);
-    }
+    QStringList names = SubfolderNames(ToPath(item->data(PathRole).toString()), keep);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int order = a.compare(b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;

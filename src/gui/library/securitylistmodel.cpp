@@ -13,22 +13,62 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 namespace tessaly {
 
 namespace {
 
-std::string_view SortText(const SecurityRow& row, int column) {
-    switch (column) {
-    case SecurityListModel::PeriodicityColumn:
-        return PeriodicityText(row.periodicity);
-    case SecurityListModel::TrendColumn:
-        return row.trend;
-    default:
-        return row.symbol;
+// What a row is ordered by in one column, taken once for each row before the sort rather than at
+// each comparison: a number (a date's year, month and day, a count of findings) or a text.
+struct SortKey {
+    std::int64_t number = 0;
+    std::string_view text;
+};
+
+// A date that reads as none comes first; a damaged one keeps the place its parts give it.
+std::int64_t DayNumber(const ListedDate& date) {
+    if (!date.day)
+        return std::numeric_limits<std::int64_t>::min();
+    return (static_cast<std::int64_t>(static_cast<int>(date.day->year())) * 256 +
+            static_cast<unsigned>(date.day->month())) *
+               256 +
+           static_cast<unsigned>(date.day->day());
+}
+
+std::vector<SortKey> SortKeys(const std::vector<SecurityRow>& rows, int column,
+                              const std::map<std::string, int>& health) {
+    std::vector<SortKey> keys(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SecurityRow& row = rows[i];
+        switch (column) {
+        case SecurityListModel::PeriodicityColumn:
+            keys[i].text = PeriodicityText(row.periodicity);
+            break;
+        case SecurityListModel::FirstDateColumn:
+            keys[i].number = DayNumber(row.firstDate);
+            break;
+        case SecurityListModel::LastDateColumn:
+            keys[i].number = DayNumber(row.lastDate);
+            break;
+        case SecurityListModel::TrendColumn:
+            keys[i].text = row.trend;
+            break;
+        case SecurityListModel::HealthColumn: {
+            const auto found = health.find(row.fileName);
+            keys[i].number = found == health.end() ? -1 : found->second;
+            break;
+        }
+        default:
+            keys[i].text = row.symbol;
+            break;
+        }
     }
+    return keys;
 }
 
 // The places of `rows` in the order of `column`, the first `inOrder` of them in that order already:
@@ -38,41 +78,29 @@ std::vector<int> SortedOrder(const std::vector<SecurityRow>& rows, int column, Q
                              std::size_t inOrder, const std::map<std::string, int>& health) {
     std::vector<int> places(rows.size());
     std::iota(places.begin(), places.end(), 0);
-    const bool dates =
-        column == SecurityListModel::FirstDateColumn || column == SecurityListModel::LastDateColumn;
-    const auto day = [column](const SecurityRow& row) {
-        return column == SecurityListModel::FirstDateColumn ? row.firstDate.day : row.lastDate.day;
-    };
-    const auto findings = [&health](const SecurityRow& row) {
-        const auto found = health.find(row.fileName);
-        return found == health.end() ? -1 : found->second;
-    };
-    // -1, 0 or 1 as row `a` comes before, with or after row `b` in the column, upwards.
-    const auto compare = [&](const SecurityRow& a, const SecurityRow& b) {
-        if (column == SecurityListModel::HealthColumn)
-            return findings(a) < findings(b) ? -1 : (findings(b) < findings(a) ? 1 : 0);
-        if (dates)
-            return day(a) < day(b) ? -1 : (day(b) < day(a) ? 1 : 0);
-        const int order = SortText(a, column).compare(SortText(b, column));
-        return order < 0 ? -1 : (order > 0 ? 1 : 0);
-    };
+    const std::vector<SortKey> keys = SortKeys(rows, column, health);
     // Rows equal in the column come by symbol (then file name), upwards whichever way the column
     // goes, so the same rows always come in the same order.
     const auto less = [&](int a, int b) {
-        const SecurityRow& left = rows[static_cast<std::size_t>(a)];
-        const SecurityRow& right = rows[static_cast<std::size_t>(b)];
-        const int order = compare(left, right);
-        if (order != 0)
+        const SortKey& left = keys[static_cast<std::size_t>(a)];
+        const SortKey& right = keys[static_cast<std::size_t>(b)];
+        if (left.number != right.number)
+            return (left.number < right.number) == (sortOrder == Qt::AscendingOrder);
+        if (const int order = left.text.compare(right.text); order != 0)
             return (order < 0) == (sortOrder == Qt::AscendingOrder);
-        if (left.symbol != right.symbol)
-            return left.symbol < right.symbol;
-        return left.fileName < right.fileName;
+        const SecurityRow& leftRow = rows[static_cast<std::size_t>(a)];
+        const SecurityRow& rightRow = rows[static_cast<std::size_t>(b)];
+        if (leftRow.symbol != rightRow.symbol)
+            return leftRow.symbol < rightRow.symbol;
+        return leftRow.fileName < rightRow.fileName;
     };
     const auto added = places.begin() + static_cast<std::ptrdiff_t>(std::min(inOrder, places.size()));
     std::stable_sort(added, places.end(), less);
     std::inplace_merge(places.begin(), added, places.end(), less);
     return places;
 }
+
+constexpr std::size_t kRowsFoundOneByOne = 8;
 
 } // namespace
 
@@ -240,10 +268,24 @@ void SecurityListModel::InsertRows(std::vector<SecurityRow> rows, bool inOrder) 
 }
 
 void SecurityListModel::UpdateRows(std::vector<SecurityRow> rows) {
+    // Many rows are found by their file names at once: a look again after an update of the whole
+    // library brings a new row for every file.
+    std::unordered_map<std::string, int> places;
+    if (rows.size() > kRowsFoundOneByOne) {
+        places.reserve(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            places.emplace(rows_[i].fileName, static_cast<int>(i));
+    }
+    const auto placeOf = [&](const std::string& fileName) {
+        if (rows.size() <= kRowsFoundOneByOne)
+            return RowOfFile(fileName);
+        const auto found = places.find(fileName);
+        return found == places.end() ? -1 : found->second;
+    };
     std::vector<SecurityRow> added;
     bool replaced = false;
     for (SecurityRow& row : rows) {
-        const int place = RowOfFile(row.fileName);
+        const int place = placeOf(row.fileName);
         if (place < 0) {
             added.push_back(std::move(row));
             continue;

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace tessaly {
@@ -104,6 +104,9 @@ SecurityListView::SecurityListView(QWidget* parent)
     connect(&model_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { FilterRows(first, last); });
     connect(&watcher_, &FolderWatcher::FolderChanged, this, &SecurityListView::Refresh);
+    showDelay_.setSingleShot(true);
+    showDelay_.setInterval(kShowWithin);
+    connect(&showDelay_, &QTimer::timeout, this, [this] { ShowArrivedRows(listingNumber_, true); });
     connect(&model_, &QAbstractItemModel::rowsInserted, this, &SecurityListView::UpdateEmptyHint);
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, &SecurityListView::UpdateEmptyHint);
     connect(&model_, &QAbstractItemModel::modelReset, this, &SecurityListView::UpdateEmptyHint);
@@ -123,7 +126,8 @@ const EmptyFolderHint* SecurityListView::ShownEmptyHint() const {
 }
 
 SecurityListView::~SecurityListView() {
-    // The reader's workers post to this object; they stop before it goes.
+    // The readers' workers post to this object; they stop before it goes.
+    scanTask_.Stop();
     reader_.reset();
 }
 
@@ -375,10 +379,7 @@ void SecurityListView::ShowFolder(const std::filesystem::path& folder) {
     folder_ = folder;
     model_.SetFolder(folder);
     refreshPending_ = false;
-    std::vector<std::string> names = ListSecurityFileNames(folder);
-    TakeFileTimes(names);
-    watcher_.Watch(folder, names);
-    StartReading(std::move(names), false);
+    StartScan(false);
     model_.SetHealth({});
     ReloadHealth();
 }
@@ -412,61 +413,129 @@ void SecurityListView::Refresh() {
         refreshPending_ = true;
         return;
     }
-    std::vector<std::string> names = ListSecurityFileNames(folder_);
-    const std::set<std::string> present(names.begin(), names.end());
-    for (int row = model_.rowCount() - 1; row >= 0; --row)
-        if (!present.contains(model_.Row(row).fileName))
-            model_.RemoveFileRow(model_.Row(row).fileName);
-    const auto before = std::move(fileTimes_);
-    TakeFileTimes(names);
-    watcher_.Watch(folder_, names);
-    std::vector<std::string> changed;
-    for (const std::string& name : names) {
-        const auto old = before.find(name);
-        if (old == before.end() || old->second != fileTimes_[name] || model_.RowOfFile(name) < 0)
-            changed.push_back(name);
-    }
-    if (!changed.empty()) {
-        StartReading(std::move(changed), true);
-        ReloadHealth();
-    }
+    StartScan(true);
 }
 
-void SecurityListView::TakeFileTimes(const std::vector<std::string>& names) {
-    fileTimes_.clear();
-    for (const std::string& name : names) {
-        std::error_code error;
-        fileTimes_[name] = std::filesystem::last_write_time(folder_ / name, error);
-    }
-}
-
-void SecurityListView::StartReading(std::vector<std::string> names, bool update) {
+// The first listing of a folder reads the rows of its files while it stamps those that come next;
+// a look again stamps them all first, to read only those that changed.
+void SecurityListView::StartScan(bool update) {
+    scanTask_.Stop();
     reader_.reset();
+    showDelay_.stop();
     listing_ = true;
     UpdateEmptyHint();
     const std::uint64_t listing = ++listingNumber_;
-    reader_ = std::make_unique<SecurityRowReader>(
-        folder_, std::move(names), false,
-        [this, listing, update](std::vector<SecurityRow>&& rows, bool last) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, listing, rows = std::move(rows), last, update]() mutable {
-                    AddListedRows(listing, std::move(rows), last, update);
-                },
-                Qt::QueuedConnection);
-        });
+    readingUpdate_ = update;
+    arrived_ = std::make_shared<ArrivedRows>();
+    std::function<FolderScan(TaskContext&)> work = [folder = folder_](TaskContext& context) {
+        return ScanFolder(folder, [&context] { return context.Cancelled(); });
+    };
+    scanTask_.Start<FolderScan>(update ? std::move(work) : ListingWork(listing),
+                                [this, listing, update](FolderScan scan) {
+                                    if (listing == listingNumber_)
+                                        TakeScan(std::move(scan), update);
+                                });
 }
 
-void SecurityListView::AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last,
-                                     bool update) {
-    if (listing != listingNumber_)
+std::function<FolderScan(TaskContext&)> SecurityListView::ListingWork(std::uint64_t listing) {
+    return [this, listing, folder = folder_, rows = ArrivalHandler(listing)](TaskContext& context) {
+        const auto watch = [this, listing, &folder, &context](const std::vector<std::string>& names) {
+            // Watched before any file is read: a change while they are read is seen.
+            const auto end = names.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(names.size(), FolderWatcher::kMaxWatchedFiles));
+            const std::vector<std::string> first(names.begin(), end);
+            context.Show([this, listing, &folder, &first] {
+                if (listing == listingNumber_)
+                    watcher_.Watch(folder, first);
+            });
+        };
+        return ScanAndReadFolder(
+            folder, [&context] { return context.Cancelled(); }, watch, rows);
+    };
+}
+
+// The files are stamped before they are read, so a file written while it is read is read again at
+// the next look.
+void SecurityListView::TakeScan(FolderScan scan, bool update) {
+    const FolderScan before = std::exchange(lastScan_, std::move(scan));
+    if (!update) {
+        ShowArrivedRows(listingNumber_, true);
+        FinishListing(false);
         return;
-    if (update)
+    }
+    watcher_.Watch(folder_, lastScan_.names);
+    const auto stamps = lastScan_.StampsByName();
+    for (int row = model_.rowCount() - 1; row >= 0; --row)
+        if (!stamps.contains(model_.Row(row).fileName))
+            model_.RemoveFileRow(model_.Row(row).fileName);
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(static_cast<std::size_t>(model_.rowCount()));
+    for (int row = 0; row < model_.rowCount(); ++row)
+        listed.insert(model_.Row(row).fileName);
+    const auto earlier = before.StampsByName();
+    std::vector<std::string> changed;
+    for (std::size_t i = 0; i < lastScan_.names.size(); ++i) {
+        const std::string& name = lastScan_.names[i];
+        const auto old = earlier.find(name);
+        if (old == earlier.end() || old->second != lastScan_.stamps[i] || !listed.contains(name))
+            changed.push_back(name);
+    }
+    if (changed.empty()) {
+        FinishListing(true);
+        return;
+    }
+    reader_ = std::make_unique<SecurityRowReader>(folder_, std::move(changed), false,
+                                                  ArrivalHandler(listingNumber_));
+    ReloadHealth();
+}
+
+SecurityRowReader::BatchHandler SecurityListView::ArrivalHandler(std::uint64_t listing) {
+    return [this, arrived = arrived_, listing](std::vector<SecurityRow>&& rows, bool last) {
+        {
+            const std::lock_guard lock(arrived->mutex);
+            if (arrived->rows.empty())
+                arrived->rows = std::move(rows);
+            else
+                arrived->rows.insert(arrived->rows.end(), std::make_move_iterator(rows.begin()),
+                                     std::make_move_iterator(rows.end()));
+            arrived->last = last;
+            if (std::exchange(arrived->asked, true))
+                return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, listing] { ShowArrivedRows(listing, false); }, Qt::QueuedConnection);
+    };
+}
+
+void SecurityListView::ShowArrivedRows(std::uint64_t listing, bool now) {
+    if (listing != listingNumber_ || !arrived_)
+        return;
+    std::vector<SecurityRow> rows;
+    bool last = false;
+    {
+        const std::lock_guard lock(arrived_->mutex);
+        arrived_->asked = false;
+        last = arrived_->last;
+        const std::size_t enough =
+            std::max(SecurityRowReader::kBatchSize, static_cast<std::size_t>(model_.rowCount()));
+        if (!now && !last && arrived_->rows.size() < enough) {
+            if (!arrived_->rows.empty() && !showDelay_.isActive())
+                showDelay_.start();
+            return;
+        }
+        rows.swap(arrived_->rows);
+    }
+    showDelay_.stop();
+    if (readingUpdate_)
         model_.UpdateRows(std::move(rows));
     else
         model_.AddRows(std::move(rows));
-    if (!last)
-        return;
+    // The first listing ends once its scan has returned too.
+    if (last && readingUpdate_)
+        FinishListing(true);
+}
+
+void SecurityListView::FinishListing(bool update) {
     listing_ = false;
     UpdateEmptyHint();
     if (!update)

@@ -3,6 +3,7 @@
 
 #include "core/base/messageboxes.h"
 #include "core/datafile/securityrowreader.h"
+#include "gui/library/folderscan.h"
 #include "gui/library/folderwatcher.h"
 #include "gui/library/pricechart.h"
 #include "gui/library/securitydatamodel.h"
@@ -17,13 +18,16 @@
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeView>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -143,15 +147,24 @@ private:
     void SortByColumn(int column);
     // Accepts a drag that brings data files of another folder, and on the drop hands them over.
     bool TakeDrop(QDropEvent* event);
-    // Reads the rows of `names` on the workers; `update` puts them in place of the rows they replace.
-    void StartReading(std::vector<std::string> names, bool update);
-    void AddListedRows(std::uint64_t listing, std::vector<SecurityRow> rows, bool last, bool update);
+    // Lists the folder shown and stamps its files beside the window, then reads the rows of those
+    // files (all of them, or with `update` those new or changed since the last scan).
+    void StartScan(bool update);
+    void TakeScan(FolderScan scan, bool update);
+    // The first listing's work beside the window: the folder watched, its files stamped and read.
+    std::function<FolderScan(TaskContext&)> ListingWork(std::uint64_t listing);
+    // What the workers do with each batch of rows they read for `listing`: they leave it for the
+    // window's thread, and ask that thread to look at the rows waiting once, not for each batch.
+    SecurityRowReader::BatchHandler ArrivalHandler(std::uint64_t listing);
+    // Puts the rows that arrived from the workers into the list: at once when the last one has come
+    // (or with `now`), else once as many have come as are shown (the folder's first batch at least),
+    // so a large folder is added in a few large steps rather than in one step for each batch.
+    void ShowArrivedRows(std::uint64_t listing, bool now);
+    void FinishListing(bool update);
     void FilterRows(int first, int last);
     // The file of the row to select once `rows` (sorted) are deleted; empty when none stays shown.
     std::string RowAfterDeleting(const std::vector<int>& rows) const;
     void SelectFileRow(const std::string& fileName);
-    // The time each listed file was last written, for telling which ones changed since.
-    void TakeFileTimes(const std::vector<std::string>& names);
     // Shows the hint over the view shown once a folder is listed and holds no securities.
     void UpdateEmptyHint();
 
@@ -170,9 +183,24 @@ private:
     ViewType viewType_ = ViewType::Report;
     bool dataMode_ = false;
     std::filesystem::path folder_;
-    // The reader of the folder shown; each folder shown gets a new number, so that rows still on
-    // their way from the reader of an earlier one are dropped.
+    // The reader of the files a look again found new or changed (the first listing reads on the
+    // scan's own readers). Each listing gets a new number, so that rows still on their way from an
+    // earlier one are dropped.
     std::unique_ptr<SecurityRowReader> reader_;
+    // The rows the workers have read and the list does not show yet; the workers ask the window's
+    // thread to look at them once, not once for each batch.
+    struct ArrivedRows {
+        std::mutex mutex;
+        std::vector<SecurityRow> rows;
+        bool last = false;
+        bool asked = false;
+    };
+    std::shared_ptr<ArrivedRows> arrived_;
+    bool readingUpdate_ = false;
+    // Rows that arrive slowly (a cold disk) are shown within kShowWithin all the same.
+    QTimer showDelay_;
+    static constexpr std::chrono::milliseconds kShowWithin{250};
+    BackgroundTask scanTask_;
     BackgroundTask healthTask_;
     BackgroundTask nameTask_;
     std::uint64_t listingNumber_ = 0;
@@ -180,7 +208,9 @@ private:
     // A change seen while the folder was being read, to be looked at once the reading ends.
     bool refreshPending_ = false;
     FolderWatcher watcher_;
-    std::map<std::string, std::filesystem::file_time_type> fileTimes_;
+    // The last scan of the folder shown: its files when they were last listed, for telling which ones
+    // changed since.
+    FolderScan lastScan_;
     QString filter_;
     QString shownSymbol_;
     std::filesystem::path shownFile_;

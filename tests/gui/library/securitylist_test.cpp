@@ -285,6 +285,71 @@ private Q_SLOTS:
         QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn).front(), expected.back());
     }
 
+    // The rows of a large folder come into a sorted list in a few large steps, each as large as the
+    // list already is, rather than one step (and one sort of the whole list) for each batch read.
+    void ALargeFolderComesInAFewStepsAndStaysSorted() {
+        TempFolder folder;
+        const int batches = 16;
+        const int count = batches * static_cast<int>(tessaly::SecurityRowReader::kBatchSize);
+        const char* const dates[] = {"5-Jan-05", "28-Dec-04", "3-Jan-05", "0"};
+        for (int i = 0; i < count; ++i)
+            folder.Write("S" + std::to_string(i) + ".csv", File(dates[i % 4]));
+        SecurityListView view;
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ClickHeader(view.header(), SecurityListModel::LastDateColumn);
+        ClickHeader(view.header(), SecurityListModel::LastDateColumn);
+        QCOMPARE(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QSignalSpy inserted(&view.Model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy finished(&view, &SecurityListView::ListingFinished);
+        view.ShowFolder(folder.Path());
+        QVERIFY(finished.wait());
+        QCOMPARE(view.Model().rowCount(), count);
+        QVERIFY2(inserted.count() < batches / 2, QByteArray::number(inserted.count()));
+        // Every step but the last brings at least as many rows as the list held before it.
+        for (qsizetype step = 0; step + 1 < inserted.count(); ++step) {
+            const int first = inserted[step][1].toInt();
+            const int size = inserted[step][2].toInt() - first + 1;
+            QVERIFY2(size >= first, QByteArray::number(size) + " after " + QByteArray::number(first));
+        }
+        // Newest first; rows of the same day by symbol, upwards.
+        for (int row = 1; row < count; ++row) {
+            const tessaly::SecurityRow& above = view.Model().Row(row - 1);
+            const tessaly::SecurityRow& below = view.Model().Row(row);
+            QVERIFY(above.lastDate.day >= below.lastDate.day);
+            if (above.lastDate.day == below.lastDate.day)
+                QVERIFY(above.symbol < below.symbol);
+        }
+    }
+
+    // Many files changed at once (an update of the whole folder): each changed row takes the place
+    // of its file's row, none is added twice, and the files left alone keep theirs.
+    void ALookAgainPutsManyChangedRowsInPlace() {
+        TempFolder folder;
+        const int count = 40;
+        for (int i = 0; i < count; ++i)
+            folder.Write("S" + std::to_string(i) + ".csv", File("28-Dec-04"));
+        SecurityListView view;
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5);
+        for (int i = 0; i < count; i += 2) {
+            const std::string name = "S" + std::to_string(i) + ".csv";
+            folder.Write(name, File("5-Jan-05"));
+            std::filesystem::last_write_time(folder / name, later);
+        }
+        view.Refresh();
+        QTRY_VERIFY(!view.IsListing());
+        QCOMPARE(view.Model().rowCount(), count);
+        for (int i = 0; i < count; ++i) {
+            const int row = view.Model().RowOfFile("S" + std::to_string(i) + ".csv");
+            QVERIFY(row >= 0);
+            QCOMPARE(view.Model().Row(row).lastDate.text, std::string(i % 2 == 0 ? "5-Jan-05" : "28-Dec-04"));
+        }
+    }
+
     // Enter opens the selected security; its records sort by a click on their header while the
     // chart keeps the file's order, and the heading names the security.
     void EnterOpensTheSecurityAndItsRecordsSort() {

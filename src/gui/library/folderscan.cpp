@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/library/folderscan.h"
+
+#include "core/datafile/securityrow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::size_t kFilesBetweenLooks = 256;
+// The files read by one row reader while the next ones are stamped: few enough that a stop is seen
+// soon after the reader of a part has read it, many enough that the readers' threads cost nothing.
+constexpr std::size_t kFilesPerPart = 2048;
+
+FileStamp StampOf(int folder, const std::string& name) {
+    struct stat info {};
+    if (folder < 0 || ::fstatat(folder, name.c_str(), &info, 0) != 0)
+        return {};
+    return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_size};
+}
+
+// Stamps the files [first, end) of `scan` by their names in `folder` (an open descriptor); false when
+// stopped on the way.
+bool StampFiles(int folder, FolderScan& scan, std::size_t first, std::size_t end,
+                const std::function<bool()>& stopped) {
+    for (std::size_t i = first; i < end; ++i) {
+        if ((i - first) % kFilesBetweenLooks == 0 && stopped())
+            return false;
+        scan.stamps[i] = StampOf(folder, scan.names[i]);
+    }
+    return true;
+}
+
+// An open folder, closed when it goes.
+class OpenFolder {
+public:
+    explicit OpenFolder(const std::filesystem::path& folder)
+        : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenFolder() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int Descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+// The reading of one part of the files, on the row reader's workers.
+class PartRead {
+public:
+    void Start(const std::filesystem::path& folder, std::vector<std::string> names, bool lastPart,
+               const SecurityRowReader::BatchHandler& rows) {
+        done_ = false;
+        reader_ = std::make_unique<SecurityRowReader>(
+            folder, std::move(names), false,
+            [this, lastPart, &rows](std::vector<SecurityRow>&& batch, bool last) {
+                rows(std::move(batch), last && lastPart);
+                if (!last)
+                    return;
+                const std::lock_guard lock(mutex_);
+                done_ = true;
+                read_.notify_all();
+            });
+    }
+    // Waits until the part is read; false when stopped first, the rest of the part then left unread.
+    bool Wait(const std::function<bool()>& stopped) {
+        if (!reader_)
+            return true;
+        std::unique_lock lock(mutex_);
+        while (!read_.wait_for(lock, kLookEvery, [this] { return done_; })) {
+            if (stopped()) {
+                lock.unlock();
+                reader_.reset();
+                return false;
+            }
+        }
+        lock.unlock();
+        reader_.reset();
+        return true;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kLookEvery{50};
+    std::mutex mutex_;
+    std::condition_variable read_;
+    bool done_ = false;
+    std::unique_ptr<SecurityRowReader> reader_;
+};
+
+FolderScan Listed(const std::filesystem::path& folder) {
+    FolderScan scan;
+    scan.names = ListSecurityFileNames(folder);
+    scan.stamps.resize(scan.names.size());
+    return scan;
+}
+
+} // namespace
+
+FolderScan ScanFolder(const std::filesystem::path& folder, const std::function<bool()>& stopped) {
+    FolderScan scan = Listed(folder);
+    const OpenFolder open(folder);
+    StampFiles(open.Descriptor(), scan, 0, scan.names.size(), stopped);
+    return scan;
+}
+
+FolderScan ScanAndReadFolder(const std::filesystem::path& folder, const std::function<bool()>& stopped,
+                             const std::function<void(const std::vector<std::string>&)>& listed,
+                             const SecurityRowReader::BatchHandler& rows) {
+    FolderScan scan = Listed(folder);
+    listed(scan.names);
+    if (scan.names.empty()) {
+        rows({}, true);
+        return scan;
+    }
+    const OpenFolder open(folder);
+    PartRead part;
+    for (std::size_t first = 0; first < scan.names.size(); first += kFilesPerPart) {
+        const std::size_t end = std::min(scan.names.size(), first + kFilesPerPart);
+        if (!StampFiles(open.Descriptor(), scan, first, end, stopped) || !part.Wait(stopped))
+            return scan;
+        part.Start(folder,
+                   {scan.names.begin() + static_cast<std::ptrdiff_t>(first),
+                    scan.names.begin() + static_cast<std::ptrdiff_t>(end)},
+                   end == scan.names.size(), rows);
+    }
+    part.Wait(stopped);
+    return scan;
+}
+
+std::unordered_map<std::string_view, FileStamp> FolderScan::StampsByName() const {
+    std::unordered_map<std::string_view, FileStamp> stamps;
+    stamps.reserve(names.size());
+    for (std::size_t i = 0; i < names.size() && i < this->stamps.size(); ++i)
+        stamps.emplace(names[i], this->stamps[i]);
+    return stamps;
+}
+
+} // namespace tessaly

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/datafile/securityrowreader.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tessaly {
+
+// When a file was last written and how long it was then: a file whose stamp differs from the one
+// taken before was changed in between. A file that could not be looked at has the zero stamp.
+struct FileStamp {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    std::int64_t size = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The security data files of one folder, in the order the file system returns them, and the stamp
+// of each (the one of the same place), taken before any of them is read.
+struct FolderScan {
+    std::vector<std::string> names;
+    std::vector<FileStamp> stamps;
+
+    // The stamp of each name, to look up.
+    std::unordered_map<std::string_view, FileStamp> StampsByName() const;
+};
+
+// Lists `folder` and looks at each of its data files, by its name within the folder rather than by
+// its whole path; `stopped` is asked every few hundred files, and a scan it stops is incomplete.
+FolderScan ScanFolder(const std::filesystem::path& folder, const std::function<bool()>& stopped);
+
+// Lists `folder`, tells `listed` its data files, then stamps each and reads its row, a part of the
+// files at a time: the rows of one part are read on the row reader's workers while the next part
+// is stamped, every file stamped before it is read. `rows` gets the rows in the order of the names,
+// from one worker at a time, `last` true with the very last batch. `stopped` is asked every few
+// hundred files; a scan it stops is incomplete and its last batch does not come.
+FolderScan ScanAndReadFolder(const std::filesystem::path& folder, const std::function<bool()>& stopped,
+                             const std::function<void(const std::vector<std::string>&)>& listed,
+                             const SecurityRowReader::BatchHandler& rows);
+
+} // namespace tessaly
