@@ -9,6 +9,12 @@
 
 namespace tessaly {
 
+FileStamp StampOf(const struct stat& info) {
+    return {static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
 Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -39,9 +45,7 @@ bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileS
         return false;
     }
     if (stamp)
-        *stamp = {static_cast<std::int64_t>(info.st_size),
-                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                      static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+        *stamp = StampOf(info);
     text.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     while (done < text.size()) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace tessaly {
 
 // Why OpenRegularFile gave no descriptor.
@@ -31,6 +33,9 @@ struct FileStamp {
 
     bool operator==(const FileStamp&) const = default;
 };
+
+// The stamp of what a stat told of a file.
+FileStamp StampOf(const struct stat& info);
 
 // The whole of the regular file at `path`, opened as OpenRegularFile opens it, into `text`, whose
 // memory is kept for the next file: the bytes its size at the open tells, fewer if a read ends

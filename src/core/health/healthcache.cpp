@@ -26,9 +26,7 @@ std::string Stamp(const std::filesystem::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0)
         return {};
-    return StampText({static_cast<std::int64_t>(info.st_size),
-                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                          static_cast<std::int64_t>(info.st_mtim.tv_nsec)});
+    return StampText(StampOf(info));
 }
 
 // FNV-1a over the folder's path: the same name for the same folder in every run.

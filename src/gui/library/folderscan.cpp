@@ -22,11 +22,11 @@ constexpr std::size_t kFilesBetweenLooks = 256;
 // soon after the reader of a part has read it, many enough that the readers' threads cost nothing.
 constexpr std::size_t kFilesPerPart = 2048;
 
-FileStamp StampOf(int folder, const std::string& name) {
+FileStamp StampAt(int folder, const std::string& name) {
     struct stat info {};
     if (folder < 0 || ::fstatat(folder, name.c_str(), &info, 0) != 0)
         return {};
-    return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_size};
+    return StampOf(info);
 }
 
 // Stamps the files [first, end) of `scan` by their names in `folder` (an open descriptor); false when
@@ -36,7 +36,7 @@ bool StampFiles(int folder, FolderScan& scan, std::size_t first, std::size_t end
     for (std::size_t i = first; i < end; ++i) {
         if ((i - first) % kFilesBetweenLooks == 0 && stopped())
             return false;
-        scan.stamps[i] = StampOf(folder, scan.names[i]);
+        scan.stamps[i] = StampAt(folder, scan.names[i]);
     }
     return true;
 }

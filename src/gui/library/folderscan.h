@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/datafile/regularfile.h"
 #include "core/datafile/securityrowreader.h"
 
 #include <cstdint>
@@ -13,18 +14,9 @@
 
 namespace tessaly {
 
-// When a file was last written and how long it was then: a file whose stamp differs from the one
-// taken before was changed in between. A file that could not be looked at has the zero stamp.
-struct FileStamp {
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    std::int64_t size = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
-
 // The security data files of one folder, in the order the file system returns them, and the stamp
-// of each (the one of the same place), taken before any of them is read.
+// of each (the one of the same place), taken before any of them is read; a file that could not be
+// looked at has the zero stamp.
 struct FolderScan {
     std::vector<std::string> names;
     std::vector<FileStamp> stamps;
