@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/datenumber.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/textfile.h"
 #include "core/engine/barrecords.h"
@@ -61,6 +62,54 @@ bool IsHeaderLine(std::string_view line) {
     return line.starts_with("Date,");
 }
 
+// Moves `p` past a plain decimal (-12.50) of at most kLongestNumber characters; false for anything
+// else.
+bool SkipPlainNumber(const char*& p, const char* end) {
+    constexpr std::ptrdiff_t kLongestNumber = 32;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* const start = p;
+    p += p < end && *p == '-' ? 1 : 0;
+    const char* const digits = p;
+    while (p < end && isDigit(*p))
+        ++p;
+    bool any = p != digits;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && isDigit(*p))
+            ++p;
+        any = any || p != fraction;
+    }
+    return any && p - start <= kLongestNumber;
+}
+
+// The day of a line of the usual record's shape, read in one pass: a stored date other than 29
+// February, then five or six plain decimals. False for a line of any other shape, which
+// ReadsAsRecord then judges; a line this accepts reads as a record of that day.
+bool ReadPlainRecordDay(std::string_view line, std::chrono::year currentYear, Day& day) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    DateNumber date;
+    if (!ReadPlainStoredDate(p, end, currentYear, date))
+        return false;
+    int numbers = 0;
+    for (;;) {
+        if (!SkipPlainNumber(p, end))
+            return false;
+        ++numbers;
+        if (p == end)
+            break;
+        if (*p++ != ',')
+            return false;
+    }
+    if (numbers != 5 && numbers != 6)
+        return false;
+    const std::int32_t value = date.Value();
+    day = DayOf(std::chrono::year(value / 10000) /
+                std::chrono::month(static_cast<unsigned>(value / 100 % 100)) /
+                std::chrono::day(static_cast<unsigned>(value % 100)));
+    return true;
+}
+
 // The stored lines worth keeping, in file order; the first line goes as the header unless it is a
 // record.
 std::vector<StoredLine> ReadStoredLines(std::string_view stored) {
@@ -73,6 +122,12 @@ std::vector<StoredLine> ReadStoredLines(std::string_view stored) {
     RecordLine record;
     ForEachLine(stored, [&](std::size_t begin, std::size_t size) {
         const std::string_view line = stored.substr(begin, size);
+        if (Day day = 0; ReadPlainRecordDay(line, currentYear, day)) {
+            first = false;
+            previous = day;
+            lines.push_back({day, LineKind::Record, begin, size});
+            return;
+        }
         const bool isRecord = ReadsAsRecord(line, record);
         const bool header = first && !isRecord;
         first = false;
