@@ -64,27 +64,49 @@ int DigitsOf(std::uint64_t whole) {
     return guess + (odd >= kWholePowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
-// Writes `whole` with its last `decimals` digits after a point and at least one digit before it,
-// backwards from the end, two digits at a time.
+// The eight decimal digits of a number below 10^8 as characters, the first in the lowest byte, with
+// zeros in front: both halves of four digits are split into pairs and the pairs into digits at
+// once, by multiplications that divide exactly in this range.
+std::uint64_t EightDigits(std::uint64_t whole) {
+    constexpr std::uint64_t kLowSevenBits = (0x7FULL << 32) | 0x7FULL;
+    constexpr std::uint64_t kLowFourBits = (0xFULL << 48) | (0xFULL << 32) | (0xFULL << 16) | 0xFULL;
+    const std::uint64_t halves = (whole / 10000) | ((whole % 10000) << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & kLowSevenBits; // a half / 100
+    const std::uint64_t pairs = ((halves - 100 * hundreds) << 16) + hundreds;
+    std::uint64_t tens = ((pairs * 103) >> 10) & kLowFourBits; // a pair / 10
+    tens += (pairs - 10 * tens) << 8;
+    return tens | 0x3030303030303030ULL;
+}
+
+// Writes `whole` with its last `decimals` digits after a point and at least one digit before it.
 void WriteScaled(char*& out, std::uint64_t whole, int decimals) {
     const int integerDigits = std::max(1, DigitsOf(whole) - decimals);
-    char* const end = out + integerDigits + decimals + (decimals > 0 ? 1 : 0);
-    char* p = end;
-    int digits = decimals + integerDigits;
-    while (digits > 0) {
-        if (digits == integerDigits && decimals > 0)
-            *--p = '.';
-        // Two digits at once, unless they would straddle the point or only one is left.
-        if (digits >= 2 && digits != integerDigits + 1) {
-            p -= 2;
-            std::memcpy(p, &kDigitPairs[static_cast<std::size_t>(whole % 100) * 2], 2);
-            whole /= 100;
-            digits -= 2;
-        } else {
-            *--p = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-            --digits;
+    const int digits = integerDigits + decimals;
+    if (digits <= 8) {
+        // The digits as one word, stored whole: the characters past the number are written over
+        // by whatever comes next.
+        const std::uint64_t word = EightDigits(whole) >> (8 * (8 - digits));
+        std::memcpy(out, &word, sizeof word);
+        out += integerDigits;
+        if (decimals > 0) {
+            const std::uint64_t fraction = word >> (8 * integerDigits);
+            *out++ = '.';
+            std::memcpy(out, &fraction, sizeof fraction);
+            out += decimals;
         }
+        return;
+    }
+    char* const end = out + digits + (decimals > 0 ? 1 : 0);
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    if (decimals > 0)
+        *--p = '.';
+    for (int i = 0; i < integerDigits; ++i) {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
     }
     out = end;
 }
@@ -115,8 +137,20 @@ bool WriteShortestPrice(char*& out, double value) {
 bool WriteFixedPrice(char*& out, double value, int decimals) {
     if (!(value > 0 && value < kScaledBelow) || decimals < 0 || decimals > kMostDecimals)
         return false;
-    // The value is its 53-bit mantissa over 2^shift, so its product with the power of ten is exact in
-    // 128 bits, and only the shift rounds.
+    // The product in a double is the exact one rounded, and a whole number and a half lie on the
+    // grid of doubles here: a product on one side of a half stays on that side or falls on the half,
+    // so only a product that is a half needs the exact one.
+    const double scaledDouble = value * kPowersOfTen[static_cast<std::size_t>(decimals)];
+    if (scaledDouble < kScaledBelow) {
+        const auto whole = static_cast<std::uint64_t>(scaledDouble);
+        const double fraction = scaledDouble - static_cast<double>(whole); // exact
+        if (fraction != 0.5) {
+            WriteScaled(out, whole + (fraction > 0.5 ? 1 : 0), decimals);
+            return true;
+        }
+    }
+    // A half: the value is its 53-bit mantissa over 2^shift, so its product with the power of ten is
+    // exact in 128 bits, and only the shift rounds.
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto biasedExponent = static_cast<int>(bits >> 52);
     constexpr std::uint64_t kImplicitBit = std::uint64_t{1} << 52;

@@ -145,39 +145,36 @@ bool ReadPlainIsoDate(const char*& p, const char* end, std::chrono::year current
     return true;
 }
 
-// The usual line of a history answer read in one pass: a plain ISO date, then five or six plain
-// decimals of at most fifteen digits, which read exactly as std::from_chars reads them. nullopt for
-// a line of any other shape, which HistoryBar reads field by field; a line this reads gives the bar
-// HistoryBar gives.
-std::optional<Bar> QuickHistoryBar(std::string_view line, std::chrono::year currentYear) {
+// The usual line of a history answer read in one pass into `bar`: a plain ISO date, then five or six
+// plain decimals of at most fifteen digits, which read exactly as std::from_chars reads them. False
+// for a line of any other shape, which HistoryBar reads field by field; a line this reads gives the
+// bar HistoryBar gives.
+bool ReadUsualHistoryLine(std::string_view line, std::chrono::year currentYear, Bar& bar) {
     const char* p = line.data();
     const char* const end = p + line.size();
-    Bar bar;
     std::array<double, 6> numbers{};
     std::size_t count = 0;
     if (!ReadPlainIsoDate(p, end, currentYear, bar.date))
-        return std::nullopt;
+        return false;
     for (;;) {
         if (count == numbers.size() || !ReadPlainDecimal(p, end, numbers[count++]))
-            return std::nullopt;
+            return false;
         if (p == end)
             break;
         ++p; // the comma
     }
     if (count < 5)
-        return std::nullopt;
+        return false;
     bar.open = numbers[0];
     bar.high = numbers[1];
     bar.low = numbers[2];
     bar.close = numbers[3];
     bar.volume = WholeVolume(numbers[4]);
     bar.adjustedClose = count == 6 ? numbers[5] : bar.close;
-    return bar;
+    return true;
 }
 
 std::optional<Bar> HistoryBar(std::string_view line, std::chrono::year currentYear) {
-    if (auto bar = QuickHistoryBar(line, currentYear))
-        return bar;
     const Fields fields = FieldsOf(line);
     if (fields.count != 6 && fields.count != 7)
         return std::nullopt;
@@ -291,7 +288,7 @@ Fetched<Bar> ReadRecentQuoteAnswer(std::string_view body) {
 namespace {
 
 // The bars of an answer of one line per bar. Empty lines and a header line before the first bar are
-// passed over; a line `parse` cannot read makes the whole answer bad.
+// passed over; a line `parse` cannot read into its bar makes the whole answer bad.
 template <typename Parse>
 Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view header, Parse parse) {
     body = WithoutByteOrderMark(body);
@@ -310,11 +307,10 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
         ++number;
         if (line.empty() || (!read && line.starts_with(header)))
             return true;
-        const auto bar = parse(line);
-        if (bar)
-            bars.push_back(*bar);
         read = true;
-        good = bar.has_value();
+        good = parse(line, bars.emplace_back());
+        if (!good)
+            bars.pop_back();
         return good;
     });
     if (!good)
@@ -327,12 +323,21 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
 Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
     // The clock is asked once per answer, not once per date.
     const std::chrono::year currentYear = Clock::Instance().Today().year();
-    return ReadBarLines(body, "Date,",
-                        [currentYear](std::string_view line) { return HistoryBar(line, currentYear); });
+    return ReadBarLines(body, "Date,", [currentYear](std::string_view line, Bar& bar) {
+        if (ReadUsualHistoryLine(line, currentYear, bar))
+            return true;
+        const auto read = HistoryBar(line, currentYear);
+        bar = read.value_or(Bar{});
+        return read.has_value();
+    });
 }
 
 Fetched<std::vector<Bar>> ReadCurrencyAnswer(std::string_view body) {
-    auto read = ReadBarLines(body, "<TICKER>", CurrencyBar);
+    auto read = ReadBarLines(body, "<TICKER>", [](std::string_view line, Bar& bar) {
+        const auto read = CurrencyBar(line);
+        bar = read.value_or(Bar{});
+        return read.has_value();
+    });
     if (read)
         std::erase_if(read.Value(), [](const Bar& bar) {
             return std::chrono::weekday(std::chrono::sys_days(bar.date)) == std::chrono::Saturday;

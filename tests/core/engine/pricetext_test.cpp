@@ -88,14 +88,15 @@ TEST(PriceTextTest, WritesTheUsualPricesAsToCharsDoes) {
 }
 
 TEST(PriceTextTest, LeavesOtherValuesToToChars) {
-    const double others[] = {
-        0, -0.0, -1.25, 1e15, 1e300, std::numeric_limits<double>::infinity(), std::nan(""), 5e-324};
+    const double others[] = {0,           -0.0, -1.25, 1e15, 1e300, std::numeric_limits<double>::infinity(),
+                             std::nan("")};
     for (const double value : others) {
         EXPECT_EQ(Shortest(value), std::nullopt) << value;
         EXPECT_EQ(Fixed(value, 2), std::nullopt) << value;
     }
-    // Seventeen digits are needed to read back as this value.
+    // Seventeen digits are needed to read back as this value, hundreds as the smallest double.
     EXPECT_EQ(Shortest(0.1 + 0.2), std::nullopt);
+    EXPECT_EQ(Shortest(5e-324), std::nullopt);
     EXPECT_EQ(Fixed(1.5, 16), std::nullopt);
 }
 
@@ -107,6 +108,8 @@ TEST(PriceTextTest, AgreesWithToCharsOnDrawnValues) {
     std::uniform_int_distribution<int> places(0, 8);
     std::uniform_real_distribution<double> factor(0.01, 1.0);
     std::uniform_int_distribution<int> exponent(-30, 60);
+    for (const double tiny : {5e-324, std::numeric_limits<double>::min(), 1e-300, 1e-20})
+        ExpectLikeToChars(tiny);
     for (int i = 0; i < 20000; ++i) {
         const std::string whole = std::to_string(digits(random));
         const auto point = static_cast<std::size_t>(places(random));
