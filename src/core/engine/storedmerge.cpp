@@ -37,27 +37,6 @@ Day DayOf(std::chrono::year_month_day date) {
     return static_cast<Day>(std::chrono::sys_days(date).time_since_epoch().count());
 }
 
-// Calls `take(begin, size)` for each line of text; CR LF, LF and a lone CR each end a line, and a
-// line break after the last line adds no line.
-template <typename Take>
-void ForEachLine(std::string_view text, Take take) {
-    const char* const data = text.data();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const void* feed = std::memchr(data + at, '\n', text.size() - at);
-        const std::size_t feedAt = feed == nullptr ? text.size() : static_cast<const char*>(feed) - data;
-        const void* ret = std::memchr(data + at, '\r', feedAt - at);
-        std::size_t end = feedAt;
-        std::size_t next = feedAt + 1;
-        if (ret != nullptr) {
-            end = static_cast<const char*>(ret) - data;
-            next = end + 1 + (end + 1 == feedAt ? 1 : 0);
-        }
-        take(at, end - at);
-        at = next;
-    }
-}
-
 bool IsHeaderLine(std::string_view line) {
     return line.starts_with("Date,");
 }
@@ -110,64 +89,152 @@ bool ReadPlainRecordDay(std::string_view line, std::chrono::year currentYear, Da
     return true;
 }
 
-// The stored lines worth keeping, in file order; the first line goes as the header unless it is a
-// record.
-std::vector<StoredLine> ReadStoredLines(std::string_view stored) {
+// The stored lines worth keeping, one at a time in file order; the first line goes as the header
+// unless it is a record. CR LF, LF and a lone CR each end a line, and a line break after the last
+// line adds no line.
+class StoredLineReader {
+public:
+    explicit StoredLineReader(std::string_view stored)
+        : stored_(stored)
+        , currentYear_(Clock::Instance().Today().year()) {}
+
+    // The next line worth keeping into `line`; false at the end of the text.
+    bool Next(StoredLine& line) {
+        while (at_ < stored_.size()) {
+            const std::size_t begin = at_;
+            const std::size_t size = NextLineSize();
+            if (Take(begin, size, line))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // The size of the line at at_, which then moves past its line break.
+    std::size_t NextLineSize() {
+        const char* const data = stored_.data();
+        const void* feed = std::memchr(data + at_, '\n', stored_.size() - at_);
+        const std::size_t feedAt = feed == nullptr ? stored_.size() : static_cast<const char*>(feed) - data;
+        const void* ret = std::memchr(data + at_, '\r', feedAt - at_);
+        const std::size_t begin = at_;
+        std::size_t end = feedAt;
+        at_ = feedAt + 1;
+        if (ret != nullptr) {
+            end = static_cast<std::size_t>(static_cast<const char*>(ret) - data);
+            at_ = end + 1 + (end + 1 == feedAt ? 1 : 0);
+        }
+        return end - begin;
+    }
+
+    // The stored line at begin as a line to keep; false for one that goes.
+    bool Take(std::size_t begin, std::size_t size, StoredLine& kept) {
+        const std::string_view line = stored_.substr(begin, size);
+        if (Day day = 0; ReadPlainRecordDay(line, currentYear_, day)) {
+            first_ = false;
+            previous_ = day;
+            kept = {day, LineKind::Record, begin, size};
+            return true;
+        }
+        const bool isRecord = ReadsAsRecord(line, record_);
+        const bool header = first_ && !isRecord;
+        first_ = false;
+        if (header || IsBlankLine(line) || IsHeaderLine(line))
+            return false;
+        const auto date = StoredDate(isRecord ? record_.fields[0] : FirstField(line), currentYear_);
+        if (date)
+            previous_ = DayOf(*date);
+        const LineKind kind = isRecord ? LineKind::Record : date ? LineKind::Damaged : LineKind::Undated;
+        kept = {previous_, kind, begin, size};
+        return true;
+    }
+
+    std::string_view stored_;
+    std::chrono::year currentYear_;
+    std::size_t at_ = 0;
+    Day previous_ = kBeforeAll;
+    bool first_ = true;
+    RecordLine record_;
+};
+
+// The stored lines worth keeping, in date order, lines of one day in file order.
+std::vector<StoredLine> SortedStoredLines(std::string_view stored) {
     std::vector<StoredLine> lines;
     // Some 55 bytes a record: one reservation for the usual file.
     lines.reserve(stored.size() / 40 + 1);
-    const std::chrono::year currentYear = Clock::Instance().Today().year();
-    Day previous = kBeforeAll;
-    bool first = true;
-    RecordLine record;
-    ForEachLine(stored, [&](std::size_t begin, std::size_t size) {
-        const std::string_view line = stored.substr(begin, size);
-        if (Day day = 0; ReadPlainRecordDay(line, currentYear, day)) {
-            first = false;
-            previous = day;
-            lines.push_back({day, LineKind::Record, begin, size});
-            return;
-        }
-        const bool isRecord = ReadsAsRecord(line, record);
-        const bool header = first && !isRecord;
-        first = false;
-        if (header || IsBlankLine(line) || IsHeaderLine(line))
-            return;
-        const auto date = StoredDate(isRecord ? record.fields[0] : FirstField(line), currentYear);
-        if (date)
-            previous = DayOf(*date);
-        const LineKind kind = isRecord ? LineKind::Record : date ? LineKind::Damaged : LineKind::Undated;
-        lines.push_back({previous, kind, begin, size});
-    });
-    if (!std::ranges::is_sorted(lines, {}, &StoredLine::day))
-        std::ranges::stable_sort(lines, {}, &StoredLine::day);
+    StoredLineReader reader(stored);
+    for (StoredLine line; reader.Next(line);)
+        lines.push_back(line);
+    std::ranges::stable_sort(lines, {}, &StoredLine::day);
     return lines;
 }
 
-} // namespace
+// The stored lines of a file in date order, read as the merge goes.
+class InOrderLines {
+public:
+    explicit InOrderLines(std::string_view stored)
+        : reader_(stored) {
+        Advance();
+    }
 
-MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars, DateRange asked) {
-    const std::vector<StoredLine> lines = ReadStoredLines(stored);
-    MergedFile merged;
+    bool Valid() const { return valid_; }
+    const StoredLine& operator*() const { return line_; }
+    const StoredLine* operator->() const { return &line_; }
+    // Moves to the next line; a line dated before the one before ends the lines, and the file must be
+    // merged from its sorted lines instead.
+    void Advance() {
+        const Day before = line_.day;
+        valid_ = reader_.Next(line_);
+        outOfOrder_ = outOfOrder_ || (valid_ && line_.day < before);
+        valid_ = valid_ && !outOfOrder_;
+    }
+    bool OutOfOrder() const { return outOfOrder_; }
+
+private:
+    StoredLineReader reader_;
+    StoredLine line_;
+    bool valid_ = false;
+    bool outOfOrder_ = false;
+};
+
+// The lines of a sorted list, as the merge goes.
+class SortedLines {
+public:
+    explicit SortedLines(const std::vector<StoredLine>& lines)
+        : at_(lines.begin())
+        , end_(lines.end()) {}
+
+    bool Valid() const { return at_ != end_; }
+    const StoredLine& operator*() const { return *at_; }
+    const StoredLine* operator->() const { return &*at_; }
+    void Advance() { ++at_; }
+
+private:
+    std::vector<StoredLine>::const_iterator at_;
+    std::vector<StoredLine>::const_iterator end_;
+};
+
+// The merge of the stored lines `line` goes through with the bars into `merged`, which starts empty.
+template <typename Lines>
+void MergeLines(std::string_view stored, Lines& line, const std::vector<Bar>& bars, DateRange asked,
+                MergedFile& merged) {
     std::string& text = merged.text;
     // A record seldom takes more than 64 bytes; one reservation spares the text its regrowth.
     text.reserve(kSecurityFileHeader.size() + stored.size() + bars.size() * 64);
     text = kSecurityFileHeader;
     const Day firstAsked = DayOf(asked.first);
     const Day lastAsked = DayOf(asked.last);
-    const auto append = [&](const StoredLine& line) {
+    const auto append = [&](const StoredLine& kept) {
         text += TextFile::kLineBreak;
-        text.append(stored.substr(line.begin, line.size));
+        text.append(stored.substr(kept.begin, kept.size));
     };
-    const auto keep = [&](const StoredLine& line) {
-        append(line);
-        if (line.kind == LineKind::Record && line.day >= firstAsked && line.day <= lastAsked)
+    const auto keep = [&](const StoredLine& kept) {
+        append(kept);
+        if (kept.kind == LineKind::Record && kept.day >= firstAsked && kept.day <= lastAsked)
             ++merged.kept;
     };
-    auto line = lines.begin();
     for (auto bar = bars.begin(); bar != bars.end(); ++bar) {
         const Day day = DayOf(bar->date);
-        for (; line != lines.end() && line->day < day; ++line)
+        for (; line.Valid() && line->day < day; line.Advance())
             keep(*line);
         text += TextFile::kLineBreak;
         const std::size_t recordAt = text.size();
@@ -177,7 +244,7 @@ MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars
         std::optional<std::string_view> was;
         // The stored lines of the bar's day: a record gives way, a damaged line is set aside, an
         // undated line still follows.
-        for (; line != lines.end() && line->day == day; ++line) {
+        for (; line.Valid() && line->day == day; line.Advance()) {
             if (line->kind == LineKind::Undated)
                 append(*line);
             else if (line->kind == LineKind::Damaged)
@@ -190,9 +257,39 @@ MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars
             merged.lastChangedWas = was ? std::optional<std::string>(*was) : std::nullopt;
         }
     }
-    for (; line != lines.end(); ++line)
+    for (; line.Valid(); line.Advance())
         keep(*line);
+}
+
+// Empties `merged`, keeping the room its text had.
+void Clear(MergedFile& merged) {
+    std::string text = std::move(merged.text);
+    text.clear();
+    merged = MergedFile{};
+    merged.text = std::move(text);
+}
+
+} // namespace
+
+MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars, DateRange asked) {
+    MergedFile merged;
+    MergeWithStored(stored, bars, asked, merged);
     return merged;
+}
+
+void MergeWithStored(std::string_view stored, const std::vector<Bar>& bars, DateRange asked,
+                     MergedFile& merged) {
+    // Files are nearly always in date order: their lines are read as the merge goes, and only a
+    // file found out of order is read again and sorted.
+    Clear(merged);
+    InOrderLines inOrder(stored);
+    MergeLines(stored, inOrder, bars, asked, merged);
+    if (!inOrder.OutOfOrder())
+        return;
+    Clear(merged);
+    const std::vector<StoredLine> lines = SortedStoredLines(stored);
+    SortedLines sorted(lines);
+    MergeLines(stored, sorted, bars, asked, merged);
 }
 
 } // namespace tessaly

@@ -135,5 +135,25 @@ TEST(MergeWithStoredHeaderTest, FirstLineThatIsARecordStays) {
     EXPECT_EQ(merged.kept, 0);
 }
 
+// A merge into the result of an earlier one, as the engine merges file after file, keeps nothing of
+// the earlier file.
+TEST(MergeWithStoredIntoTest, KeepsNothingOfTheFileBefore) {
+    const ScopedClock clock(std::make_shared<FixedClock>(2024y / June / 28));
+    const DateRange asked{2024y / June / 1, 2024y / June / 28};
+    MergedFile merged;
+    MergeWithStored("\r\n26-Jun-24,6,6,6,6,6,6\r\n24-Jun-24,x\r\n25-Jun-24,1,1,1,1,1,1", {JuneBar(24, 4)},
+                    asked, merged);
+    ASSERT_EQ(merged.setAside.size(), 1U);
+    const std::string stored = "\r\n20-Jun-24,2,2,2,2,2,2";
+    const std::vector<Bar> bars = {JuneBar(21, 5)};
+    MergeWithStored(stored, bars, asked, merged);
+    const MergedFile fresh = MergeWithStored(stored, bars, asked);
+    EXPECT_EQ(merged.text, fresh.text);
+    EXPECT_EQ(merged.kept, 1);
+    EXPECT_EQ(merged.written, 1);
+    EXPECT_EQ(merged.changedDays, fresh.changedDays);
+    EXPECT_TRUE(merged.setAside.empty());
+}
+
 } // namespace
 } // namespace tessaly::test
