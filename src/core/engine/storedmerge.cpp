@@ -61,12 +61,11 @@ bool SkipPlainNumber(const char*& p, const char* end) {
     return any && p - start <= kLongestNumber;
 }
 
-// The day of a line of the usual record's shape, read in one pass: a stored date other than 29
-// February, then five or six plain decimals. False for a line of any other shape, which
-// ReadsAsRecord then judges; a line this accepts reads as a record of that day.
-bool ReadPlainRecordDay(std::string_view line, std::chrono::year currentYear, Day& day) {
-    const char* p = line.data();
-    const char* const end = p + line.size();
+// A line of the usual record's shape that starts at `p`, read in one pass up to its line break or
+// the end of the text (`end`), where `p` is left: a stored date other than 29 February, then five or
+// six plain decimals. False for a line of any other shape, which ReadsAsRecord then judges; a line
+// this accepts reads as a record of `day`.
+bool ReadUsualRecord(const char*& p, const char* end, std::chrono::year currentYear, Day& day) {
     DateNumber date;
     if (!ReadPlainStoredDate(p, end, currentYear, date))
         return false;
@@ -75,7 +74,7 @@ bool ReadPlainRecordDay(std::string_view line, std::chrono::year currentYear, Da
         if (!SkipPlainNumber(p, end))
             return false;
         ++numbers;
-        if (p == end)
+        if (p == end || *p == '\r' || *p == '\n')
             break;
         if (*p++ != ',')
             return false;
@@ -101,6 +100,8 @@ public:
     // The next line worth keeping into `line`; false at the end of the text.
     bool Next(StoredLine& line) {
         while (at_ < stored_.size()) {
+            if (TakeUsualRecord(line))
+                return true;
             const std::size_t begin = at_;
             const std::size_t size = NextLineSize();
             if (Take(begin, size, line))
@@ -126,15 +127,28 @@ private:
         return end - begin;
     }
 
+    // A record of the usual shape at at_ into `kept`, its line end found as it is read; at_ then
+    // moves past its line break. False, at_ left alone, for any other line.
+    bool TakeUsualRecord(StoredLine& kept) {
+        const char* const data = stored_.data();
+        const char* const end = data + stored_.size();
+        const char* p = data + at_;
+        Day day = 0;
+        if (!ReadUsualRecord(p, end, currentYear_, day))
+            return false;
+        const auto lineEnd = static_cast<std::size_t>(p - data);
+        kept = {day, LineKind::Record, at_, lineEnd - at_};
+        first_ = false;
+        previous_ = day;
+        at_ = lineEnd;
+        if (p != end)
+            at_ += *p == '\r' && p + 1 != end && p[1] == '\n' ? 2 : 1;
+        return true;
+    }
+
     // The stored line at begin as a line to keep; false for one that goes.
     bool Take(std::size_t begin, std::size_t size, StoredLine& kept) {
         const std::string_view line = stored_.substr(begin, size);
-        if (Day day = 0; ReadPlainRecordDay(line, currentYear_, day)) {
-            first_ = false;
-            previous_ = day;
-            kept = {day, LineKind::Record, begin, size};
-            return true;
-        }
         const bool isRecord = ReadsAsRecord(line, record_);
         const bool header = first_ && !isRecord;
         first_ = false;
