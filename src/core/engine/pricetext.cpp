@@ -46,16 +46,6 @@ constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = {1,
 // The most decimals the writers take.
 constexpr int kMostDecimals = 15;
 
-// The two digits of each number below 100.
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
 // The number of digits of `whole` (1 for 0): its bits tell the power of ten within one. An odd
 // number has as many digits as the even one below it, powers of ten being even.
 int DigitsOf(std::uint64_t whole) {
