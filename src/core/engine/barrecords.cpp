@@ -166,10 +166,17 @@ std::string RecordOf(const Bar& bar) {
 }
 
 bool AppendRecordOfBar(std::string& block, const Bar& bar) {
+    bool usualShape = false;
+    return AppendRecordOfBar(block, bar, usualShape);
+}
+
+bool AppendRecordOfBar(std::string& block, const Bar& bar, bool& usualShape) {
     const bool rescale = NeedsRescaling(bar);
     char record[kQuickRecordRoom];
     char* end = record;
-    if (rescale ? WriteRescaledRecord(end, bar) : WritePlainRecord(end, bar))
+    // The quick writers write nothing but a stored date (5-Jan-05) and plain decimals.
+    usualShape = rescale ? WriteRescaledRecord(end, bar) : WritePlainRecord(end, bar);
+    if (usualShape)
         block.append(record, end);
     else if (rescale)
         AppendRescaledRecord(block, bar);

@@ -23,7 +23,9 @@ using Day = std::int32_t;
 // The day of undated lines before the first dated one: they stay at the top.
 constexpr Day kBeforeAll = std::numeric_limits<Day>::min();
 
-enum class LineKind : std::uint8_t { Record, Damaged, Undated };
+// A line whose date reads as a stored date and that has not been judged yet is a record or a damaged
+// line; most never need judging, as the record that takes their day has the same text.
+enum class LineKind : std::uint8_t { Record, Damaged, Undated, Unjudged };
 
 // A stored line by its place in the stored text; an undated line carries the day of the line before.
 struct StoredLine {
@@ -41,51 +43,17 @@ bool IsHeaderLine(std::string_view line) {
     return line.starts_with("Date,");
 }
 
-// Moves `p` past a plain decimal (-12.50) of at most kLongestNumber characters; false for anything
-// else.
-bool SkipPlainNumber(const char*& p, const char* end) {
-    constexpr std::ptrdiff_t kLongestNumber = 32;
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const char* const start = p;
-    p += p < end && *p == '-' ? 1 : 0;
-    const char* const digits = p;
-    while (p < end && isDigit(*p))
-        ++p;
-    bool any = p != digits;
-    if (p < end && *p == '.') {
-        const char* const fraction = ++p;
-        while (p < end && isDigit(*p))
-            ++p;
-        any = any || p != fraction;
-    }
-    return any && p - start <= kLongestNumber;
+Day DayOf(DateNumber date) {
+    const std::int32_t value = date.Value();
+    return DayOf(std::chrono::year(value / 10000) /
+                 std::chrono::month(static_cast<unsigned>(value / 100 % 100)) /
+                 std::chrono::day(static_cast<unsigned>(value % 100)));
 }
 
-// A line of the usual record's shape that starts at `p`, read in one pass up to its line break or
-// the end of the text (`end`), where `p` is left: a stored date other than 29 February, then five or
-// six plain decimals. False for a line of any other shape, which ReadsAsRecord then judges; a line
-// this accepts reads as a record of `day`.
-bool ReadUsualRecord(const char*& p, const char* end, std::chrono::year currentYear, Day& day) {
-    DateNumber date;
-    if (!ReadPlainStoredDate(p, end, currentYear, date))
-        return false;
-    int numbers = 0;
-    for (;;) {
-        if (!SkipPlainNumber(p, end))
-            return false;
-        ++numbers;
-        if (p == end || *p == '\r' || *p == '\n')
-            break;
-        if (*p++ != ',')
-            return false;
-    }
-    if (numbers != 5 && numbers != 6)
-        return false;
-    const std::int32_t value = date.Value();
-    day = DayOf(std::chrono::year(value / 10000) /
-                std::chrono::month(static_cast<unsigned>(value / 100 % 100)) /
-                std::chrono::day(static_cast<unsigned>(value % 100)));
-    return true;
+// What a line of a day is, as StoredLineReader would judge it: a record, or a damaged line.
+LineKind Judged(std::string_view line) {
+    RecordLine record;
+    return ReadsAsRecord(line, record) ? LineKind::Record : LineKind::Damaged;
 }
 
 // The stored lines worth keeping, one at a time in file order; the first line goes as the header
@@ -100,7 +68,7 @@ public:
     // The next line worth keeping into `line`; false at the end of the text.
     bool Next(StoredLine& line) {
         while (at_ < stored_.size()) {
-            if (TakeUsualRecord(line))
+            if (!first_ && TakeDatedLine(line))
                 return true;
             const std::size_t begin = at_;
             const std::size_t size = NextLineSize();
@@ -127,22 +95,18 @@ private:
         return end - begin;
     }
 
-    // A record of the usual shape at at_ into `kept`, its line end found as it is read; at_ then
-    // moves past its line break. False, at_ left alone, for any other line.
-    bool TakeUsualRecord(StoredLine& kept) {
-        const char* const data = stored_.data();
-        const char* const end = data + stored_.size();
-        const char* p = data + at_;
-        Day day = 0;
-        if (!ReadUsualRecord(p, end, currentYear_, day))
+    // A line after the first that starts with a stored date other than 29 February and a comma,
+    // left unjudged: it is a record or a damaged line of that day, neither blank nor a header. False,
+    // at_ left alone, for any other line.
+    bool TakeDatedLine(StoredLine& kept) {
+        const char* p = stored_.data() + at_;
+        DateNumber date;
+        if (!ReadPlainStoredDate(p, stored_.data() + stored_.size(), currentYear_, date))
             return false;
-        const auto lineEnd = static_cast<std::size_t>(p - data);
-        kept = {day, LineKind::Record, at_, lineEnd - at_};
-        first_ = false;
-        previous_ = day;
-        at_ = lineEnd;
-        if (p != end)
-            at_ += *p == '\r' && p + 1 != end && p[1] == '\n' ? 2 : 1;
+        const std::size_t begin = at_;
+        const std::size_t size = NextLineSize();
+        previous_ = DayOf(date);
+        kept = {previous_, LineKind::Unjudged, begin, size};
         return true;
     }
 
@@ -241,9 +205,11 @@ void MergeLines(std::string_view stored, Lines& line, const std::vector<Bar>& ba
         text += TextFile::kLineBreak;
         text.append(stored.substr(kept.begin, kept.size));
     };
+    const auto textOf = [stored](const StoredLine& line) { return stored.substr(line.begin, line.size); };
     const auto keep = [&](const StoredLine& kept) {
         append(kept);
-        if (kept.kind == LineKind::Record && kept.day >= firstAsked && kept.day <= lastAsked)
+        if (kept.day >= firstAsked && kept.day <= lastAsked &&
+            (kept.kind == LineKind::Unjudged ? Judged(textOf(kept)) : kept.kind) == LineKind::Record)
             ++merged.kept;
     };
     for (auto bar = bars.begin(); bar != bars.end(); ++bar) {
@@ -252,21 +218,26 @@ void MergeLines(std::string_view stored, Lines& line, const std::vector<Bar>& ba
             keep(*line);
         text += TextFile::kLineBreak;
         const std::size_t recordAt = text.size();
-        merged.rescaled = AppendRecordOfBar(text, *bar) || merged.rescaled;
+        bool usualShape = false;
+        merged.rescaled = AppendRecordOfBar(text, *bar, usualShape) || merged.rescaled;
         ++merged.written;
         const std::size_t recordSize = text.size() - recordAt;
+        const auto record = [&] { return std::string_view(text).substr(recordAt, recordSize); };
         std::optional<std::string_view> was;
         // The stored lines of the bar's day: a record gives way, a damaged line is set aside, an
-        // undated line still follows.
+        // undated line still follows. A line of the record's own text is what the record is.
         for (; line.Valid() && line->day == day; line.Advance()) {
-            if (line->kind == LineKind::Undated)
+            LineKind kind = line->kind;
+            if (kind == LineKind::Unjudged)
+                kind = usualShape && textOf(*line) == record() ? LineKind::Record : Judged(textOf(*line));
+            if (kind == LineKind::Undated)
                 append(*line);
-            else if (line->kind == LineKind::Damaged)
-                merged.setAside.push_back({bar->date, std::string(stored.substr(line->begin, line->size))});
-            else if (!was || *was != std::string_view(text).substr(recordAt, recordSize))
-                was = stored.substr(line->begin, line->size);
+            else if (kind == LineKind::Damaged)
+                merged.setAside.push_back({bar->date, std::string(textOf(*line))});
+            else if (!was || *was != record())
+                was = textOf(*line);
         }
-        if (!was || *was != std::string_view(text).substr(recordAt, recordSize)) {
+        if (!was || *was != record()) {
             merged.changedDays.push_back(bar->date);
             merged.lastChangedWas = was ? std::optional<std::string>(*was) : std::nullopt;
         }

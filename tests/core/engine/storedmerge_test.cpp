@@ -135,6 +135,15 @@ TEST(MergeWithStoredHeaderTest, FirstLineThatIsARecordStays) {
     EXPECT_EQ(merged.kept, 0);
 }
 
+// A first line that is no record is the header, whatever it holds, and goes.
+TEST(MergeWithStoredHeaderTest, FirstLineThatIsNoRecordGoes) {
+    const ScopedClock clock(std::make_shared<FixedClock>(2024y / June / 28));
+    const MergedFile merged = MergeWithStored("24-Jun-24,x\r\n25-Jun-24,2,2,2,2,2,2", {JuneBar(26, 6)},
+                                              {2024y / June / 25, 2024y / June / 28});
+    EXPECT_EQ(merged.text, std::string(kHeader) + "\r\n25-Jun-24,2,2,2,2,2,2\r\n26-Jun-24,6,6,6,6,1,6");
+    EXPECT_TRUE(merged.setAside.empty());
+}
+
 // A merge into the result of an earlier one, as the engine merges file after file, keeps nothing of
 // the earlier file.
 TEST(MergeWithStoredIntoTest, KeepsNothingOfTheFileBefore) {
