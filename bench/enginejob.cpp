@@ -86,9 +86,12 @@ void DownloadAnswers(const Answer& answer, const std::filesystem::path& folder) 
     Downloader engine(*source, folders);
     const auto start = answer.first;
     const auto end = answer.last.value();
+    // The first answer fills a new file; the others, the same history sent again, are merged with the
+    // stored records day by day and leave the file as it was, though it is written all the same.
     for (int i = 0; i < kAnswers; ++i) {
-        if (engine.DownloadHistory("BENCH", start, end, Periodicity::Daily, WriteMode::NewFile).records !=
-            kRecords)
+        const SymbolOutcome outcome =
+            engine.DownloadHistory("BENCH", start, end, Periodicity::Daily, WriteMode::NewFile);
+        if (outcome.error || !outcome.wroteFrom || outcome.kept != 0)
             std::_Exit(1);
     }
 }

@@ -4,10 +4,12 @@
 #include "core/base/fixedtext.h"
 #include "core/datafile/calendar.h"
 #include "core/engine/barcheck.h"
+#include "core/engine/pricetext.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace tessaly {
 
@@ -69,11 +71,13 @@ void AppendPlainRecord(std::string& record, const Bar& bar) {
     AppendTail(record, bar, PlainText(bar.adjustedClose).View());
 }
 
-// The record of a bar rescaled to adjusted prices; false, with nothing appended, when the bar needs
-// no rescaling.
-bool AppendRescaledRecord(std::string& record, const Bar& bar) {
-    if (!IsPositive(bar.adjustedClose) || bar.close == bar.adjustedClose)
-        return false;
+// A bar whose close and adjusted close differ is written rescaled to adjusted prices.
+bool NeedsRescaling(const Bar& bar) {
+    return IsPositive(bar.adjustedClose) && bar.close != bar.adjustedClose;
+}
+
+// The record of a bar rescaled to adjusted prices.
+void AppendRescaledRecord(std::string& record, const Bar& bar) {
     const double factor = bar.adjustedClose / bar.close;
     const PlainText adjusted(bar.adjustedClose);
     const int decimals = std::max(2, DecimalsOf(adjusted.View()));
@@ -81,6 +85,71 @@ bool AppendRescaledRecord(std::string& record, const Bar& bar) {
     for (const double price : {bar.open * factor, bar.high * factor, bar.low * factor, bar.adjustedClose})
         AppendPrice(record, FixedText(price, decimals).View());
     AppendTail(record, bar, adjusted.View());
+}
+
+// The quick way for the usual bar: the record written into a buffer on the stack, each number
+// straight into its place, then appended in one piece. Every writer below returns false, having
+// written part of the record at most, for a bar it leaves to the general way above.
+
+// Room for a record of the usual bar: a date, five prices of 24 characters, a volume and commas.
+constexpr std::size_t kQuickRecordRoom = 192;
+
+// 5-Jan-05, as StoredText writes it, for a calendar date of a year not below zero.
+bool WriteStoredDate(char*& out, std::chrono::year_month_day date) {
+    if (!date.ok() || static_cast<int>(date.year()) < 0)
+        return false;
+    const auto day = static_cast<unsigned>(date.day());
+    const auto year = static_cast<unsigned>(static_cast<int>(date.year()) % 100);
+    if (day >= 10)
+        *out++ = static_cast<char>('0' + day / 10);
+    *out++ = static_cast<char>('0' + day % 10);
+    *out++ = '-';
+    std::memcpy(out, MonthName(static_cast<unsigned>(date.month())).data(), 3);
+    out += 3;
+    *out++ = '-';
+    *out++ = static_cast<char>('0' + year / 10);
+    *out++ = static_cast<char>('0' + year % 10);
+    return true;
+}
+
+void WriteTail(char*& out, const Bar& bar, std::string_view adjusted) {
+    *out++ = ',';
+    out = std::to_chars(out, out + 24, bar.volume).ptr;
+    *out++ = ',';
+    std::memcpy(out, adjusted.data(), adjusted.size());
+    out += adjusted.size();
+}
+
+bool WritePlainRecord(char*& out, const Bar& bar) {
+    if (!WriteStoredDate(out, bar.date))
+        return false;
+    for (const double price : {bar.open, bar.high, bar.low, bar.close}) {
+        *out++ = ',';
+        if (!WriteShortestPrice(out, price))
+            return false;
+    }
+    char adjusted[24];
+    char* adjustedEnd = adjusted;
+    if (!WriteShortestPrice(adjustedEnd, bar.adjustedClose))
+        return false;
+    WriteTail(out, bar, {adjusted, adjustedEnd});
+    return true;
+}
+
+// A bar that needs rescaling (see AppendRescaledRecord).
+bool WriteRescaledRecord(char*& out, const Bar& bar) {
+    char adjusted[24];
+    char* adjustedEnd = adjusted;
+    if (!WriteShortestPrice(adjustedEnd, bar.adjustedClose) || !WriteStoredDate(out, bar.date))
+        return false;
+    const double factor = bar.adjustedClose / bar.close;
+    const int decimals = std::max(2, DecimalsOf({adjusted, adjustedEnd}));
+    for (const double price : {bar.open * factor, bar.high * factor, bar.low * factor, bar.adjustedClose}) {
+        *out++ = ',';
+        if (!WriteFixedPrice(out, price, decimals))
+            return false;
+    }
+    WriteTail(out, bar, {adjusted, adjustedEnd});
     return true;
 }
 
@@ -97,10 +166,23 @@ std::string RecordOf(const Bar& bar) {
 }
 
 bool AppendRecordOfBar(std::string& block, const Bar& bar) {
-    if (AppendRescaledRecord(block, bar))
-        return true;
-    AppendPlainRecord(block, bar);
-    return false;
+    bool usualShape = false;
+    return AppendRecordOfBar(block, bar, usualShape);
+}
+
+bool AppendRecordOfBar(std::string& block, const Bar& bar, bool& usualShape) {
+    const bool rescale = NeedsRescaling(bar);
+    char record[kQuickRecordRoom];
+    char* end = record;
+    // The quick writers write nothing but a stored date (5-Jan-05) and plain decimals.
+    usualShape = rescale ? WriteRescaledRecord(end, bar) : WritePlainRecord(end, bar);
+    if (usualShape)
+        block.append(record, end);
+    else if (rescale)
+        AppendRescaledRecord(block, bar);
+    else
+        AppendPlainRecord(block, bar);
+    return rescale;
 }
 
 } // namespace tessaly

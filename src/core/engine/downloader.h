@@ -205,6 +205,9 @@ private:
     std::optional<std::string> lastChangedWas_;
     // The days earlier runs dropped, read from the health journal when a run starts.
     DroppedDays droppedDays_;
+    // A data file's text as read and as merged, kept with their room from one security to the next.
+    std::string storedText_;
+    std::string mergedText_;
     std::int64_t runStartSeconds_ = 0;
     std::atomic<bool> abort_{false};
     bool adjustment_ = false;

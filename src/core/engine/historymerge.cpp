@@ -100,17 +100,23 @@ std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Ba
     std::error_code unknown;
     const bool exists = std::filesystem::exists(path, unknown);
     TextFile file(path);
-    std::string stored;
+    // The stored text and the merged one go into the engine's own buffers, which keep their room
+    // from one security to the next.
+    std::string& stored = storedText_;
+    stored.clear();
     if (exists && !file.ReadAll(stored)) {
         outcome_.error = WriteError{path.filename().string(), errno != 0 ? errno : EIO};
         return std::nullopt;
     }
-    MergedFile merged = MergeWithStored(stored, bars, asked);
-    stored.clear();
-    stored.shrink_to_fit();
-    if (!Journal(path, noted, merged.setAside))
+    MergedFile merged;
+    merged.text = std::move(mergedText_);
+    MergeWithStored(stored, bars, asked, merged);
+    const bool journaled = Journal(path, noted, merged.setAside);
+    const bool written = journaled && file.Rewrite(0, merged.text);
+    mergedText_ = std::move(merged.text);
+    if (!journaled)
         return std::nullopt;
-    if (!file.Rewrite(0, merged.text)) {
+    if (!written) {
         WriteFailed(file);
         return std::nullopt;
     }

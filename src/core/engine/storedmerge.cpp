@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
+#include "core/datafile/datenumber.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/textfile.h"
 #include "core/engine/barrecords.h"
@@ -22,7 +23,9 @@ using Day = std::int32_t;
 // The day of undated lines before the first dated one: they stay at the top.
 constexpr Day kBeforeAll = std::numeric_limits<Day>::min();
 
-enum class LineKind : std::uint8_t { Record, Damaged, Undated };
+// A line whose date reads as a stored date and that has not been judged yet is a record or a damaged
+// line; most never need judging, as the record that takes their day has the same text.
+enum class LineKind : std::uint8_t { Record, Damaged, Undated, Unjudged };
 
 // A stored line by its place in the stored text; an undated line carries the day of the line before.
 struct StoredLine {
@@ -36,108 +39,242 @@ Day DayOf(std::chrono::year_month_day date) {
     return static_cast<Day>(std::chrono::sys_days(date).time_since_epoch().count());
 }
 
-// Calls `take(begin, size)` for each line of text; CR LF, LF and a lone CR each end a line, and a
-// line break after the last line adds no line.
-template <typename Take>
-void ForEachLine(std::string_view text, Take take) {
-    const char* const data = text.data();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const void* feed = std::memchr(data + at, '\n', text.size() - at);
-        const std::size_t feedAt = feed == nullptr ? text.size() : static_cast<const char*>(feed) - data;
-        const void* ret = std::memchr(data + at, '\r', feedAt - at);
-        std::size_t end = feedAt;
-        std::size_t next = feedAt + 1;
-        if (ret != nullptr) {
-            end = static_cast<const char*>(ret) - data;
-            next = end + 1 + (end + 1 == feedAt ? 1 : 0);
-        }
-        take(at, end - at);
-        at = next;
-    }
-}
-
 bool IsHeaderLine(std::string_view line) {
     return line.starts_with("Date,");
 }
 
-// The stored lines worth keeping, in file order; the first line goes as the header unless it is a
-// record.
-std::vector<StoredLine> ReadStoredLines(std::string_view stored) {
+Day DayOf(DateNumber date) {
+    const std::int32_t value = date.Value();
+    return DayOf(std::chrono::year(value / 10000) /
+                 std::chrono::month(static_cast<unsigned>(value / 100 % 100)) /
+                 std::chrono::day(static_cast<unsigned>(value % 100)));
+}
+
+// What a line of a day is, as StoredLineReader would judge it: a record, or a damaged line.
+LineKind Judged(std::string_view line) {
+    RecordLine record;
+    return ReadsAsRecord(line, record) ? LineKind::Record : LineKind::Damaged;
+}
+
+// The stored lines worth keeping, one at a time in file order; the first line goes as the header
+// unless it is a record. CR LF, LF and a lone CR each end a line, and a line break after the last
+// line adds no line.
+class StoredLineReader {
+public:
+    explicit StoredLineReader(std::string_view stored)
+        : stored_(stored)
+        , currentYear_(Clock::Instance().Today().year()) {}
+
+    // The next line worth keeping into `line`; false at the end of the text.
+    bool Next(StoredLine& line) {
+        while (at_ < stored_.size()) {
+            if (!first_ && TakeDatedLine(line))
+                return true;
+            const std::size_t begin = at_;
+            const std::size_t size = NextLineSize();
+            if (Take(begin, size, line))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // The size of the line at at_, which then moves past its line break.
+    std::size_t NextLineSize() {
+        const char* const data = stored_.data();
+        const void* feed = std::memchr(data + at_, '\n', stored_.size() - at_);
+        const std::size_t feedAt = feed == nullptr ? stored_.size() : static_cast<const char*>(feed) - data;
+        const void* ret = std::memchr(data + at_, '\r', feedAt - at_);
+        const std::size_t begin = at_;
+        std::size_t end = feedAt;
+        at_ = feedAt + 1;
+        if (ret != nullptr) {
+            end = static_cast<std::size_t>(static_cast<const char*>(ret) - data);
+            at_ = end + 1 + (end + 1 == feedAt ? 1 : 0);
+        }
+        return end - begin;
+    }
+
+    // A line after the first that starts with a stored date other than 29 February and a comma,
+    // left unjudged: it is a record or a damaged line of that day, neither blank nor a header. False,
+    // at_ left alone, for any other line.
+    bool TakeDatedLine(StoredLine& kept) {
+        const char* p = stored_.data() + at_;
+        DateNumber date;
+        if (!ReadPlainStoredDate(p, stored_.data() + stored_.size(), currentYear_, date))
+            return false;
+        const std::size_t begin = at_;
+        const std::size_t size = NextLineSize();
+        previous_ = DayOf(date);
+        kept = {previous_, LineKind::Unjudged, begin, size};
+        return true;
+    }
+
+    // The stored line at begin as a line to keep; false for one that goes.
+    bool Take(std::size_t begin, std::size_t size, StoredLine& kept) {
+        const std::string_view line = stored_.substr(begin, size);
+        const bool isRecord = ReadsAsRecord(line, record_);
+        const bool header = first_ && !isRecord;
+        first_ = false;
+        if (header || IsBlankLine(line) || IsHeaderLine(line))
+            return false;
+        const auto date = StoredDate(isRecord ? record_.fields[0] : FirstField(line), currentYear_);
+        if (date)
+            previous_ = DayOf(*date);
+        const LineKind kind = isRecord ? LineKind::Record : date ? LineKind::Damaged : LineKind::Undated;
+        kept = {previous_, kind, begin, size};
+        return true;
+    }
+
+    std::string_view stored_;
+    std::chrono::year currentYear_;
+    std::size_t at_ = 0;
+    Day previous_ = kBeforeAll;
+    bool first_ = true;
+    RecordLine record_;
+};
+
+// The stored lines worth keeping, in date order, lines of one day in file order.
+std::vector<StoredLine> SortedStoredLines(std::string_view stored) {
     std::vector<StoredLine> lines;
     // Some 55 bytes a record: one reservation for the usual file.
     lines.reserve(stored.size() / 40 + 1);
-    const std::chrono::year currentYear = Clock::Instance().Today().year();
-    Day previous = kBeforeAll;
-    bool first = true;
-    RecordLine record;
-    ForEachLine(stored, [&](std::size_t begin, std::size_t size) {
-        const std::string_view line = stored.substr(begin, size);
-        const bool isRecord = ReadsAsRecord(line, record);
-        const bool header = first && !isRecord;
-        first = false;
-        if (header || IsBlankLine(line) || IsHeaderLine(line))
-            return;
-        const auto date = StoredDate(isRecord ? record.fields[0] : FirstField(line), currentYear);
-        if (date)
-            previous = DayOf(*date);
-        const LineKind kind = isRecord ? LineKind::Record : date ? LineKind::Damaged : LineKind::Undated;
-        lines.push_back({previous, kind, begin, size});
-    });
-    if (!std::ranges::is_sorted(lines, {}, &StoredLine::day))
-        std::ranges::stable_sort(lines, {}, &StoredLine::day);
+    StoredLineReader reader(stored);
+    for (StoredLine line; reader.Next(line);)
+        lines.push_back(line);
+    std::ranges::stable_sort(lines, {}, &StoredLine::day);
     return lines;
 }
 
-} // namespace
+// The stored lines of a file in date order, read as the merge goes.
+class InOrderLines {
+public:
+    explicit InOrderLines(std::string_view stored)
+        : reader_(stored) {
+        Advance();
+    }
 
-MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars, DateRange asked) {
-    const std::vector<StoredLine> lines = ReadStoredLines(stored);
-    MergedFile merged;
+    bool Valid() const { return valid_; }
+    const StoredLine& operator*() const { return line_; }
+    const StoredLine* operator->() const { return &line_; }
+    // Moves to the next line; a line dated before the one before ends the lines, and the file must be
+    // merged from its sorted lines instead.
+    void Advance() {
+        const Day before = line_.day;
+        valid_ = reader_.Next(line_);
+        outOfOrder_ = outOfOrder_ || (valid_ && line_.day < before);
+        valid_ = valid_ && !outOfOrder_;
+    }
+    bool OutOfOrder() const { return outOfOrder_; }
+
+private:
+    StoredLineReader reader_;
+    StoredLine line_;
+    bool valid_ = false;
+    bool outOfOrder_ = false;
+};
+
+// The lines of a sorted list, as the merge goes.
+class SortedLines {
+public:
+    explicit SortedLines(const std::vector<StoredLine>& lines)
+        : at_(lines.begin())
+        , end_(lines.end()) {}
+
+    bool Valid() const { return at_ != end_; }
+    const StoredLine& operator*() const { return *at_; }
+    const StoredLine* operator->() const { return &*at_; }
+    void Advance() { ++at_; }
+
+private:
+    std::vector<StoredLine>::const_iterator at_;
+    std::vector<StoredLine>::const_iterator end_;
+};
+
+// The merge of the stored lines `line` goes through with the bars into `merged`, which starts empty.
+template <typename Lines>
+void MergeLines(std::string_view stored, Lines& line, const std::vector<Bar>& bars, DateRange asked,
+                MergedFile& merged) {
     std::string& text = merged.text;
     // A record seldom takes more than 64 bytes; one reservation spares the text its regrowth.
     text.reserve(kSecurityFileHeader.size() + stored.size() + bars.size() * 64);
     text = kSecurityFileHeader;
     const Day firstAsked = DayOf(asked.first);
     const Day lastAsked = DayOf(asked.last);
-    const auto append = [&](const StoredLine& line) {
+    const auto append = [&](const StoredLine& kept) {
         text += TextFile::kLineBreak;
-        text.append(stored.substr(line.begin, line.size));
+        text.append(stored.substr(kept.begin, kept.size));
     };
-    const auto keep = [&](const StoredLine& line) {
-        append(line);
-        if (line.kind == LineKind::Record && line.day >= firstAsked && line.day <= lastAsked)
+    const auto textOf = [stored](const StoredLine& line) { return stored.substr(line.begin, line.size); };
+    const auto keep = [&](const StoredLine& kept) {
+        append(kept);
+        if (kept.day >= firstAsked && kept.day <= lastAsked &&
+            (kept.kind == LineKind::Unjudged ? Judged(textOf(kept)) : kept.kind) == LineKind::Record)
             ++merged.kept;
     };
-    auto line = lines.begin();
     for (auto bar = bars.begin(); bar != bars.end(); ++bar) {
         const Day day = DayOf(bar->date);
-        for (; line != lines.end() && line->day < day; ++line)
+        for (; line.Valid() && line->day < day; line.Advance())
             keep(*line);
         text += TextFile::kLineBreak;
         const std::size_t recordAt = text.size();
-        merged.rescaled = AppendRecordOfBar(text, *bar) || merged.rescaled;
+        bool usualShape = false;
+        merged.rescaled = AppendRecordOfBar(text, *bar, usualShape) || merged.rescaled;
         ++merged.written;
         const std::size_t recordSize = text.size() - recordAt;
+        const auto record = [&] { return std::string_view(text).substr(recordAt, recordSize); };
         std::optional<std::string_view> was;
         // The stored lines of the bar's day: a record gives way, a damaged line is set aside, an
-        // undated line still follows.
-        for (; line != lines.end() && line->day == day; ++line) {
-            if (line->kind == LineKind::Undated)
+        // undated line still follows. A line of the record's own text is what the record is.
+        for (; line.Valid() && line->day == day; line.Advance()) {
+            LineKind kind = line->kind;
+            if (kind == LineKind::Unjudged)
+                kind = usualShape && textOf(*line) == record() ? LineKind::Record : Judged(textOf(*line));
+            if (kind == LineKind::Undated)
                 append(*line);
-            else if (line->kind == LineKind::Damaged)
-                merged.setAside.push_back({bar->date, std::string(stored.substr(line->begin, line->size))});
-            else if (!was || *was != std::string_view(text).substr(recordAt, recordSize))
-                was = stored.substr(line->begin, line->size);
+            else if (kind == LineKind::Damaged)
+                merged.setAside.push_back({bar->date, std::string(textOf(*line))});
+            else if (!was || *was != record())
+                was = textOf(*line);
         }
-        if (!was || *was != std::string_view(text).substr(recordAt, recordSize)) {
+        if (!was || *was != record()) {
             merged.changedDays.push_back(bar->date);
             merged.lastChangedWas = was ? std::optional<std::string>(*was) : std::nullopt;
         }
     }
-    for (; line != lines.end(); ++line)
+    for (; line.Valid(); line.Advance())
         keep(*line);
+}
+
+// Empties `merged`, keeping the room its text had.
+void Clear(MergedFile& merged) {
+    std::string text = std::move(merged.text);
+    text.clear();
+    merged = MergedFile{};
+    merged.text = std::move(text);
+}
+
+} // namespace
+
+MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars, DateRange asked) {
+    MergedFile merged;
+    MergeWithStored(stored, bars, asked, merged);
     return merged;
+}
+
+void MergeWithStored(std::string_view stored, const std::vector<Bar>& bars, DateRange asked,
+                     MergedFile& merged) {
+    // Files are nearly always in date order: their lines are read as the merge goes, and only a
+    // file found out of order is read again and sorted.
+    Clear(merged);
+    InOrderLines inOrder(stored);
+    MergeLines(stored, inOrder, bars, asked, merged);
+    if (!inOrder.OutOfOrder())
+        return;
+    Clear(merged);
+    const std::vector<StoredLine> lines = SortedStoredLines(stored);
+    SortedLines sorted(lines);
+    MergeLines(stored, sorted, bars, asked, merged);
 }
 
 } // namespace tessaly

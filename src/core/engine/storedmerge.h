@@ -52,5 +52,8 @@ struct MergedFile {
 // headers carry nothing and go. A line that does not read as a record keeps its place: by its date
 // when that reads, else right after the line it followed; one whose day the answer has is set aside.
 MergedFile MergeWithStored(std::string_view stored, const std::vector<Bar>& bars, DateRange asked);
+// The same into `merged`, whose text keeps its room for a caller that merges file after file.
+void MergeWithStored(std::string_view stored, const std::vector<Bar>& bars, DateRange asked,
+                     MergedFile& merged);
 
 } // namespace tessaly

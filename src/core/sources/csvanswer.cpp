@@ -6,12 +6,14 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
+#include "core/datafile/plainnumbers.h"
 #include "core/sources/sourcefetch.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,28 @@ SourceError Bad(std::string detail) {
 
 SourceError BadLine(std::size_t number) {
     return Bad("line " + std::to_string(number) + " is not a date and prices");
+}
+
+// Whether the answer's last line lacks its line break.
+bool LastLineCut(std::string_view body) {
+    return !body.empty() && body.back() != '\n';
+}
+
+// Calls `take(line)` for each line of an answer whose last line is not cut, its line break (LF or
+// CR LF) left out, until `take` returns false.
+template <typename Take>
+void ForEachLine(std::string_view body, Take take) {
+    const char* p = body.data();
+    const char* const end = p + body.size();
+    while (p < end) {
+        const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        std::string_view line(p, static_cast<std::size_t>(feed - p));
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (!take(line))
+            return;
+        p = feed + 1;
+    }
 }
 
 // The answer's lines without their line breaks; nullopt when the last line has no line break.
@@ -94,6 +118,60 @@ std::optional<std::array<double, 4>> PricesOf(const Fields& fields, std::size_t 
         prices[i] = *value;
     }
     return prices;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The date of a line that starts with YYYY-MM-DD and a comma, of a month 01 to 12, as
+// ReadIsoDateAsStored reads it; moves `p` past the comma. False, `p` untouched, for any other start.
+bool ReadPlainIsoDate(const char*& p, const char* end, std::chrono::year currentYear,
+                      std::chrono::year_month_day& date) {
+    if (end - p < 11 || p[4] != '-' || p[7] != '-' || p[10] != ',')
+        return false;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!IsDigit(p[at]))
+            return false;
+    }
+    const auto twoDigits = [p](int at) { return (p[at] - '0') * 10 + (p[at + 1] - '0'); };
+    const int month = twoDigits(5);
+    if (month < 1 || month > 12)
+        return false;
+    date = std::chrono::year(YearOfTwoDigits(twoDigits(2), currentYear)) /
+           std::chrono::month(static_cast<unsigned>(month)) /
+           std::chrono::day(static_cast<unsigned>(twoDigits(8)));
+    p += 11;
+    return true;
+}
+
+// The usual line of a history answer read in one pass into `bar`: a plain ISO date, then five or six
+// plain decimals of at most fifteen digits, which read exactly as std::from_chars reads them. False
+// for a line of any other shape, which HistoryBar reads field by field; a line this reads gives the
+// bar HistoryBar gives.
+bool ReadUsualHistoryLine(std::string_view line, std::chrono::year currentYear, Bar& bar) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    std::array<double, 6> numbers{};
+    std::size_t count = 0;
+    if (!ReadPlainIsoDate(p, end, currentYear, bar.date))
+        return false;
+    for (;;) {
+        if (count == numbers.size() || !ReadPlainDecimal(p, end, numbers[count++]))
+            return false;
+        if (p == end)
+            break;
+        ++p; // the comma
+    }
+    if (count < 5)
+        return false;
+    bar.open = numbers[0];
+    bar.high = numbers[1];
+    bar.low = numbers[2];
+    bar.close = numbers[3];
+    bar.volume = WholeVolume(numbers[4]);
+    bar.adjustedClose = count == 6 ? numbers[5] : bar.close;
+    return true;
 }
 
 std::optional<Bar> HistoryBar(std::string_view line, std::chrono::year currentYear) {
@@ -210,28 +288,33 @@ Fetched<Bar> ReadRecentQuoteAnswer(std::string_view body) {
 namespace {
 
 // The bars of an answer of one line per bar. Empty lines and a header line before the first bar are
-// passed over; a line `parse` cannot read makes the whole answer bad.
+// passed over; a line `parse` cannot read into its bar makes the whole answer bad.
 template <typename Parse>
 Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view header, Parse parse) {
     body = WithoutByteOrderMark(body);
     if (SaysNotFound(body))
         return SourceError{.kind = SourceErrorKind::NotFound};
-    const auto lines = LinesOf(body);
-    if (!lines)
+    if (LastLineCut(body))
         return Bad("the last line is cut off");
+    std::size_t lines = 0;
+    ForEachLine(body, [&lines](std::string_view) { return ++lines != 0; });
     std::vector<Bar> bars;
-    bars.reserve(lines->size());
+    bars.reserve(lines);
     bool read = false;
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-        const std::string_view line = (*lines)[i];
+    bool good = true;
+    std::size_t number = 0;
+    ForEachLine(body, [&](std::string_view line) {
+        ++number;
         if (line.empty() || (!read && line.starts_with(header)))
-            continue;
-        const auto bar = parse(line);
-        if (!bar)
-            return BadLine(i + 1);
-        bars.push_back(*bar);
+            return true;
         read = true;
-    }
+        good = parse(line, bars.emplace_back());
+        if (!good)
+            bars.pop_back();
+        return good;
+    });
+    if (!good)
+        return BadLine(number);
     return bars;
 }
 
@@ -240,12 +323,21 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
 Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
     // The clock is asked once per answer, not once per date.
     const std::chrono::year currentYear = Clock::Instance().Today().year();
-    return ReadBarLines(body, "Date,",
-                        [currentYear](std::string_view line) { return HistoryBar(line, currentYear); });
+    return ReadBarLines(body, "Date,", [currentYear](std::string_view line, Bar& bar) {
+        if (ReadUsualHistoryLine(line, currentYear, bar))
+            return true;
+        const auto read = HistoryBar(line, currentYear);
+        bar = read.value_or(Bar{});
+        return read.has_value();
+    });
 }
 
 Fetched<std::vector<Bar>> ReadCurrencyAnswer(std::string_view body) {
-    auto read = ReadBarLines(body, "<TICKER>", CurrencyBar);
+    auto read = ReadBarLines(body, "<TICKER>", [](std::string_view line, Bar& bar) {
+        const auto read = CurrencyBar(line);
+        bar = read.value_or(Bar{});
+        return read.has_value();
+    });
     if (read)
         std::erase_if(read.Value(), [](const Bar& bar) {
             return std::chrono::weekday(std::chrono::sys_days(bar.date)) == std::chrono::Saturday;

@@ -107,7 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "\n28-Jun-24,8,8,8,8,1,8",
                   2,
                   {"25-Jun-24,?"}},
-        MergeCase{"no header", "", {JuneBar(24, 4)}, "\n24-Jun-24,4,4,4,4,1,4", 0, {}}),
+        MergeCase{"no header", "", {JuneBar(24, 4)}, "\n24-Jun-24,4,4,4,4,1,4", 0, {}},
+        // Lines a quick look might take for records: too few numbers, a letter, a sign alone, a
+        // semicolon. Lines without an adjusted close, of a leap day and of numbers without a digit on
+        // one side of the point are records.
+        MergeCase{
+            "lines that only look like records",
+            "\r\n29-Feb-24,1,1,1,1,1,1\r\n20-Jun-24,1,1,1,1\r\n21-Jun-24,1,1,1,1,1,x"
+            "\r\n22-Jun-24,1,1,1,1,1\r\n23-Jun-24,-,1,1,1,1,1\r\n24-Jun-24,1,1,1,1;1,1"
+            "\r\n25-Jun-24,.5,5.,1,1,1,1",
+            {Bar{2024y / February / 29, 2, 2, 2, 2, 2, 1}, JuneBar(20, 3), JuneBar(21, 4), JuneBar(22, 5),
+             JuneBar(23, 6), JuneBar(24, 7)},
+            "\n29-Feb-24,2,2,2,2,1,2\n20-Jun-24,3,3,3,3,1,3\n21-Jun-24,4,4,4,4,1,4\n22-Jun-24,5,5,5,5,1,5"
+            "\n23-Jun-24,6,6,6,6,1,6\n24-Jun-24,7,7,7,7,1,7\n25-Jun-24,.5,5.,1,1,1,1",
+            1,
+            {"20-Jun-24,1,1,1,1", "21-Jun-24,1,1,1,1,1,x", "23-Jun-24,-,1,1,1,1,1",
+             "24-Jun-24,1,1,1,1;1,1"}}),
     NameFrom<&MergeCase::name>());
 
 // A file whose first line is a record keeps it, under the header it never had.
@@ -118,6 +133,35 @@ TEST(MergeWithStoredHeaderTest, FirstLineThatIsARecordStays) {
     EXPECT_EQ(merged.text, std::string(kHeader) + "\r\n24-Jun-24,1,1,1,1,1,1\r\n25-Jun-24,5,5,5,5,1,5");
     // Only stored days of the range asked for count as kept.
     EXPECT_EQ(merged.kept, 0);
+}
+
+// A first line that is no record is the header, whatever it holds, and goes.
+TEST(MergeWithStoredHeaderTest, FirstLineThatIsNoRecordGoes) {
+    const ScopedClock clock(std::make_shared<FixedClock>(2024y / June / 28));
+    const MergedFile merged = MergeWithStored("24-Jun-24,x\r\n25-Jun-24,2,2,2,2,2,2", {JuneBar(26, 6)},
+                                              {2024y / June / 25, 2024y / June / 28});
+    EXPECT_EQ(merged.text, std::string(kHeader) + "\r\n25-Jun-24,2,2,2,2,2,2\r\n26-Jun-24,6,6,6,6,1,6");
+    EXPECT_TRUE(merged.setAside.empty());
+}
+
+// A merge into the result of an earlier one, as the engine merges file after file, keeps nothing of
+// the earlier file.
+TEST(MergeWithStoredIntoTest, KeepsNothingOfTheFileBefore) {
+    const ScopedClock clock(std::make_shared<FixedClock>(2024y / June / 28));
+    const DateRange asked{2024y / June / 1, 2024y / June / 28};
+    MergedFile merged;
+    MergeWithStored("\r\n26-Jun-24,6,6,6,6,6,6\r\n24-Jun-24,x\r\n25-Jun-24,1,1,1,1,1,1", {JuneBar(24, 4)},
+                    asked, merged);
+    ASSERT_EQ(merged.setAside.size(), 1U);
+    const std::string stored = "\r\n20-Jun-24,2,2,2,2,2,2";
+    const std::vector<Bar> bars = {JuneBar(21, 5)};
+    MergeWithStored(stored, bars, asked, merged);
+    const MergedFile fresh = MergeWithStored(stored, bars, asked);
+    EXPECT_EQ(merged.text, fresh.text);
+    EXPECT_EQ(merged.kept, 1);
+    EXPECT_EQ(merged.written, 1);
+    EXPECT_EQ(merged.changedDays, fresh.changedDays);
+    EXPECT_TRUE(merged.setAside.empty());
 }
 
 } // namespace

@@ -81,6 +81,48 @@ INSTANTIATE_TEST_SUITE_P(
             SourceErrorKind::NotFound, "not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct HistoryLineCase {
+    const char* line;
+    std::optional<Bar> bar; // nullopt for a line that makes the answer bad
+};
+
+// Each line of the usual shape and each of another gives the bar its fields say: a number in any
+// form std::from_chars reads, a date's year folded into the century as a stored date's is (and a
+// month that has no name read as December, as in a stored date).
+TEST(CsvHistoryLineTest, EachLineGivesTheBarOfItsFields) {
+    const ScopedClock clock(std::make_shared<FixedClock>(Day(2026, 12, 11)));
+    const std::vector<HistoryLineCase> cases = {
+        {"2007-01-05,29.91,30.25,29.53,29.64,44607200,14.82",
+         Bar{Day(2007, 1, 5), 29.91, 30.25, 29.53, 29.64, 14.82, 44607200}},
+        {"2007-01-05,29.91,30.25,29.53,29.64,44607200",
+         Bar{Day(2007, 1, 5), 29.91, 30.25, 29.53, 29.64, 29.64, 44607200}},
+        {"2007-01-05,.5,5.,-0.25,0.5,0,0.5", Bar{Day(2007, 1, 5), 0.5, 5, -0.25, 0.5, 0.5, 0}},
+        {"2007-01-05,2.9e1,30.25,29.53,29.64,4.46e7,29.64",
+         Bar{Day(2007, 1, 5), 29, 30.25, 29.53, 29.64, 29.64, 44600000}},
+        {"2007-01-05,0.1234567890123456789,1234567890123456,1,1,1,1",
+         Bar{Day(2007, 1, 5), 0.1234567890123456789, 1234567890123456, 1, 1, 1, 1}},
+        {"2007-01-05,1,1,1,1,44607200.5,1", Bar{Day(2007, 1, 5), 1, 1, 1, 1, 1, kNoWholeVolume}},
+        {"2007-01-05,1,1,1,1,-5,1", Bar{Day(2007, 1, 5), 1, 1, 1, 1, 1, kNoWholeVolume}},
+        {"2050-01-05,1,1,1,1,1,1", Bar{Day(1950, 1, 5), 1, 1, 1, 1, 1, 1}},
+        {"2007-02-30,1,1,1,1,1,1", Bar{Day(2007, 2, 30), 1, 1, 1, 1, 1, 1}},
+        {"2007-13-05,1,1,1,1,1,1", Bar{Day(2007, 12, 5), 1, 1, 1, 1, 1, 1}},
+        {"2007-01-05,1,1,1,1,1,1,1", std::nullopt},
+        {"2007-01-05,1,1,1,1", std::nullopt},
+        {"2007-01-05,1,1,1,1,,1", std::nullopt},
+        {"2007-01-05,1,1,1,1,1,1 ", std::nullopt},
+        {"2007-01-05,1,1,1,-,1,1", std::nullopt},
+    };
+    for (const HistoryLineCase& c : cases) {
+        const auto bars = ReadHistoryAnswer(kHeader + c.line + "\n");
+        if (!c.bar) {
+            EXPECT_FALSE(bars) << c.line;
+            continue;
+        }
+        ASSERT_TRUE(bars) << c.line << ": " << ReasonText(bars.Error());
+        EXPECT_EQ(bars.Value(), std::vector<Bar>{*c.bar}) << c.line;
+    }
+}
+
 class CsvSourceTest : public SourceTest {};
 
 // The week the service dates by its first trading day, 2 January, is the week of Monday 1 January.

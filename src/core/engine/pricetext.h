@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace tessaly {
+
+// The prices of a record written straight into a buffer, for prices of the usual size: positive and
+// below 10^15. Each writes exactly what std::to_chars writes for the value and moves `out` past it;
+// for any other value it writes nothing and returns false, leaving the value to std::to_chars.
+// `out` needs room for 24 characters, which may be written over past the text.
+
+// The shortest text without an exponent that reads back as `value` (std::chars_format::fixed
+// without a precision): 1.1217, 0.00042, 50. Values that need more than fifteen digits are left to
+// std::to_chars.
+bool WriteShortestPrice(char*& out, double value);
+
+// `value` with `decimals` (0 to 15) digits after the point, rounded half to even from its exact
+// binary value (std::chars_format::fixed with a precision).
+bool WriteFixedPrice(char*& out, double value, int decimals);
+
+} // namespace tessaly
