@@ -56,31 +56,43 @@ std::optional<std::vector<DataRecord>> TailRecords(const FileEnds& ends, std::ch
 // copied), its first record is the data file's first one and its last lines are the data file's last
 // records, and the master files' dates are theirs. Anything else (a source rewritten since, a record
 // changed in the folder, dates behind after a crash) takes the whole reading and comparison of Update.
+// The data file's side comes from what the folder's check read of it when it kept that.
 bool MetaStockRun::IsUpToDate(const MetaStockSecurity& listed, const std::filesystem::path& source) const {
     if (metastock::UpperLetter(listed.periodicity) != 'D')
         return false;
-    // A data file that is a link or no file is left to the whole reading, which says why.
-    metastock::DataFile data;
-    if (!data.OpenToRead(library_.DataFilePath(listed.fileNumber)))
-        return false;
     const FileEnds ends(source, kTailLines);
-    if (!ends.IsOpen() || IsNewer(ends.Modified(), data.Modified()))
+    if (!ends.IsOpen())
         return false;
     const std::chrono::year currentYear = Clock::Instance().Today().year();
     const auto tail = TailRecords(ends, currentYear);
     if (!ends.FirstRecord() || !tail || tail->empty())
         return false;
     const auto first = SourceRecord(*ends.FirstRecord(), currentYear);
-    if (!first)
-        return false;
-    const auto storedFirst = data.Read(1);
-    const auto storedLast = data.ReadLast(tail->size());
-    if (!storedFirst || !storedLast)
+    if (!first || listed.firstDate != metastock::LongDate(first->date) ||
+        listed.lastDate != metastock::LongDate(tail->back().date))
         return false;
     const bool whole = ends.Tail().reachesStart;
-    return *first == *storedFirst && *storedLast == *tail && (!whole || data.Slots() == tail->size() + 1) &&
-           listed.firstDate == metastock::LongDate(first->date) &&
-           listed.lastDate == metastock::LongDate(tail->back().date);
+    const auto kept = ends_.find(listed.fileNumber);
+    if (kept == ends_.end() || kept->second.tailCount != tail->size())
+        return HoldsTail(listed, *first, *tail, whole, ends.Modified());
+    const metastock::DataFileEnds& stored = kept->second;
+    return !IsNewer(ends.Modified(), stored.modified) && stored.slots >= 2 && *first == stored.first &&
+           metastock::TailFingerprint(*tail) == stored.tailFingerprint &&
+           (!whole || stored.slots == tail->size() + 1);
+}
+
+bool MetaStockRun::HoldsTail(const MetaStockSecurity& listed, const DataRecord& first,
+                             const std::vector<DataRecord>& tail, bool whole,
+                             const timespec& sourceModified) const {
+    // A data file that is a link or no file is left to the whole reading, which says why.
+    metastock::DataFile data;
+    if (!data.OpenToRead(library_.DataFilePath(listed.fileNumber)) ||
+        IsNewer(sourceModified, data.Modified()))
+        return false;
+    const auto storedFirst = data.Read(1);
+    const auto storedLast = data.ReadLast(tail.size());
+    return storedFirst && storedLast && first == *storedFirst && *storedLast == tail &&
+           (!whole || data.Slots() == tail.size() + 1);
 }
 
 } // namespace tessaly
