@@ -10,6 +10,7 @@
 #include "core/metastock/metastockrun.h"
 #include "core/metastock/plainrecord.h"
 
+#include <algorithm>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
@@ -42,35 +43,76 @@ bool IsNewer(const timespec& a, const timespec& b) {
 // A source of at most this many bytes is read whole, its two ends at once.
 constexpr std::size_t kWholeRead = 16384;
 
-// What the comparison needs of a source: its time, its first record's line and its last lines.
+// What the comparison needs of a source: its time, its first record's line and its last lines
+// but the header, which point into the text read.
 struct SourceEnds {
     bool open = false;
     timespec modified{};
-    std::optional<std::string> firstRecord;
+    std::optional<std::string_view> firstRecord;
+    std::vector<std::string_view> lastLines;
+    // The last lines begin with the file's first line (which is left out of them).
+    bool reachesStart = false;
+    std::string text;
     TextFile::Tail tail;
+    std::optional<std::string> firstLine;
 };
 
 // The ends as FileEnds reads them, of a file of any length.
-SourceEnds EndsFromBothEnds(const std::filesystem::path& source) {
+void ReadBothEnds(const std::filesystem::path& source, SourceEnds& ends) {
     const FileEnds read(source, kTailLines);
-    SourceEnds ends{read.IsOpen(), read.Modified(), std::nullopt, read.Tail()};
+    ends.open = read.IsOpen();
+    ends.modified = read.Modified();
     if (read.FirstRecord())
-        ends.firstRecord = std::string(*read.FirstRecord());
-    return ends;
+        ends.firstRecord = ends.firstLine.emplace(*read.FirstRecord());
+    ends.tail = read.Tail();
+    ends.reachesStart = ends.tail.reachesStart;
+    for (const TextFile::TailLine& line : ends.tail.lines) {
+        if (line.offset != 0)
+            ends.lastLines.emplace_back(line.text);
+    }
+}
+
+std::string_view WithoutCarriageReturn(std::string_view line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// The last `count` lines of a whole file's `text` as TextFile::SplitTail splits them, but the first
+// line, which is the header.
+void SplitLastLines(std::string_view text, SourceEnds& ends) {
+    std::size_t end = text.size();
+    if (text[end - 1] == '\n')
+        --end;                       // a line break after the last line ends it; it starts no new line
+    std::vector<std::size_t> starts; // newest first
+    for (std::size_t position = end; starts.size() < kTailLines && position > 0;) {
+        const std::size_t found = text.rfind('\n', position - 1);
+        if (found == std::string_view::npos)
+            break;
+        starts.push_back(found + 1);
+        position = found;
+    }
+    ends.reachesStart = starts.size() < kTailLines;
+    std::size_t lineEnd = end;
+    for (const std::size_t lineStart : starts) {
+        ends.lastLines.push_back(WithoutCarriageReturn(text.substr(lineStart, lineEnd - lineStart)));
+        lineEnd = lineStart - 1;
+    }
+    std::reverse(ends.lastLines.begin(), ends.lastLines.end());
 }
 
 // The same ends of a short source, read whole with one open, fstat and read; a longer one (or one
 // that changes meanwhile) is read from both ends.
-SourceEnds ReadSourceEnds(const std::filesystem::path& source) {
+void ReadSourceEnds(const std::filesystem::path& source, SourceEnds& ends) {
     const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return {};
+        return;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return {};
+        return;
     }
-    std::string text;
+    std::string& text = ends.text;
     if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= kWholeRead) {
         // One byte more than the file holds, so a read of exactly its size has met the end.
         text.resize(static_cast<std::size_t>(info.st_size) + 1);
@@ -78,30 +120,30 @@ SourceEnds ReadSourceEnds(const std::filesystem::path& source) {
         text.resize(got == info.st_size ? text.size() - 1 : 0);
     }
     ::close(fd);
-    if (text.size() != static_cast<std::size_t>(info.st_size) || text.empty())
-        return EndsFromBothEnds(source);
-    SourceEnds ends{true, info.st_mtim, std::nullopt, {}};
+    if (text.size() != static_cast<std::size_t>(info.st_size) || text.empty()) {
+        ReadBothEnds(source, ends);
+        return;
+    }
+    ends.open = true;
+    ends.modified = info.st_mtim;
     const std::string_view whole(text);
     if (const std::size_t firstBreak = whole.find('\n');
         firstBreak != std::string_view::npos && firstBreak + 1 < whole.size()) {
-        std::string_view line = whole.substr(firstBreak + 1);
-        line = line.substr(0, line.find('\n'));
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        ends.firstRecord = std::string(line);
+        const std::string_view rest = whole.substr(firstBreak + 1);
+        ends.firstRecord = WithoutCarriageReturn(rest.substr(0, rest.find('\n')));
     }
-    TextFile::SplitTail(whole, 0, kTailLines, ends.tail);
-    return ends;
+    SplitLastLines(whole, ends);
 }
 
-// The records of the source's last lines, its header left out; nullopt when one of them is no
-// readable record, which only the whole reading reports.
+// The records of the source's last lines; nullopt when one of them is no readable record, which
+// only the whole reading reports.
 std::optional<std::vector<DataRecord>> TailRecords(const SourceEnds& ends, std::chrono::year currentYear) {
     std::vector<DataRecord> records;
-    for (const TextFile::TailLine& line : ends.tail.lines) {
-        if (line.offset == 0 || line.text.find_first_not_of(" \t\r") == std::string::npos)
+    records.reserve(ends.lastLines.size());
+    for (const std::string_view line : ends.lastLines) {
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos)
             continue;
-        const auto record = SourceRecord(line.text, currentYear);
+        const auto record = SourceRecord(line, currentYear);
         if (!record)
             return std::nullopt;
         records.push_back(*record);
@@ -119,7 +161,8 @@ std::optional<std::vector<DataRecord>> TailRecords(const SourceEnds& ends, std::
 bool MetaStockRun::IsUpToDate(const MetaStockSecurity& listed, const std::filesystem::path& source) const {
     if (metastock::UpperLetter(listed.periodicity) != 'D')
         return false;
-    const SourceEnds ends = ReadSourceEnds(source);
+    SourceEnds ends;
+    ReadSourceEnds(source, ends);
     if (!ends.open)
         return false;
     const std::chrono::year currentYear = Clock::Instance().Today().year();
@@ -130,7 +173,7 @@ bool MetaStockRun::IsUpToDate(const MetaStockSecurity& listed, const std::filesy
     if (!first || listed.firstDate != metastock::LongDate(first->date) ||
         listed.lastDate != metastock::LongDate(tail->back().date))
         return false;
-    const bool whole = ends.tail.reachesStart;
+    const bool whole = ends.reachesStart;
     const auto kept = ends_.find(listed.fileNumber);
     if (kept == ends_.end() || kept->second.tailCount != tail->size())
         return HoldsTail(listed, *first, *tail, whole, ends.modified);
