@@ -213,11 +213,17 @@ std::optional<std::filesystem::path> FindEntryIgnoringCase(const std::filesystem
     return std::nullopt;
 }
 
-int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots, bool* missing) {
+int SetSlotCount(std::vector<std::uint8_t>& slots) {
     if (slots.size() < kDataRecordSize || slots.size() % kDataRecordSize != 0 ||
         slots.size() / kDataRecordSize > kMaxDataSlots)
         return EINVAL;
     WriteU16(slots.data() + 2, static_cast<std::uint16_t>(slots.size() / kDataRecordSize));
+    return 0;
+}
+
+int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots, bool* missing) {
+    if (const int error = SetSlotCount(slots); error != 0)
+        return error;
     return ReplaceableFile(path, missing);
 }
 

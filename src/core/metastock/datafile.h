@@ -108,6 +108,9 @@ int ReplaceableFile(const std::filesystem::path& path, bool* missing = nullptr);
 std::optional<std::filesystem::path> FindEntryIgnoringCase(const std::filesystem::path& folder,
                                                            std::string_view name);
 
+// Sets the header's count of `slots` (whole slots, the header first); EINVAL when they are not
+// whole slots or too many, else 0.
+int SetSlotCount(std::vector<std::uint8_t>& slots);
 // Sets the header's count of `slots` (whole slots, the header first) and checks that they may
 // replace the data file `path`: not too many, and `path` no symbolic link. Returns 0 or the errno.
 int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>& slots,

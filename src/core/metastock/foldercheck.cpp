@@ -7,6 +7,8 @@
 #include "core/metastock/mbf.h"
 #include "core/metastock/metastockdates.h"
 
+#include <algorithm>
+#include <bit>
 #include <fcntl.h>
 #include <map>
 #include <set>
@@ -69,20 +71,48 @@ void CheckNumbers(const MasterDirectory& masters, Problems& problems) {
 
 // The data file's header count and size, and the dates of its first and last record (0 without
 // records), read without following a link or waiting on a FIFO; nullopt with `why` set when the file
-// cannot be read.
+// cannot be read. `ends` gets the file's ends when both reads succeed.
 struct DataFileShape {
     std::size_t counted = 0;
     std::size_t bytes = 0;
     std::int32_t first = 0;
     std::int32_t last = 0;
+    std::optional<DataFileEnds> ends;
 };
 
-// The long date of the record in `slot`; 0 when it cannot be read.
-std::int32_t DateInSlot(int fd, std::size_t slot) {
-    std::uint8_t date[4] = {};
-    if (::pread(fd, date, sizeof date, static_cast<off_t>(slot * kDataRecordSize)) != sizeof date)
-        return 0;
-    return LongDate(DateFromFloat(ReadMbf(date)));
+// The records of whole slots read into `bytes`.
+std::vector<DataRecord> DecodeSlots(const std::uint8_t* bytes, std::size_t count) {
+    std::vector<DataRecord> records;
+    records.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(DecodeRecord(bytes + i * kDataRecordSize));
+    return records;
+}
+
+// The header and the first record in one read, the last records in another.
+void ReadEnds(int fd, const struct stat& info, DataFileShape& shape, bool& headerRead) {
+    std::uint8_t head[2 * kDataRecordSize] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    headerRead = got >= 4;
+    shape.counted = ReadU16(head + 2);
+    const std::size_t slots = shape.bytes / kDataRecordSize;
+    if (!headerRead || slots < 2) {
+        if (headerRead)
+            shape.ends = DataFileEnds{info.st_mtim, slots, {}, 0, TailFingerprint({})};
+        return;
+    }
+    if (got == static_cast<ssize_t>(sizeof head))
+        shape.first = LongDate(DateFromFloat(ReadMbf(head + kDataRecordSize)));
+    const std::size_t count = std::min(kFingerprintedRecords, slots - 1);
+    std::vector<std::uint8_t> tail(count * kDataRecordSize);
+    const auto offset = static_cast<off_t>((slots - count) * kDataRecordSize);
+    if (::pread(fd, tail.data(), tail.size(), offset) != static_cast<ssize_t>(tail.size()))
+        return;
+    const std::vector<DataRecord> last = DecodeSlots(tail.data(), count);
+    shape.last = LongDate(last.back().date);
+    if (got == static_cast<ssize_t>(sizeof head))
+        shape.ends = DataFileEnds{info.st_mtim, slots, DecodeRecord(head + kDataRecordSize), count,
+                                  TailFingerprint(last)};
 }
 
 std::optional<DataFileShape> ReadShape(const std::filesystem::path& path, std::string& why) {
@@ -97,20 +127,15 @@ std::optional<DataFileShape> ReadShape(const std::filesystem::path& path, std::s
         why = ErrorReason(S_ISLNK(info.st_mode) ? ELOOP : !S_ISREG(info.st_mode) ? kNotRegularFile : errno);
         return std::nullopt;
     }
-    std::uint8_t header[4] = {};
-    DataFileShape shape{0, static_cast<std::size_t>(info.st_size)};
-    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-    const std::size_t slots = shape.bytes / kDataRecordSize;
-    if (read && slots >= 2) {
-        shape.first = DateInSlot(fd, 1);
-        shape.last = DateInSlot(fd, slots - 1);
-    }
+    DataFileShape shape;
+    shape.bytes = static_cast<std::size_t>(info.st_size);
+    bool headerRead = false;
+    ReadEnds(fd, info, shape, headerRead);
     ::close(fd);
-    if (!read) {
+    if (!headerRead) {
         why = "shorter than its header";
         return std::nullopt;
     }
-    shape.counted = ReadU16(header + 2);
     return shape;
 }
 
@@ -152,7 +177,7 @@ void CheckDates(const MetaStockSecurity& security, const DataFileShape& shape,
 
 void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& security,
                    const std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>>& masterDates,
-                   Problems& problems) {
+                   Problems& problems, std::unordered_map<std::uint32_t, DataFileEnds>* ends) {
     const std::string who = security.symbol + ": " + security.fileName;
     std::string why;
     const auto shape = ReadShape(masters.DataFilePath(security.fileNumber), why);
@@ -160,6 +185,8 @@ void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& secu
         problems.push_back({who + " " + why, false});
         return;
     }
+    if (ends != nullptr && shape->ends)
+        ends->insert_or_assign(security.fileNumber, *shape->ends);
     const std::size_t slots = shape->bytes / kDataRecordSize;
     if (shape->counted != slots)
         problems.push_back(
@@ -210,9 +237,7 @@ void CheckUnlisted(const MasterDirectory& masters, Problems& problems) {
         problems.push_back({name + " is listed for no security", false});
 }
 
-} // namespace
-
-std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters) {
+Problems CheckAll(const MasterDirectory& masters, std::unordered_map<std::uint32_t, DataFileEnds>* ends) {
     Problems problems;
     if (!masters.IsOpen())
         return {{"no MetaStock folder open", true}};
@@ -220,9 +245,43 @@ std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters) {
     CheckNumbers(masters, problems);
     const auto masterDates = MasterDates(masters);
     for (const MetaStockSecurity& security : masters.List())
-        CheckDataFile(masters, security, masterDates, problems);
+        CheckDataFile(masters, security, masterDates, problems, ends);
     CheckUnlisted(masters, problems);
     return problems;
+}
+
+// Zero in one form only, so records that compare equal give the same bytes.
+std::uint32_t FloatBits(float value) {
+    return std::bit_cast<std::uint32_t>(value == 0.0f ? 0.0f : value);
+}
+
+} // namespace
+
+std::uint64_t TailFingerprint(std::span<const DataRecord> records) {
+    // Every field's bits mixed in a word at a time: a multiply by the golden ratio's odd constant
+    // spreads each word over the whole, the shift folds the high bits back.
+    std::uint64_t hash = records.size();
+    const auto mix = [&hash](std::uint32_t word) {
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+        hash ^= hash >> 29;
+    };
+    for (const DataRecord& record : records) {
+        mix(static_cast<std::uint32_t>(record.date));
+        for (const float value :
+             {record.open, record.high, record.low, record.close, record.volume, record.openInterest})
+            mix(FloatBits(value));
+    }
+    return hash;
+}
+
+std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters) {
+    return CheckAll(masters, nullptr);
+}
+
+std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters,
+                                          std::unordered_map<std::uint32_t, DataFileEnds>& ends) {
+    ends.clear();
+    return CheckAll(masters, &ends);
 }
 
 } // namespace tessaly::metastock

@@ -133,6 +133,8 @@ void MasterDirectory::Close() {
     emaster_ = MasterFile{};
     xmaster_ = MasterFile{};
     folder_.clear();
+    oddlyNamed_.clear();
+    namesListed_ = false;
 }
 
 const MasterDirectory::MasterFile& MasterDirectory::File(MasterKind kind) const {
@@ -325,8 +327,19 @@ std::size_t MasterDirectory::ListingsOf(std::uint32_t number) const {
     return listings;
 }
 
+void MasterDirectory::KnowDataFileNames(std::span<const std::string> names) {
+    oddlyNamed_.clear();
+    for (const std::string& name : names) {
+        if (const auto number = DataFileNumber(name); number && name != DataFileName(*number))
+            oddlyNamed_.insert(*number);
+    }
+    namesListed_ = true;
+}
+
 std::filesystem::path MasterDirectory::DataFilePath(std::uint32_t fileNumber) const {
     const std::string name = DataFileName(fileNumber);
+    if (namesListed_ && !oddlyNamed_.contains(fileNumber))
+        return folder_ / name;
     if (auto existing = FindFileIgnoringCase(folder_, name))
         return *existing;
     return folder_ / name;
@@ -346,19 +359,25 @@ bool MasterDirectory::MasterAgreesWithEmaster() const {
     return master == emaster;
 }
 
-std::optional<NewNumber> MasterDirectory::ChooseNewNumber(std::vector<bool> taken) const {
-    taken.resize(0x10000, false);
+std::optional<NewNumber> MasterDirectory::ChooseNewNumber(const std::vector<bool>& taken,
+                                                          std::optional<NewNumber> after) const {
     const std::vector<bool>& master = Indexed(master_, kMasterLayout, MasterCount()).numbers;
     const std::vector<bool>& emaster = Indexed(emaster_, kEmasterLayout, EmasterCount()).numbers;
     const std::vector<bool>& xmaster = Indexed(xmaster_, kXmasterLayout, XmasterCount()).numbers;
-    const auto isTaken = [&](std::uint32_t n) { return taken[n] || master[n] || emaster[n] || xmaster[n]; };
+    const auto isTaken = [&](std::uint32_t n) {
+        return (n < taken.size() && taken[n]) || master[n] || emaster[n] || xmaster[n];
+    };
+    const std::uint32_t masterFrom = !after             ? 1
+                                     : after->inXmaster ? kMaxMasterRecords + 1
+                                                        : after->number + 1;
+    const std::uint32_t xmasterFrom = after && after->inXmaster ? after->number + 1 : kFirstXmasterNumber;
     if (MasterCount() < kMaxMasterRecords && EmasterCount() < kMaxMasterRecords) {
-        for (std::uint32_t n = 1; n <= kMaxMasterRecords; ++n) {
+        for (std::uint32_t n = masterFrom; n <= kMaxMasterRecords; ++n) {
             if (!isTaken(n))
                 return NewNumber{n, false};
         }
     }
-    for (std::uint32_t n = kFirstXmasterNumber; n <= 0xFFFF; ++n) {
+    for (std::uint32_t n = xmasterFrom; n <= 0xFFFF; ++n) {
         if (!isTaken(n))
             return NewNumber{n, true};
     }

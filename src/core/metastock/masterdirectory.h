@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tessaly {
@@ -89,11 +90,19 @@ public:
     std::size_t ListingsOf(std::uint32_t number) const;
     // The data file of a file number: the folder's entry of that name in any case, else the new name.
     std::filesystem::path DataFilePath(std::uint32_t fileNumber) const;
+    // The names of every entry of the folder, for a caller that keeps the folder to itself until it
+    // closes it and names again what it changes: from then on DataFilePath() looks up only the
+    // numbers whose files are named otherwise than it names them.
+    void KnowDataFileNames(std::span<const std::string> names);
+    bool KnowsDataFileNames() const { return namesListed_; }
     bool MasterAgreesWithEmaster() const;
 
     // The first number neither listed nor in `taken`: from 1 to 255 while MASTER has room, else from
-    // 256 on in XMASTER. Nothing when none is left.
-    std::optional<NewNumber> ChooseNewNumber(std::vector<bool> taken) const;
+    // 256 on in XMASTER. Nothing when none is left. `after`, a number chosen before with nothing
+    // freed since, tells that every number of its range up to it is still taken (and, beyond 255,
+    // that the range up to 255 is).
+    std::optional<NewNumber> ChooseNewNumber(const std::vector<bool>& taken,
+                                             std::optional<NewNumber> after = std::nullopt) const;
 
     // Creates XMASTER when there is none, at once even while changes are held: it is made before the
     // first data file it is to list, so a data file beyond 255 never stands in a folder without one.
@@ -183,6 +192,11 @@ private:
     void Remove(MasterFile& file);
 
     std::filesystem::path folder_;
+    // The data file numbers whose files KnowDataFileNames() found under a name other than
+    // DataFileName's (in other letters, "f3.dat", or other digits, "F03.DAT"); for every other number
+    // the data file's path is the plain name, so it is not looked for.
+    std::unordered_set<std::uint32_t> oddlyNamed_;
+    bool namesListed_ = false;
     MasterFile master_;
     MasterFile emaster_;
     MasterFile xmaster_;

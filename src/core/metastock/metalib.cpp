@@ -63,6 +63,7 @@ MetaLib::~MetaLib() {
 
 MetaStockResult MetaLib::OpenFolder(const std::filesystem::path& folder) {
     CloseFolder();
+    lastNew_.reset();
     return masters_.Open(folder);
 }
 
@@ -79,7 +80,13 @@ std::vector<MetaStockProblem> MetaLib::CheckFolder() const {
     return metastock::CheckFolder(masters_);
 }
 
+std::vector<MetaStockProblem>
+MetaLib::CheckFolder(std::unordered_map<std::uint32_t, metastock::DataFileEnds>& ends) const {
+    return metastock::CheckFolder(masters_, ends);
+}
+
 MetaStockResult MetaLib::SyncMasterWithEmaster() {
+    lastNew_.reset();
     return masters_.SyncMasterWithEmaster();
 }
 
@@ -91,6 +98,16 @@ std::vector<MetaStockSecurity> MetaLib::ListSecurities() const {
 
 std::optional<MetaStockSecurity> MetaLib::LookupSecurity(std::string_view symbol) const {
     return masters_.Lookup(symbol);
+}
+
+void MetaLib::ListDataFileNames() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(GetFolder(), error), end; !error && it != end;
+         it.increment(error))
+        names.push_back(it->path().filename().string());
+    if (!error)
+        masters_.KnowDataFileNames(names);
 }
 
 std::filesystem::path MetaLib::DataFilePath(std::uint32_t fileNumber) const {
@@ -182,7 +199,8 @@ MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodici
     if (!IsFolderOpen())
         return NoFolder();
     const DataFilesOnDisk& onDisk = ListDataFiles();
-    const std::optional<NewNumber> chosen = masters_.ChooseNewNumber(onDisk.unusable);
+    const std::optional<NewNumber> chosen =
+        masters_.ChooseNewNumber(onDisk.unusable, batch_ ? lastNew_ : std::nullopt);
     if (!chosen)
         return FileError(std::string(symbol) + ": no file number left in " + GetFolder().string());
     if (MetaStockResult xmaster = chosen->inXmaster ? masters_.EnsureXmaster() : MetaStockResult{}; !xmaster)
@@ -192,7 +210,9 @@ MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodici
     const auto leftOver = onDisk.regular.find(chosen->number);
     const auto path =
         leftOver != onDisk.regular.end() ? leftOver->second : GetFolder() / DataFileName(chosen->number);
-    if (const int error = WriteDataFile(path, EncodeSlots(records)); error != 0)
+    // A number the folder's listing does not hold has nothing there yet.
+    const bool missing = leftOver == onDisk.regular.end() && batch_;
+    if (const int error = WriteDataFile(path, EncodeSlots(records), missing); error != 0)
         return FileError(path.filename().string() + ": " + ErrorReason(error));
 
     const char letter = PeriodicityLetter(periodicity);
@@ -201,8 +221,11 @@ MetaLib::AddSecurityAt(std::string_view symbol, std::string_view name, Periodici
             ? masters_.Add({chosen->number, StoredSymbol(symbol), name, letter, firstLong, lastLong}, true)
             : masters_.Add({chosen->number, StoredSymbol(symbol), name, letter, firstShort, lastShort},
                            false);
-    if (listed)
+    if (listed) {
+        if (batch_)
+            lastNew_ = chosen;
         return path;
+    }
     // No placeholder stays behind: the new data file goes with the failed listing.
     RemoveFile(path);
     SyncFolder(GetFolder());
@@ -214,9 +237,11 @@ const MetaLib::DataFilesOnDisk& MetaLib::ListDataFiles() {
     if (batch_ && dataFilesOnDisk_)
         return *dataFilesOnDisk_;
     dataFilesOnDisk_.emplace(DataFilesOnDisk{std::vector<bool>(0x10000, false), {}});
+    std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(GetFolder(), error)) {
-        const auto number = DataFileNumber(entry.path().filename().string());
+        names.push_back(entry.path().filename().string());
+        const auto number = DataFileNumber(names.back());
         if (!number || *number > 0xFFFF)
             continue;
         if (entry.symlink_status(error).type() == std::filesystem::file_type::regular)
@@ -224,6 +249,8 @@ const MetaLib::DataFilesOnDisk& MetaLib::ListDataFiles() {
         else
             dataFilesOnDisk_->unusable[*number] = true;
     }
+    if (masters_.KnowsDataFileNames() && !error)
+        masters_.KnowDataFileNames(names);
     return *dataFilesOnDisk_;
 }
 
@@ -236,10 +263,12 @@ MetaStockResult MetaLib::UpdateSecurityDates(std::string_view symbol, std::int32
 
 MetaStockResult MetaLib::ChangeSecurity(std::string_view symbol, std::string_view newName,
                                         std::string_view newSymbol) {
+    lastNew_.reset();
     return masters_.Change(symbol, newName, newSymbol);
 }
 
 MetaStockResult MetaLib::DeleteSecurity(std::string_view symbol) {
+    lastNew_.reset();
     if (!IsFolderOpen())
         return NoFolder();
     data_.Close();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/datafile/durablebatch.h"
 #include "core/datafile/periodicity.h"
 #include "core/metastock/datafile.h"
+#include "core/metastock/datafilebatch.h"
 #include "core/metastock/foldercheck.h"
 #include "core/metastock/masterdirectory.h"
 #include "core/metastock/metastockerror.h"
@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaly {
@@ -84,6 +85,9 @@ public:
     std::optional<MetaStockSecurity> LookupSecurity(std::string_view symbol) const;
     // The data file of a file number: the folder's entry of that name in any case, else the new name.
     std::filesystem::path DataFilePath(std::uint32_t fileNumber) const;
+    // Lists the open folder's names once, for a caller that keeps the folder locked while it works
+    // in it, so DataFilePath() need not look for each file; see MasterDirectory::KnowDataFileNames.
+    void ListDataFileNames();
     MetaStockResult AppendRecords(std::span<const DataRecord> records);
     Result<std::vector<DataRecord>, MetaStockError> ReadRecords();
     // Opens the data file of symbol, which stays the current one, and reads its records.
@@ -108,6 +112,9 @@ public:
     // numbers listed twice, MASTER and EMASTER listing different securities, data files missing,
     // damaged or linked elsewhere.
     std::vector<MetaStockProblem> CheckFolder() const;
+    // The same, which also gives the ends of the listed data files that read, by file number.
+    std::vector<MetaStockProblem>
+    CheckFolder(std::unordered_map<std::uint32_t, metastock::DataFileEnds>& ends) const;
     // Rewrites MASTER from EMASTER when the two list different securities, as a crash between their
     // replacement leaves them.
     MetaStockResult SyncMasterWithEmaster();
@@ -128,16 +135,21 @@ private:
     const DataFilesOnDisk& ListDataFiles();
     MetaStockResult RewriteSlots(std::vector<std::uint8_t> slots);
     // Replaces a data file whole: at once, or in the batch when one is open. Returns 0 or the errno.
-    int WriteDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
-    int QueueDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots);
+    // `missing` tells that the caller found nothing at `path`, which is then not looked at again.
+    int WriteDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots,
+                      bool missing = false);
+    int QueueDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots, bool missing);
     MetaStockResult WriteValues(std::size_t slot, std::span<const metastock::RecordValues> values);
     // The slot of the current data file's first record of date.
     Result<std::size_t, MetaStockError> SlotOfRecord(std::int32_t date);
 
     metastock::MasterDirectory masters_;
     metastock::DataFile data_;
-    std::unique_ptr<DurableBatch> batch_;
+    std::unique_ptr<metastock::DataFileBatch> batch_;
     std::optional<DataFilesOnDisk> dataFilesOnDisk_; // listed once a batch
+    // The number the batch's last new security took: with the files on disk listed once and nothing
+    // freed, every number before it stays taken, so the next one is looked for after it.
+    std::optional<metastock::NewNumber> lastNew_;
 };
 
 } // namespace tessaly

@@ -134,7 +134,9 @@ std::optional<std::string> MetaStockRun::Open() {
         return cannotOpen + created.Error().text;
     if (const MetaStockResult opened = library_.OpenFolder(folder_); !opened)
         return cannotOpen + opened.Error().text;
-    for (const MetaStockProblem& problem : library_.CheckFolder())
+    // The folder is locked: its data files change only by this run, under the names it lists now.
+    library_.ListDataFileNames();
+    for (const MetaStockProblem& problem : library_.CheckFolder(ends_))
         if (problem.blocksWrites)
             return "MetaStock folder " + folder_.string() + " is damaged (" + problem.text +
                    "); tessaly-cli metastock check tells more";
@@ -246,6 +248,7 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
 
 std::optional<std::string> MetaStockRun::Update(std::string_view symbol, const MetaStockSecurity& listed,
                                                 const std::vector<DataRecord>& records) {
+    ends_.erase(listed.fileNumber);
     if (const MetaStockResult found = library_.FindSecurity(symbol); !found) {
         const auto path = library_.DataFilePath(listed.fileNumber);
         std::error_code error;

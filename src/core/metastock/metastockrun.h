@@ -6,12 +6,14 @@
 #include "core/metastock/metalib.h"
 #include "core/metastock/sourcereadahead.h"
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,9 @@ private:
     // Whether the listed security already holds the history of `source`, told from the ends of
     // both files alone; see metastockuptodate.cpp.
     bool IsUpToDate(const MetaStockSecurity& listed, const std::filesystem::path& source) const;
+    // The same comparison with the data file read again, for ends the check did not keep.
+    bool HoldsTail(const MetaStockSecurity& listed, const DataRecord& first,
+                   const std::vector<DataRecord>& tail, bool whole, const timespec& sourceModified) const;
 
     std::filesystem::path folder_;
     MetaLib library_;
@@ -63,6 +68,9 @@ private:
     // Made once the folder is open and a symbol needs its data file read, so a re-run that finds
     // every security up to date reads nothing ahead.
     std::optional<SourceReadAhead> readAhead_;
+    // The ends of the listed data files as the folder's check on opening read them, by file number;
+    // an entry goes when the run writes its file.
+    std::unordered_map<std::uint32_t, metastock::DataFileEnds> ends_;
 };
 
 } // namespace tessaly

@@ -10,7 +10,12 @@
 #include "core/metastock/metastockrun.h"
 #include "core/metastock/plainrecord.h"
 
+#include <algorithm>
 #include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -35,14 +40,110 @@ bool IsNewer(const timespec& a, const timespec& b) {
     return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
-// The records of the source's last lines, its header left out; nullopt when one of them is no
-// readable record, which only the whole reading reports.
-std::optional<std::vector<DataRecord>> TailRecords(const FileEnds& ends, std::chrono::year currentYear) {
+// A source of at most this many bytes is read whole, its two ends at once.
+constexpr std::size_t kWholeRead = 16384;
+
+// What the comparison needs of a source: its time, its first record's line and its last lines
+// but the header, which point into the text read.
+struct SourceEnds {
+    bool open = false;
+    timespec modified{};
+    std::optional<std::string_view> firstRecord;
+    std::vector<std::string_view> lastLines;
+    // The last lines begin with the file's first line (which is left out of them).
+    bool reachesStart = false;
+    std::string text;
+    TextFile::Tail tail;
+    std::optional<std::string> firstLine;
+};
+
+// The ends as FileEnds reads them, of a file of any length.
+void ReadBothEnds(const std::filesystem::path& source, SourceEnds& ends) {
+    const FileEnds read(source, kTailLines);
+    ends.open = read.IsOpen();
+    ends.modified = read.Modified();
+    if (read.FirstRecord())
+        ends.firstRecord = ends.firstLine.emplace(*read.FirstRecord());
+    ends.tail = read.Tail();
+    ends.reachesStart = ends.tail.reachesStart;
+    for (const TextFile::TailLine& line : ends.tail.lines) {
+        if (line.offset != 0)
+            ends.lastLines.emplace_back(line.text);
+    }
+}
+
+std::string_view WithoutCarriageReturn(std::string_view line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// The last `count` lines of a whole file's `text` as TextFile::SplitTail splits them, but the first
+// line, which is the header.
+void SplitLastLines(std::string_view text, SourceEnds& ends) {
+    std::size_t end = text.size();
+    if (text[end - 1] == '\n')
+        --end;                       // a line break after the last line ends it; it starts no new line
+    std::vector<std::size_t> starts; // newest first
+    for (std::size_t position = end; starts.size() < kTailLines && position > 0;) {
+        const std::size_t found = text.rfind('\n', position - 1);
+        if (found == std::string_view::npos)
+            break;
+        starts.push_back(found + 1);
+        position = found;
+    }
+    ends.reachesStart = starts.size() < kTailLines;
+    std::size_t lineEnd = end;
+    for (const std::size_t lineStart : starts) {
+        ends.lastLines.push_back(WithoutCarriageReturn(text.substr(lineStart, lineEnd - lineStart)));
+        lineEnd = lineStart - 1;
+    }
+    std::reverse(ends.lastLines.begin(), ends.lastLines.end());
+}
+
+// The same ends of a short source, read whole with one open, fstat and read; a longer one (or one
+// that changes meanwhile) is read from both ends.
+void ReadSourceEnds(const std::filesystem::path& source, SourceEnds& ends) {
+    const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    std::string& text = ends.text;
+    if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= kWholeRead) {
+        // One byte more than the file holds, so a read of exactly its size has met the end.
+        text.resize(static_cast<std::size_t>(info.st_size) + 1);
+        const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
+        text.resize(got == info.st_size ? text.size() - 1 : 0);
+    }
+    ::close(fd);
+    if (text.size() != static_cast<std::size_t>(info.st_size) || text.empty()) {
+        ReadBothEnds(source, ends);
+        return;
+    }
+    ends.open = true;
+    ends.modified = info.st_mtim;
+    const std::string_view whole(text);
+    if (const std::size_t firstBreak = whole.find('\n');
+        firstBreak != std::string_view::npos && firstBreak + 1 < whole.size()) {
+        const std::string_view rest = whole.substr(firstBreak + 1);
+        ends.firstRecord = WithoutCarriageReturn(rest.substr(0, rest.find('\n')));
+    }
+    SplitLastLines(whole, ends);
+}
+
+// The records of the source's last lines; nullopt when one of them is no readable record, which
+// only the whole reading reports.
+std::optional<std::vector<DataRecord>> TailRecords(const SourceEnds& ends, std::chrono::year currentYear) {
     std::vector<DataRecord> records;
-    for (const TextFile::TailLine& line : ends.Tail().lines) {
-        if (line.offset == 0 || line.text.find_first_not_of(" \t\r") == std::string::npos)
+    records.reserve(ends.lastLines.size());
+    for (const std::string_view line : ends.lastLines) {
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos)
             continue;
-        const auto record = SourceRecord(line.text, currentYear);
+        const auto record = SourceRecord(line, currentYear);
         if (!record)
             return std::nullopt;
         records.push_back(*record);
@@ -56,31 +157,44 @@ std::optional<std::vector<DataRecord>> TailRecords(const FileEnds& ends, std::ch
 // copied), its first record is the data file's first one and its last lines are the data file's last
 // records, and the master files' dates are theirs. Anything else (a source rewritten since, a record
 // changed in the folder, dates behind after a crash) takes the whole reading and comparison of Update.
+// The data file's side comes from what the folder's check read of it when it kept that.
 bool MetaStockRun::IsUpToDate(const MetaStockSecurity& listed, const std::filesystem::path& source) const {
     if (metastock::UpperLetter(listed.periodicity) != 'D')
         return false;
-    // A data file that is a link or no file is left to the whole reading, which says why.
-    metastock::DataFile data;
-    if (!data.OpenToRead(library_.DataFilePath(listed.fileNumber)))
-        return false;
-    const FileEnds ends(source, kTailLines);
-    if (!ends.IsOpen() || IsNewer(ends.Modified(), data.Modified()))
+    SourceEnds ends;
+    ReadSourceEnds(source, ends);
+    if (!ends.open)
         return false;
     const std::chrono::year currentYear = Clock::Instance().Today().year();
     const auto tail = TailRecords(ends, currentYear);
-    if (!ends.FirstRecord() || !tail || tail->empty())
+    if (!ends.firstRecord || !tail || tail->empty())
         return false;
-    const auto first = SourceRecord(*ends.FirstRecord(), currentYear);
-    if (!first)
+    const auto first = SourceRecord(*ends.firstRecord, currentYear);
+    if (!first || listed.firstDate != metastock::LongDate(first->date) ||
+        listed.lastDate != metastock::LongDate(tail->back().date))
+        return false;
+    const bool whole = ends.reachesStart;
+    const auto kept = ends_.find(listed.fileNumber);
+    if (kept == ends_.end() || kept->second.tailCount != tail->size())
+        return HoldsTail(listed, *first, *tail, whole, ends.modified);
+    const metastock::DataFileEnds& stored = kept->second;
+    return !IsNewer(ends.modified, stored.modified) && stored.slots >= 2 && *first == stored.first &&
+           metastock::TailFingerprint(*tail) == stored.tailFingerprint &&
+           (!whole || stored.slots == tail->size() + 1);
+}
+
+bool MetaStockRun::HoldsTail(const MetaStockSecurity& listed, const DataRecord& first,
+                             const std::vector<DataRecord>& tail, bool whole,
+                             const timespec& sourceModified) const {
+    // A data file that is a link or no file is left to the whole reading, which says why.
+    metastock::DataFile data;
+    if (!data.OpenToRead(library_.DataFilePath(listed.fileNumber)) ||
+        IsNewer(sourceModified, data.Modified()))
         return false;
     const auto storedFirst = data.Read(1);
-    const auto storedLast = data.ReadLast(tail->size());
-    if (!storedFirst || !storedLast)
-        return false;
-    const bool whole = ends.Tail().reachesStart;
-    return *first == *storedFirst && *storedLast == *tail && (!whole || data.Slots() == tail->size() + 1) &&
-           listed.firstDate == metastock::LongDate(first->date) &&
-           listed.lastDate == metastock::LongDate(tail->back().date);
+    const auto storedLast = data.ReadLast(tail.size());
+    return storedFirst && storedLast && first == *storedFirst && *storedLast == tail &&
+           (!whole || data.Slots() == tail.size() + 1);
 }
 
 } // namespace tessaly

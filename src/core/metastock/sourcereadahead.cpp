@@ -2,12 +2,17 @@
 #include "core/metastock/sourcereadahead.h"
 
 #include "core/datafile/recordreader.h"
-#include "core/datafile/textfile.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/plainrecord.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -23,33 +28,80 @@ unsigned WorkerCount() {
     return std::min(cores - 1, kMostWorkers);
 }
 
+// Reads the whole of a regular file into `text` with one open, fstat and read for a file that does not
+// grow meanwhile; false when it cannot be opened or is no regular file (a FIFO is never waited on).
+bool ReadWhole(const std::filesystem::path& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    // One byte more than the file holds, so a read that stops short of it has met the end.
+    text.resize(size + 1);
+    std::size_t have = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        have += static_cast<std::size_t>(got);
+        if (have >= size && have < text.size())
+            break;
+        if (have == text.size())
+            text.resize(2 * text.size());
+    }
+    ::close(fd);
+    text.resize(have);
+    return true;
+}
+
+// The next line of `rest` without its line break (and a carriage return before it), taken off
+// `rest`; nullopt at the end. A last line without a line break counts, an empty end does not.
+std::optional<std::string_view> NextLine(std::string_view& rest) {
+    if (rest.empty())
+        return std::nullopt;
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
 } // namespace
 
 SourceRecords ReadSourceRecords(const std::filesystem::path& source, std::chrono::year currentYear) {
     SourceRecords read;
-    TextFile file;
-    if (!file.Open(source))
+    std::string text;
+    if (!ReadWhole(source, text))
         return read;
     read.opened = true;
     // Room for the records of lines of the usual length, so the records are not copied as they grow;
     // a file of other bytes gets no more than the room of a long history.
-    constexpr std::uint64_t kUsualLineLength = 40;
-    constexpr std::uint64_t kMostReserved = 100000;
-    read.records.reserve(static_cast<std::size_t>(std::min(file.Size() / kUsualLineLength, kMostReserved)));
-    RecordReader reader(file);
-    std::string_view line;
+    constexpr std::size_t kUsualLineLength = 40;
+    constexpr std::size_t kMostReserved = 100000;
+    read.records.reserve(std::min(text.size() / kUsualLineLength, kMostReserved));
     RecordLine fields;
-    while (reader.NextLine(line)) {
-        if (const auto plain = ConvertPlainLine(line, currentYear)) {
+    // The first line is the header.
+    std::string_view rest(text);
+    NextLine(rest);
+    while (const auto line = NextLine(rest)) {
+        if (const auto plain = ConvertPlainLine(*line, currentYear)) {
             read.records.push_back(*plain);
-        } else if (reader.Judge(line, fields)) {
+        } else if (ReadsAsRecord(*line, fields)) {
             if (const auto record = ConvertRecord(fields, currentYear))
                 read.records.push_back(*record);
             else
                 ++read.unreadable;
+        } else if (!IsBlankLine(*line)) {
+            ++read.unreadable;
         }
     }
-    read.unreadable += static_cast<int>(reader.UnreadableLines());
     return read;
 }
 

@@ -144,6 +144,17 @@ TEST_F(MetaStockConversionTest, LaterConversionAppendsNewDaysAndRewritesTheLastO
     EXPECT_EQ(Read("EMASTER").substr(192 + 72, 4), std::string("\x18\x36\x80\x49", 4)); // 1050307.0f
 }
 
+TEST_F(MetaStockConversionTest, DataFileNamedInSmallLettersIsTheOneUpdated) {
+    data.Write("IBM.csv", DataFile({"28-Feb-05,1,1,1,1,100,1", "1-Mar-05,2,2,2,2,200,2"}));
+    ASSERT_TRUE(Convert("IBM").empty());
+    std::filesystem::rename(out / "F1.DAT", out / "f1.dat");
+    data.Write("IBM.csv",
+               DataFile({"28-Feb-05,1,1,1,1,100,1", "1-Mar-05,2,2,2,2,200,2", "2-Mar-05,3,3,3,3,300,3"}));
+    EXPECT_TRUE(Convert("IBM").empty());
+    EXPECT_EQ(Read("f1.dat").size(), 28u * 4);
+    EXPECT_FALSE(std::filesystem::exists(out / "F1.DAT"));
+}
+
 TEST_F(MetaStockConversionTest, ReadjustedHistoryIsRewrittenNotExtended) {
     data.Write("IBM.csv", DataFile({"28-Feb-05,10,10,10,10,100,10", "1-Mar-05,20,20,20,20,200,20"}));
     ASSERT_TRUE(Convert("IBM").empty());
