@@ -42,16 +42,11 @@ std::uint64_t CountLineFeeds(const char* data, std::size_t size) {
 } // namespace
 
 FileEnds::FileEnds(const std::filesystem::path& path, std::size_t tailLines) {
-    const Result<int, OpenError> opened = OpenRegularFile(path);
+    struct stat info {};
+    const Result<int, OpenError> opened = OpenRegularFileToRead(path, info);
     if (!opened)
         return;
     fd_ = opened.Value();
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-    }
     size_ = static_cast<std::uint64_t>(info.st_size);
     modified_ = info.st_mtim;
     ReadHead();

@@ -15,11 +15,10 @@ FileStamp StampOf(const struct stat& info) {
                 static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
-Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path) {
+Result<int, OpenError> OpenRegularFileToRead(const std::filesystem::path& path, struct stat& info) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return OpenError{errno};
-    struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int number = errno;
         ::close(fd);
@@ -29,21 +28,26 @@ Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path) {
         ::close(fd);
         return OpenError{};
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
-bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileStamp* stamp) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    Result<int, OpenError> opened = OpenRegularFileToRead(path, info);
+    if (!opened)
+        return opened;
+    const int flags = ::fcntl(opened.Value(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(opened.Value(), F_SETFL, flags & ~O_NONBLOCK);
+    return opened;
+}
+
+bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileStamp* stamp) {
+    struct stat info {};
+    const Result<int, OpenError> opened = OpenRegularFileToRead(path, info);
+    if (!opened)
         return false;
-    }
+    const int fd = opened.Value();
     if (stamp)
         *stamp = StampOf(info);
     text.resize(static_cast<std::size_t>(info.st_size));

@@ -24,6 +24,9 @@ struct OpenError {
 // of a device may never end, so the file is opened non-blocking and kept only when it is a regular
 // file (a link to one counts). The descriptor is close-on-exec and blocking again; the caller closes it.
 Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path);
+// The same for a reader that only reads the file: the descriptor stays non-blocking, which a
+// regular file's reads do not heed, and `info` gets what its fstat told.
+Result<int, OpenError> OpenRegularFileToRead(const std::filesystem::path& path, struct stat& info);
 
 // A file's size and modification time (in nanoseconds), as its fstat told them: a file whose stamp
 // is still the same has not been written since.
