@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/convert/sourcetext.h"
 
+#include "core/datafile/regularfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,17 +34,13 @@ char* SourceText::Room(std::size_t bytes) {
 
 SourceText::Status SourceText::Read(const std::filesystem::path& path, std::uint64_t mostBytes) {
     size_ = 0;
-    // O_NONBLOCK keeps a FIFO from holding the open; it changes nothing for a regular file's reads.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return Status::Unopened;
     struct stat status {};
-    Status result = Status::Unopened;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        const auto size = static_cast<std::uint64_t>(status.st_size);
-        result = size > mostBytes ? Status::TooLarge : ReadOpen(fd, size);
-    }
-    ::close(fd);
+    const Result<int, OpenError> opened = OpenRegularFileToRead(path, status);
+    if (!opened)
+        return Status::Unopened;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const Status result = size > mostBytes ? Status::TooLarge : ReadOpen(opened.Value(), size);
+    ::close(opened.Value());
     return result;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/datafile/regularfile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -50,16 +51,25 @@ bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileS
     const int fd = opened.Value();
     if (stamp)
         *stamp = StampOf(info);
-    text.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    // One byte more than the file holds, so a read that stops short of it has met the end; a file
+    // that grows meanwhile is read on to its end.
+    text.resize(size + 1);
+    std::size_t have = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             break;
-        done += static_cast<std::size_t>(got);
+        have += static_cast<std::size_t>(got);
+        if (have >= size && have < text.size())
+            break;
+        if (have == text.size())
+            text.resize(2 * text.size());
     }
     ::close(fd);
-    text.resize(done);
+    text.resize(have);
     return true;
 }
 

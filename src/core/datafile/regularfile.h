@@ -40,11 +40,11 @@ struct FileStamp {
 // The stamp of what a stat told of a file.
 FileStamp StampOf(const struct stat& info);
 
-// The whole of the regular file at `path`, opened as OpenRegularFile opens it, into `text`, whose
-// memory is kept for the next file: the bytes its size at the open tells, fewer if a read ends
-// early. One open, one fstat, one read and a close for a file of many read one after another; the
-// descriptor stays non-blocking, which a regular file's reads do not heed. False when the file
-// cannot be opened or is no regular file. `stamp`, when given, gets the stamp of the bytes read.
+// The whole of the regular file at `path`, opened as OpenRegularFileToRead opens it, into `text`,
+// whose memory is kept for the next file: one open, one fstat, one read and a close for a file that
+// does not grow meanwhile (one that does is read on to its end). False when the file cannot be
+// opened or is no regular file; a FIFO is never waited on. `stamp`, when given, gets the file's
+// stamp at the open.
 bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileStamp* stamp = nullptr);
 
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "core/datafile/fileends.h"
 #include "core/datafile/recordreader.h"
+#include "core/datafile/regularfile.h"
 #include "core/metastock/masterrecords.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/metastockdates.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,14 +104,11 @@ void SplitLastLines(std::string_view text, SourceEnds& ends) {
 // The same ends of a short source, read whole with one open, fstat and read; a longer one (or one
 // that changes meanwhile) is read from both ends.
 void ReadSourceEnds(const std::filesystem::path& source, SourceEnds& ends) {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    const Result<int, OpenError> opened = OpenRegularFileToRead(source, info);
+    if (!opened)
         return;
-    }
+    const int fd = opened.Value();
     std::string& text = ends.text;
     if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= kWholeRead) {
         // One byte more than the file holds, so a read of exactly its size has met the end.

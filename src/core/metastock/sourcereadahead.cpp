@@ -2,12 +2,12 @@
 #include "core/metastock/sourcereadahead.h"
 
 #include "core/datafile/recordreader.h"
+#include "core/datafile/regularfile.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/plainrecord.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -28,38 +28,6 @@ unsigned WorkerCount() {
     return std::min(cores - 1, kMostWorkers);
 }
 
-// Reads the whole of a regular file into `text` with one open, fstat and read for a file that does not
-// grow meanwhile; false when it cannot be opened or is no regular file (a FIFO is never waited on).
-bool ReadWhole(const std::filesystem::path& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-    // One byte more than the file holds, so a read that stops short of it has met the end.
-    text.resize(size + 1);
-    std::size_t have = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        have += static_cast<std::size_t>(got);
-        if (have >= size && have < text.size())
-            break;
-        if (have == text.size())
-            text.resize(2 * text.size());
-    }
-    ::close(fd);
-    text.resize(have);
-    return true;
-}
-
 // The next line of `rest` without its line break (and a carriage return before it), taken off
 // `rest`; nullopt at the end. A last line without a line break counts, an empty end does not.
 std::optional<std::string_view> NextLine(std::string_view& rest) {
@@ -78,7 +46,7 @@ std::optional<std::string_view> NextLine(std::string_view& rest) {
 SourceRecords ReadSourceRecords(const std::filesystem::path& source, std::chrono::year currentYear) {
     SourceRecords read;
     std::string text;
-    if (!ReadWhole(source, text))
+    if (!ReadRegularFile(source, text))
         return read;
     read.opened = true;
     // Room for the records of lines of the usual length, so the records are not copied as they grow;
