@@ -164,6 +164,11 @@ Job ColdStartJob(const BenchLibrary& library, const Variant& headsAndTails,
 Job HealthColumnJob(const BenchLibrary& library, const std::string& count) {
     const std::filesystem::path cache = HealthCache::PathFor(UserDataFolder(), library.folder);
     const std::filesystem::path putAside = cache.string() + ".aside";
+    // A shape measured before this one left the counts of its own files under the same folder's
+    // name: they fit none of these files, so the column would never fill.
+    std::error_code ignored;
+    std::filesystem::remove(cache, ignored);
+    std::filesystem::remove(putAside, ignored);
     const Names check = {"sh", "-c", "\"$0\" check --folder \"$1\" 2>/dev/null; true", CliProgram(),
                          library.folder.string()};
     const Variant checkOnce{[] {}, [check] { return RunCommand(check); }};
