@@ -86,9 +86,10 @@ bool AreUsualNumbers(const LineMasks& masks) {
            run == 0;                          // none longer than eight characters
 }
 
-// A number's digits as an integer and the power of ten its point divides them by, both exact.
+// A number's digit values, one a byte with the first the most significant, behind leading zeros,
+// and the power of ten its point divides them by.
 struct DigitsAndPower {
-    double digits;
+    std::uint64_t digits;
     double power;
 };
 
@@ -107,15 +108,24 @@ DigitsAndPower UsualNumber(const char* text, unsigned length, unsigned point) {
         --count;
         fraction = count - point;
     }
-    // Digit values, the first the most significant, behind leading zeros: eight digits at once.
-    bytes = ((bytes - kEveryByte * '0') << (8 * (8 - count)));
-    bytes = (bytes * 10) + (bytes >> 8);
-    constexpr std::uint64_t kPairs = 0x000000FF000000FFULL;
-    bytes = (((bytes & kPairs) * (100 + (1000000ULL << 32))) +
-             (((bytes >> 16) & kPairs) * (1 + (10000ULL << 32)))) >>
-            32;
-    return {static_cast<double>(static_cast<std::uint32_t>(bytes)),
-            plainnumbers_detail::kPowersOfTen[fraction]};
+    return {(bytes - kEveryByte * '0') << (8 * (8 - count)), plainnumbers_detail::kPowersOfTen[fraction]};
+}
+
+// The values of two numbers' digits, each of up to eight, divided by their powers of ten: the
+// integers are exact, so each quotient rounds as one division alone does.
+__m128d TwoValues(const DigitsAndPower& first, const DigitsAndPower& second) {
+    const __m128i bytes =
+        _mm_set_epi64x(static_cast<long long>(second.digits), static_cast<long long>(first.digits));
+    // Pairs of digits, then fours, then eights, the more significant ones first in each.
+    const __m128i pairs =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                      _mm_srli_epi16(bytes, 8));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
+    const __m128i eights =
+        _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi64x(10000)), _mm_srli_epi64(fours, 32));
+    // Below 10^8, each fits the low half of its lane.
+    const __m128d values = _mm_cvtepi32_pd(_mm_shuffle_epi32(eights, _MM_SHUFFLE(3, 1, 2, 0)));
+    return _mm_div_pd(values, _mm_set_pd(second.power, first.power));
 }
 
 } // namespace
@@ -147,14 +157,9 @@ bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
         numbers[i] = UsualNumber(p + start, stop - start, here ? point - start : kNoPoint);
         start = stop + 1;
     }
-    // Two divisions at a time, each rounding as one alone does.
-    const auto divide = [&numbers](std::size_t i) {
-        return _mm_div_pd(_mm_set_pd(numbers[i + 1].digits, numbers[i].digits),
-                          _mm_set_pd(numbers[i + 1].power, numbers[i].power));
-    };
-    _mm_storeu_pd(values, divide(0));
-    _mm_storeu_pd(values + 2, divide(2));
-    values[4] = numbers[4].digits / numbers[4].power;
+    _mm_storeu_pd(values, TwoValues(numbers[0], numbers[1]));
+    _mm_storeu_pd(values + 2, TwoValues(numbers[2], numbers[3]));
+    values[4] = _mm_cvtsd_f64(TwoValues(numbers[4], numbers[4]));
     if (commas != 0)
         return false;
     p += masks.length;
