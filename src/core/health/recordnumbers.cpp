@@ -3,6 +3,7 @@
 
 #include "core/datafile/plainnumbers.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,9 @@ struct LineMasks {
 constexpr int kChunks = 3; // a line of numbers of up to 48 bytes
 constexpr std::ptrdiff_t kChunk = 16;
 constexpr std::ptrdiff_t kReadable = 64;
+constexpr std::ptrdiff_t kBefore = 8;
 constexpr unsigned kNoPoint = 64;
+constexpr unsigned kNoFraction = 8;
 
 std::uint64_t Bits(__m128i set, int chunk) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(set))) << (16 * chunk);
@@ -93,22 +96,29 @@ struct DigitsAndPower {
     double power;
 };
 
-// The number of `length` characters at `text`, eight of which can be read, with its point at
-// `point` (`length` or more without one): ScanPlainDecimal's value is the one division of them.
-DigitsAndPower UsualNumber(const char* text, unsigned length, unsigned point) {
+// The top `count` bytes of a word, for `count` from 0 to 8.
+constexpr std::array<std::uint64_t, 9> kTopBytes = [] {
+    std::array<std::uint64_t, 9> masks{};
+    for (unsigned count = 1; count <= 8; ++count)
+        masks[count] = ~std::uint64_t{0} << (8 * (8 - count));
+    return masks;
+}();
+
+// The number of `length` characters ending just before `stop`, of which the eight bytes before can
+// be read, with `fraction` digits after its point (8 without one): ScanPlainDecimal's value is the
+// one division of them. The bytes are read ending at the number, so its last digit is already in
+// place and only the point and what comes before the number are to be taken out.
+DigitsAndPower UsualNumber(const char* stop, unsigned length, unsigned fraction) {
     constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
     std::uint64_t bytes = 0;
-    std::memcpy(&bytes, text, sizeof bytes);
-    unsigned count = length;
-    unsigned fraction = 0;
-    if (point < length) {
-        // The point taken out, the digits after it moved down one byte.
-        const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
-        bytes = (bytes & before) | ((bytes >> 8) & ~before);
-        --count;
-        fraction = count - point;
-    }
-    return {(bytes - kEveryByte * '0') << (8 * (8 - count)), plainnumbers_detail::kPowersOfTen[fraction]};
+    std::memcpy(&bytes, stop - sizeof bytes, sizeof bytes);
+    // The digits before the point moved up one byte over it; without one nothing moves.
+    const std::uint64_t after = kTopBytes[fraction];
+    bytes = (bytes & after) | ((bytes << 8) & ~after);
+    const bool point = fraction < 8;
+    const std::uint64_t digits = kTopBytes[length - (point ? 1 : 0)];
+    return {(bytes & digits) - (digits & (kEveryByte * '0')),
+            plainnumbers_detail::kPowersOfTen[point ? fraction : 0]};
 }
 
 // The values of two numbers' digits, each of up to eight, divided by their powers of ten: the
@@ -130,10 +140,10 @@ __m128d TwoValues(const DigitsAndPower& first, const DigitsAndPower& second) {
 
 } // namespace
 
-bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
+bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double (&values)[5]) {
     static_assert(std::endian::native == std::endian::little);
     LineMasks masks;
-    if (end - p < kReadable || !MaskLine(p, masks) || !AreUsualNumbers(masks))
+    if (p - line < kBefore || end - p < kReadable || !MaskLine(p, masks) || !AreUsualNumbers(masks))
         return false;
     std::uint64_t commas = masks.commas;
     // Four commas before the fifth number, and at most one after it.
@@ -154,7 +164,7 @@ bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
         const unsigned point = points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : kNoPoint;
         const bool here = point < stop;
         points = here ? points & (points - 1) : points;
-        numbers[i] = UsualNumber(p + start, stop - start, here ? point - start : kNoPoint);
+        numbers[i] = UsualNumber(p + stop, stop - start, here ? stop - point - 1 : kNoFraction);
         start = stop + 1;
     }
     _mm_storeu_pd(values, TwoValues(numbers[0], numbers[1]));
@@ -168,7 +178,7 @@ bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
 
 #else
 
-bool ReadUsualNumbers(const char*&, const char*, double (&)[5]) {
+bool ReadUsualNumbers(const char*, const char*&, const char*, double (&)[5]) {
     return false;
 }
 
