@@ -5,6 +5,7 @@
 #include "core/datafile/calendar.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 namespace tessaly {
@@ -85,11 +86,12 @@ void FindDailyHoles(const DaysOfRecords& history, const MarketDays& markets, std
     const TradingCalendar* calendar = history.market ? &TradingCalendar::Of(*history.market) : nullptr;
     const MarketDays::Counts* counts = markets.Of(history.market);
     HoleRun run(findings, "session");
-    // The days and their weekdays are counted along, the flags walked with an iterator.
+    // The days and their weekdays are counted along.
     sys_days day = history.first;
     unsigned weekdayNumber = weekday{day}.c_encoding(); // 0 for Sunday
-    for (auto present = history.present.begin(); present != history.present.end(); ++present) {
-        if (*present) {
+    const std::size_t count = history.DayCount();
+    for (std::size_t offset = 0; offset < count; ++offset) {
+        if (history.HasAt(offset)) {
             run.End();
             const bool closed = calendar && calendar->Knows(day) && !calendar->IsSession(day);
             if (closed && HavingOn(counts, day) == 1)
@@ -141,16 +143,18 @@ DaysOfRecords DaysOfRecords::Of(std::size_t index, std::optional<Market> market,
     const auto [low, high] = std::minmax_element(dates.begin(), dates.end());
     days.first = *low;
     days.last = *high;
-    days.present.assign(static_cast<std::size_t>((days.last - days.first).count()) + 1, false);
-    for (const sys_days date : dates)
-        days.present[static_cast<std::size_t>((date - days.first).count())] = true;
+    days.present.assign((static_cast<std::size_t>((days.last - days.first).count()) + 64) / 64, 0);
+    for (const sys_days date : dates) {
+        const auto offset = static_cast<std::size_t>((date - days.first).count());
+        days.present[offset / 64] |= std::uint64_t{1} << (offset % 64);
+    }
     return days;
 }
 
 bool DaysOfRecords::Has(sys_days day) const {
     if (present.empty() || day < first || day > last)
         return false;
-    return present[static_cast<std::size_t>((day - first).count())];
+    return HasAt(static_cast<std::size_t>((day - first).count()));
 }
 
 MarketDays::MarketDays(const std::vector<DaysOfRecords>& histories) {
@@ -174,10 +178,12 @@ MarketDays::MarketDays(const std::vector<DaysOfRecords>& histories) {
         Counts& counts = counts_[Key(history.market)];
         const auto offset = static_cast<std::size_t>((history.first - counts.start).count());
         auto having = counts.having.begin() + static_cast<std::ptrdiff_t>(offset);
-        for (const bool present : history.present)
-            *having++ += present ? 1 : 0;
+        // Only the days with a record add to the counts: a word's set bits one by one.
+        for (std::size_t word = 0; word < history.present.size(); ++word)
+            for (std::uint64_t bits = history.present[word]; bits != 0; bits &= bits - 1)
+                ++having[static_cast<std::ptrdiff_t>(64 * word) + std::countr_zero(bits)];
         ++counts.covering[offset];
-        --counts.covering[offset + history.present.size()];
+        --counts.covering[offset + history.DayCount()];
     }
     for (auto& [key, counts] : counts_)
         for (std::size_t i = 1; i < counts.covering.size(); ++i)

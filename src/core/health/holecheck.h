@@ -21,12 +21,20 @@ struct DaysOfRecords {
     Periodicity periodicity = Periodicity::Daily;
     std::chrono::sys_days first{};
     std::chrono::sys_days last{};
-    std::vector<bool> present;
+    // Bit i % 64 of word i / 64 for the day `first` + i: whole words, so that the days with a
+    // record are found a word at a time.
+    std::vector<std::uint64_t> present;
 
     static DaysOfRecords Of(std::size_t index, std::optional<Market> market, Periodicity periodicity,
                             const std::vector<std::chrono::sys_days>& dates);
     bool Has(std::chrono::sys_days day) const;
     bool Empty() const { return present.empty(); }
+    // The days from the first record to the last; 0 when there is none.
+    std::size_t DayCount() const {
+        return Empty() ? 0 : static_cast<std::size_t>((last - first).count()) + 1;
+    }
+    // Whether there is a record on day `first` + `offset`, `offset` being below DayCount().
+    bool HasAt(std::size_t offset) const { return ((present[offset / 64] >> (offset % 64)) & 1U) != 0; }
 };
 
 // For each market, how many of the daily histories checked together have a record on a day, and

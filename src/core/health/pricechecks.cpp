@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace tessaly {
 
@@ -88,6 +89,13 @@ bool StepsBy(const std::vector<StoredBar>& bars, const std::vector<double>& step
     return TypicalMove(steps, i, 20) < std::abs(std::log(ratio.factor)) / 6;
 }
 
+// Whether `price` is outside `least` to `most` times the close of `before`, compared as products.
+bool OutsideStepBySplit(const StoredBar& before, double price, double least, double most) {
+    if (price <= 0)
+        return false; // no price is near a positive one
+    return !(before.close >= least * price && before.close <= most * price);
+}
+
 // Whether bar i comes near enough to the close before it divided by some split ratio for StepsBy
 // to be worth asking: its open within 3 % or its close within 15 % of that price. Every ratio is
 // at least 3/2 or at most 2/3, so a bar whose open is within 0.70 to 1.40 times the close before and
@@ -95,18 +103,18 @@ bool StepsBy(const std::vector<StoredBar>& bars, const std::vector<double>& step
 // Most bars are turned down here, before the ratios are tried one by one; the bounds are compared
 // as products, which round differently from the quotient only far inside those margins.
 bool MayStepBySplit(const StoredBar& before, const StoredBar& bar) {
-    const auto outside = [&before](double price, double least, double most) {
-        if (price <= 0)
-            return false; // no price is near a positive one
-        return !(before.close >= least * price && before.close <= most * price);
-    };
-    return outside(bar.open, 0.70, 1.40) || outside(bar.close, 0.80, 1.25);
+    return OutsideStepBySplit(before, bar.open, 0.70, 1.40) ||
+           OutsideStepBySplit(before, bar.close, 0.80, 1.25);
 }
 
+// The quiet steps of a close: within them a step moves by less than 0.0954 as a logarithm, is no
+// unit switch, and leaves the close far inside the split screening's bounds of 0.80 to 1.25.
+constexpr std::pair<double, double> kQuietStep{0.91, 1.10};
+
 // Whether a step between two closes moves by more than `least` as a logarithm can be told without
-// the logarithm for most steps: within 0.91 to 1.10 a step moves by less than 0.0954.
+// the logarithm for most steps: those outside the quiet ones.
 bool MayMoveMoreThanATenth(double step) {
-    return !(step >= 0.91 && step <= 1.10);
+    return !(step >= kQuietStep.first && step <= kQuietStep.second);
 }
 
 } // namespace
@@ -132,6 +140,13 @@ void ScreenBars(const std::vector<StoredBar>& bars, ScreenedBars& screen) {
         steps[i] = step;
         if (!IsPossibleBar(bar))
             screen.impossible.push_back(i);
+        if (step >= kQuietStep.first && step <= kQuietStep.second) {
+            // Most steps are quiet: of the screening only the open's split bounds remain.
+            if (OutsideStepBySplit(before, bar.open, 0.70, 1.40))
+                screen.splitSteps.push_back(i);
+            bigBefore = false;
+            continue;
+        }
         if (UnitStep(step) != 0)
             screen.unitSteps.push_back(i);
         else if (before.close > 0 && MayStepBySplit(before, bar))

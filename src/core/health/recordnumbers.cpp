@@ -3,6 +3,7 @@
 
 #include "core/datafile/plainnumbers.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,9 @@ struct LineMasks {
 constexpr int kChunks = 3; // a line of numbers of up to 48 bytes
 constexpr std::ptrdiff_t kChunk = 16;
 constexpr std::ptrdiff_t kReadable = 64;
+constexpr std::ptrdiff_t kBefore = 8;
 constexpr unsigned kNoPoint = 64;
+constexpr unsigned kNoFraction = 8;
 
 std::uint64_t Bits(__m128i set, int chunk) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(set))) << (16 * chunk);
@@ -86,44 +89,61 @@ bool AreUsualNumbers(const LineMasks& masks) {
            run == 0;                          // none longer than eight characters
 }
 
-// A number's digits as an integer and the power of ten its point divides them by, both exact.
+// A number's digit values, one a byte with the first the most significant, behind leading zeros,
+// and the power of ten its point divides them by.
 struct DigitsAndPower {
-    double digits;
+    std::uint64_t digits;
     double power;
 };
 
-// The number of `length` characters at `text`, eight of which can be read, with its point at
-// `point` (`length` or more without one): ScanPlainDecimal's value is the one division of them.
-DigitsAndPower UsualNumber(const char* text, unsigned length, unsigned point) {
+// The top `count` bytes of a word, for `count` from 0 to 8.
+constexpr std::array<std::uint64_t, 9> kTopBytes = [] {
+    std::array<std::uint64_t, 9> masks{};
+    for (unsigned count = 1; count <= 8; ++count)
+        masks[count] = ~std::uint64_t{0} << (8 * (8 - count));
+    return masks;
+}();
+
+// The number of `length` characters ending just before `stop`, of which the eight bytes before can
+// be read, with `fraction` digits after its point (8 without one): ScanPlainDecimal's value is the
+// one division of them. The bytes are read ending at the number, so its last digit is already in
+// place and only the point and what comes before the number are to be taken out.
+DigitsAndPower UsualNumber(const char* stop, unsigned length, unsigned fraction) {
     constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
     std::uint64_t bytes = 0;
-    std::memcpy(&bytes, text, sizeof bytes);
-    unsigned count = length;
-    unsigned fraction = 0;
-    if (point < length) {
-        // The point taken out, the digits after it moved down one byte.
-        const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
-        bytes = (bytes & before) | ((bytes >> 8) & ~before);
-        --count;
-        fraction = count - point;
-    }
-    // Digit values, the first the most significant, behind leading zeros: eight digits at once.
-    bytes = ((bytes - kEveryByte * '0') << (8 * (8 - count)));
-    bytes = (bytes * 10) + (bytes >> 8);
-    constexpr std::uint64_t kPairs = 0x000000FF000000FFULL;
-    bytes = (((bytes & kPairs) * (100 + (1000000ULL << 32))) +
-             (((bytes >> 16) & kPairs) * (1 + (10000ULL << 32)))) >>
-            32;
-    return {static_cast<double>(static_cast<std::uint32_t>(bytes)),
-            plainnumbers_detail::kPowersOfTen[fraction]};
+    std::memcpy(&bytes, stop - sizeof bytes, sizeof bytes);
+    // The digits before the point moved up one byte over it; without one nothing moves.
+    const std::uint64_t after = kTopBytes[fraction];
+    bytes = (bytes & after) | ((bytes << 8) & ~after);
+    const bool point = fraction < 8;
+    const std::uint64_t digits = kTopBytes[length - (point ? 1 : 0)];
+    return {(bytes & digits) - (digits & (kEveryByte * '0')),
+            plainnumbers_detail::kPowersOfTen[point ? fraction : 0]};
+}
+
+// The values of two numbers' digits, each of up to eight, divided by their powers of ten: the
+// integers are exact, so each quotient rounds as one division alone does.
+__m128d TwoValues(const DigitsAndPower& first, const DigitsAndPower& second) {
+    const __m128i bytes =
+        _mm_set_epi64x(static_cast<long long>(second.digits), static_cast<long long>(first.digits));
+    // Pairs of digits, then fours, then eights, the more significant ones first in each.
+    const __m128i pairs =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                      _mm_srli_epi16(bytes, 8));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
+    const __m128i eights =
+        _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi64x(10000)), _mm_srli_epi64(fours, 32));
+    // Below 10^8, each fits the low half of its lane.
+    const __m128d values = _mm_cvtepi32_pd(_mm_shuffle_epi32(eights, _MM_SHUFFLE(3, 1, 2, 0)));
+    return _mm_div_pd(values, _mm_set_pd(second.power, first.power));
 }
 
 } // namespace
 
-bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
+bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double (&values)[5]) {
     static_assert(std::endian::native == std::endian::little);
     LineMasks masks;
-    if (end - p < kReadable || !MaskLine(p, masks) || !AreUsualNumbers(masks))
+    if (p - line < kBefore || end - p < kReadable || !MaskLine(p, masks) || !AreUsualNumbers(masks))
         return false;
     std::uint64_t commas = masks.commas;
     // Four commas before the fifth number, and at most one after it.
@@ -144,17 +164,12 @@ bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
         const unsigned point = points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : kNoPoint;
         const bool here = point < stop;
         points = here ? points & (points - 1) : points;
-        numbers[i] = UsualNumber(p + start, stop - start, here ? point - start : kNoPoint);
+        numbers[i] = UsualNumber(p + stop, stop - start, here ? stop - point - 1 : kNoFraction);
         start = stop + 1;
     }
-    // Two divisions at a time, each rounding as one alone does.
-    const auto divide = [&numbers](std::size_t i) {
-        return _mm_div_pd(_mm_set_pd(numbers[i + 1].digits, numbers[i].digits),
-                          _mm_set_pd(numbers[i + 1].power, numbers[i].power));
-    };
-    _mm_storeu_pd(values, divide(0));
-    _mm_storeu_pd(values + 2, divide(2));
-    values[4] = numbers[4].digits / numbers[4].power;
+    _mm_storeu_pd(values, TwoValues(numbers[0], numbers[1]));
+    _mm_storeu_pd(values + 2, TwoValues(numbers[2], numbers[3]));
+    values[4] = _mm_cvtsd_f64(TwoValues(numbers[4], numbers[4]));
     if (commas != 0)
         return false;
     p += masks.length;
@@ -163,7 +178,7 @@ bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]) {
 
 #else
 
-bool ReadUsualNumbers(const char*&, const char*, double (&)[5]) {
+bool ReadUsualNumbers(const char*, const char*&, const char*, double (&)[5]) {
     return false;
 }
 

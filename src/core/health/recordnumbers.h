@@ -4,11 +4,12 @@
 namespace tessaly {
 
 // The numbers of a record line of the most usual shape, read from masks of its characters sixteen
-// bytes at a time, `p` being just past the date and its comma: five or six unsigned plain decimals
-// (12.50) of at most eight characters each, separated by commas and followed by a line break within
-// 48 bytes, with at least 64 bytes to read before `end`. The first five go into `values` as
-// ScanPlainDecimal reads them and `p` is left at the line break. False, `p` untouched, for any other
-// text, which the reading number by number then judges: a line turned down here may well be a record.
-bool ReadUsualNumbers(const char*& p, const char* end, double (&values)[5]);
+// bytes at a time, `p` being just past the date and its comma, eight bytes or more after the start
+// of the line at `line`: five or six unsigned plain decimals (12.50) of at most eight characters
+// each, separated by commas and followed by a line break within 48 bytes, with at least 64 bytes to
+// read before `end`. The first five go into `values` as ScanPlainDecimal reads them and `p` is left
+// at the line break. False, `p` untouched, for any other text, which the reading number by number
+// then judges: a line turned down here may well be a record.
+bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double (&values)[5]);
 
 } // namespace tessaly

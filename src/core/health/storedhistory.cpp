@@ -155,11 +155,12 @@ private:
 // of any other shape. A bar it reads is the one the general reading gives the line.
 bool ReadPlainBar(const char*& p, const char* end, PlainDateReader& dates, StoredBar& bar, sys_days& day) {
     year_month_day date;
+    const char* const line = p;
     // The date ends at a comma, so it never runs past the line.
     if (!dates.Read(p, end, date, day))
         return false;
     double values[5];
-    if (!ReadUsualNumbers(p, end, values) && !ReadNumbersOneByOne(p, end, values))
+    if (!ReadUsualNumbers(line, p, end, values) && !ReadNumbersOneByOne(p, end, values))
         return false;
     bar = {date, values[0], values[1], values[2], values[3], values[4]};
     return true;
