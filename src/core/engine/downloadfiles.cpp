@@ -61,4 +61,10 @@ std::optional<std::chrono::year_month_day> LastDateOf(const std::filesystem::pat
     return ReadStoredDate(GetLastDate(file));
 }
 
+std::optional<std::chrono::year_month_day> LastDateOfText(std::string_view content) {
+    TextFile::Tail tail;
+    TextFile::SplitTail(content, 0, kTailForLastDate, tail);
+    return ReadStoredDate(LastDateOfTail(tail));
+}
+
 } // namespace tessaly

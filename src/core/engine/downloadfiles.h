@@ -32,5 +32,7 @@ bool HasRecords(const std::filesystem::path& path);
 // The date of the last record in the data file of symbol, as read (see ReadStoredDate).
 std::optional<std::chrono::year_month_day> LastDateOf(const std::filesystem::path& folder,
                                                       std::string_view symbol);
+// The same date from the whole content of a data file, as it reads once written.
+std::optional<std::chrono::year_month_day> LastDateOfText(std::string_view content);
 
 } // namespace tessaly
