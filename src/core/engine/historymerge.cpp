@@ -111,17 +111,18 @@ std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Ba
         Journal(path, noted, {});
         return CreateEmptyFile(path, mode) ? std::optional(0) : std::nullopt;
     }
-    // A file that is there but cannot be read is never written over.
-    std::error_code unknown;
-    const bool exists = std::filesystem::exists(path, unknown);
-    TextFile file(path);
     // The stored text and the merged one go into the engine's own buffers, which keep their room
     // from one security to the next.
     std::string& stored = storedText_;
-    stored.clear();
-    if (exists && !file.ReadAll(stored)) {
-        outcome_.error = WriteError{path.filename().string(), errno != 0 ? errno : EIO};
-        return std::nullopt;
+    if (!ReadDataFile(path, stored)) {
+        // A file that is there but cannot be read is never written over.
+        const int number = errno;
+        std::error_code unknown;
+        if (std::filesystem::exists(path, unknown)) {
+            outcome_.error = WriteError{path.filename().string(), number != 0 ? number : EIO};
+            return std::nullopt;
+        }
+        stored.clear();
     }
     MergedFile merged;
     merged.text = std::move(mergedText_);
