@@ -13,48 +13,52 @@ namespace tessaly::bench {
 // measures the engine without the network.
 class ReplayTransport final : public HttpTransport {
 public:
-    explicit ReplayTransport(std::vector<std::string> lines)
-        : lines_(std::move(lines)) {}
+    explicit ReplayTransport(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            starts_.push_back(body_.size());
+            body_.append(line).push_back('\n');
+        }
+        starts_.push_back(body_.size());
+    }
 
     std::unique_ptr<HttpSession> OpenSession(std::string_view) override {
+        // The answer is read from the body joined once, line by line or whole, as the real
+        // transport hands over the body it received.
         struct Answer final : HttpAnswer {
-            const std::vector<std::string>& lines;
+            const ReplayTransport& replay;
             std::size_t next = 0;
-            explicit Answer(const std::vector<std::string>& l)
-                : lines(l) {}
+            explicit Answer(const ReplayTransport& r)
+                : replay(r) {}
             int Status() const override { return 200; }
             bool ReadLine(std::string& line) override {
-                if (next >= lines.size())
+                if (next + 1 >= replay.starts_.size())
                     return false;
-                line = lines[next++];
+                const std::size_t begin = replay.starts_[next];
+                line.assign(replay.body_, begin, replay.starts_[++next] - begin - 1);
                 return true;
             }
-            // The whole body in one piece, as the real transport hands it over.
             std::string ReadBody() override {
-                std::size_t size = 0;
-                for (std::size_t i = next; i < lines.size(); ++i)
-                    size += lines[i].size() + 1;
-                std::string body;
-                body.reserve(size);
-                for (; next < lines.size(); ++next)
-                    body.append(lines[next]).push_back('\n');
-                return body;
+                const std::size_t begin = replay.starts_[next];
+                next = replay.starts_.size() - 1;
+                return replay.body_.substr(begin);
             }
         };
         struct Session final : HttpSession {
-            const std::vector<std::string>& lines;
-            explicit Session(const std::vector<std::string>& l)
-                : lines(l) {}
+            const ReplayTransport& replay;
+            explicit Session(const ReplayTransport& r)
+                : replay(r) {}
             std::unique_ptr<HttpAnswer> OpenUrl(const std::string&) override {
-                return std::make_unique<Answer>(lines);
+                return std::make_unique<Answer>(replay);
             }
             void Close() override {}
         };
-        return std::make_unique<Session>(lines_);
+        return std::make_unique<Session>(*this);
     }
 
 private:
-    std::vector<std::string> lines_;
+    // The lines joined, each with its line break, and where each starts (the body's size last).
+    std::string body_;
+    std::vector<std::size_t> starts_;
 };
 
 } // namespace tessaly::bench

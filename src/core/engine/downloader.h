@@ -164,6 +164,10 @@ private:
     void Pause(std::chrono::milliseconds pause);
     // Notes a failed write of file: a full disk stops the run, any other failure is the symbol's.
     void WriteFailed(const TextFile& file);
+    void WriteFailed(const std::filesystem::path& path, int number);
+    // The date of the last record in the data file of symbol, from the text just written when there
+    // is one, else from the file.
+    std::optional<std::chrono::year_month_day> LastStoredDate(std::string_view symbol) const;
     std::optional<Bar> AskRecentQuote(std::string_view symbol);
     // The recent quote of an up-to-date daily file, and its row refreshed when it changed the file.
     int RecentQuoteOnly(std::string_view symbol);
@@ -208,6 +212,8 @@ private:
     // A data file's text as read and as merged, kept with their room from one security to the next.
     std::string storedText_;
     std::string mergedText_;
+    // Whether mergedText_ is what the data file of the symbol now holds, having just been written.
+    bool mergedWritten_ = false;
     std::int64_t runStartSeconds_ = 0;
     std::atomic<bool> abort_{false};
     bool adjustment_ = false;

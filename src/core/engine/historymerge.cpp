@@ -2,6 +2,7 @@
 // Merging a downloaded history into the security's data file.
 #include "core/base/clock.h"
 #include "core/base/folders.h"
+#include "core/datafile/atomicfile.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/healthjournal.h"
@@ -34,6 +35,16 @@ void ShapeCurrencyBars(std::vector<Bar>& bars) {
         bar.volume = 0;
 }
 
+// Replaces the file at `path` with `text`, crash-safe; false, with the errno in `error`, when it
+// could not be written.
+bool Replace(const std::filesystem::path& path, std::string_view text, int& error) {
+    AtomicFile output(path);
+    if (output.IsOpen() && output.Write(text) && output.Commit())
+        return true;
+    error = output.ErrorNumber();
+    return false;
+}
+
 std::chrono::sys_seconds Now() {
     return std::chrono::sys_seconds(std::chrono::seconds(Clock::Instance().NowSeconds()));
 }
@@ -52,7 +63,6 @@ int Downloader::History(std::string_view symbol, std::chrono::year_month_day sta
     currency_ = IsCurrencyPair(symbol);
     if (!IsUsableSymbol(symbol))
         return -1;
-    const std::filesystem::path folder = folders_.CurrentFolder();
     const auto first = FirstDayOf(start);
     std::vector<Bar> bars;
     const bool currency = currency_;
@@ -76,14 +86,19 @@ int Downloader::History(std::string_view symbol, std::chrono::year_month_day sta
         return 0;
     int count = *stored;
     // A quote that gives back the record a day had before the run takes that day off the count.
-    if (periodicity == Periodicity::Daily && !Stopping() && end > LastDateOf(folder, symbol))
+    if (periodicity == Periodicity::Daily && !Stopping() && end > LastStoredDate(symbol))
         count = std::max(0, count + RecentQuote(symbol));
     RefreshRow(symbol);
     return count;
 }
 
+std::optional<std::chrono::year_month_day> Downloader::LastStoredDate(std::string_view symbol) const {
+    return mergedWritten_ ? LastDateOfText(mergedText_) : LastDateOf(folders_.CurrentFolder(), symbol);
+}
+
 std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Bar>& bars, DateRange asked,
                                          WriteMode mode) {
+    mergedWritten_ = false;
     std::vector<DroppedBar> dropped = CleanBars(bars);
     std::erase_if(dropped,
                   [&](const DroppedBar& bar) { return bar.bar.date.ok() && bar.bar.date < asked.first; });
@@ -96,30 +111,33 @@ std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Ba
         Journal(path, noted, {});
         return CreateEmptyFile(path, mode) ? std::optional(0) : std::nullopt;
     }
-    // A file that is there but cannot be read is never written over.
-    std::error_code unknown;
-    const bool exists = std::filesystem::exists(path, unknown);
-    TextFile file(path);
     // The stored text and the merged one go into the engine's own buffers, which keep their room
     // from one security to the next.
     std::string& stored = storedText_;
-    stored.clear();
-    if (exists && !file.ReadAll(stored)) {
-        outcome_.error = WriteError{path.filename().string(), errno != 0 ? errno : EIO};
-        return std::nullopt;
+    if (!ReadDataFile(path, stored)) {
+        // A file that is there but cannot be read is never written over.
+        const int number = errno;
+        std::error_code unknown;
+        if (std::filesystem::exists(path, unknown)) {
+            outcome_.error = WriteError{path.filename().string(), number != 0 ? number : EIO};
+            return std::nullopt;
+        }
+        stored.clear();
     }
     MergedFile merged;
     merged.text = std::move(mergedText_);
     MergeWithStored(stored, bars, asked, merged);
     const bool journaled = Journal(path, noted, merged.setAside);
-    const bool written = journaled && file.Rewrite(0, merged.text);
+    int writeError = 0;
+    const bool written = journaled && Replace(path, merged.text, writeError);
     mergedText_ = std::move(merged.text);
     if (!journaled)
         return std::nullopt;
     if (!written) {
-        WriteFailed(file);
+        WriteFailed(path, writeError);
         return std::nullopt;
     }
+    mergedWritten_ = true;
     NoteWritten(asked.first.ok() ? asked.first : bars.front().date);
     outcome_.kept = merged.kept;
     outcome_.setAside += static_cast<int>(merged.setAside.size());

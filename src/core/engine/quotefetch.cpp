@@ -107,11 +107,14 @@ std::optional<SourceError> Downloader::Ask(const SourceCall& call) {
 }
 
 void Downloader::WriteFailed(const TextFile& file) {
-    const int number = file.WriteError();
-    outcome_.error = WriteError{file.Path().filename().string(), number};
+    WriteFailed(file.Path(), file.WriteError());
+}
+
+void Downloader::WriteFailed(const std::filesystem::path& path, int number) {
+    outcome_.error = WriteError{path.filename().string(), number};
     if (number == ENOSPC || number == EDQUOT) {
         diskFull_ = true;
-        Fatal("The disk is full: " + file.Path().string() + " was left as it was and the download stopped.");
+        Fatal("The disk is full: " + path.string() + " was left as it was and the download stopped.");
     }
 }
 

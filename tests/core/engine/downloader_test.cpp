@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -296,6 +298,19 @@ TEST_F(DownloadHistoryTest, FailedWriteIsTheSymbolsFailure) {
     EXPECT_EQ(outcome.error, SymbolError(WriteError{longName + ".csv", ENAMETOOLONG}));
     EXPECT_EQ(StatusText(outcome), "cannot write " + longName + ".csv: File name too long");
     EXPECT_TRUE(std::filesystem::is_empty(data_.Path()));
+}
+
+// A file there that cannot be read as a data file (a FIFO, opened without waiting) is never
+// replaced by the answer alone.
+TEST_F(DownloadHistoryTest, UnreadableFileIsNeverWrittenOver) {
+    const std::filesystem::path fifo = data_ / "IBM.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    source_.SetHistory("IBM", {FlatBar(2007, 1, 5, 5)});
+    const SymbolOutcome outcome = engine_->DownloadHistory("IBM", Query(2007, 1, 5), Query(2007, 1, 5),
+                                                           Periodicity::Weekly, WriteMode::NewFile);
+    EXPECT_EQ(outcome.kind, OutcomeKind::Failed);
+    EXPECT_EQ(outcome.error, SymbolError(WriteError{"IBM.csv", EIO}));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(DownloadHistoryTest, ExistingFileIsFoundWhateverTheCaseOfItsName) {
