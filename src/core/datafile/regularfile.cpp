@@ -46,8 +46,10 @@ Result<int, OpenError> OpenRegularFile(const std::filesystem::path& path) {
 bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileStamp* stamp) {
     struct stat info {};
     const Result<int, OpenError> opened = OpenRegularFileToRead(path, info);
-    if (!opened)
+    if (!opened) {
+        errno = opened.Error().number;
         return false;
+    }
     const int fd = opened.Value();
     if (stamp)
         *stamp = StampOf(info);
@@ -60,10 +62,14 @@ bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileS
         const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            break;
+        if (got < 0) {
+            const int number = errno;
+            ::close(fd);
+            errno = number;
+            return false;
+        }
         have += static_cast<std::size_t>(got);
-        if (have >= size && have < text.size())
+        if (got == 0 || (have >= size && have < text.size()))
             break;
         if (have == text.size())
             text.resize(2 * text.size());

@@ -42,9 +42,10 @@ FileStamp StampOf(const struct stat& info);
 
 // The whole of the regular file at `path`, opened as OpenRegularFileToRead opens it, into `text`,
 // whose memory is kept for the next file: one open, one fstat, one read and a close for a file that
-// does not grow meanwhile (one that does is read on to its end). False when the file cannot be
-// opened or is no regular file; a FIFO is never waited on. `stamp`, when given, gets the file's
-// stamp at the open.
+// does not grow meanwhile (one that does is read on to its end). False, with errno telling why (0
+// for a file that is no regular file, which is never waited on), when it cannot be opened or a read
+// fails: a part of a file is never given as the whole. `stamp`, when given, gets the file's stamp at
+// the open.
 bool ReadRegularFile(const std::filesystem::path& path, std::string& text, FileStamp* stamp = nullptr);
 
 } // namespace tessaly

@@ -3,15 +3,10 @@
 
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/regularfile.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <string>
-
-#include <unistd.h>
 
 namespace tessaly {
 
@@ -53,40 +48,6 @@ std::filesystem::path SecurityFilePath(const std::filesystem::path& folder, std:
     if (auto existing = ExistingSecurityFile(folder, symbol))
         return *existing;
     return folder / (std::string(symbol) + std::string(kCsv));
-}
-
-bool ReadDataFile(const std::filesystem::path& path, std::string& text) {
-    struct stat info {};
-    const Result<int, OpenError> opened = OpenRegularFileToRead(path, info);
-    if (!opened) {
-        errno = opened.Error().number;
-        return false;
-    }
-    const int fd = opened.Value();
-    // One byte more than the file holds, so a read that stops short of it has met the end; a file
-    // that grows meanwhile is read on to its end.
-    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-    text.resize(size + 1);
-    std::size_t have = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int number = errno;
-            ::close(fd);
-            errno = number;
-            return false;
-        }
-        have += static_cast<std::size_t>(got);
-        if (got == 0 || (have >= size && have < text.size()))
-            break;
-        if (have == text.size())
-            text.resize(2 * text.size());
-    }
-    ::close(fd);
-    text.resize(have);
-    return true;
 }
 
 bool HasRecords(const std::filesystem::path& path) {

@@ -29,11 +29,6 @@ std::filesystem::path SecurityFilePath(const std::filesystem::path& folder, std:
 
 bool HasRecords(const std::filesystem::path& path);
 
-// The whole of the data file at `path` into `text`, whose memory is kept for the next file: an
-// open, an fstat, the reads to its end and a close. False, with errno telling why (0 for a file
-// that is no regular file, which is never waited on), when it cannot be opened or read.
-bool ReadDataFile(const std::filesystem::path& path, std::string& text);
-
 // The date of the last record in the data file of symbol, as read (see ReadStoredDate).
 std::optional<std::chrono::year_month_day> LastDateOf(const std::filesystem::path& folder,
                                                       std::string_view symbol);

@@ -6,6 +6,7 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/healthjournal.h"
+#include "core/datafile/regularfile.h"
 #include "core/engine/barcheck.h"
 #include "core/engine/downloader.h"
 #include "core/engine/downloadfiles.h"
@@ -114,7 +115,7 @@ std::optional<int> Downloader::StoreBars(std::string_view symbol, std::vector<Ba
     // The stored text and the merged one go into the engine's own buffers, which keep their room
     // from one security to the next.
     std::string& stored = storedText_;
-    if (!ReadDataFile(path, stored)) {
+    if (!ReadRegularFile(path, stored)) {
         // A file that is there but cannot be read is never written over.
         const int number = errno;
         std::error_code unknown;
