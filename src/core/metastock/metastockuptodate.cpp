@@ -12,6 +12,7 @@
 #include "core/metastock/plainrecord.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -53,6 +54,7 @@ struct SourceEnds {
     // The last lines begin with the file's first line (which is left out of them).
     bool reachesStart = false;
     std::string text;
+    std::string tailText;
     TextFile::Tail tail;
     std::optional<std::string> firstLine;
 };
@@ -86,11 +88,12 @@ void SplitLastLines(std::string_view text, SourceEnds& ends) {
         --end;                       // a line break after the last line ends it; it starts no new line
     std::vector<std::size_t> starts; // newest first
     for (std::size_t position = end; starts.size() < kTailLines && position > 0;) {
-        const std::size_t found = text.rfind('\n', position - 1);
-        if (found == std::string_view::npos)
+        // memrchr, which scans many bytes at a time, where rfind takes them one by one.
+        const void* found = ::memrchr(text.data(), '\n', position);
+        if (found == nullptr)
             break;
-        starts.push_back(found + 1);
-        position = found;
+        position = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        starts.push_back(position + 1);
     }
     ends.reachesStart = starts.size() < kTailLines;
     std::size_t lineEnd = end;
@@ -101,35 +104,71 @@ void SplitLastLines(std::string_view text, SourceEnds& ends) {
     std::reverse(ends.lastLines.begin(), ends.lastLines.end());
 }
 
-// The same ends of a short source, read whole with one open, fstat and read; a longer one (or one
-// that changes meanwhile) is read from both ends.
+// The bytes of `fd` from `offset` into `text`, `size` of them; false when fewer were read.
+bool ReadExactly(int fd, std::string& text, std::size_t size, off_t offset) {
+    text.resize(size);
+    return ::pread(fd, text.data(), size, offset) == static_cast<ssize_t>(size);
+}
+
+// The first record's line of a whole file's `text` or of its head, when the head holds all of it.
+void FindFirstRecord(std::string_view text, bool whole, SourceEnds& ends) {
+    const std::size_t firstBreak = text.find('\n');
+    if (firstBreak == std::string_view::npos || firstBreak + 1 >= text.size())
+        return;
+    const std::string_view rest = text.substr(firstBreak + 1);
+    const std::size_t end = rest.find('\n');
+    if (whole || end != std::string_view::npos)
+        ends.firstRecord = WithoutCarriageReturn(rest.substr(0, end));
+}
+
+// A source longer than a head and a tail of these sizes is read at its two ends alone, which hold
+// the first record and the last lines of usual lengths; one whose lines are longer is read whole.
+constexpr std::size_t kHeadRead = 512;
+constexpr std::size_t kTailRead = 4096;
+
+// The ends of a source of `size` bytes from a read of its head and one of its tail; false when they
+// do not hold the first record and all the last lines.
+bool ReadHeadAndTail(int fd, std::size_t size, SourceEnds& ends) {
+    if (!ReadExactly(fd, ends.text, kHeadRead, 0) ||
+        !ReadExactly(fd, ends.tailText, kTailRead, static_cast<off_t>(size - kTailRead)))
+        return false;
+    FindFirstRecord(ends.text, false, ends);
+    SplitLastLines(ends.tailText, ends);
+    if (ends.firstRecord && !ends.reachesStart)
+        return true;
+    ends.firstRecord.reset();
+    ends.lastLines.clear();
+    return false;
+}
+
+// The same ends of a short source, read whole (or at its two ends) with one open, fstat and read
+// each; a longer one (or one that changes meanwhile) is read from both ends as FileEnds reads them.
 void ReadSourceEnds(const std::filesystem::path& source, SourceEnds& ends) {
     struct stat info {};
     const Result<int, OpenError> opened = OpenRegularFileToRead(source, info);
     if (!opened)
         return;
     const int fd = opened.Value();
-    std::string& text = ends.text;
-    if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= kWholeRead) {
-        // One byte more than the file holds, so a read of exactly its size has met the end.
-        text.resize(static_cast<std::size_t>(info.st_size) + 1);
-        const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
-        text.resize(got == info.st_size ? text.size() - 1 : 0);
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    bool read = size > kHeadRead + kTailRead && ReadHeadAndTail(fd, size, ends);
+    // One byte more than the file holds, so a read of exactly its size has met the end.
+    if (!read && size > 0 && size <= kWholeRead) {
+        ends.text.resize(size + 1);
+        read = ::pread(fd, ends.text.data(), size + 1, 0) == static_cast<ssize_t>(size);
+        ends.text.resize(size);
+        if (read) {
+            FindFirstRecord(ends.text, true, ends);
+            SplitLastLines(ends.text, ends);
+        }
     }
     ::close(fd);
-    if (text.size() != static_cast<std::size_t>(info.st_size) || text.empty()) {
+    if (!read) {
+        ends.text.clear();
         ReadBothEnds(source, ends);
         return;
     }
     ends.open = true;
     ends.modified = info.st_mtim;
-    const std::string_view whole(text);
-    if (const std::size_t firstBreak = whole.find('\n');
-        firstBreak != std::string_view::npos && firstBreak + 1 < whole.size()) {
-        const std::string_view rest = whole.substr(firstBreak + 1);
-        ends.firstRecord = WithoutCarriageReturn(rest.substr(0, rest.find('\n')));
-    }
-    SplitLastLines(whole, ends);
 }
 
 // The records of the source's last lines; nullopt when one of them is no readable record, which
