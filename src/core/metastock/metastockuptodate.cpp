@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,8 +54,9 @@ struct SourceEnds {
     std::vector<std::string_view> lastLines;
     // The last lines begin with the file's first line (which is left out of them).
     bool reachesStart = false;
-    std::string text;
-    std::string tailText;
+    // The bytes read of a short source or of a longer one's two ends, left as read rather than
+    // cleared first.
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kWholeRead + 1);
     TextFile::Tail tail;
     std::optional<std::string> firstLine;
 };
@@ -104,10 +106,9 @@ void SplitLastLines(std::string_view text, SourceEnds& ends) {
     std::reverse(ends.lastLines.begin(), ends.lastLines.end());
 }
 
-// The bytes of `fd` from `offset` into `text`, `size` of them; false when fewer were read.
-bool ReadExactly(int fd, std::string& text, std::size_t size, off_t offset) {
-    text.resize(size);
-    return ::pread(fd, text.data(), size, offset) == static_cast<ssize_t>(size);
+// The bytes of `fd` from `offset` into `bytes`, `size` of them; false when fewer were read.
+bool ReadExactly(int fd, char* bytes, std::size_t size, off_t offset) {
+    return ::pread(fd, bytes, size, offset) == static_cast<ssize_t>(size);
 }
 
 // The first record's line of a whole file's `text` or of its head, when the head holds all of it.
@@ -129,11 +130,13 @@ constexpr std::size_t kTailRead = 4096;
 // The ends of a source of `size` bytes from a read of its head and one of its tail; false when they
 // do not hold the first record and all the last lines.
 bool ReadHeadAndTail(int fd, std::size_t size, SourceEnds& ends) {
-    if (!ReadExactly(fd, ends.text, kHeadRead, 0) ||
-        !ReadExactly(fd, ends.tailText, kTailRead, static_cast<off_t>(size - kTailRead)))
+    char* const head = ends.bytes.get();
+    char* const tail = head + kHeadRead;
+    if (!ReadExactly(fd, head, kHeadRead, 0) ||
+        !ReadExactly(fd, tail, kTailRead, static_cast<off_t>(size - kTailRead)))
         return false;
-    FindFirstRecord(ends.text, false, ends);
-    SplitLastLines(ends.tailText, ends);
+    FindFirstRecord(std::string_view(head, kHeadRead), false, ends);
+    SplitLastLines(std::string_view(tail, kTailRead), ends);
     if (ends.firstRecord && !ends.reachesStart)
         return true;
     ends.firstRecord.reset();
@@ -153,17 +156,14 @@ void ReadSourceEnds(const std::filesystem::path& source, SourceEnds& ends) {
     bool read = size > kHeadRead + kTailRead && ReadHeadAndTail(fd, size, ends);
     // One byte more than the file holds, so a read of exactly its size has met the end.
     if (!read && size > 0 && size <= kWholeRead) {
-        ends.text.resize(size + 1);
-        read = ::pread(fd, ends.text.data(), size + 1, 0) == static_cast<ssize_t>(size);
-        ends.text.resize(size);
+        read = ::pread(fd, ends.bytes.get(), size + 1, 0) == static_cast<ssize_t>(size);
         if (read) {
-            FindFirstRecord(ends.text, true, ends);
-            SplitLastLines(ends.text, ends);
+            FindFirstRecord(std::string_view(ends.bytes.get(), size), true, ends);
+            SplitLastLines(std::string_view(ends.bytes.get(), size), ends);
         }
     }
     ::close(fd);
     if (!read) {
-        ends.text.clear();
         ReadBothEnds(source, ends);
         return;
     }
