@@ -12,6 +12,7 @@
 #include "core/metastock/plainrecord.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -87,23 +88,24 @@ std::string_view WithoutCarriageReturn(std::string_view line) {
 void SplitLastLines(std::string_view text, SourceEnds& ends) {
     std::size_t end = text.size();
     if (text[end - 1] == '\n')
-        --end;                       // a line break after the last line ends it; it starts no new line
-    std::vector<std::size_t> starts; // newest first
-    for (std::size_t position = end; starts.size() < kTailLines && position > 0;) {
+        --end; // a line break after the last line ends it; it starts no new line
+    std::array<std::size_t, kTailLines> starts; // newest first
+    std::size_t found = 0;
+    for (std::size_t position = end; found < kTailLines && position > 0; ++found) {
         // memrchr, which scans many bytes at a time, where rfind takes them one by one.
-        const void* found = ::memrchr(text.data(), '\n', position);
-        if (found == nullptr)
+        const void* lineBreak = ::memrchr(text.data(), '\n', position);
+        if (lineBreak == nullptr)
             break;
-        position = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        starts.push_back(position + 1);
+        position = static_cast<std::size_t>(static_cast<const char*>(lineBreak) - text.data());
+        starts[found] = position + 1;
     }
-    ends.reachesStart = starts.size() < kTailLines;
+    ends.reachesStart = found < kTailLines;
+    ends.lastLines.resize(found);
     std::size_t lineEnd = end;
-    for (const std::size_t lineStart : starts) {
-        ends.lastLines.push_back(WithoutCarriageReturn(text.substr(lineStart, lineEnd - lineStart)));
-        lineEnd = lineStart - 1;
+    for (std::size_t i = 0; i < found; ++i) {
+        ends.lastLines[found - 1 - i] = WithoutCarriageReturn(text.substr(starts[i], lineEnd - starts[i]));
+        lineEnd = starts[i] - 1;
     }
-    std::reverse(ends.lastLines.begin(), ends.lastLines.end());
 }
 
 // The bytes of `fd` from `offset` into `bytes`, `size` of them; false when fewer were read.
