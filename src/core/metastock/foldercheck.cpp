@@ -258,18 +258,19 @@ std::uint32_t FloatBits(float value) {
 } // namespace
 
 std::uint64_t TailFingerprint(std::span<const DataRecord> records) {
-    // Every field's bits mixed in a word at a time: a multiply by the golden ratio's odd constant
-    // spreads each word over the whole, the shift folds the high bits back.
+    // Every field's bits mixed in two at a time: a multiply by the golden ratio's odd constant
+    // spreads each word over the whole, the shift folds the high bits back. Each step is one to one,
+    // so records that differ in one field never give the same fingerprint.
     std::uint64_t hash = records.size();
-    const auto mix = [&hash](std::uint32_t word) {
-        hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+    const auto mix = [&hash](std::uint32_t high, std::uint32_t low) {
+        hash = (hash ^ (static_cast<std::uint64_t>(high) << 32 | low)) * 0x9e3779b97f4a7c15ull;
         hash ^= hash >> 29;
     };
     for (const DataRecord& record : records) {
-        mix(static_cast<std::uint32_t>(record.date));
-        for (const float value :
-             {record.open, record.high, record.low, record.close, record.volume, record.openInterest})
-            mix(FloatBits(value));
+        mix(static_cast<std::uint32_t>(record.date), FloatBits(record.open));
+        mix(FloatBits(record.high), FloatBits(record.low));
+        mix(FloatBits(record.close), FloatBits(record.volume));
+        mix(0, FloatBits(record.openInterest));
     }
     return hash;
 }

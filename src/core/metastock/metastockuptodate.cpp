@@ -12,7 +12,10 @@
 #include "core/metastock/plainrecord.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,7 +55,9 @@ struct SourceEnds {
     std::vector<std::string_view> lastLines;
     // The last lines begin with the file's first line (which is left out of them).
     bool reachesStart = false;
-    std::string text;
+    // The bytes read of a short source or of a longer one's two ends, left as read rather than
+    // cleared first.
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kWholeRead + 1);
     TextFile::Tail tail;
     std::optional<std::string> firstLine;
 };
@@ -83,53 +88,89 @@ std::string_view WithoutCarriageReturn(std::string_view line) {
 void SplitLastLines(std::string_view text, SourceEnds& ends) {
     std::size_t end = text.size();
     if (text[end - 1] == '\n')
-        --end;                       // a line break after the last line ends it; it starts no new line
-    std::vector<std::size_t> starts; // newest first
-    for (std::size_t position = end; starts.size() < kTailLines && position > 0;) {
-        const std::size_t found = text.rfind('\n', position - 1);
-        if (found == std::string_view::npos)
+        --end; // a line break after the last line ends it; it starts no new line
+    std::array<std::size_t, kTailLines> starts; // newest first
+    std::size_t found = 0;
+    for (std::size_t position = end; found < kTailLines && position > 0; ++found) {
+        // memrchr, which scans many bytes at a time, where rfind takes them one by one.
+        const void* lineBreak = ::memrchr(text.data(), '\n', position);
+        if (lineBreak == nullptr)
             break;
-        starts.push_back(found + 1);
-        position = found;
+        position = static_cast<std::size_t>(static_cast<const char*>(lineBreak) - text.data());
+        starts[found] = position + 1;
     }
-    ends.reachesStart = starts.size() < kTailLines;
+    ends.reachesStart = found < kTailLines;
+    ends.lastLines.resize(found);
     std::size_t lineEnd = end;
-    for (const std::size_t lineStart : starts) {
-        ends.lastLines.push_back(WithoutCarriageReturn(text.substr(lineStart, lineEnd - lineStart)));
-        lineEnd = lineStart - 1;
+    for (std::size_t i = 0; i < found; ++i) {
+        ends.lastLines[found - 1 - i] = WithoutCarriageReturn(text.substr(starts[i], lineEnd - starts[i]));
+        lineEnd = starts[i] - 1;
     }
-    std::reverse(ends.lastLines.begin(), ends.lastLines.end());
 }
 
-// The same ends of a short source, read whole with one open, fstat and read; a longer one (or one
-// that changes meanwhile) is read from both ends.
+// The bytes of `fd` from `offset` into `bytes`, `size` of them; false when fewer were read.
+bool ReadExactly(int fd, char* bytes, std::size_t size, off_t offset) {
+    return ::pread(fd, bytes, size, offset) == static_cast<ssize_t>(size);
+}
+
+// The first record's line of a whole file's `text` or of its head, when the head holds all of it.
+void FindFirstRecord(std::string_view text, bool whole, SourceEnds& ends) {
+    const std::size_t firstBreak = text.find('\n');
+    if (firstBreak == std::string_view::npos || firstBreak + 1 >= text.size())
+        return;
+    const std::string_view rest = text.substr(firstBreak + 1);
+    const std::size_t end = rest.find('\n');
+    if (whole || end != std::string_view::npos)
+        ends.firstRecord = WithoutCarriageReturn(rest.substr(0, end));
+}
+
+// A source longer than a head and a tail of these sizes is read at its two ends alone, which hold
+// the first record and the last lines of usual lengths; one whose lines are longer is read whole.
+constexpr std::size_t kHeadRead = 512;
+constexpr std::size_t kTailRead = 4096;
+
+// The ends of a source of `size` bytes from a read of its head and one of its tail; false when they
+// do not hold the first record and all the last lines.
+bool ReadHeadAndTail(int fd, std::size_t size, SourceEnds& ends) {
+    char* const head = ends.bytes.get();
+    char* const tail = head + kHeadRead;
+    if (!ReadExactly(fd, head, kHeadRead, 0) ||
+        !ReadExactly(fd, tail, kTailRead, static_cast<off_t>(size - kTailRead)))
+        return false;
+    FindFirstRecord(std::string_view(head, kHeadRead), false, ends);
+    SplitLastLines(std::string_view(tail, kTailRead), ends);
+    if (ends.firstRecord && !ends.reachesStart)
+        return true;
+    ends.firstRecord.reset();
+    ends.lastLines.clear();
+    return false;
+}
+
+// The same ends of a short source, read whole (or at its two ends) with one open, fstat and read
+// each; a longer one (or one that changes meanwhile) is read from both ends as FileEnds reads them.
 void ReadSourceEnds(const std::filesystem::path& source, SourceEnds& ends) {
     struct stat info {};
     const Result<int, OpenError> opened = OpenRegularFileToRead(source, info);
     if (!opened)
         return;
     const int fd = opened.Value();
-    std::string& text = ends.text;
-    if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= kWholeRead) {
-        // One byte more than the file holds, so a read of exactly its size has met the end.
-        text.resize(static_cast<std::size_t>(info.st_size) + 1);
-        const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
-        text.resize(got == info.st_size ? text.size() - 1 : 0);
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    bool read = size > kHeadRead + kTailRead && ReadHeadAndTail(fd, size, ends);
+    // One byte more than the file holds, so a read of exactly its size has met the end.
+    if (!read && size > 0 && size <= kWholeRead) {
+        read = ::pread(fd, ends.bytes.get(), size + 1, 0) == static_cast<ssize_t>(size);
+        if (read) {
+            FindFirstRecord(std::string_view(ends.bytes.get(), size), true, ends);
+            SplitLastLines(std::string_view(ends.bytes.get(), size), ends);
+        }
     }
     ::close(fd);
-    if (text.size() != static_cast<std::size_t>(info.st_size) || text.empty()) {
+    if (!read) {
         ReadBothEnds(source, ends);
         return;
     }
     ends.open = true;
     ends.modified = info.st_mtim;
-    const std::string_view whole(text);
-    if (const std::size_t firstBreak = whole.find('\n');
-        firstBreak != std::string_view::npos && firstBreak + 1 < whole.size()) {
-        const std::string_view rest = whole.substr(firstBreak + 1);
-        ends.firstRecord = WithoutCarriageReturn(rest.substr(0, rest.find('\n')));
-    }
-    SplitLastLines(whole, ends);
 }
 
 // The records of the source's last lines; nullopt when one of them is no readable record, which

@@ -108,3 +108,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The fingerprint a re-run compares stands for the records: a change of any one field of any one
+// record changes it, while a zero's sign does not.
+TEST(TailFingerprintTest, ChangesWithEveryFieldOfEveryRecord) {
+    const std::vector<DataRecord> records = ThreeDays();
+    const std::uint64_t kept = metastock::TailFingerprint(records);
+    const std::vector<std::function<void(DataRecord&)>> changes = {
+        [](DataRecord& r) { ++r.date; },
+        [](DataRecord& r) { r.open += 0.5f; },
+        [](DataRecord& r) { r.high += 0.5f; },
+        [](DataRecord& r) { r.low += 0.5f; },
+        [](DataRecord& r) { r.close += 0.5f; },
+        [](DataRecord& r) { r.volume += 1.0f; },
+        [](DataRecord& r) { r.openInterest = 1.0f; }};
+    for (std::size_t field = 0; field < changes.size(); ++field) {
+        for (std::size_t day = 0; day < records.size(); ++day) {
+            std::vector<DataRecord> changed = records;
+            changes[field](changed[day]);
+            EXPECT_NE(metastock::TailFingerprint(changed), kept) << "field " << field << ", day " << day;
+        }
+    }
+    std::vector<DataRecord> negativeZero = records;
+    negativeZero[1].openInterest = -0.0f;
+    EXPECT_EQ(metastock::TailFingerprint(negativeZero), kept);
+    EXPECT_NE(metastock::TailFingerprint(std::span(records).first(2)), kept);
+}
+
+} // namespace
+} // namespace tessaly

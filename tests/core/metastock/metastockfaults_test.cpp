@@ -161,6 +161,60 @@ TEST_F(MetaStockFaultTest, CorrectionAmongTheLatestDaysReachesACopiedFolder) {
     EXPECT_EQ(after["A"], before.at("A"));
 }
 
+// A longer history, whose re-run reads only the source's two ends when its lines are of the usual
+// length: a correction at its latest or its first day is taken like any other, and an unchanged
+// one is left byte for byte, whatever the length of the lines.
+struct LongHistoryCase {
+    const char* what;
+    std::size_t padding; // zeros added to each price, which lengthen every line
+    int corrected;       // the line corrected, counted from the first record
+};
+
+void PrintTo(const LongHistoryCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class MetaStockLongHistoryTest : public MetaStockFaultTest,
+                                 public testing::WithParamInterface<LongHistoryCase> {};
+
+std::string LongSource(std::size_t padding, int corrected) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::string text = "Date,Open,High,Low,Close,Volume,Adj. Close*";
+    for (int line = 0; line < 300; ++line) {
+        const std::string p = std::to_string(1 + line) + "." + std::string(padding, '0');
+        const std::string open = line == corrected ? "99" : p;
+        text += "\r\n" + std::to_string(1 + line % 28) + "-" + kMonths[line / 28] + "-05," + open + "," + p +
+                "," + p + "," + p + ",100," + p;
+    }
+    return text;
+}
+
+TEST_P(MetaStockLongHistoryTest, CorrectionReachesACopiedFolder) {
+    const LongHistoryCase& c = GetParam();
+    data.Write("IBM.csv", LongSource(c.padding, -1));
+    ASSERT_TRUE(Convert("IBM").empty());
+    const auto unchanged = Snapshot();
+    ASSERT_TRUE(Convert("IBM").empty());
+    EXPECT_EQ(Snapshot(), unchanged);
+
+    data.Write("IBM.csv", LongSource(c.padding, c.corrected));
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        std::filesystem::last_write_time(entry.path(), later);
+    ASSERT_TRUE(Convert("IBM").empty());
+    const auto stored = Strict();
+    ASSERT_EQ(stored.at("IBM").size(), 300u);
+    EXPECT_EQ(stored.at("IBM")[static_cast<std::size_t>(c.corrected)].open, 99.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(MetaStock, MetaStockLongHistoryTest,
+                         testing::Values(LongHistoryCase{"usual lines, latest day", 2, 299},
+                                         LongHistoryCase{"usual lines, first day", 2, 0},
+                                         LongHistoryCase{"long lines, latest day", 40, 299},
+                                         LongHistoryCase{"long first line, first day", 600, 0}),
+                         test::NameFrom<&LongHistoryCase::what>());
+
 TEST_F(MetaStockFaultTest, DuplicateFileNumbersStopTheFolderUntouched) {
     data.Write("A.csv", Source(1, 2));
     data.Write("B.csv", Source(1, 3));
