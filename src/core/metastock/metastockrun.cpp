@@ -63,23 +63,18 @@ std::string CollisionReason(std::string_view other, std::string_view symbol) {
 }
 
 // A stored history that the source no longer holds as it is (extended backwards, re-adjusted after a
-// split or dividend, corrected in the middle) is rewritten from the source. The last stored record
-// and a sample of 16 across the history are compared, so a long history costs little.
+// split or dividend, corrected anywhere) is rewritten from the source. Both are in date order and
+// already read, so every stored record is compared in one walk along them.
 bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataRecord>& records) {
     if (stored.empty() || records.front().date < stored.front().date)
         return true;
-    const auto holds = [&](const DataRecord& wanted) {
-        const auto match =
-            std::lower_bound(records.begin(), records.end(), wanted.date,
-                             [](const DataRecord& r, std::int32_t date) { return r.date < date; });
-        return match != records.end() && SameRecord(*match, wanted);
-    };
-    constexpr std::size_t kSamples = 16;
-    if (!holds(stored.back()))
-        return true;
-    for (std::size_t i = 0; i < kSamples; ++i)
-        if (!holds(stored[i * (stored.size() - 1) / (kSamples - 1)]))
+    auto next = records.begin();
+    for (const DataRecord& wanted : stored) {
+        next = std::lower_bound(next, records.end(), wanted.date,
+                                [](const DataRecord& r, std::int32_t date) { return r.date < date; });
+        if (next == records.end() || !SameRecord(*next, wanted))
             return true;
+    }
     return false;
 }
 

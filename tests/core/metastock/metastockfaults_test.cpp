@@ -162,8 +162,8 @@ TEST_F(MetaStockFaultTest, CorrectionAmongTheLatestDaysReachesACopiedFolder) {
 }
 
 // A longer history, whose re-run reads only the source's two ends when its lines are of the usual
-// length: a correction at its latest or its first day is taken like any other, and an unchanged
-// one is left byte for byte, whatever the length of the lines.
+// length: a correction at its latest, its first or any of its recent days is taken like any other,
+// and an unchanged one is left byte for byte, whatever the length of the lines.
 struct LongHistoryCase {
     const char* what;
     std::size_t padding; // zeros added to each price, which lengthen every line
@@ -211,6 +211,8 @@ TEST_P(MetaStockLongHistoryTest, CorrectionReachesACopiedFolder) {
 INSTANTIATE_TEST_SUITE_P(MetaStock, MetaStockLongHistoryTest,
                          testing::Values(LongHistoryCase{"usual lines, latest day", 2, 299},
                                          LongHistoryCase{"usual lines, first day", 2, 0},
+                                         LongHistoryCase{"usual lines, a recent day", 2, 290},
+                                         LongHistoryCase{"usual lines, the oldest recent day", 2, 236},
                                          LongHistoryCase{"long lines, latest day", 40, 299},
                                          LongHistoryCase{"long first line, first day", 600, 0}),
                          test::NameFrom<&LongHistoryCase::what>());
