@@ -86,6 +86,25 @@ void WriteScaled(char*& out, std::uint64_t whole, int decimals) {
         }
         return;
     }
+    if (digits <= 16) {
+        // The first digits and the last eight as two words, one after the other.
+        constexpr std::uint64_t kEightDigits = 100'000'000;
+        const int firstDigits = digits - 8;
+        const std::uint64_t first = EightDigits(whole / kEightDigits) >> (8 * (8 - firstDigits));
+        const std::uint64_t last = EightDigits(whole % kEightDigits);
+        char text[16];
+        std::memcpy(text, &first, sizeof first);
+        std::memcpy(text + firstDigits, &last, sizeof last);
+        std::memcpy(out, text, static_cast<std::size_t>(integerDigits));
+        out += integerDigits;
+        if (decimals > 0) {
+            *out++ = '.';
+            std::memcpy(out, text + integerDigits, static_cast<std::size_t>(decimals));
+            out += decimals;
+        }
+        return;
+    }
+    // Up to 18 digits, from the exact products of halves.
     char* const end = out + digits + (decimals > 0 ? 1 : 0);
     char* p = end;
     for (int i = 0; i < decimals; ++i) {
