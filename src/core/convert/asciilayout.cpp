@@ -4,6 +4,7 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/textfile.h"
+#include "core/datafile/textlines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -229,12 +230,8 @@ LaidOutCount AsciiLineLayout::AppendText(AsciiLines& lines, std::string_view tex
     LaidOutCount count;
     RecordLine record;
     bool header = true;
-    while (!text.empty()) {
-        const std::size_t lineEnd = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, lineEnd);
-        text.remove_prefix(std::min(lineEnd + 1, text.size()));
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    while (const auto taken = TakeLine(text)) {
+        const std::string_view line = *taken;
         if (std::exchange(header, false))
             continue;
         if (ReadsAsRecord(line, record)) {

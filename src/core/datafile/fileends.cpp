@@ -3,6 +3,7 @@
 
 #include "core/datafile/positionedio.h"
 #include "core/datafile/regularfile.h"
+#include "core/datafile/textlines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,12 +23,6 @@ constexpr std::size_t kHeadBlock = 512;
 constexpr std::size_t kTailBlock = 4096;
 // The block of the line count's scan; as large as the kernel's read-ahead serves at once.
 constexpr std::size_t kScanBlock = std::size_t{128} << 10;
-
-std::string_view WithoutCarriageReturn(std::string_view line) {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
-}
 
 std::uint64_t CountLineFeeds(const char* data, std::size_t size) {
     std::uint64_t count = 0;

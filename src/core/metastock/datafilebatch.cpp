@@ -30,15 +30,6 @@ std::string Failure(const std::filesystem::path& target, int error) {
     return target.filename().string() + ": " + ErrorReason(error);
 }
 
-} // namespace
-
-DataFileBatch::DataFileBatch()
-    : mark_(".new-" + std::to_string(::getpid())) {}
-
-DataFileBatch::~DataFileBatch() {
-    Discard();
-}
-
 // Writes `bytes` to `path`, opened with `flags`; removes what it made of the file when it fails.
 int WriteFile(const std::filesystem::path& path, int flags, std::span<const std::uint8_t> bytes,
               const std::filesystem::path& target, bool missing) {
@@ -53,6 +44,15 @@ int WriteFile(const std::filesystem::path& path, int flags, std::span<const std:
     if (error != 0)
         ::unlink(path.c_str());
     return error;
+}
+
+} // namespace
+
+DataFileBatch::DataFileBatch()
+    : mark_(".new-" + std::to_string(::getpid())) {}
+
+DataFileBatch::~DataFileBatch() {
+    Discard();
 }
 
 int DataFileBatch::Add(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,

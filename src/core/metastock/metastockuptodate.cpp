@@ -5,6 +5,7 @@
 #include "core/datafile/fileends.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/regularfile.h"
+#include "core/datafile/textlines.h"
 #include "core/metastock/masterrecords.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/metastockdates.h"
@@ -75,12 +76,6 @@ void ReadBothEnds(const std::filesystem::path& source, SourceEnds& ends) {
         if (line.offset != 0)
             ends.lastLines.emplace_back(line.text);
     }
-}
-
-std::string_view WithoutCarriageReturn(std::string_view line) {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
 }
 
 // The last `count` lines of a whole file's `text` as TextFile::SplitTail splits them, but the first

@@ -3,6 +3,7 @@
 
 #include "core/datafile/recordreader.h"
 #include "core/datafile/regularfile.h"
+#include "core/datafile/textlines.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/plainrecord.h"
 
@@ -28,19 +29,6 @@ unsigned WorkerCount() {
     return std::min(cores - 1, kMostWorkers);
 }
 
-// The next line of `rest` without its line break (and a carriage return before it), taken off
-// `rest`; nullopt at the end. A last line without a line break counts, an empty end does not.
-std::optional<std::string_view> NextLine(std::string_view& rest) {
-    if (rest.empty())
-        return std::nullopt;
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
-}
-
 } // namespace
 
 SourceRecords ReadSourceRecords(const std::filesystem::path& source, std::chrono::year currentYear) {
@@ -57,8 +45,8 @@ SourceRecords ReadSourceRecords(const std::filesystem::path& source, std::chrono
     RecordLine fields;
     // The first line is the header.
     std::string_view rest(text);
-    NextLine(rest);
-    while (const auto line = NextLine(rest)) {
+    TakeLine(rest);
+    while (const auto line = TakeLine(rest)) {
         if (const auto plain = ConvertPlainLine(*line, currentYear)) {
             read.records.push_back(*plain);
         } else if (ReadsAsRecord(*line, fields)) {
