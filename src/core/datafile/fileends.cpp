@@ -44,6 +44,7 @@ FileEnds::FileEnds(const std::filesystem::path& path, std::size_t tailLines) {
     fd_ = opened.Value();
     size_ = static_cast<std::uint64_t>(info.st_size);
     modified_ = info.st_mtim;
+    stamp_ = StampOf(info);
     ReadHead();
     ReadTail(tailLines);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/datafile/regularfile.h"
 #include "core/datafile/textfile.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // When the file was last modified, as its open descriptor tells.
     const timespec& Modified() const { return modified_; }
+    // Its size and time as the same fstat told them, taken before anything was read.
+    const FileStamp& Stamp() const { return stamp_; }
     // The first two lines without their line breaks, nullopt where the file has fewer.
     std::optional<std::string_view> Header() const { return header_; }
     std::optional<std::string_view> FirstRecord() const { return firstRecord_; }
@@ -43,6 +46,7 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
     timespec modified_{};
+    FileStamp stamp_;
     std::string head_;
     std::optional<std::string_view> header_;
     std::optional<std::string_view> firstRecord_;

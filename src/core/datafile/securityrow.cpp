@@ -23,6 +23,7 @@ std::optional<SecurityRow> ReadSecurityRow(const std::filesystem::path& path, bo
     SecurityRow row;
     row.fileName = path.filename().string();
     row.symbol = SymbolFromFileName(row.fileName);
+    row.stamp = file.Stamp();
     row.periodicity = PeriodicityOfTail(file.Tail());
     row.firstDate = ReadListedDate(FirstDateOfLines(file.Header(), file.FirstRecord()));
     row.lastDate = ReadListedDate(LastDateOfTail(file.Tail()));

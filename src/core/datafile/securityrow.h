@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/datafile/periodicity.h"
+#include "core/datafile/regularfile.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,6 +36,9 @@ struct SecurityRow {
     ListedDate lastDate;
     std::string trend;
     std::int64_t records = 0;
+    // The file's size and time when it was opened to be read: a file written while it was read has
+    // another stamp by now.
+    FileStamp stamp;
 };
 
 // The row of one data file, read from its two ends alone unless the record count is asked for;

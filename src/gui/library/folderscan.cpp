@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,9 +19,6 @@ namespace tessaly {
 namespace {
 
 constexpr std::size_t kFilesBetweenLooks = 256;
-// The files read by one row reader while the next ones are stamped: few enough that a stop is seen
-// soon after the reader of a part has read it, many enough that the readers' threads cost nothing.
-constexpr std::size_t kFilesPerPart = 2048;
 
 FileStamp StampAt(int folder, const std::string& name) {
     struct stat info {};
@@ -58,32 +56,23 @@ private:
     int descriptor_;
 };
 
-// The reading of one part of the files, on the row reader's workers.
-class PartRead {
+// The reading of the rows on the row reader's workers.
+class RowsRead {
 public:
-    void Start(const std::filesystem::path& folder, std::vector<std::string> names, bool lastPart,
-               const SecurityRowReader::BatchHandler& rows) {
-        done_ = false;
-        reader_ = std::make_unique<SecurityRowReader>(
-            folder, std::move(names), false,
-            [this, lastPart, &rows](std::vector<SecurityRow>&& batch, bool last) {
-                rows(std::move(batch), last && lastPart);
-                if (!last)
-                    return;
-                const std::lock_guard lock(mutex_);
-                done_ = true;
-                read_.notify_all();
-            });
-    }
-    // Waits until the part is read; false when stopped first, the rest of the part then left unread.
+    RowsRead(const std::filesystem::path& folder, std::vector<std::string> names,
+             SecurityRowReader::BatchHandler rows)
+        : rows_(std::move(rows))
+        , reader_(std::make_unique<SecurityRowReader>(
+              folder, std::move(names), false,
+              [this](std::vector<SecurityRow>&& batch, bool last) { Take(std::move(batch), last); })) {}
+
+    // Waits until every row is handed over; false when stopped first, the rest then left unread.
     bool Wait(const std::function<bool()>& stopped) {
-        if (!reader_)
-            return true;
         std::unique_lock lock(mutex_);
         while (!read_.wait_for(lock, kLookEvery, [this] { return done_; })) {
             if (stopped()) {
                 lock.unlock();
-                reader_.reset();
+                reader_.reset(); // stops its workers after their current file
                 return false;
             }
         }
@@ -93,7 +82,17 @@ public:
     }
 
 private:
+    void Take(std::vector<SecurityRow>&& batch, bool last) {
+        rows_(std::move(batch), last);
+        if (!last)
+            return;
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        read_.notify_all();
+    }
+
     static constexpr std::chrono::milliseconds kLookEvery{50};
+    SecurityRowReader::BatchHandler rows_;
     std::mutex mutex_;
     std::condition_variable read_;
     bool done_ = false;
@@ -125,18 +124,19 @@ FolderScan ScanAndReadFolder(const std::filesystem::path& folder, const std::fun
         rows({}, true);
         return scan;
     }
-    const OpenFolder open(folder);
-    PartRead part;
-    for (std::size_t first = 0; first < scan.names.size(); first += kFilesPerPart) {
-        const std::size_t end = std::min(scan.names.size(), first + kFilesPerPart);
-        if (!StampFiles(open.Descriptor(), scan, first, end, stopped) || !part.Wait(stopped))
-            return scan;
-        part.Start(folder,
-                   {scan.names.begin() + static_cast<std::ptrdiff_t>(first),
-                    scan.names.begin() + static_cast<std::ptrdiff_t>(end)},
-                   end == scan.names.size(), rows);
-    }
-    part.Wait(stopped);
+    // The rows come in the order of the names; a file without a row keeps the zero stamp.
+    std::size_t next = 0;
+    const auto stampAndHandOver = [&scan, &next, &rows](std::vector<SecurityRow>&& batch, bool last) {
+        for (const SecurityRow& row : batch) {
+            while (next < scan.names.size() && scan.names[next] != row.fileName)
+                ++next;
+            if (next < scan.names.size())
+                scan.stamps[next++] = row.stamp;
+        }
+        rows(std::move(batch), last);
+    };
+    RowsRead read(folder, scan.names, stampAndHandOver);
+    read.Wait(stopped);
     return scan;
 }
 

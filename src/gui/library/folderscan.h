@@ -15,8 +15,8 @@
 namespace tessaly {
 
 // The security data files of one folder, in the order the file system returns them, and the stamp
-// of each (the one of the same place), taken before any of them is read; a file that could not be
-// looked at has the zero stamp.
+// of each (the one of the same place), taken before it was read; a file that could not be looked
+// at has the zero stamp.
 struct FolderScan {
     std::vector<std::string> names;
     std::vector<FileStamp> stamps;
@@ -29,11 +29,11 @@ struct FolderScan {
 // its whole path; `stopped` is asked every few hundred files, and a scan it stops is incomplete.
 FolderScan ScanFolder(const std::filesystem::path& folder, const std::function<bool()>& stopped);
 
-// Lists `folder`, tells `listed` its data files, then stamps each and reads its row, a part of the
-// files at a time: the rows of one part are read on the row reader's workers while the next part
-// is stamped, every file stamped before it is read. `rows` gets the rows in the order of the names,
-// from one worker at a time, `last` true with the very last batch. `stopped` is asked every few
-// hundred files; a scan it stops is incomplete and its last batch does not come.
+// Lists `folder`, tells `listed` its data files, then reads their rows on the row reader's workers,
+// each file stamped by the read's own fstat before anything of it is read. `rows` gets the rows in
+// the order of the names, from one worker at a time, `last` true with the very last batch. `stopped`
+// is asked every 50 ms while the rows are read; a scan it stops is incomplete and its last batch
+// does not come.
 FolderScan ScanAndReadFolder(const std::filesystem::path& folder, const std::function<bool()>& stopped,
                              const std::function<void(const std::vector<std::string>&)>& listed,
                              const SecurityRowReader::BatchHandler& rows);

@@ -3,6 +3,7 @@
 #include "core/datafile/securityfiles.h"
 #include "core/health/healthcache.h"
 #include "gui/library/emptyfolderhint.h"
+#include "gui/library/folderscan.h"
 #include "gui/library/securitydrag.h"
 #include "gui/library/securitylistmodel.h"
 #include "gui/library/securitylistview.h"
@@ -674,6 +675,26 @@ private Q_SLOTS:
         const QPoint corner(tessaly::kDragPixmapSize - 6, 6);
         QCOMPARE(one.toImage().pixelColor(corner).alpha(), 0);
         QVERIFY(three.toImage().pixelColor(corner).alpha() > 0);
+    }
+
+    // The first listing stamps each file by the read of its row; a later look at the unchanged
+    // folder finds the same stamps and so reads no row again.
+    void FirstListingStampsEachFileAsALaterLookDoes() {
+        TempFolder folder;
+        for (int i = 0; i < 200; ++i)
+            folder.Write("S" + std::to_string(i) + ".csv", File(std::to_string(1 + i % 28) + "-Jan-05"));
+        std::vector<std::string> rowFiles;
+        const tessaly::FolderScan first = tessaly::ScanAndReadFolder(
+            folder.Path(), [] { return false; }, [](const std::vector<std::string>&) {},
+            [&rowFiles](std::vector<tessaly::SecurityRow>&& rows, bool) {
+                for (const auto& row : rows)
+                    rowFiles.push_back(row.fileName);
+            });
+        QCOMPARE(rowFiles, first.names);
+        const tessaly::FolderScan later = tessaly::ScanFolder(folder.Path(), [] { return false; });
+        QCOMPARE(later.names, first.names);
+        QVERIFY(later.stamps == first.stamps);
+        QVERIFY(std::ranges::none_of(first.stamps, [](const auto& stamp) { return stamp.size == 0; }));
     }
 
     void AddRowSkipsMissingFile() {
