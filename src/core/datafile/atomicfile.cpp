@@ -37,13 +37,27 @@ std::filesystem::path AtomicFile::FollowLinks(const std::filesystem::path& path)
     return error ? path : resolved;
 }
 
-AtomicFile::AtomicFile(const std::filesystem::path& target, TargetState known)
-    : target_(known == TargetState::Missing ? target : FollowLinks(target))
+AtomicFile::AtomicFile(const std::filesystem::path& target, TargetState known, Placement placement)
+    : target_(known == TargetState::Unknown ? FollowLinks(target) : target)
     , targetMissing_(known == TargetState::Missing) {
+    if (targetMissing_ && placement == Placement::OwnNameWhenMissing) {
+        // 0666 lets the user's umask decide, as for any new file.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        inPlace_ = fd_ >= 0;
+        if (inPlace_)
+            temporary_ = target_;
+        else if (errno == EEXIST)
+            targetMissing_ = false; // a file a killed run left; its permissions are kept
+    }
+    if (fd_ < 0)
+        OpenTemporary();
+    buffer_.reserve(kBufferSize);
+}
+
+void AtomicFile::OpenTemporary() {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         temporary_ = folder / ("." + target_.filename().string() + ".tmp-" + RandomSuffix());
-        // 0666 lets the user's umask decide, as for any new file.
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
@@ -54,7 +68,6 @@ AtomicFile::AtomicFile(const std::filesystem::path& target, TargetState known)
         failed_ = true;
         temporary_.clear();
     }
-    buffer_.reserve(kBufferSize);
 }
 
 AtomicFile::~AtomicFile() {
@@ -154,12 +167,13 @@ bool AtomicFile::CloseDescriptor() {
 bool AtomicFile::Publish() {
     if (fd_ >= 0 || temporary_.empty())
         return false;
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!inPlace_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         Fail("cannot rename over " + target_.string() + " from");
         Discard();
         return false;
     }
     temporary_.clear();
+    inPlace_ = false;
     return true;
 }
 

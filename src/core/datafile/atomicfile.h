@@ -14,11 +14,18 @@ namespace tessaly {
 // to and replaces that file, so the link stays a link.
 class AtomicFile {
 public:
-    // Whether the caller found the target missing (not even a dangling link there): then it is no
-    // link to follow and has no permissions to keep, and neither is looked up again.
-    enum class TargetState { Unknown, Missing };
+    // What the caller found at the target: nothing (not even a dangling link), so there is no link
+    // to follow and no permissions to keep; or a regular file, no link, whose permissions are kept
+    // but which is not looked at for a link again.
+    enum class TargetState { Unknown, Missing, RegularFile };
+    // Where the content waits until Commit(): under a temporary name; or, for a missing target that
+    // nothing reads or names before the commit (a data file its folder's index lists only once the
+    // batch is in), under the target's own name, which spares the rename. A crash then leaves a file
+    // no one refers to; one left there so is replaced under a temporary name as usual.
+    enum class Placement { Temporary, OwnNameWhenMissing };
 
-    explicit AtomicFile(const std::filesystem::path& target, TargetState known = TargetState::Unknown);
+    explicit AtomicFile(const std::filesystem::path& target, TargetState known = TargetState::Unknown,
+                        Placement placement = Placement::Temporary);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -41,7 +48,8 @@ public:
     void Abandon(const std::string& what, int errorNumber);
 
     const std::filesystem::path& Target() const { return target_; }
-    // The temporary file's path; empty once it is renamed or thrown away.
+    // The path the content waits under (the target's own for a file written in place); empty once it
+    // is in place or thrown away.
     const std::filesystem::path& Temporary() const { return temporary_; }
     const std::string& Error() const { return error_; }
     // The errno of the first failure (ENOSPC for a full disk); 0 without one.
@@ -62,6 +70,7 @@ public:
     static int RemoveLeftovers(const std::filesystem::path& folder);
 
 private:
+    void OpenTemporary();
     bool Flush();
     bool WriteOut(std::string_view data);
     bool FlushKeepingMode();
@@ -76,6 +85,8 @@ private:
     int errorNumber_ = 0;
     bool failed_ = false;
     bool targetMissing_ = false;
+    // Written under the target's own name, where nothing was.
+    bool inPlace_ = false;
 };
 
 } // namespace tessaly

@@ -11,7 +11,8 @@
 namespace tessaly {
 
 // Replaces many files crash-safe at the cost of one sync instead of one per file. Each file is
-// written whole under its temporary name and handed over closed but not synced; Commit() then
+// written whole under its temporary name (or in place, where its AtomicFile may be) and handed
+// over closed but not synced; Commit() then
 // syncs the file systems they are on once each, renames every file over its target and syncs each
 // folder it renamed in. Until a file's rename every target keeps its old content, so a crash at any
 // moment leaves each of them old or new. A batch destroyed without Commit() throws its files away.

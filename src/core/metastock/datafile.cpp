@@ -228,25 +228,12 @@ int PrepareDataFile(const std::filesystem::path& path, std::vector<std::uint8_t>
 }
 
 int ReplaceDataFile(const std::filesystem::path& path, std::vector<std::uint8_t> slots) {
-    if (const int error = PrepareDataFile(path, slots); error != 0)
+    bool missing = false;
+    if (const int error = PrepareDataFile(path, slots, &missing); error != 0)
         return error;
-    const std::filesystem::path temporary =
-        path.parent_path() / ("." + path.filename().string() + ".new-" + std::to_string(::getpid()));
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    if (!WriteFullyAt(fd, 0, slots.data(), slots.size()) || ::fsync(fd) != 0)
-        error = errno != 0 ? errno : EIO;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
+    AtomicFile file(path, missing ? AtomicFile::TargetState::Missing : AtomicFile::TargetState::RegularFile);
+    if (!file.Write(SlotBytes(slots)) || !file.Commit())
+        return file.ErrorNumber() != 0 ? file.ErrorNumber() : EIO;
     SyncFolder(path.parent_path());
     return 0;
 }
@@ -275,6 +262,14 @@ std::string ErrorReason(int error) {
     default:
         return std::strerror(error);
     }
+}
+
+std::string WriteFailure(const AtomicFile& file) {
+    return file.Target().filename().string() + ": " + ErrorReason(file.ErrorNumber());
+}
+
+std::string_view SlotBytes(std::span<const std::uint8_t> slots) {
+    return {reinterpret_cast<const char*>(slots.data()), slots.size()};
 }
 
 std::optional<std::uint32_t> DataFileNumber(std::string_view fileName) {

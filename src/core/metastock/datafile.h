@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/datafile/atomicfile.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -124,6 +126,10 @@ void SyncFolder(const std::filesystem::path& folder);
 // Why a file operation failed, in the words of a message: "disk full", "permission denied", "not a
 // regular file".
 std::string ErrorReason(int error);
+// A file that could not be written, in the words of a message: "F3.DAT: disk full".
+std::string WriteFailure(const AtomicFile& file);
+// What a file written to replace a data file holds: its slots, as they are.
+std::string_view SlotBytes(std::span<const std::uint8_t> slots);
 // The number of a data file name ("F12.DAT", "f300.mwd"); nullopt for any other name.
 std::optional<std::uint32_t> DataFileNumber(std::string_view fileName);
 

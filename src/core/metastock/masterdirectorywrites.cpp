@@ -13,10 +13,6 @@ namespace tessaly::metastock {
 
 namespace {
 
-std::string FailureOf(const AtomicFile& file) {
-    return file.Target().filename().string() + ": " + ErrorReason(file.ErrorNumber());
-}
-
 // A failed write in the words of a message: "MASTER: disk full".
 MetaStockError WriteError(const std::filesystem::path& path, const std::string& error) {
     const std::string_view reason = error.find("No space left") != std::string::npos ? "disk full"
@@ -95,12 +91,12 @@ void MasterDirectory::CommitHeld(std::vector<std::string>& failures) {
         const std::string_view bytes(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size());
         // MASTER never goes in without the EMASTER before it.
         if (!output->IsOpen() || !output->Write(bytes) || !masters.Add(output)) {
-            failures.push_back(FailureOf(*output));
+            failures.push_back(WriteFailure(*output));
             return;
         }
     }
     for (const auto& failed : masters.Commit())
-        failures.push_back(FailureOf(*failed));
+        failures.push_back(WriteFailure(*failed));
 }
 
 void MasterDirectory::Release() {

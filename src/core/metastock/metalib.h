@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/datafile/durablebatch.h"
 #include "core/datafile/periodicity.h"
 #include "core/metastock/datafile.h"
-#include "core/metastock/datafilebatch.h"
 #include "core/metastock/foldercheck.h"
 #include "core/metastock/masterdirectory.h"
 #include "core/metastock/metastockerror.h"
@@ -145,7 +145,7 @@ private:
 
     metastock::MasterDirectory masters_;
     metastock::DataFile data_;
-    std::unique_ptr<metastock::DataFileBatch> batch_;
+    std::unique_ptr<DurableBatch> batch_;
     std::optional<DataFilesOnDisk> dataFilesOnDisk_; // listed once a batch
     // The number the batch's last new security took: with the files on disk listed once and nothing
     // freed, every number before it stays taken, so the next one is looked for after it.

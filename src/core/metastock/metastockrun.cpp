@@ -79,7 +79,7 @@ bool NeedsRewrite(const std::vector<DataRecord>& stored, const std::vector<DataR
 }
 
 // Where the mark of a temporary file this program names starts: AtomicFile's ".MASTER.tmp-XXXXXXXX"
-// or ReplaceDataFile's ".F3.DAT.new-PID"; npos for any other name.
+// or, left by earlier versions, ".F3.DAT.new-PID"; npos for any other name.
 std::size_t TemporaryMark(std::string_view name) {
     if (AtomicFile::IsTemporaryName(name))
         return name.rfind(".tmp-");
@@ -92,8 +92,9 @@ std::size_t TemporaryMark(std::string_view name) {
                : std::string_view::npos;
 }
 
-// Removes the temporary files a killed run left behind (".F3.DAT.new-PID", ".MASTER.tmp-XXXXXXXX",
-// ".case.tmp-XXXXXXXX" of the probe for a folder that ignores case);
+// Removes the temporary files a killed run left behind (".F3.DAT.tmp-XXXXXXXX", ".MASTER.tmp-XXXXXXXX",
+// ".case.tmp-XXXXXXXX" of the probe for a folder that ignores case, an earlier version's
+// ".F3.DAT.new-PID");
 // called with the folder locked, so no other run is writing them.
 void RemoveLeftovers(const std::filesystem::path& folder) {
     std::error_code error;

@@ -8,6 +8,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace tessaly {
 namespace {
@@ -84,6 +87,52 @@ TEST_F(DurableBatchTest, AFailedRenameIsReturnedAndTheOthersArePutInPlace) {
     EXPECT_EQ(folder.Read("h.txt"), "h");
     EXPECT_TRUE(fs::is_directory(folder / "g.txt"));
     EXPECT_EQ(EntryCount(folder.Path()), 3u);
+}
+
+// A missing target nothing names before the commit is written under its own name; a replaced one
+// keeps its content and its permissions until the commit, and a file a killed run left under a new
+// target's name is replaced as any other.
+TEST_F(DurableBatchTest, FilesWrittenInPlaceAndReplacedOnesAllGoInOnCommit) {
+    folder.Write("F1.DAT", "old");
+    ::chmod((folder / "F1.DAT").c_str(), 0600);
+    folder.Write("F3.DAT", "left by a killed run");
+    const auto add = [this](const char* name, std::string_view content, AtomicFile::TargetState known) {
+        auto file =
+            std::make_unique<AtomicFile>(folder / name, known, AtomicFile::Placement::OwnNameWhenMissing);
+        ASSERT_TRUE(file->Write(content));
+        ASSERT_TRUE(batch.Add(file));
+    };
+    add("F1.DAT", "first", AtomicFile::TargetState::RegularFile);
+    add("F1.DAT", "second", AtomicFile::TargetState::RegularFile);
+    add("F2.DAT", "new", AtomicFile::TargetState::Missing);
+    add("F3.DAT", "taken over", AtomicFile::TargetState::Missing);
+    EXPECT_EQ(folder.Read("F1.DAT"), "old");
+    EXPECT_EQ(folder.Read("F3.DAT"), "left by a killed run");
+    EXPECT_EQ(EntryCount(folder.Path()), 5u); // F2.DAT in place, two temporary files
+
+    EXPECT_TRUE(batch.Commit().empty());
+    EXPECT_EQ(folder.Read("F1.DAT"), "second");
+    EXPECT_EQ(folder.Read("F2.DAT"), "new");
+    EXPECT_EQ(folder.Read("F3.DAT"), "taken over");
+    EXPECT_EQ(fs::status(folder / "F1.DAT").permissions(), fs::perms(0600));
+    EXPECT_EQ(EntryCount(folder.Path()), 3u);
+}
+
+TEST_F(DurableBatchTest, AFileWrittenInPlaceGoesWhenTheBatchIsDropped) {
+    folder.Write("F1.DAT", "old");
+    {
+        DurableBatch dropped;
+        for (const auto& [name, known] : {std::pair{"F1.DAT", AtomicFile::TargetState::RegularFile},
+                                          std::pair{"F2.DAT", AtomicFile::TargetState::Missing},
+                                          std::pair{"F2.DAT", AtomicFile::TargetState::RegularFile}}) {
+            auto file =
+                std::make_unique<AtomicFile>(folder / name, known, AtomicFile::Placement::OwnNameWhenMissing);
+            ASSERT_TRUE(file->Write("changed"));
+            ASSERT_TRUE(dropped.Add(file));
+        }
+    }
+    EXPECT_EQ(folder.Read("F1.DAT"), "old");
+    EXPECT_EQ(EntryCount(folder.Path()), 1u);
 }
 
 } // namespace
