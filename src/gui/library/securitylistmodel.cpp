@@ -18,6 +18,7 @@
 #include <numeric>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace tessaly {
 
@@ -314,23 +315,60 @@ void SecurityListModel::Clear() {
 }
 
 void SecurityListModel::RemoveSecurityRows(std::string_view symbol) {
-    for (int row = rowCount() - 1; row >= 0; --row) {
-        if (!EqualsIgnoringCase(Row(row).symbol, symbol))
+    RemoveRowsWhere([symbol](const SecurityRow& row) { return EqualsIgnoringCase(row.symbol, symbol); });
+}
+
+void SecurityListModel::RemoveFileRow(const std::string& fileName) {
+    RemoveRowsWhere([&fileName](const SecurityRow& row) { return row.fileName == fileName; });
+}
+
+void SecurityListModel::RemoveRowsWhere(const std::function<bool(const SecurityRow&)>& gone) {
+    // A few runs of neighbouring rows go one run at a time; many are removed at once, which spares
+    // moving the rows after each run and the views a look at each.
+    constexpr std::size_t kRunsOneByOne = 16;
+    std::vector<bool> flags(rows_.size());
+    std::vector<std::pair<int, int>> runs; // the first and the last row of each
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!gone(Row(row)))
             continue;
-        beginRemoveRows({}, row, row);
-        rows_.erase(rows_.begin() + row);
+        flags[static_cast<std::size_t>(row)] = true;
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (runs.size() > kRunsOneByOne) {
+        RemoveRowsAtOnce(flags);
+        return;
+    }
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        rows_.erase(rows_.begin() + run->first, rows_.begin() + run->second + 1);
         endRemoveRows();
     }
 }
 
-void SecurityListModel::RemoveFileRow(const std::string& fileName) {
-    for (int row = rowCount() - 1; row >= 0; --row) {
-        if (Row(row).fileName != fileName)
+void SecurityListModel::RemoveRowsAtOnce(const std::vector<bool>& gone) {
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> newPlace(rows_.size(), -1);
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (gone[row])
             continue;
-        beginRemoveRows({}, row, row);
-        rows_.erase(rows_.begin() + row);
-        endRemoveRows();
+        newPlace[row] = static_cast<int>(kept);
+        if (kept != row)
+            rows_[kept] = std::move(rows_[row]);
+        ++kept;
     }
+    rows_.resize(kept);
+    QModelIndexList after;
+    for (const QModelIndex& index : before) {
+        const int place = newPlace[static_cast<std::size_t>(index.row())];
+        after.append(place < 0 ? QModelIndex() : this->index(place, index.column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
 }
 
 void SecurityListModel::MarkCut(const std::vector<int>& rows) {

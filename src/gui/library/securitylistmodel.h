@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -62,6 +63,8 @@ public:
     void RemoveSecurityRows(std::string_view symbol);
     // Removes the row of the file named exactly `fileName`.
     void RemoveFileRow(const std::string& fileName);
+    // Removes every row `gone` picks, in one pass however many and wherever they are.
+    void RemoveRowsWhere(const std::function<bool(const SecurityRow&)>& gone);
     // Draws the rows of `rows` with the cut image (and no others).
     void MarkCut(const std::vector<int>& rows);
     bool IsMarkedCut(int row) const;
@@ -78,6 +81,8 @@ private:
     void InsertRows(std::vector<SecurityRow> rows, bool inOrder);
     // Puts the rows in the order of `places`, the old place of each row in its new order.
     void Reorder(const std::vector<int>& places);
+    // Removes the rows of `gone` (one flag a row) as a change of layout.
+    void RemoveRowsAtOnce(const std::vector<bool>& gone);
 
     std::vector<SecurityRow> rows_;
     std::set<std::string> cutFiles_;

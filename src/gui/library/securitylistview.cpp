@@ -465,9 +465,7 @@ void SecurityListView::TakeScan(FolderScan scan, bool update) {
     }
     watcher_.Watch(folder_, lastScan_.names);
     const auto stamps = lastScan_.StampsByName();
-    for (int row = model_.rowCount() - 1; row >= 0; --row)
-        if (!stamps.contains(model_.Row(row).fileName))
-            model_.RemoveFileRow(model_.Row(row).fileName);
+    model_.RemoveRowsWhere([&stamps](const SecurityRow& row) { return !stamps.contains(row.fileName); });
     std::unordered_set<std::string_view> listed;
     listed.reserve(static_cast<std::size_t>(model_.rowCount()));
     for (int row = 0; row < model_.rowCount(); ++row)
@@ -679,8 +677,8 @@ void SecurityListView::DeleteSelectedSecurities(MessageBoxes& messages) {
         if (DiscardFile(folder_ / fileName, messages, kept))
             deleted.push_back(fileName);
     }
-    for (const std::string& fileName : deleted)
-        model_.RemoveFileRow(fileName);
+    const std::unordered_set<std::string_view> gone(deleted.begin(), deleted.end());
+    model_.RemoveRowsWhere([&gone](const SecurityRow& row) { return gone.contains(row.fileName); });
     // Where every file stayed, so does the selection.
     if (!deleted.empty())
         SelectFileRow(following);

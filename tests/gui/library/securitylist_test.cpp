@@ -351,6 +351,39 @@ private Q_SLOTS:
         }
     }
 
+    // Files removed from the folder all over the list (more than a few runs of rows) go at once;
+    // the rows left keep their order and the selection stays on the same security.
+    void ManyScatteredRemovedFilesLeaveTheRestSelected() {
+        TempFolder folder;
+        const int count = 60;
+        const auto name = [](int i) {
+            return "S" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".csv";
+        };
+        for (int i = 0; i < count; ++i)
+            folder.Write(name(i), File("28-Dec-04"));
+        SecurityListView view;
+        QAbstractItemModelTester tester(&view.Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view.ShowFolder(folder.Path());
+        QTRY_VERIFY(!view.IsListing());
+        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        Report(view)->scrollTo(view.Model().index(40, 0));
+        ClickRow(Report(view), 40);
+        QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"S40"});
+        for (int i = 1; i < count; i += 2)
+            std::filesystem::remove(folder / name(i));
+        view.Refresh();
+        QTRY_VERIFY(!view.IsListing());
+        QStringList expected;
+        for (int i = 0; i < count; i += 2)
+            expected << QString::fromStdString(name(i)).chopped(4);
+        QCOMPARE(Column(view.Model(), SecurityListModel::SymbolColumn), expected);
+        QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"S40"});
+        QCOMPARE(Report(view)->currentIndex().row(), 20);
+    }
+
     // Enter opens the selected security; its records sort by a click on their header while the
     // chart keeps the file's order, and the heading names the security.
     void EnterOpensTheSecurityAndItsRecordsSort() {
