@@ -105,6 +105,13 @@ constexpr std::size_t kRowsFoundOneByOne = 8;
 
 } // namespace
 
+SecurityListModel::SecurityListModel(QObject* parent)
+    : QAbstractTableModel(parent) {
+    connect(this, &QAbstractItemModel::rowsInserted, this, &SecurityListModel::CountChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &SecurityListModel::CountChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &SecurityListModel::CountChanged);
+}
+
 int SecurityListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -369,6 +376,7 @@ void SecurityListModel::RemoveRowsAtOnce(const std::vector<bool>& gone) {
     }
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged();
+    Q_EMIT CountChanged();
 }
 
 void SecurityListModel::MarkCut(const std::vector<int>& rows) {

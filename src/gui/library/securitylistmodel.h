@@ -30,7 +30,7 @@ public:
         ColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit SecurityListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -74,6 +74,10 @@ public:
     void SetHealth(std::map<std::string, int> counts);
     // The count of a row; nullopt when it has none.
     std::optional<int> HealthOf(int row) const;
+
+Q_SIGNALS:
+    // The number of rows changed: rows came or went, or all of them were replaced.
+    void CountChanged();
 
 private:
     QVariant HealthData(int row, int role) const;

@@ -107,9 +107,7 @@ SecurityListView::SecurityListView(QWidget* parent)
     showDelay_.setSingleShot(true);
     showDelay_.setInterval(kShowWithin);
     connect(&showDelay_, &QTimer::timeout, this, [this] { ShowArrivedRows(listingNumber_, true); });
-    connect(&model_, &QAbstractItemModel::rowsInserted, this, &SecurityListView::UpdateEmptyHint);
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &SecurityListView::UpdateEmptyHint);
-    connect(&model_, &QAbstractItemModel::modelReset, this, &SecurityListView::UpdateEmptyHint);
+    connect(&model_, &SecurityListModel::CountChanged, this, &SecurityListView::UpdateEmptyHint);
     connect(this, &QStackedWidget::currentChanged, this, &SecurityListView::UpdateEmptyHint);
 }
 

@@ -147,16 +147,12 @@ void MainWindow::UpdateCount() {
 
 // The commands' states follow the list, its selection and the clipboard.
 void MainWindow::ConnectCommandUpdates() {
-    connect(&list_->Model(), &QAbstractItemModel::rowsInserted, this, &MainWindow::UpdateCommands);
-    connect(&list_->Model(), &QAbstractItemModel::rowsRemoved, this, &MainWindow::UpdateCommands);
-    connect(&list_->Model(), &QAbstractItemModel::modelReset, this, &MainWindow::UpdateCommands);
+    connect(&list_->Model(), &SecurityListModel::CountChanged, this, &MainWindow::UpdateCommands);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::UpdateCommands);
     connect(list_, &SecurityListView::DisplayModeChanged, this, &MainWindow::UpdateCommands);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::UpdateCommands);
-    connect(&list_->Model(), &QAbstractItemModel::rowsInserted, this, &MainWindow::UpdateCount);
-    connect(&list_->Model(), &QAbstractItemModel::rowsRemoved, this, &MainWindow::UpdateCount);
-    connect(&list_->Model(), &QAbstractItemModel::modelReset, this, &MainWindow::UpdateCount);
+    connect(&list_->Model(), &SecurityListModel::CountChanged, this, &MainWindow::UpdateCount);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::UpdateCount);
 }
 

@@ -660,6 +660,33 @@ private Q_SLOTS:
             QVERIFY(!QStringList({u"CAP"_s, u"NUM"_s, u"SCRL"_s}).contains(pane->text()));
     }
 
+    // Files removed from the folder all over the list go from the count as they go from the list,
+    // the selection kept.
+    void CountFollowsManyFilesRemovedFromTheFolder() {
+        TempFolder data;
+        const auto name = [](int i) { return "S" + std::to_string(10 + i) + ".csv"; };
+        for (int i = 0; i < 40; ++i)
+            data.Write(name(i), "Date,Open,High,Low,Close,Volume\n5-Jan-05,1,2,0.5,1.5,100\n");
+        WindowOnSettings window(data.Path());
+        MainWindow& frame = window.Frame();
+        frame.resize(900, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_COMPARE(frame.CountPane().text(), u"40 securities"_s);
+        QHeaderView* header = frame.List().header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(SecurityListModel::SymbolColumn) + 10,
+                                 header->height() / 2));
+        auto* report = qobject_cast<QTreeView*>(frame.List().currentWidget());
+        QTest::mouseClick(report->viewport(), Qt::LeftButton, {},
+                          report->visualRect(report->model()->index(4, 0)).center());
+        QCOMPARE(frame.CountPane().text(), u"40 securities, 1 selected"_s);
+        for (int i = 1; i < 40; i += 2)
+            std::filesystem::remove(data / name(i));
+        QTRY_COMPARE(frame.CountPane().text(), u"20 securities, 1 selected"_s);
+        QCOMPARE(frame.List().SelectedSymbols(), std::vector<std::string>{"S14"});
+    }
+
     // File > Recent Folders lists the folders opened, newest first; a click opens one, Clear
     // empties the list, and the list outlives the window.
     void RecentFoldersReopenAFolder() {
