@@ -69,15 +69,11 @@ void CheckNumbers(const MasterDirectory& masters, Problems& problems) {
         problems.push_back({"MASTER and EMASTER list different securities", false});
 }
 
-// The data file's header count and size, and the dates of its first and last record (0 without
-// records), read without following a link or waiting on a FIFO; nullopt with `why` set when the file
-// cannot be read. `ends` gets the file's ends when both reads succeed.
-struct DataFileShape {
-    std::size_t counted = 0;
-    std::size_t bytes = 0;
-    std::int32_t first = 0;
-    std::int32_t last = 0;
-    std::optional<DataFileEnds> ends;
+// What a check is given and gives besides its problems; null where the caller wants none.
+struct Shapes {
+    std::unordered_map<std::uint32_t, DataFileEnds>* ends = nullptr;
+    const KnownShapes* known = nullptr;
+    KnownShapes* seen = nullptr;
 };
 
 // The records of whole slots read into `bytes`.
@@ -115,12 +111,19 @@ void ReadEnds(int fd, const struct stat& info, DataFileShape& shape, bool& heade
                                   TailFingerprint(last)};
 }
 
-std::optional<DataFileShape> ReadShape(const std::filesystem::path& path, std::string& why) {
+// The data file's shape, read without following a link or waiting on a FIFO (or taken from `known`
+// when the file is still in the state given there); nullopt with `why` set when the file cannot be
+// read. `state` gets the file's state.
+std::optional<DataFileShape> ReadShape(const std::filesystem::path& path, const KnownShape* known,
+                                       FileState& state, std::string& why) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         why = "missing";
         return std::nullopt;
     }
+    state = StateOf(info);
+    if (known != nullptr && S_ISREG(info.st_mode) && known->state == state)
+        return known->shape;
     const int fd =
         S_ISREG(info.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) {
@@ -177,16 +180,24 @@ void CheckDates(const MetaStockSecurity& security, const DataFileShape& shape,
 
 void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& security,
                    const std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>>& masterDates,
-                   Problems& problems, std::unordered_map<std::uint32_t, DataFileEnds>* ends) {
+                   Problems& problems, const Shapes& shapes) {
     const std::string who = security.symbol + ": " + security.fileName;
     std::string why;
-    const auto shape = ReadShape(masters.DataFilePath(security.fileNumber), why);
+    FileState state;
+    const KnownShape* known = nullptr;
+    if (shapes.known != nullptr) {
+        const auto found = shapes.known->find(security.fileNumber);
+        known = found == shapes.known->end() ? nullptr : &found->second;
+    }
+    const auto shape = ReadShape(masters.DataFilePath(security.fileNumber), known, state, why);
     if (!shape) {
         problems.push_back({who + " " + why, false});
         return;
     }
-    if (ends != nullptr && shape->ends)
-        ends->insert_or_assign(security.fileNumber, *shape->ends);
+    if (shapes.ends != nullptr && shape->ends)
+        shapes.ends->insert_or_assign(security.fileNumber, *shape->ends);
+    if (shapes.seen != nullptr)
+        shapes.seen->insert_or_assign(security.fileNumber, KnownShape{state, *shape});
     const std::size_t slots = shape->bytes / kDataRecordSize;
     if (shape->counted != slots)
         problems.push_back(
@@ -237,7 +248,7 @@ void CheckUnlisted(const MasterDirectory& masters, Problems& problems) {
         problems.push_back({name + " is listed for no security", false});
 }
 
-Problems CheckAll(const MasterDirectory& masters, std::unordered_map<std::uint32_t, DataFileEnds>* ends) {
+Problems CheckAll(const MasterDirectory& masters, const Shapes& shapes) {
     Problems problems;
     if (!masters.IsOpen())
         return {{"no MetaStock folder open", true}};
@@ -245,7 +256,7 @@ Problems CheckAll(const MasterDirectory& masters, std::unordered_map<std::uint32
     CheckNumbers(masters, problems);
     const auto masterDates = MasterDates(masters);
     for (const MetaStockSecurity& security : masters.List())
-        CheckDataFile(masters, security, masterDates, problems, ends);
+        CheckDataFile(masters, security, masterDates, problems, shapes);
     CheckUnlisted(masters, problems);
     return problems;
 }
@@ -275,14 +286,28 @@ std::uint64_t TailFingerprint(std::span<const DataRecord> records) {
     return hash;
 }
 
+FileState StateOf(const struct stat& info) {
+    constexpr std::int64_t kBillion = 1000000000;
+    return {info.st_size, info.st_mtim.tv_sec * kBillion + info.st_mtim.tv_nsec,
+            info.st_ctim.tv_sec * kBillion + info.st_ctim.tv_nsec, info.st_ino, info.st_dev};
+}
+
 std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters) {
-    return CheckAll(masters, nullptr);
+    return CheckAll(masters, {});
 }
 
 std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters,
                                           std::unordered_map<std::uint32_t, DataFileEnds>& ends) {
     ends.clear();
-    return CheckAll(masters, &ends);
+    return CheckAll(masters, {&ends});
+}
+
+std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters,
+                                          std::unordered_map<std::uint32_t, DataFileEnds>& ends,
+                                          const KnownShapes& known, KnownShapes& seen) {
+    ends.clear();
+    seen.clear();
+    return CheckAll(masters, {&ends, &known, &seen});
 }
 
 } // namespace tessaly::metastock

@@ -85,6 +85,12 @@ MetaLib::CheckFolder(std::unordered_map<std::uint32_t, metastock::DataFileEnds>&
     return metastock::CheckFolder(masters_, ends);
 }
 
+std::vector<MetaStockProblem>
+MetaLib::CheckFolder(std::unordered_map<std::uint32_t, metastock::DataFileEnds>& ends,
+                     const metastock::KnownShapes& known, metastock::KnownShapes& seen) const {
+    return metastock::CheckFolder(masters_, ends, known, seen);
+}
+
 MetaStockResult MetaLib::SyncMasterWithEmaster() {
     lastNew_.reset();
     return masters_.SyncMasterWithEmaster();

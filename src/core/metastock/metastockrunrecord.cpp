@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The run's record: read when the folder is opened, used for each security asked for, and left for
+// the next run once the run's files are in place.
+#include "core/base/clock.h"
+#include "core/datafile/atomicfile.h"
+#include "core/datafile/securityfiles.h"
+#include "core/metastock/masterrecords.h"
+#include "core/metastock/metastockrun.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace tessaly {
+
+namespace {
+
+std::optional<metastock::FileState> StateOfPath(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return metastock::StateOf(info);
+}
+
+// Whether two records of the same folder and year hold the same entries. A data file in the same
+// state has the same shape, which the folder's check took from the record.
+bool SameFiles(const metastock::RunRecord& a, const metastock::RunRecord& b) {
+    return std::equal(a.files.begin(), a.files.end(), b.files.begin(), b.files.end(),
+                      [](const auto& x, const auto& y) {
+                          return x.first == y.first && x.second.data.state == y.second.data.state &&
+                                 x.second.source == y.second.source;
+                      });
+}
+
+std::int32_t CurrentYear() {
+    return static_cast<std::int32_t>(Clock::Instance().Today().year());
+}
+
+} // namespace
+
+// A record of another year (whose sources' two-digit years may read otherwise) or of another folder
+// (a copy, whose files are other files) is passed over, as a damaged one is.
+void MetaStockRun::ReadRecord() {
+    record_ = metastock::ReadRunRecord(folder_);
+    const auto folder = StateOfFolder();
+    if (record_ && (record_->year != CurrentYear() || !folder || record_->folderInode != folder->inode ||
+                    record_->folderDevice != folder->device))
+        record_.reset();
+}
+
+// The record holds every listed data file the run did not write whose state was settled when the run
+// began, with the state of the source it holds when the run found it so (or the last run did, and
+// the data file has not changed since). A record that would say what the last one says is not
+// written again, nor one that would hold nothing (as after a first conversion, whose files are all
+// new): a folder that gave the run nothing to spare the next one gets no record.
+void MetaStockRun::WriteRecord() const {
+    metastock::RunRecord next;
+    next.year = CurrentYear();
+    const auto folder = StateOfFolder();
+    if (!folder)
+        return;
+    next.folderInode = folder->inode;
+    next.folderDevice = folder->device;
+    next.ignoresCase = ignoresCase_;
+    for (const auto& [number, seen] : seen_) {
+        if (written_.contains(number) || !metastock::IsSettled(seen.state, begun_))
+            continue;
+        metastock::RunRecord::Entry entry{seen, std::nullopt};
+        if (const auto held = held_.find(number);
+            held != held_.end() && metastock::IsSettled(held->second, begun_)) {
+            entry.source = held->second;
+        } else if (record_) {
+            const auto last = record_->files.find(number);
+            if (last != record_->files.end() && last->second.data.state == seen.state)
+                entry.source = last->second.source;
+        }
+        next.files.emplace(number, std::move(entry));
+    }
+    if (!next.files.empty() && (!record_ || !SameFiles(next, *record_)))
+        AtomicFile::WriteWhole(folder_ / metastock::kRunRecordName, metastock::EncodeRunRecord(next));
+}
+
+std::optional<metastock::FileState> MetaStockRun::StateOfFolder() const {
+    struct stat info {};
+    if (::stat(folder_.c_str(), &info) != 0)
+        return std::nullopt;
+    return metastock::StateOf(info);
+}
+
+std::optional<std::filesystem::path> MetaStockRun::FindSource(std::string_view symbol,
+                                                              const std::filesystem::path& dataFolder,
+                                                              std::optional<metastock::FileState>& state) {
+    if (!IsSafeSymbol(symbol))
+        return std::nullopt;
+    std::filesystem::path exact = dataFolder / (std::string(symbol) + ".csv");
+    if ((state = StateOfPath(exact)))
+        return exact;
+    auto found = FindSecurityFile(dataFolder, symbol);
+    if (found)
+        state = StateOfPath(*found);
+    return found;
+}
+
+bool MetaStockRun::HeldByRecord(const MetaStockSecurity& listed, const metastock::FileState& source) const {
+    if (!record_ || written_.contains(listed.fileNumber) || metastock::UpperLetter(listed.periodicity) != 'D')
+        return false;
+    const auto last = record_->files.find(listed.fileNumber);
+    const auto seen = seen_.find(listed.fileNumber);
+    if (last == record_->files.end() || seen == seen_.end() || last->second.source != source ||
+        last->second.data.state != seen->second.state)
+        return false;
+    const metastock::DataFileShape& shape = seen->second.shape;
+    return shape.first != 0 && listed.firstDate == shape.first && listed.lastDate == shape.last;
+}
+
+} // namespace tessaly
