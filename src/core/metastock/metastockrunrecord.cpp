@@ -75,8 +75,15 @@ void MetaStockRun::WriteRecord() const {
         }
         next.files.emplace(number, std::move(entry));
     }
-    if (!next.files.empty() && (!record_ || !SameFiles(next, *record_)))
-        AtomicFile::WriteWhole(folder_ / metastock::kRunRecordName, metastock::EncodeRunRecord(next));
+    if (next.files.empty() || (record_ && SameFiles(next, *record_)))
+        return;
+    // Whatever else took the record's name (a link, a folder) is left alone: the record is only
+    // ever a file of its own.
+    const std::filesystem::path path = folder_ / metastock::kRunRecordName;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return;
+    AtomicFile::WriteWhole(path, metastock::EncodeRunRecord(next));
 }
 
 std::optional<metastock::FileState> MetaStockRun::StateOfFolder() const {

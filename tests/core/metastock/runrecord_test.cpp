@@ -279,5 +279,20 @@ TEST_F(RunRecordConversionTest, RecordOfTheRunBeforeACrashIsNotBelieved) {
     EXPECT_EQ(Files(withRecord), Files(without));
 }
 
+// A link in the record's place is not written through: whatever it points to stays as it was.
+TEST_F(RunRecordConversionTest, LinkInTheRecordsPlaceIsLeftAlone) {
+    Prepare();
+    const std::filesystem::path outside = work / "outside";
+    test::WriteFile(outside, "not a record");
+    std::filesystem::remove(withRecord / ".tessaly-run");
+    std::filesystem::create_symlink(outside, withRecord / ".tessaly-run");
+    ChangeLastClose(withRecord / "F1.DAT");
+    ChangeLastClose(without / "F1.DAT");
+    ExpectSameReport(Convert(withRecord), Convert(without));
+    EXPECT_EQ(Files(withRecord), Files(without));
+    EXPECT_TRUE(std::filesystem::is_symlink(withRecord / ".tessaly-run"));
+    EXPECT_EQ(test::ReadFile(outside), "not a record");
+}
+
 } // namespace
 } // namespace tessaly
