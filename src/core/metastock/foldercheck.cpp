@@ -3,6 +3,7 @@
 #include "core/metastock/foldercheck.h"
 
 #include "core/metastock/datafile.h"
+#include "core/metastock/foldernames.h"
 #include "core/metastock/littleendian.h"
 #include "core/metastock/mbf.h"
 #include "core/metastock/metastockdates.h"
@@ -49,9 +50,11 @@ void CheckCounts(const MasterDirectory& masters, Problems& problems) {
     CheckCount("XMASTER", counted, xmaster.size(), kXmasterHeaderSize, kXmasterRecordSize, problems);
 }
 
-void CheckNumbers(const MasterDirectory& masters, Problems& problems) {
+using Securities = std::vector<MetaStockSecurity>;
+
+void CheckNumbers(const MasterDirectory& masters, const Securities& listed, Problems& problems) {
     std::map<std::uint32_t, std::string> owners;
-    for (const MetaStockSecurity& security : masters.List()) {
+    for (const MetaStockSecurity& security : listed) {
         const bool inRange = security.inXmaster
                                  ? security.fileNumber >= kFirstXmasterNumber
                                  : security.fileNumber >= 1 && security.fileNumber <= kMaxMasterRecords;
@@ -210,9 +213,9 @@ void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& secu
 }
 
 // Every file number a master file lists.
-std::set<std::uint32_t> ListedNumbers(const MasterDirectory& masters) {
+std::set<std::uint32_t> ListedNumbers(const MasterDirectory& masters, const Securities& securities) {
     std::set<std::uint32_t> listed;
-    for (const MetaStockSecurity& security : masters.List())
+    for (const MetaStockSecurity& security : securities)
         listed.insert(security.fileNumber);
     const auto master = masters.Bytes(MasterKind::Master);
     for (std::size_t i = 0, count = masters.MasterCount(); i < count; ++i)
@@ -223,12 +226,10 @@ std::set<std::uint32_t> ListedNumbers(const MasterDirectory& masters) {
 // Data files no master file lists: what a killed run leaves (a new security takes the number over),
 // or, beyond 255 in a folder without XMASTER, the histories of a lost XMASTER, which only a repair
 // lists again.
-void CheckUnlisted(const MasterDirectory& masters, Problems& problems) {
-    const std::set<std::uint32_t> listed = ListedNumbers(masters);
+void CheckUnlisted(const MasterDirectory& masters, const Securities& securities, Problems& problems) {
+    const std::set<std::uint32_t> listed = ListedNumbers(masters, securities);
     std::map<std::uint32_t, std::string> unlisted;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(masters.Folder(), error)) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : EntryNames(masters.Folder()).value_or(std::vector<std::string>{})) {
         const auto number = DataFileNumber(name);
         if (number && !listed.contains(*number))
             unlisted.emplace(*number, name);
@@ -253,11 +254,13 @@ Problems CheckAll(const MasterDirectory& masters, const Shapes& shapes) {
     if (!masters.IsOpen())
         return {{"no MetaStock folder open", true}};
     CheckCounts(masters, problems);
-    CheckNumbers(masters, problems);
+    // The list is made from the master files' bytes anew at each asking: once is enough.
+    const Securities listed = masters.List();
+    CheckNumbers(masters, listed, problems);
     const auto masterDates = MasterDates(masters);
-    for (const MetaStockSecurity& security : masters.List())
+    for (const MetaStockSecurity& security : listed)
         CheckDataFile(masters, security, masterDates, problems, shapes);
-    CheckUnlisted(masters, problems);
+    CheckUnlisted(masters, listed, problems);
     return problems;
 }
 

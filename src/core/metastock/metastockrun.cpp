@@ -8,6 +8,7 @@
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
+#include "core/metastock/foldernames.h"
 #include "core/metastock/masterrecords.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/metastockdates.h"
@@ -98,8 +99,7 @@ std::size_t TemporaryMark(std::string_view name) {
 // called with the folder locked, so no other run is writing them.
 void RemoveLeftovers(const std::filesystem::path& folder) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : metastock::EntryNames(folder).value_or(std::vector<std::string>{})) {
         const std::size_t mark = TemporaryMark(name);
         if (mark == std::string::npos || mark < 2)
             continue;
@@ -107,7 +107,7 @@ void RemoveLeftovers(const std::filesystem::path& folder) {
         if (metastock::DataFileNumber(base) || EqualsIgnoringCase(base, "MASTER") ||
             EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER") || base == "case" ||
             base == metastock::kRunRecordName)
-            std::filesystem::remove(entry.path(), error);
+            std::filesystem::remove(folder / name, error);
     }
 }
 
