@@ -49,6 +49,10 @@ private:
     void ReadRecord();
     // Leaves the record of this run for the next one; see runrecord.h.
     void WriteRecord() const;
+    bool Recorded(std::uint32_t number, const metastock::KnownShape& seen) const;
+    std::optional<metastock::FileState> HeldSource(std::uint32_t number,
+                                                   const metastock::KnownShape& seen) const;
+    bool RecordUnchanged() const;
     // The state of the output folder itself; nullopt when it cannot be looked at.
     std::optional<metastock::FileState> StateOfFolder() const;
     // The data file of `symbol` in `dataFolder`, as FindSecurityFile finds it, and its state.

@@ -7,7 +7,6 @@
 #include "core/metastock/masterrecords.h"
 #include "core/metastock/metastockrun.h"
 
-#include <algorithm>
 #include <sys/stat.h>
 
 namespace tessaly {
@@ -19,16 +18,6 @@ std::optional<metastock::FileState> StateOfPath(const std::filesystem::path& pat
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return metastock::StateOf(info);
-}
-
-// Whether two records of the same folder and year hold the same entries. A data file in the same
-// state has the same shape, which the folder's check took from the record.
-bool SameFiles(const metastock::RunRecord& a, const metastock::RunRecord& b) {
-    return std::equal(a.files.begin(), a.files.end(), b.files.begin(), b.files.end(),
-                      [](const auto& x, const auto& y) {
-                          return x.first == y.first && x.second.data.state == y.second.data.state &&
-                                 x.second.source == y.second.source;
-                      });
 }
 
 std::int32_t CurrentYear() {
@@ -47,35 +36,62 @@ void MetaStockRun::ReadRecord() {
         record_.reset();
 }
 
+// Whether the record keeps the data file of `number` as the check saw it: a file the run did not
+// write, in a state settled when the run began.
+bool MetaStockRun::Recorded(std::uint32_t number, const metastock::KnownShape& seen) const {
+    return !written_.contains(number) && metastock::IsSettled(seen.state, begun_);
+}
+
+// The source the data file of `number` is recorded holding: the one the run found it holding, or
+// else the one the last run's record gave while the data file is as that run saw it.
+std::optional<metastock::FileState> MetaStockRun::HeldSource(std::uint32_t number,
+                                                             const metastock::KnownShape& seen) const {
+    if (const auto held = held_.find(number);
+        held != held_.end() && metastock::IsSettled(held->second, begun_))
+        return held->second;
+    if (record_) {
+        const auto last = record_->files.find(number);
+        if (last != record_->files.end() && last->second.data.state == seen.state)
+            return last->second.source;
+    }
+    return std::nullopt;
+}
+
+// Whether the record this run would leave says what the last one says.
+bool MetaStockRun::RecordUnchanged() const {
+    if (!record_)
+        return false;
+    std::size_t kept = 0;
+    for (const auto& [number, seen] : seen_) {
+        if (!Recorded(number, seen))
+            continue;
+        const auto last = record_->files.find(number);
+        if (last == record_->files.end() || last->second.data.state != seen.state ||
+            last->second.source != HeldSource(number, seen))
+            return false;
+        ++kept;
+    }
+    return kept == record_->files.size();
+}
+
 // The record holds every listed data file the run did not write whose state was settled when the run
-// began, with the state of the source it holds when the run found it so (or the last run did, and
-// the data file has not changed since). A record that would say what the last one says is not
-// written again, nor one that would hold nothing (as after a first conversion, whose files are all
-// new): a folder that gave the run nothing to spare the next one gets no record.
+// began, with the source it holds (see HeldSource). A record that would say what the last one says
+// is not written again, nor one that would hold nothing (as after a first conversion, whose files are
+// all new): a folder that gave the run nothing to spare the next one gets no record.
 void MetaStockRun::WriteRecord() const {
+    const auto folder = StateOfFolder();
+    if (!folder || RecordUnchanged())
+        return;
     metastock::RunRecord next;
     next.year = CurrentYear();
-    const auto folder = StateOfFolder();
-    if (!folder)
-        return;
     next.folderInode = folder->inode;
     next.folderDevice = folder->device;
     next.ignoresCase = ignoresCase_;
     for (const auto& [number, seen] : seen_) {
-        if (written_.contains(number) || !metastock::IsSettled(seen.state, begun_))
-            continue;
-        metastock::RunRecord::Entry entry{seen, std::nullopt};
-        if (const auto held = held_.find(number);
-            held != held_.end() && metastock::IsSettled(held->second, begun_)) {
-            entry.source = held->second;
-        } else if (record_) {
-            const auto last = record_->files.find(number);
-            if (last != record_->files.end() && last->second.data.state == seen.state)
-                entry.source = last->second.source;
-        }
-        next.files.emplace(number, std::move(entry));
+        if (Recorded(number, seen))
+            next.files.emplace(number, metastock::RunRecord::Entry{seen, HeldSource(number, seen)});
     }
-    if (next.files.empty() || (record_ && SameFiles(next, *record_)))
+    if (next.files.empty())
         return;
     // Whatever else took the record's name (a link, a folder) is left alone: the record is only
     // ever a file of its own.

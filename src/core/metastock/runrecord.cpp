@@ -53,16 +53,22 @@ class Reader {
 public:
     explicit Reader(std::string_view bytes)
         : p_(reinterpret_cast<const std::uint8_t*>(bytes.data())) {}
-    std::uint64_t Take(int size) {
-        std::uint64_t value = 0;
-        for (int i = 0; i < size; ++i)
-            value |= std::uint64_t{p_[i]} << (8 * i);
-        p_ += size;
+    // A little-endian host copies the bytes as they are; another puts them in its order.
+    template <typename T>
+    T Take() {
+        T value = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, p_, sizeof value);
+        } else {
+            for (std::size_t i = 0; i < sizeof value; ++i)
+                value |= static_cast<T>(T{p_[i]} << (8 * i));
+        }
+        p_ += sizeof value;
         return value;
     }
-    std::uint32_t U32() { return static_cast<std::uint32_t>(Take(4)); }
-    std::uint64_t U64() { return Take(8); }
-    std::int64_t I64() { return static_cast<std::int64_t>(Take(8)); }
+    std::uint32_t U32() { return Take<std::uint32_t>(); }
+    std::uint64_t U64() { return Take<std::uint64_t>(); }
+    std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
     float Float() { return std::bit_cast<float>(U32()); }
     FileState State() {
