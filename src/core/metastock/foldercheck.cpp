@@ -53,7 +53,8 @@ void CheckCounts(const MasterDirectory& masters, Problems& problems) {
 using Securities = std::vector<MetaStockSecurity>;
 
 void CheckNumbers(const MasterDirectory& masters, const Securities& listed, Problems& problems) {
-    std::map<std::uint32_t, std::string> owners;
+    std::unordered_map<std::uint32_t, const std::string*> owners;
+    owners.reserve(listed.size());
     for (const MetaStockSecurity& security : listed) {
         const bool inRange = security.inXmaster
                                  ? security.fileNumber >= kFirstXmasterNumber
@@ -62,10 +63,10 @@ void CheckNumbers(const MasterDirectory& masters, const Securities& listed, Prob
             problems.push_back(
                 {security.symbol + ": file number " + std::to_string(security.fileNumber) + " out of range",
                  true});
-        const auto [owner, added] = owners.emplace(security.fileNumber, security.symbol);
+        const auto [owner, added] = owners.emplace(security.fileNumber, &security.symbol);
         if (!added)
             problems.push_back(
-                {security.fileName + " is listed for both " + owner->second + " and " + security.symbol,
+                {security.fileName + " is listed for both " + *owner->second + " and " + security.symbol,
                  true});
     }
     if (!masters.MasterAgreesWithEmaster())
@@ -184,7 +185,7 @@ void CheckDates(const MetaStockSecurity& security, const DataFileShape& shape,
 void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& security,
                    const std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>>& masterDates,
                    Problems& problems, const Shapes& shapes) {
-    const std::string who = security.symbol + ": " + security.fileName;
+    const auto who = [&security] { return security.symbol + ": " + security.fileName; };
     std::string why;
     FileState state;
     const KnownShape* known = nullptr;
@@ -194,7 +195,7 @@ void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& secu
     }
     const auto shape = ReadShape(masters.DataFilePath(security.fileNumber), known, state, why);
     if (!shape) {
-        problems.push_back({who + " " + why, false});
+        problems.push_back({who() + " " + why, false});
         return;
     }
     if (shapes.ends != nullptr && shape->ends)
@@ -203,11 +204,11 @@ void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& secu
         shapes.seen->insert_or_assign(security.fileNumber, KnownShape{state, *shape});
     const std::size_t slots = shape->bytes / kDataRecordSize;
     if (shape->counted != slots)
-        problems.push_back(
-            {who + " counts " + std::to_string(shape->counted) + " slots but holds " + std::to_string(slots),
-             true});
+        problems.push_back({who() + " counts " + std::to_string(shape->counted) + " slots but holds " +
+                                std::to_string(slots),
+                            true});
     if (shape->bytes % kDataRecordSize != 0)
-        problems.push_back({who + " ends in a partial record", true});
+        problems.push_back({who() + " ends in a partial record", true});
     if (shape->counted == slots)
         CheckDates(security, *shape, masterDates, problems);
 }
