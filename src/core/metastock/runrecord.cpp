@@ -18,8 +18,9 @@ constexpr std::string_view kMagic = "TSLYMSRR";
 // Raised whenever what an entry holds changes, so an older record is passed over.
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderSize = kMagic.size() + 4 + 4 + 8 + 8 + 4 + 4;
-constexpr std::size_t kStateSize = 5 * 8;
-constexpr std::size_t kEntrySize = 4 + kStateSize + 8 + 4 + 4 + 4 + 8 + 4 + 6 * 4 + 8 + 8 + kStateSize;
+constexpr std::size_t kStateSize = 5 * std::size_t{8};
+constexpr std::size_t kEntrySize =
+    4 + kStateSize + 8 + 4 + 4 + 4 + 8 + 4 + 6 * std::size_t{4} + 8 + 8 + kStateSize;
 constexpr std::size_t kSumSize = 8;
 
 constexpr std::int64_t kBillion = 1000000000;

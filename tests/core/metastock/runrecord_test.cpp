@@ -25,11 +25,12 @@ metastock::RunRecord SomeRecord() {
     record.folderInode = 77;
     record.folderDevice = 8;
     record.ignoresCase = true;
-    metastock::DataFileShape shape{251, 252 * 28, 20250102, 20261211, std::nullopt};
+    metastock::DataFileShape shape{251, std::size_t{252} * 28, 20250102, 20261211, std::nullopt};
     shape.ends = metastock::DataFileEnds{
         {1765000000, 5}, 252, {1250102, 1.5f, 2.f, 1.f, 1.75f, 30.f, 0.f}, 64, 0x1234567890abcdefull};
-    record.files[1] = {{{252 * 28, 1765000000 * kSecond + 5, 1765000001 * kSecond, 12, 8}, shape},
-                       FileState{9000, 1764000000 * kSecond, 1764000000 * kSecond + 7, 13, 9}};
+    record.files[1] = {
+        {{std::int64_t{252} * 28, 1765000000 * kSecond + 5, 1765000001 * kSecond, 12, 8}, shape},
+        FileState{9000, 1764000000 * kSecond, 1764000000 * kSecond + 7, 13, 9}};
     record.files[256] = {{{28, 3, 4, 14, 8}, {1, 28, 0, 0, std::nullopt}}, std::nullopt};
     return record;
 }
@@ -126,24 +127,24 @@ protected:
     // Sources of five securities, converted twice into each folder: the second run finds every
     // security up to date and leaves the record, which the twin folder then loses.
     void Prepare() {
-        for (const auto& folder : {data, withRecord, without})
+        for (const auto& folder : {data_, withRecord_, without_})
             std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(data);
-        symbols = {"S0", "S1", "S2", "S3", "S4"};
+        std::filesystem::create_directories(data_);
+        symbols_ = {"S0", "S1", "S2", "S3", "S4"};
         for (int i = 0; i < 5; ++i)
             test::WriteFile(SourceOf(i), Source(i < 3 ? 80 : 10, 0.25 + i));
-        for (const auto& folder : {withRecord, without}) {
+        for (const auto& folder : {withRecord_, without_}) {
             Convert(folder);
             Convert(folder);
         }
-        std::filesystem::remove(without / ".tessaly-run");
-        ASSERT_TRUE(metastock::ReadRunRecord(withRecord));
+        std::filesystem::remove(without_ / ".tessaly-run");
+        ASSERT_TRUE(metastock::ReadRunRecord(withRecord_));
     }
 
-    std::filesystem::path SourceOf(int i) const { return data / ("S" + std::to_string(i) + ".csv"); }
+    std::filesystem::path SourceOf(int i) const { return data_ / ("S" + std::to_string(i) + ".csv"); }
 
     ConversionReport Convert(const std::filesystem::path& folder) const {
-        return ConvertToMetaStock(symbols, data, folder);
+        return ConvertToMetaStock(symbols_, data_, folder);
     }
 
     // The folder's files but its record, by name.
@@ -170,22 +171,22 @@ protected:
         return metastock::StateOf(info);
     }
 
-    test::ScopedClock clock{ClockAnHourAhead()};
-    test::TempFolder work;
-    std::filesystem::path data = work / "data";
-    std::filesystem::path withRecord = work / "with";
-    std::filesystem::path without = work / "without";
-    SymbolList symbols;
+    test::ScopedClock clock_{ClockAnHourAhead()};
+    test::TempFolder work_;
+    std::filesystem::path data_ = work_ / "data";
+    std::filesystem::path withRecord_ = work_ / "with";
+    std::filesystem::path without_ = work_ / "without";
+    SymbolList symbols_;
 };
 
 TEST_F(RunRecordConversionTest, ReRunWithNothingNewChangesNoByteAndKeepsTheRecord) {
     Prepare();
-    const auto before = Files(withRecord);
-    const FileState record = RecordState(withRecord);
-    ExpectSameReport(Convert(withRecord), Convert(without));
-    EXPECT_EQ(Files(withRecord), before);
-    EXPECT_EQ(Files(without), before);
-    EXPECT_EQ(RecordState(withRecord), record);
+    const auto before = Files(withRecord_);
+    const FileState record = RecordState(withRecord_);
+    ExpectSameReport(Convert(withRecord_), Convert(without_));
+    EXPECT_EQ(Files(withRecord_), before);
+    EXPECT_EQ(Files(without_), before);
+    EXPECT_EQ(RecordState(withRecord_), record);
 }
 
 // Overwrites the last record's close of a data file with another value, keeping its size.
@@ -220,47 +221,47 @@ TEST_F(RunRecordConversionTest, AnythingChangedSinceTheRecordIsLookedAtAsWithout
          false},
         {"source replaced by another file",
          [&](const auto&) {
-             test::WriteFile(work / "new.csv", Source(10, 1.5));
-             std::filesystem::rename(work / "new.csv", SourceOf(3));
+             test::WriteFile(work_ / "new.csv", Source(10, 1.5));
+             std::filesystem::rename(work_ / "new.csv", SourceOf(3));
          },
          none, false},
         {"source removed", [&](const auto&) { std::filesystem::remove(SourceOf(4)); }, none, true},
         {"source added",
          [&](const auto&) {
-             test::WriteFile(data / "S5.csv", Source(12, 1));
-             if (symbols.size() == 5)
-                 symbols.push_back("S5");
+             test::WriteFile(data_ / "S5.csv", Source(12, 1));
+             if (symbols_.size() == 5)
+                 symbols_.push_back("S5");
          },
          none, false},
         {"data file changed by another program", [](const auto& out) { ChangeLastClose(out / "F2.DAT"); },
          none, true},
         {"record damaged", [](const auto& out) { ChangeLastClose(out / "F1.DAT"); },
          [&](const auto&) {
-             std::string bytes = test::ReadFile(withRecord / ".tessaly-run");
+             std::string bytes = test::ReadFile(withRecord_ / ".tessaly-run");
              bytes[100] = static_cast<char>(bytes[100] ^ 1);
-             test::WriteFile(withRecord / ".tessaly-run", bytes);
+             test::WriteFile(withRecord_ / ".tessaly-run", bytes);
          },
          true},
         {"record of another folder", [](const auto& out) { ChangeLastClose(out / "F3.DAT"); },
          [&](const auto&) {
-             std::filesystem::copy_file(withRecord / ".tessaly-run", without / ".tessaly-run");
+             std::filesystem::copy_file(withRecord_ / ".tessaly-run", without_ / ".tessaly-run");
          },
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Prepare();
-        const auto before = Files(without);
-        c.change(withRecord);
-        c.change(without);
-        c.changeRecord(withRecord);
-        ExpectSameReport(Convert(withRecord), Convert(without));
-        EXPECT_EQ(Files(withRecord), Files(without));
-        EXPECT_EQ(Files(without) == before, c.restores);
+        const auto before = Files(without_);
+        c.change(withRecord_);
+        c.change(without_);
+        c.changeRecord(withRecord_);
+        ExpectSameReport(Convert(withRecord_), Convert(without_));
+        EXPECT_EQ(Files(withRecord_), Files(without_));
+        EXPECT_EQ(Files(without_) == before, c.restores);
         // The next run finds what this one left, with the record this one left.
-        ExpectSameReport(Convert(withRecord), Convert(without));
-        EXPECT_EQ(Files(withRecord), Files(without));
-        EXPECT_TRUE(metastock::ReadRunRecord(withRecord));
+        ExpectSameReport(Convert(withRecord_), Convert(without_));
+        EXPECT_EQ(Files(withRecord_), Files(without_));
+        EXPECT_TRUE(metastock::ReadRunRecord(withRecord_));
     }
 }
 
@@ -268,29 +269,29 @@ TEST_F(RunRecordConversionTest, AnythingChangedSinceTheRecordIsLookedAtAsWithout
 // run's record, whose states are no longer the files', and converts as if there were none.
 TEST_F(RunRecordConversionTest, RecordOfTheRunBeforeACrashIsNotBelieved) {
     Prepare();
-    const std::string lastRecord = test::ReadFile(withRecord / ".tessaly-run");
+    const std::string lastRecord = test::ReadFile(withRecord_ / ".tessaly-run");
     test::WriteFile(SourceOf(1), Source(81, 1.25));
-    Convert(withRecord);
-    Convert(without);
-    test::WriteFile(withRecord / ".tessaly-run", lastRecord);
-    ChangeLastClose(withRecord / "F2.DAT");
-    ChangeLastClose(without / "F2.DAT");
-    ExpectSameReport(Convert(withRecord), Convert(without));
-    EXPECT_EQ(Files(withRecord), Files(without));
+    Convert(withRecord_);
+    Convert(without_);
+    test::WriteFile(withRecord_ / ".tessaly-run", lastRecord);
+    ChangeLastClose(withRecord_ / "F2.DAT");
+    ChangeLastClose(without_ / "F2.DAT");
+    ExpectSameReport(Convert(withRecord_), Convert(without_));
+    EXPECT_EQ(Files(withRecord_), Files(without_));
 }
 
 // A link in the record's place is not written through: whatever it points to stays as it was.
 TEST_F(RunRecordConversionTest, LinkInTheRecordsPlaceIsLeftAlone) {
     Prepare();
-    const std::filesystem::path outside = work / "outside";
+    const std::filesystem::path outside = work_ / "outside";
     test::WriteFile(outside, "not a record");
-    std::filesystem::remove(withRecord / ".tessaly-run");
-    std::filesystem::create_symlink(outside, withRecord / ".tessaly-run");
-    ChangeLastClose(withRecord / "F1.DAT");
-    ChangeLastClose(without / "F1.DAT");
-    ExpectSameReport(Convert(withRecord), Convert(without));
-    EXPECT_EQ(Files(withRecord), Files(without));
-    EXPECT_TRUE(std::filesystem::is_symlink(withRecord / ".tessaly-run"));
+    std::filesystem::remove(withRecord_ / ".tessaly-run");
+    std::filesystem::create_symlink(outside, withRecord_ / ".tessaly-run");
+    ChangeLastClose(withRecord_ / "F1.DAT");
+    ChangeLastClose(without_ / "F1.DAT");
+    ExpectSameReport(Convert(withRecord_), Convert(without_));
+    EXPECT_EQ(Files(withRecord_), Files(without_));
+    EXPECT_TRUE(std::filesystem::is_symlink(withRecord_ / ".tessaly-run"));
     EXPECT_EQ(test::ReadFile(outside), "not a record");
 }
 
