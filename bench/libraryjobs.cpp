@@ -258,13 +258,17 @@ std::vector<Job> ConversionJobs(const BenchLibrary& library, const std::filesyst
     Names rerunCommand = {"convert-metastock", "--folder", library.folder.string(), "--out", rerun.string()};
     for (Names* command : {&asciiCommand, &metastockCommand, &rerunCommand})
         command->insert(command->end(), symbols.begin(), symbols.end());
-    // The re-run's folder holds a conversion of the same files already, made once before it is timed.
+    // The re-run's folder holds a conversion of the same files already, made once before it is timed,
+    // and the record of the re-runs after it: every timed run is a re-run of a folder as the last run
+    // left it. The first re-run after a conversion reads the files that conversion wrote once more, and
+    // records them when they were written a moment before it began, which the second one surely does.
     const Variant firstRun = CliCommand(rerunCommand);
     const auto prepareRerun = [rerun, firstRun, done = std::make_shared<bool>(false)] {
         if (*done)
             return;
         Recreate(rerun);
-        firstRun.run();
+        for (int run = 0; run < 3; ++run)
+            firstRun.run();
         *done = true;
     };
     return {

@@ -66,11 +66,13 @@ std::string RecordsText(const std::vector<DataRecord>& records) {
     return text;
 }
 
-// The names of the hidden files of a folder, where the conversions keep their temporaries.
+// The names of the hidden files of a folder, where the conversions keep their temporaries, but the
+// record a MetaStock run leaves for the next one.
 std::string HiddenFiles(const fs::path& folder) {
     std::string hidden;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().starts_with("."))
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") && name != ".tessaly-run")
             hidden += " " + entry.path().filename().string();
     }
     return hidden;

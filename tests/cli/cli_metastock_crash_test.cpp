@@ -126,8 +126,11 @@ TEST(MetaStockCrashTest, KilledConversionLeavesEverySecurityOldOrNew) {
         ASSERT_EQ(Convert(data, folder, kNewFiles), 0);
         EXPECT_EQ(ReadFolder(folder, true, problem), after);
         ASSERT_EQ(problem, "");
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path().filename();
+        // The record a whole run leaves for the next one is no temporary file.
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name[0] != '.' || name == ".tessaly-run") << "left behind: " << name;
+        }
         std::filesystem::remove_all(folder);
     }
 }
@@ -179,7 +182,10 @@ TEST(MetaStockCrashTest, KilledFirstConversionLeavesAWholeFolderOrNone) {
         ASSERT_EQ(Convert(data, folder, kNewFiles), 0);
         EXPECT_EQ(ReadFolder(folder, true, problem), after);
         ASSERT_EQ(problem, "");
-        EXPECT_EQ(FileNames(folder), files);
+        // The re-run may leave its record for the next run beside the folder's files.
+        std::set<std::string> names = FileNames(folder);
+        names.erase(".tessaly-run");
+        EXPECT_EQ(names, files);
         for (const std::string& left : FileNames(work.Path()))
             EXPECT_FALSE(left.starts_with("." + name)) << "left behind: " << left;
         std::filesystem::remove_all(folder);

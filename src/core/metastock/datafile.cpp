@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +51,11 @@ std::vector<std::uint8_t> EncodeSlots(std::span<const DataRecord> records) {
 }
 
 std::string DataFileName(std::uint32_t fileNumber) {
-    return "F" + std::to_string(fileNumber) + (fileNumber < 256u ? ".DAT" : ".MWD");
+    // Written in place: a folder's check names thousands of them.
+    char name[16] = {'F'};
+    char* const end = std::to_chars(name + 1, name + 11, fileNumber).ptr;
+    std::memcpy(end, fileNumber < 256u ? ".DAT" : ".MWD", 4);
+    return std::string(name, end + 4);
 }
 
 DataFile::~DataFile() {

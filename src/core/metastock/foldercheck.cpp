@@ -3,6 +3,7 @@
 #include "core/metastock/foldercheck.h"
 
 #include "core/metastock/datafile.h"
+#include "core/metastock/foldernames.h"
 #include "core/metastock/littleendian.h"
 #include "core/metastock/mbf.h"
 #include "core/metastock/metastockdates.h"
@@ -49,9 +50,12 @@ void CheckCounts(const MasterDirectory& masters, Problems& problems) {
     CheckCount("XMASTER", counted, xmaster.size(), kXmasterHeaderSize, kXmasterRecordSize, problems);
 }
 
-void CheckNumbers(const MasterDirectory& masters, Problems& problems) {
-    std::map<std::uint32_t, std::string> owners;
-    for (const MetaStockSecurity& security : masters.List()) {
+using Securities = std::vector<MetaStockSecurity>;
+
+void CheckNumbers(const MasterDirectory& masters, const Securities& listed, Problems& problems) {
+    std::unordered_map<std::uint32_t, const std::string*> owners;
+    owners.reserve(listed.size());
+    for (const MetaStockSecurity& security : listed) {
         const bool inRange = security.inXmaster
                                  ? security.fileNumber >= kFirstXmasterNumber
                                  : security.fileNumber >= 1 && security.fileNumber <= kMaxMasterRecords;
@@ -59,25 +63,21 @@ void CheckNumbers(const MasterDirectory& masters, Problems& problems) {
             problems.push_back(
                 {security.symbol + ": file number " + std::to_string(security.fileNumber) + " out of range",
                  true});
-        const auto [owner, added] = owners.emplace(security.fileNumber, security.symbol);
+        const auto [owner, added] = owners.emplace(security.fileNumber, &security.symbol);
         if (!added)
             problems.push_back(
-                {security.fileName + " is listed for both " + owner->second + " and " + security.symbol,
+                {security.fileName + " is listed for both " + *owner->second + " and " + security.symbol,
                  true});
     }
     if (!masters.MasterAgreesWithEmaster())
         problems.push_back({"MASTER and EMASTER list different securities", false});
 }
 
-// The data file's header count and size, and the dates of its first and last record (0 without
-// records), read without following a link or waiting on a FIFO; nullopt with `why` set when the file
-// cannot be read. `ends` gets the file's ends when both reads succeed.
-struct DataFileShape {
-    std::size_t counted = 0;
-    std::size_t bytes = 0;
-    std::int32_t first = 0;
-    std::int32_t last = 0;
-    std::optional<DataFileEnds> ends;
+// What a check is given and gives besides its problems; null where the caller wants none.
+struct Shapes {
+    std::unordered_map<std::uint32_t, DataFileEnds>* ends = nullptr;
+    const KnownShapes* known = nullptr;
+    KnownShapes* seen = nullptr;
 };
 
 // The records of whole slots read into `bytes`.
@@ -115,12 +115,19 @@ void ReadEnds(int fd, const struct stat& info, DataFileShape& shape, bool& heade
                                   TailFingerprint(last)};
 }
 
-std::optional<DataFileShape> ReadShape(const std::filesystem::path& path, std::string& why) {
+// The data file's shape, read without following a link or waiting on a FIFO (or taken from `known`
+// when the file is still in the state given there); nullopt with `why` set when the file cannot be
+// read. `state` gets the file's state.
+std::optional<DataFileShape> ReadShape(const std::filesystem::path& path, const KnownShape* known,
+                                       FileState& state, std::string& why) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         why = "missing";
         return std::nullopt;
     }
+    state = StateOf(info);
+    if (known != nullptr && S_ISREG(info.st_mode) && known->state == state)
+        return known->shape;
     const int fd =
         S_ISREG(info.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) {
@@ -177,31 +184,39 @@ void CheckDates(const MetaStockSecurity& security, const DataFileShape& shape,
 
 void CheckDataFile(const MasterDirectory& masters, const MetaStockSecurity& security,
                    const std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>>& masterDates,
-                   Problems& problems, std::unordered_map<std::uint32_t, DataFileEnds>* ends) {
-    const std::string who = security.symbol + ": " + security.fileName;
+                   Problems& problems, const Shapes& shapes) {
+    const auto who = [&security] { return security.symbol + ": " + security.fileName; };
     std::string why;
-    const auto shape = ReadShape(masters.DataFilePath(security.fileNumber), why);
+    FileState state;
+    const KnownShape* known = nullptr;
+    if (shapes.known != nullptr) {
+        const auto found = shapes.known->find(security.fileNumber);
+        known = found == shapes.known->end() ? nullptr : &found->second;
+    }
+    const auto shape = ReadShape(masters.DataFilePath(security.fileNumber), known, state, why);
     if (!shape) {
-        problems.push_back({who + " " + why, false});
+        problems.push_back({who() + " " + why, false});
         return;
     }
-    if (ends != nullptr && shape->ends)
-        ends->insert_or_assign(security.fileNumber, *shape->ends);
+    if (shapes.ends != nullptr && shape->ends)
+        shapes.ends->insert_or_assign(security.fileNumber, *shape->ends);
+    if (shapes.seen != nullptr)
+        shapes.seen->insert_or_assign(security.fileNumber, KnownShape{state, *shape});
     const std::size_t slots = shape->bytes / kDataRecordSize;
     if (shape->counted != slots)
-        problems.push_back(
-            {who + " counts " + std::to_string(shape->counted) + " slots but holds " + std::to_string(slots),
-             true});
+        problems.push_back({who() + " counts " + std::to_string(shape->counted) + " slots but holds " +
+                                std::to_string(slots),
+                            true});
     if (shape->bytes % kDataRecordSize != 0)
-        problems.push_back({who + " ends in a partial record", true});
+        problems.push_back({who() + " ends in a partial record", true});
     if (shape->counted == slots)
         CheckDates(security, *shape, masterDates, problems);
 }
 
 // Every file number a master file lists.
-std::set<std::uint32_t> ListedNumbers(const MasterDirectory& masters) {
+std::set<std::uint32_t> ListedNumbers(const MasterDirectory& masters, const Securities& securities) {
     std::set<std::uint32_t> listed;
-    for (const MetaStockSecurity& security : masters.List())
+    for (const MetaStockSecurity& security : securities)
         listed.insert(security.fileNumber);
     const auto master = masters.Bytes(MasterKind::Master);
     for (std::size_t i = 0, count = masters.MasterCount(); i < count; ++i)
@@ -212,12 +227,10 @@ std::set<std::uint32_t> ListedNumbers(const MasterDirectory& masters) {
 // Data files no master file lists: what a killed run leaves (a new security takes the number over),
 // or, beyond 255 in a folder without XMASTER, the histories of a lost XMASTER, which only a repair
 // lists again.
-void CheckUnlisted(const MasterDirectory& masters, Problems& problems) {
-    const std::set<std::uint32_t> listed = ListedNumbers(masters);
+void CheckUnlisted(const MasterDirectory& masters, const Securities& securities, Problems& problems) {
+    const std::set<std::uint32_t> listed = ListedNumbers(masters, securities);
     std::map<std::uint32_t, std::string> unlisted;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(masters.Folder(), error)) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : EntryNames(masters.Folder()).value_or(std::vector<std::string>{})) {
         const auto number = DataFileNumber(name);
         if (number && !listed.contains(*number))
             unlisted.emplace(*number, name);
@@ -237,16 +250,18 @@ void CheckUnlisted(const MasterDirectory& masters, Problems& problems) {
         problems.push_back({name + " is listed for no security", false});
 }
 
-Problems CheckAll(const MasterDirectory& masters, std::unordered_map<std::uint32_t, DataFileEnds>* ends) {
+Problems CheckAll(const MasterDirectory& masters, const Shapes& shapes) {
     Problems problems;
     if (!masters.IsOpen())
         return {{"no MetaStock folder open", true}};
     CheckCounts(masters, problems);
-    CheckNumbers(masters, problems);
+    // The list is made from the master files' bytes anew at each asking: once is enough.
+    const Securities listed = masters.List();
+    CheckNumbers(masters, listed, problems);
     const auto masterDates = MasterDates(masters);
-    for (const MetaStockSecurity& security : masters.List())
-        CheckDataFile(masters, security, masterDates, problems, ends);
-    CheckUnlisted(masters, problems);
+    for (const MetaStockSecurity& security : listed)
+        CheckDataFile(masters, security, masterDates, problems, shapes);
+    CheckUnlisted(masters, listed, problems);
     return problems;
 }
 
@@ -275,14 +290,28 @@ std::uint64_t TailFingerprint(std::span<const DataRecord> records) {
     return hash;
 }
 
+FileState StateOf(const struct stat& info) {
+    constexpr std::int64_t kBillion = 1000000000;
+    return {info.st_size, info.st_mtim.tv_sec * kBillion + info.st_mtim.tv_nsec,
+            info.st_ctim.tv_sec * kBillion + info.st_ctim.tv_nsec, info.st_ino, info.st_dev};
+}
+
 std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters) {
-    return CheckAll(masters, nullptr);
+    return CheckAll(masters, {});
 }
 
 std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters,
                                           std::unordered_map<std::uint32_t, DataFileEnds>& ends) {
     ends.clear();
-    return CheckAll(masters, &ends);
+    return CheckAll(masters, {&ends});
+}
+
+std::vector<MetaStockProblem> CheckFolder(const MasterDirectory& masters,
+                                          std::unordered_map<std::uint32_t, DataFileEnds>& ends,
+                                          const KnownShapes& known, KnownShapes& seen) {
+    ends.clear();
+    seen.clear();
+    return CheckAll(masters, {&ends, &known, &seen});
 }
 
 } // namespace tessaly::metastock

@@ -5,6 +5,7 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datenumber.h"
 #include "core/metastock/foldercreation.h"
+#include "core/metastock/foldernames.h"
 #include "core/metastock/metastockdates.h"
 
 namespace tessaly {
@@ -85,6 +86,12 @@ MetaLib::CheckFolder(std::unordered_map<std::uint32_t, metastock::DataFileEnds>&
     return metastock::CheckFolder(masters_, ends);
 }
 
+std::vector<MetaStockProblem>
+MetaLib::CheckFolder(std::unordered_map<std::uint32_t, metastock::DataFileEnds>& ends,
+                     const metastock::KnownShapes& known, metastock::KnownShapes& seen) const {
+    return metastock::CheckFolder(masters_, ends, known, seen);
+}
+
 MetaStockResult MetaLib::SyncMasterWithEmaster() {
     lastNew_.reset();
     return masters_.SyncMasterWithEmaster();
@@ -101,13 +108,8 @@ std::optional<MetaStockSecurity> MetaLib::LookupSecurity(std::string_view symbol
 }
 
 void MetaLib::ListDataFileNames() {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(GetFolder(), error), end; !error && it != end;
-         it.increment(error))
-        names.push_back(it->path().filename().string());
-    if (!error)
-        masters_.KnowDataFileNames(names);
+    if (const auto names = metastock::EntryNames(GetFolder()))
+        masters_.KnowDataFileNames(*names);
 }
 
 std::filesystem::path MetaLib::DataFilePath(std::uint32_t fileNumber) const {

@@ -115,6 +115,11 @@ public:
     // The same, which also gives the ends of the listed data files that read, by file number.
     std::vector<MetaStockProblem>
     CheckFolder(std::unordered_map<std::uint32_t, metastock::DataFileEnds>& ends) const;
+    // The same, with the shapes of data files still as `known` gives them taken from there; `seen`
+    // gets the shape of every listed data file that reads.
+    std::vector<MetaStockProblem>
+    CheckFolder(std::unordered_map<std::uint32_t, metastock::DataFileEnds>& ends,
+                const metastock::KnownShapes& known, metastock::KnownShapes& seen) const;
     // Rewrites MASTER from EMASTER when the two list different securities, as a crash between their
     // replacement leaves them.
     MetaStockResult SyncMasterWithEmaster();

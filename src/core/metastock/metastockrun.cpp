@@ -8,6 +8,7 @@
 #include "core/datafile/recordreader.h"
 #include "core/datafile/securityfiles.h"
 #include "core/datafile/textfile.h"
+#include "core/metastock/foldernames.h"
 #include "core/metastock/masterrecords.h"
 #include "core/metastock/metastockconversion.h"
 #include "core/metastock/metastockdates.h"
@@ -93,20 +94,20 @@ std::size_t TemporaryMark(std::string_view name) {
 }
 
 // Removes the temporary files a killed run left behind (".F3.DAT.tmp-XXXXXXXX", ".MASTER.tmp-XXXXXXXX",
-// ".case.tmp-XXXXXXXX" of the probe for a folder that ignores case, an earlier version's
-// ".F3.DAT.new-PID");
+// ".case.tmp-XXXXXXXX" of the probe for a folder that ignores case, "..tessaly-run.tmp-XXXXXXXX" of
+// the run's record, an earlier version's ".F3.DAT.new-PID");
 // called with the folder locked, so no other run is writing them.
 void RemoveLeftovers(const std::filesystem::path& folder) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : metastock::EntryNames(folder).value_or(std::vector<std::string>{})) {
         const std::size_t mark = TemporaryMark(name);
         if (mark == std::string::npos || mark < 2)
             continue;
         const std::string_view base = std::string_view(name).substr(1, mark - 1);
         if (metastock::DataFileNumber(base) || EqualsIgnoringCase(base, "MASTER") ||
-            EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER") || base == "case")
-            std::filesystem::remove(entry.path(), error);
+            EqualsIgnoringCase(base, "EMASTER") || EqualsIgnoringCase(base, "XMASTER") || base == "case" ||
+            base == metastock::kRunRecordName)
+            std::filesystem::remove(folder / name, error);
     }
 }
 
@@ -132,14 +133,17 @@ std::optional<std::string> MetaStockRun::Open() {
         return cannotOpen + opened.Error().text;
     // The folder is locked: its data files change only by this run, under the names it lists now.
     library_.ListDataFileNames();
-    for (const MetaStockProblem& problem : library_.CheckFolder(ends_))
+    ReadRecord();
+    const metastock::KnownShapes known = record_ ? metastock::ShapesOf(*record_) : metastock::KnownShapes{};
+    for (const MetaStockProblem& problem : library_.CheckFolder(ends_, known, seen_))
         if (problem.blocksWrites)
             return "MetaStock folder " + folder_.string() + " is damaged (" + problem.text +
                    "); tessaly-cli metastock check tells more";
     if (const MetaStockResult synced = library_.SyncMasterWithEmaster(); !synced)
         return cannotOpen + synced.Error().text;
     // In a folder that ignores case every file is put in place at once, as the ASCII outputs are.
-    if (!FolderIgnoresCase(folder_))
+    ignoresCase_ = record_ ? record_->ignoresCase : FolderIgnoresCase(folder_);
+    if (!ignoresCase_)
         library_.BeginBatch();
     return std::nullopt;
 }
@@ -158,6 +162,8 @@ SkippedSymbols MetaStockRun::Finish() {
             failed.push_back({symbol, WriteFailure(symbol) + ": " + failures.front()});
     }
     waiting_.clear();
+    if (failures.empty() && opened_ && !*opened_)
+        WriteRecord();
     return failed;
 }
 
@@ -197,7 +203,8 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
                                                  std::span<const std::string> upcoming) {
     if (symbol.empty())
         return "empty symbol";
-    const auto source = FindSecurityFile(dataFolder, symbol);
+    std::optional<metastock::FileState> state;
+    const auto source = FindSource(symbol, dataFolder, state);
     if (!source)
         return "no data file";
     const std::string key = ToUpperAscii(StoredForm(symbol));
@@ -210,8 +217,11 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
     // files' ends, not a reading of the whole source.
     if (opened_ && !*opened_) {
         const auto listed = library_.LookupSecurity(symbol);
-        if (listed && IsSameSecurity(*listed, symbol, *source) && IsUpToDate(*listed, *source)) {
+        if (listed && IsSameSecurity(*listed, symbol, *source) &&
+            ((state && HeldByRecord(*listed, *state)) || IsUpToDate(*listed, *source))) {
             converted_[key] = {std::string(symbol), *source};
+            if (state)
+                held_.insert_or_assign(listed->fileNumber, *state);
             return std::nullopt;
         }
     }
@@ -237,8 +247,14 @@ std::optional<std::string> MetaStockRun::Convert(std::string_view symbol,
     } else if (auto reason = Update(symbol, *listed, records)) {
         return reason;
     }
-    if (const auto added = library_.LookupSecurity(symbol))
+    if (const auto added = library_.LookupSecurity(symbol)) {
         waiting_[added->fileName] = symbol;
+        if (!listed)
+            written_.insert(added->fileNumber);
+        // A source with lines passed over is read whole again, so its note is told again.
+        if (state && read.unreadable == 0)
+            held_.insert_or_assign(added->fileNumber, *state);
+    }
     return std::nullopt;
 }
 
@@ -272,6 +288,8 @@ std::optional<std::string> MetaStockRun::Update(std::string_view symbol, const M
             if (record.date > stored.back().date)
                 wanted.push_back(record);
     }
+    if (!wanted.empty())
+        written_.insert(listed.fileNumber);
     if (const MetaStockResult replaced = wanted.empty() ? MetaStockResult{} : library_.ReplaceRecords(wanted);
         !replaced)
         return WriteFailure(symbol) + ": " + replaced.Error().text;

@@ -4,12 +4,14 @@
 #include "core/convert/skippedsymbol.h"
 #include "core/datafile/folderlock.h"
 #include "core/metastock/metalib.h"
+#include "core/metastock/runrecord.h"
 #include "core/metastock/sourcereadahead.h"
 
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +26,8 @@ namespace tessaly {
 class MetaStockRun {
 public:
     explicit MetaStockRun(std::filesystem::path folder)
-        : folder_(std::move(folder)) {}
+        : folder_(std::move(folder))
+        , begun_(metastock::RunBeginning()) {}
     ~MetaStockRun() { library_.CloseFolder(); }
     MetaStockRun(const MetaStockRun&) = delete;
     MetaStockRun& operator=(const MetaStockRun&) = delete;
@@ -42,6 +45,23 @@ public:
 private:
     // Why the folder is left alone, or nullopt when it is ready.
     std::optional<std::string> Open();
+    // The record the last run left, when it is of this folder and this year.
+    void ReadRecord();
+    // Leaves the record of this run for the next one; see runrecord.h.
+    void WriteRecord() const;
+    bool Recorded(std::uint32_t number, const metastock::KnownShape& seen) const;
+    std::optional<metastock::FileState> HeldSource(std::uint32_t number,
+                                                   const metastock::KnownShape& seen) const;
+    bool RecordUnchanged() const;
+    // The state of the output folder itself; nullopt when it cannot be looked at.
+    std::optional<metastock::FileState> StateOfFolder() const;
+    // The data file of `symbol` in `dataFolder`, as FindSecurityFile finds it, and its state.
+    static std::optional<std::filesystem::path> FindSource(std::string_view symbol,
+                                                           const std::filesystem::path& dataFolder,
+                                                           std::optional<metastock::FileState>& state);
+    // Whether the last run's record tells that the listed security holds the history of the source
+    // now in `source`'s state: both files are as that run left them.
+    bool HeldByRecord(const MetaStockSecurity& listed, const metastock::FileState& source) const;
     std::optional<std::string> ReadSource(const std::filesystem::path& source, const SourceRecords& read);
     SourceRecords ReadRecords(std::string_view symbol, const std::filesystem::path& source,
                               const std::filesystem::path& dataFolder, std::span<const std::string> upcoming);
@@ -71,6 +91,18 @@ private:
     // The ends of the listed data files as the folder's check on opening read them, by file number;
     // an entry goes when the run writes its file.
     std::unordered_map<std::uint32_t, metastock::DataFileEnds> ends_;
+    // When the run began, before it looked at any file; see metastock::IsSettled.
+    std::int64_t begun_ = 0;
+    // The record the last run left, which the folder's check takes the shapes of unchanged data
+    // files from, and the shapes and states of the listed data files the check gave.
+    std::optional<metastock::RunRecord> record_;
+    metastock::KnownShapes seen_;
+    // Whether the folder's file system ignores the case of names.
+    bool ignoresCase_ = false;
+    // The states of the sources whose history the run found or put in their data files, by file
+    // number, and the data files the run wrote.
+    std::unordered_map<std::uint32_t, metastock::FileState> held_;
+    std::set<std::uint32_t> written_;
 };
 
 } // namespace tessaly
