@@ -6,7 +6,7 @@
 #include "core/datafile/plainnumbers.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/regularfile.h"
-#include "core/health/recordnumbers.h"
+#include "core/sources/recordnumbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -71,11 +71,12 @@ bool IsLineBreak(char c) {
 // The numbers of a record line from `p`, just past its date, read one by one as ScanPlainDecimal
 // reads them up to the line break (or `end`), where `p` is left: five or six plain decimals, the
 // first five into `values`; false for text of any other shape.
-bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[5]) {
-    for (std::size_t i = 0; i < std::size(values); ++i) {
+bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[6]) {
+    constexpr std::size_t kRead = 5;
+    for (std::size_t i = 0; i < kRead; ++i) {
         if (!ScanPlainDecimal(p, end, values[i]))
             return false;
-        if (i + 1 < std::size(values) && (p == end || *p++ != ','))
+        if (i + 1 < kRead && (p == end || *p++ != ','))
             return false;
     }
     // The sixth number, the adjusted close, is only checked for its shape: no check reads it.
@@ -159,8 +160,9 @@ bool ReadPlainBar(const char*& p, const char* end, PlainDateReader& dates, Store
     // The date ends at a comma, so it never runs past the line.
     if (!dates.Read(p, end, date, day))
         return false;
-    double values[5];
-    if (!ReadUsualNumbers(line, p, end, values) && !ReadNumbersOneByOne(p, end, values))
+    double values[6];
+    int count = 0;
+    if (!ReadUsualNumbers(line, p, end, values, count) && !ReadNumbersOneByOne(p, end, values))
         return false;
     bar = {date, values[0], values[1], values[2], values[3], values[4]};
     return true;

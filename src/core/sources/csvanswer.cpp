@@ -7,6 +7,7 @@
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
 #include "core/datafile/plainnumbers.h"
+#include "core/sources/recordnumbers.h"
 #include "core/sources/sourcefetch.h"
 
 #include <algorithm>
@@ -174,6 +175,32 @@ bool ReadUsualHistoryLine(std::string_view line, std::chrono::year currentYear, 
     return true;
 }
 
+// The usual line of a history answer from `p` (a plain ISO date, then five or six unsigned plain
+// decimals of at most eight characters) read from masks of its characters, up to its line break,
+// LF or CR LF, past which `p` is left. False, `p` untouched, for a line of any other shape or one
+// too near the end of the answer; a line this reads gives the bar ReadUsualHistoryLine gives.
+bool ReadUsualHistoryLineAt(const char*& p, const char* end, std::chrono::year currentYear, Bar& bar) {
+    const char* const line = p;
+    const char* numbers = p;
+    double values[6];
+    int count = 0;
+    if (!ReadPlainIsoDate(numbers, end, currentYear, bar.date) ||
+        !ReadUsualNumbers(line, numbers, end, values, count))
+        return false;
+    // A lone CR is no line break: the line goes on past it.
+    const std::ptrdiff_t lineBreak = *numbers == '\r' ? 2 : 1;
+    if (lineBreak == 2 && numbers[1] != '\n')
+        return false;
+    bar.open = values[0];
+    bar.high = values[1];
+    bar.low = values[2];
+    bar.close = values[3];
+    bar.volume = WholeVolume(values[4]);
+    bar.adjustedClose = count == 6 ? values[5] : bar.close;
+    p = numbers + lineBreak;
+    return true;
+}
+
 std::optional<Bar> HistoryBar(std::string_view line, std::chrono::year currentYear) {
     const Fields fields = FieldsOf(line);
     if (fields.count != 6 && fields.count != 7)
@@ -287,10 +314,17 @@ Fetched<Bar> ReadRecentQuoteAnswer(std::string_view body) {
 
 namespace {
 
+// A reader of an answer's usual lines that reads none, leaving every line to the general reading.
+bool NoUsualLine(const char*&, const char*, Bar&) {
+    return false;
+}
+
 // The bars of an answer of one line per bar. Empty lines and a header line before the first bar are
-// passed over; a line `parse` cannot read into its bar makes the whole answer bad.
-template <typename Parse>
-Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view header, Parse parse) {
+// passed over; a line `parse` cannot read into its bar makes the whole answer bad. `usual` reads a
+// line of the usual shape from its start past its line break in one go, as `parse` would read it.
+template <typename Usual, typename Parse>
+Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view header, Usual usual,
+                                       Parse parse) {
     body = WithoutByteOrderMark(body);
     if (SaysNotFound(body))
         return SourceError{.kind = SourceErrorKind::NotFound};
@@ -301,20 +335,28 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
     std::vector<Bar> bars;
     bars.reserve(lines);
     bool read = false;
-    bool good = true;
     std::size_t number = 0;
-    ForEachLine(body, [&](std::string_view line) {
+    const char* p = body.data();
+    const char* const end = p + body.size();
+    while (p < end) {
         ++number;
+        Bar& bar = bars.emplace_back();
+        if (usual(p, end, bar)) {
+            read = true;
+            continue;
+        }
+        bars.pop_back();
+        const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        std::string_view line(p, static_cast<std::size_t>(feed - p));
+        p = feed + 1;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         if (line.empty() || (!read && line.starts_with(header)))
-            return true;
+            continue;
         read = true;
-        good = parse(line, bars.emplace_back());
-        if (!good)
-            bars.pop_back();
-        return good;
-    });
-    if (!good)
-        return BadLine(number);
+        if (!parse(line, bars.emplace_back()))
+            return BadLine(number);
+    }
     return bars;
 }
 
@@ -323,7 +365,10 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
 Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
     // The clock is asked once per answer, not once per date.
     const std::chrono::year currentYear = Clock::Instance().Today().year();
-    return ReadBarLines(body, "Date,", [currentYear](std::string_view line, Bar& bar) {
+    const auto usual = [currentYear](const char*& p, const char* end, Bar& bar) {
+        return ReadUsualHistoryLineAt(p, end, currentYear, bar);
+    };
+    return ReadBarLines(body, "Date,", usual, [currentYear](std::string_view line, Bar& bar) {
         if (ReadUsualHistoryLine(line, currentYear, bar))
             return true;
         const auto read = HistoryBar(line, currentYear);
@@ -333,7 +378,7 @@ Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
 }
 
 Fetched<std::vector<Bar>> ReadCurrencyAnswer(std::string_view body) {
-    auto read = ReadBarLines(body, "<TICKER>", [](std::string_view line, Bar& bar) {
+    auto read = ReadBarLines(body, "<TICKER>", NoUsualLine, [](std::string_view line, Bar& bar) {
         const auto read = CurrencyBar(line);
         bar = read.value_or(Bar{});
         return read.has_value();
