@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace tessaly {
@@ -94,6 +95,11 @@ void AppendRescaledRecord(std::string& record, const Bar& bar) {
 // Room for a record of the usual bar: a date, five prices of 24 characters, a volume and commas.
 constexpr std::size_t kQuickRecordRoom = 192;
 
+// The most decimals WriteFixedPrice writes, and the powers of ten up to them.
+constexpr int kMostFixedDecimals = 15;
+constexpr std::array<double, 16> kPowersOfTenBelow16 = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // 5-Jan-05, as StoredText writes it, for a calendar date of a year not below zero.
 bool WriteStoredDate(char*& out, std::chrono::year_month_day date) {
     if (!date.ok() || static_cast<int>(date.year()) < 0)
@@ -114,7 +120,10 @@ bool WriteStoredDate(char*& out, std::chrono::year_month_day date) {
 
 void WriteTail(char*& out, const Bar& bar, std::string_view adjusted) {
     *out++ = ',';
-    out = std::to_chars(out, out + 24, bar.volume).ptr;
+    if (bar.volume >= 0)
+        WriteWholeNumber(out, static_cast<std::uint64_t>(bar.volume));
+    else
+        out = std::to_chars(out, out + 24, bar.volume).ptr;
     *out++ = ',';
     std::memcpy(out, adjusted.data(), adjusted.size());
     out += adjusted.size();
@@ -136,20 +145,42 @@ bool WritePlainRecord(char*& out, const Bar& bar) {
     return true;
 }
 
+// The adjusted close with `decimals` digits after the point, no fewer than its shortest text has:
+// that text with zeros after it. Below 10^15 once scaled, the value lies nearer to its shortest
+// text than half a step of `decimals` digits, so the rounding gives that text.
+bool WriteAdjustedClose(char*& out, double adjustedClose, std::string_view shortest, int decimals) {
+    if (!(adjustedClose * kPowersOfTenBelow16[static_cast<std::size_t>(decimals)] < 1e15))
+        return WriteFixedPrice(out, adjustedClose, decimals);
+    const int has = DecimalsOf(shortest);
+    if (has > decimals)
+        return false;
+    std::memcpy(out, shortest.data(), shortest.size());
+    out += shortest.size();
+    if (has == 0 && decimals > 0)
+        *out++ = '.';
+    std::memset(out, '0', static_cast<std::size_t>(decimals - has));
+    out += decimals - has;
+    return true;
+}
+
 // A bar that needs rescaling (see AppendRescaledRecord).
 bool WriteRescaledRecord(char*& out, const Bar& bar) {
     char adjusted[24];
     char* adjustedEnd = adjusted;
     if (!WriteShortestPrice(adjustedEnd, bar.adjustedClose) || !WriteStoredDate(out, bar.date))
         return false;
+    const std::string_view adjustedText(adjusted, adjustedEnd);
     const double factor = bar.adjustedClose / bar.close;
-    const int decimals = std::max(2, DecimalsOf({adjusted, adjustedEnd}));
-    for (const double price : {bar.open * factor, bar.high * factor, bar.low * factor, bar.adjustedClose}) {
+    const int decimals = std::max(2, DecimalsOf(adjustedText));
+    for (const double price : {bar.open * factor, bar.high * factor, bar.low * factor}) {
         *out++ = ',';
         if (!WriteFixedPrice(out, price, decimals))
             return false;
     }
-    WriteTail(out, bar, {adjusted, adjustedEnd});
+    *out++ = ',';
+    if (decimals > kMostFixedDecimals || !WriteAdjustedClose(out, bar.adjustedClose, adjustedText, decimals))
+        return false;
+    WriteTail(out, bar, adjustedText);
     return true;
 }
 

@@ -122,6 +122,10 @@ void WriteScaled(char*& out, std::uint64_t whole, int decimals) {
 
 } // namespace
 
+void WriteWholeNumber(char*& out, std::uint64_t whole) {
+    WriteScaled(out, whole, 0);
+}
+
 bool WriteShortestPrice(char*& out, double value) {
     if (!(value > 0 && value < kScaledBelow))
         return false;
