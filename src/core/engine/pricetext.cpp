@@ -56,8 +56,9 @@ int DigitsOf(std::uint64_t whole) {
 
 // The eight decimal digits of a number below 10^8 as characters, the first in the lowest byte, with
 // zeros in front: both halves of four digits are split into pairs and the pairs into digits at
-// once, by multiplications that divide exactly in this range.
-std::uint64_t EightDigits(std::uint64_t whole) {
+// once, by multiplications that divide exactly in this range. Inlined, as the writers call it for
+// every price.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint64_t whole) {
     constexpr std::uint64_t kLowSevenBits = (0x7FULL << 32) | 0x7FULL;
     constexpr std::uint64_t kLowFourBits = (0xFULL << 48) | (0xFULL << 32) | (0xFULL << 16) | 0xFULL;
     const std::uint64_t halves = (whole / 10000) | ((whole % 10000) << 32);

@@ -216,10 +216,9 @@ void MergeLines(std::string_view stored, Lines& line, const std::vector<Bar>& ba
         const Day day = DayOf(bar->date);
         for (; line.Valid() && line->day < day; line.Advance())
             keep(*line);
-        text += TextFile::kLineBreak;
-        const std::size_t recordAt = text.size();
+        const std::size_t recordAt = text.size() + TextFile::kLineBreak.size();
         bool usualShape = false;
-        merged.rescaled = AppendRecordOfBar(text, *bar, usualShape) || merged.rescaled;
+        merged.rescaled = AppendRecordOfBar(text, TextFile::kLineBreak, *bar, usualShape) || merged.rescaled;
         ++merged.written;
         const std::size_t recordSize = text.size() - recordAt;
         const auto record = [&] { return std::string_view(text).substr(recordAt, recordSize); };
