@@ -10,9 +10,13 @@
 #include "core/engine/barrecords.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessaly {
 
@@ -50,6 +54,28 @@ Day DayOf(DateNumber date) {
                  std::chrono::day(static_cast<unsigned>(value % 100)));
 }
 
+// Where the first CR or LF of `text` from `from` is; the end of the text when there is none. Sixteen
+// bytes are looked at a time, as lines are mostly some fifty bytes long.
+std::size_t LineBreakAt(std::string_view text, std::size_t from) {
+    const char* const data = text.data();
+    std::size_t at = from;
+#if defined(__SSE2__)
+    constexpr std::size_t kChunk = 16;
+    for (; at + kChunk <= text.size(); at += kChunk) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(breaks)); found != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        if (data[at] == '\r' || data[at] == '\n')
+            return at;
+    }
+    return at;
+}
+
 // What a line of a day is, as StoredLineReader would judge it: a record, or a damaged line.
 LineKind Judged(std::string_view line) {
     RecordLine record;
@@ -79,19 +105,12 @@ public:
     }
 
 private:
-    // The size of the line at at_, which then moves past its line break.
+    // The size of the line at at_, which then moves past its line break: a CR, an LF or both.
     std::size_t NextLineSize() {
-        const char* const data = stored_.data();
-        const void* feed = std::memchr(data + at_, '\n', stored_.size() - at_);
-        const std::size_t feedAt = feed == nullptr ? stored_.size() : static_cast<const char*>(feed) - data;
-        const void* ret = std::memchr(data + at_, '\r', feedAt - at_);
         const std::size_t begin = at_;
-        std::size_t end = feedAt;
-        at_ = feedAt + 1;
-        if (ret != nullptr) {
-            end = static_cast<std::size_t>(static_cast<const char*>(ret) - data);
-            at_ = end + 1 + (end + 1 == feedAt ? 1 : 0);
-        }
+        const std::size_t end = LineBreakAt(stored_, at_);
+        const bool both = end + 1 < stored_.size() && stored_[end] == '\r' && stored_[end + 1] == '\n';
+        at_ = end + (both ? 2 : 1);
         return end - begin;
     }
 

@@ -35,23 +35,6 @@ bool LastLineCut(std::string_view body) {
     return !body.empty() && body.back() != '\n';
 }
 
-// Calls `take(line)` for each line of an answer whose last line is not cut, its line break (LF or
-// CR LF) left out, until `take` returns false.
-template <typename Take>
-void ForEachLine(std::string_view body, Take take) {
-    const char* p = body.data();
-    const char* const end = p + body.size();
-    while (p < end) {
-        const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        std::string_view line(p, static_cast<std::size_t>(feed - p));
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (!take(line))
-            return;
-        p = feed + 1;
-    }
-}
-
 // The answer's lines without their line breaks; nullopt when the last line has no line break.
 std::optional<std::vector<std::string_view>> LinesOf(std::string_view body) {
     std::vector<std::string_view> lines;
@@ -330,10 +313,11 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
         return SourceError{.kind = SourceErrorKind::NotFound};
     if (LastLineCut(body))
         return Bad("the last line is cut off");
-    std::size_t lines = 0;
-    ForEachLine(body, [&lines](std::string_view) { return ++lines != 0; });
+    // Room for as many bars as lines of a date and five one-digit numbers fit in the answer: one
+    // reservation for any answer of bars, without counting its lines first.
+    constexpr std::size_t kShortestLine = 21;
     std::vector<Bar> bars;
-    bars.reserve(lines);
+    bars.reserve(body.size() / kShortestLine + 1);
     bool read = false;
     std::size_t number = 0;
     const char* p = body.data();

@@ -2,15 +2,16 @@
 #include "core/sources/quotesource.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tessaly {
 
 std::int64_t WholeVolume(double value) {
     constexpr double kLargest = 9e15; // exact in a double
-    if (!(value >= 0 && value <= kLargest) || std::floor(value) != value)
+    if (!(value >= 0 && value <= kLargest))
         return kNoWholeVolume;
-    return static_cast<std::int64_t>(value);
+    // In this range the conversion drops exactly the fraction.
+    const auto whole = static_cast<std::int64_t>(value);
+    return static_cast<double>(whole) == value ? whole : kNoWholeVolume;
 }
 
 void DateByPeriod(std::vector<Bar>& bars, Periodicity periodicity) {
