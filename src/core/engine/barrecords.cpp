@@ -183,11 +183,9 @@ bool WriteRescaledRecord(char*& out, const Bar& bar) {
         return false;
     const double factor = bar.adjustedClose / bar.close;
     const int decimals = std::max(2, DecimalsOf(adjusted.View()));
-    for (const double price : {bar.open * factor, bar.high * factor, bar.low * factor}) {
-        *out++ = ',';
-        if (!WriteFixedPrice(out, price, decimals))
-            return false;
-    }
+    const double prices[] = {bar.open * factor, bar.high * factor, bar.low * factor};
+    if (!WriteFixedPrices(out, prices, decimals))
+        return false;
     *out++ = ',';
     if (!WriteAdjustedClose(out, bar.adjustedClose, adjusted, decimals))
         return false;

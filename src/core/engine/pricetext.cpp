@@ -69,24 +69,9 @@ int DigitsOf(std::uint64_t whole) {
     return tens | 0x3030303030303030ULL;
 }
 
-// Writes `whole` with its last `decimals` digits after a point and at least one digit before it.
-void WriteScaled(char*& out, std::uint64_t whole, int decimals) {
-    const int integerDigits = std::max(1, DigitsOf(whole) - decimals);
+// WriteScaled for a number of more than eight digits.
+void WriteLongScaled(char*& out, std::uint64_t whole, int integerDigits, int decimals) {
     const int digits = integerDigits + decimals;
-    if (digits <= 8) {
-        // The digits as one word, stored whole: the characters past the number are written over
-        // by whatever comes next.
-        const std::uint64_t word = EightDigits(whole) >> (8 * (8 - digits));
-        std::memcpy(out, &word, sizeof word);
-        out += integerDigits;
-        if (decimals > 0) {
-            const std::uint64_t fraction = word >> (8 * integerDigits);
-            *out++ = '.';
-            std::memcpy(out, &fraction, sizeof fraction);
-            out += decimals;
-        }
-        return;
-    }
     if (digits <= 16) {
         // The first digits and the last eight as two words, one after the other.
         constexpr std::uint64_t kEightDigits = 100'000'000;
@@ -121,6 +106,28 @@ void WriteScaled(char*& out, std::uint64_t whole, int decimals) {
     out = end;
 }
 
+// Writes `whole` with its last `decimals` digits after a point and at least one digit before it.
+// Inlined, as nearly every price has eight digits or fewer: their writing needs no call.
+[[gnu::always_inline]] inline void WriteScaled(char*& out, std::uint64_t whole, int decimals) {
+    const int integerDigits = std::max(1, DigitsOf(whole) - decimals);
+    const int digits = integerDigits + decimals;
+    if (digits > 8) {
+        WriteLongScaled(out, whole, integerDigits, decimals);
+        return;
+    }
+    // The digits as one word, stored whole: the characters past the number are written over by
+    // whatever comes next.
+    const std::uint64_t word = EightDigits(whole) >> (8 * (8 - digits));
+    std::memcpy(out, &word, sizeof word);
+    out += integerDigits;
+    if (decimals > 0) {
+        const std::uint64_t fraction = word >> (8 * integerDigits);
+        *out++ = '.';
+        std::memcpy(out, &fraction, sizeof fraction);
+        out += decimals;
+    }
+}
+
 } // namespace
 
 void WriteWholeNumber(char*& out, std::uint64_t whole) {
@@ -148,23 +155,12 @@ bool WriteShortestPrice(char*& out, double value) {
     return false;
 }
 
-bool WriteFixedPrice(char*& out, double value, int decimals) {
-    if (!(value > 0 && value < kScaledBelow) || decimals < 0 || decimals > kMostDecimals)
-        return false;
-    // The product in a double is the exact one rounded, and a whole number and a half lie on the
-    // grid of doubles here: a product on one side of a half stays on that side or falls on the half,
-    // so only a product that is a half needs the exact one.
-    const double scaledDouble = value * kPowersOfTen[static_cast<std::size_t>(decimals)];
-    if (scaledDouble < kScaledBelow) {
-        const auto whole = static_cast<std::uint64_t>(scaledDouble);
-        const double fraction = scaledDouble - static_cast<double>(whole); // exact
-        if (fraction != 0.5) {
-            WriteScaled(out, whole + (fraction > 0.5 ? 1 : 0), decimals);
-            return true;
-        }
-    }
-    // A half: the value is its 53-bit mantissa over 2^shift, so its product with the power of ten is
-    // exact in 128 bits, and only the shift rounds.
+namespace {
+
+// WriteFixedPrice from the exact product of the value and the power of ten, for a product that is a
+// half or too large for the quick way: the value is its 53-bit mantissa over 2^shift, so the product
+// is exact in 128 bits, and only the shift rounds.
+bool WriteExactly(char*& out, double value, int decimals) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto biasedExponent = static_cast<int>(bits >> 52);
     constexpr std::uint64_t kImplicitBit = std::uint64_t{1} << 52;
@@ -182,6 +178,40 @@ bool WriteFixedPrice(char*& out, double value, int decimals) {
     if (remainder > half || (remainder == half && (whole & 1) != 0))
         ++whole;
     WriteScaled(out, whole, decimals);
+    return true;
+}
+
+// WriteFixedPrice, inlined into the writers of several prices.
+[[gnu::always_inline]] inline bool FixedPrice(char*& out, double value, int decimals) {
+    if (!(value > 0 && value < kScaledBelow) || decimals < 0 || decimals > kMostDecimals)
+        return false;
+    // The product in a double is the exact one rounded, and a whole number and a half lie on the
+    // grid of doubles here: a product on one side of a half stays on that side or falls on the half,
+    // so only a product that is a half needs the exact one.
+    const double scaledDouble = value * kPowersOfTen[static_cast<std::size_t>(decimals)];
+    if (scaledDouble < kScaledBelow) {
+        const auto whole = static_cast<std::uint64_t>(scaledDouble);
+        const double fraction = scaledDouble - static_cast<double>(whole); // exact
+        if (fraction != 0.5) {
+            WriteScaled(out, whole + (fraction > 0.5 ? 1 : 0), decimals);
+            return true;
+        }
+    }
+    return WriteExactly(out, value, decimals);
+}
+
+} // namespace
+
+bool WriteFixedPrice(char*& out, double value, int decimals) {
+    return FixedPrice(out, value, decimals);
+}
+
+bool WriteFixedPrices(char*& out, std::span<const double> values, int decimals) {
+    for (const double value : values) {
+        *out++ = ',';
+        if (!FixedPrice(out, value, decimals))
+            return false;
+    }
     return true;
 }
 
