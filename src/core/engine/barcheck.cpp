@@ -86,8 +86,14 @@ std::string FaultText(const DroppedBar& dropped) {
 std::vector<DroppedBar> CleanBars(std::vector<Bar>& bars) {
     SortByDate(bars);
     std::vector<DroppedBar> dropped;
-    auto kept = bars.begin();
-    for (auto group = bars.begin(); group != bars.end();) {
+    // Nearly always each bar has a day of its own and is usable: those before the first that is not
+    // stay where they are.
+    auto group = bars.begin();
+    while (group != bars.end() && (group + 1 == bars.end() || group[1].date != group->date) &&
+           !FaultOf(*group))
+        ++group;
+    auto kept = group;
+    while (group != bars.end()) {
         const auto next = std::find_if(group, bars.end(),
                                        [date = group->date](const Bar& bar) { return bar.date != date; });
         const auto usable = std::find_if(std::make_reverse_iterator(next), std::make_reverse_iterator(group),

@@ -5,15 +5,6 @@
 
 namespace tessaly {
 
-std::int64_t WholeVolume(double value) {
-    constexpr double kLargest = 9e15; // exact in a double
-    if (!(value >= 0 && value <= kLargest))
-        return kNoWholeVolume;
-    // In this range the conversion drops exactly the fraction.
-    const auto whole = static_cast<std::int64_t>(value);
-    return static_cast<double>(whole) == value ? whole : kNoWholeVolume;
-}
-
 void DateByPeriod(std::vector<Bar>& bars, Periodicity periodicity) {
     if (periodicity == Periodicity::Daily)
         return;
