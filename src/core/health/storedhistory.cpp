@@ -6,6 +6,7 @@
 #include "core/datafile/plainnumbers.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/regularfile.h"
+#include "core/engine/storedlines.h"
 #include "core/sources/recordnumbers.h"
 
 #include <algorithm>
@@ -18,27 +19,6 @@ namespace tessaly {
 using namespace std::chrono;
 
 namespace {
-
-// The first '\r' or '\n' from `p`, or `end`; eight bytes at a time where the byte order allows.
-const char* LineEnd(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
-        constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-        // The high bit of each zero byte, exactly: no carries run between the bytes.
-        const auto zeroBytes = [](std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, sizeof word);
-            const std::uint64_t breaks =
-                zeroBytes(word ^ (kEveryByte * '\r')) | zeroBytes(word ^ (kEveryByte * '\n'));
-            if (breaks != 0)
-                return p + std::countr_zero(breaks) / 8;
-        }
-    }
-    while (p < end && *p != '\r' && *p != '\n')
-        ++p;
-    return p;
-}
 
 // Moves `at` past the line break there, if any: "\r\n", "\n" or "\r".
 void SkipLineBreak(std::string_view text, std::size_t& at) {
@@ -56,12 +36,6 @@ std::string_view NextLine(std::string_view text, std::size_t& at) {
     at = end;
     SkipLineBreak(text, at);
     return line;
-}
-
-year_month_day DateOf(DateNumber number) {
-    const std::int32_t value = number.Value();
-    return year{value / 10000} / month{static_cast<unsigned>(value / 100 % 100)} /
-           day{static_cast<unsigned>(value % 100)};
 }
 
 bool IsLineBreak(char c) {
@@ -87,69 +61,6 @@ bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[6]) {
 // The slots of bars added at a time when a history has more bars than the last: each is cleared as
 // it is added, so few at a time, while the vectors' capacity still grows by doubling.
 constexpr std::size_t kMoreRoom = 256;
-
-// Reads stored dates (5-Jan-05) and the comma after each as ReadPlainStoredDate does, remembering
-// the text after the day of the last one: the records of a month share it, and of them only the
-// day is read.
-class PlainDateReader {
-public:
-    explicit PlainDateReader(year currentYear)
-        : currentYear_(currentYear) {}
-
-    // Moves `p` past the date and its comma; false, `p` untouched, where ReadPlainStoredDate reads
-    // no date.
-    bool Read(const char*& p, const char* end, year_month_day& date, sys_days& day) {
-        if (end - p >= kShortest && IsDigit(p[0])) {
-            const bool twoDigits = IsDigit(p[1]);
-            const char* const q = p + (twoDigits ? 2 : 1);
-            if (end - q >= kAfterDay && Rest(q) == rest_) {
-                const unsigned number = twoDigits ? static_cast<unsigned>((p[0] - '0') * 10 + (p[1] - '0'))
-                                                  : static_cast<unsigned>(p[0] - '0');
-                if (number >= 1 && number <= longest_) {
-                    date = month_ / std::chrono::day{number};
-                    day = first_ + days{static_cast<int>(number) - 1};
-                    p = q + kAfterDay;
-                    return true;
-                }
-            }
-        }
-        DateNumber number;
-        if (!ReadPlainStoredDate(p, end, currentYear_, number))
-            return false;
-        date = DateOf(number);
-        day = sys_days{date};
-        Remember(p - kAfterDay, date);
-        return true;
-    }
-
-private:
-    static constexpr std::ptrdiff_t kShortest = 9; // 5-Jan-05,
-    static constexpr std::ptrdiff_t kAfterDay = 8; // -Jan-05,
-    static_assert(kAfterDay == sizeof(std::uint64_t));
-
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-    // The eight bytes from the hyphen that ends the day (-Jan-05,) as one number.
-    static std::uint64_t Rest(const char* text) {
-        std::uint64_t rest = 0;
-        std::memcpy(&rest, text, sizeof rest);
-        return rest;
-    }
-
-    void Remember(const char* rest, year_month_day date) {
-        rest_ = Rest(rest);
-        month_ = date.year() / date.month();
-        first_ = sys_days{month_ / 1};
-        // ReadPlainStoredDate leaves 29 February to the general reading.
-        longest_ = date.month() == February ? 28 : static_cast<unsigned>((month_ / last).day());
-    }
-
-    year currentYear_;
-    std::uint64_t rest_ = 0; // no date's bytes are this: they hold no zero byte
-    year_month month_{};
-    sys_days first_{};
-    unsigned longest_ = 0;
-};
 
 // The line from `p` if it has the shape nearly every record has (5-Jan-05, then five or six plain
 // decimals), read in one pass up to its line break (or `end`), where `p` is left; false for a line
