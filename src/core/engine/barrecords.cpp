@@ -116,21 +116,38 @@ struct PriceBuffer {
     }
 };
 
+// The months' names, each with the hyphen after it ("Jan-"), as four bytes.
+constexpr std::array<std::array<char, 4>, 12> kMonthsWithHyphen = [] {
+    std::array<std::array<char, 4>, 12> names{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = {kMonthNames[i][0], kMonthNames[i][1], kMonthNames[i][2], '-'};
+    return names;
+}();
+
+// "00" to "99".
+constexpr std::array<std::array<char, 2>, 100> kTwoDigits = [] {
+    std::array<std::array<char, 2>, 100> digits{};
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        digits[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    return digits;
+}();
+
 // 5-Jan-05, as StoredText writes it, for a calendar date of a year not below zero.
 bool WriteStoredDate(char*& out, std::chrono::year_month_day date) {
-    if (!date.ok() || static_cast<int>(date.year()) < 0)
-        return false;
     const auto day = static_cast<unsigned>(date.day());
-    const auto year = static_cast<unsigned>(static_cast<int>(date.year()) % 100);
+    const auto month = static_cast<unsigned>(date.month());
+    const int year = static_cast<int>(date.year());
+    // Only a day after the 28th needs the length of its month.
+    if (month - 1 >= 12 || day - 1 >= 31 || year < 0 || (day > 28 && !date.ok()))
+        return false;
     if (day >= 10)
         *out++ = static_cast<char>('0' + day / 10);
     *out++ = static_cast<char>('0' + day % 10);
     *out++ = '-';
-    std::memcpy(out, MonthName(static_cast<unsigned>(date.month())).data(), 3);
-    out += 3;
-    *out++ = '-';
-    *out++ = static_cast<char>('0' + year / 10);
-    *out++ = static_cast<char>('0' + year % 10);
+    std::memcpy(out, kMonthsWithHyphen[month - 1].data(), 4);
+    out += 4;
+    std::memcpy(out, kTwoDigits[static_cast<std::size_t>(year % 100)].data(), 2);
+    out += 2;
     return true;
 }
 

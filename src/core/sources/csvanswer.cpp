@@ -158,17 +158,58 @@ bool ReadUsualHistoryLine(std::string_view line, std::chrono::year currentYear, 
     return true;
 }
 
+// Reads plain ISO dates (2005-01-05) and the comma after each as ReadPlainIsoDate does,
+// remembering the year and month of the last one: the lines of a month share them, and of them only
+// the day is read.
+class IsoDateReader {
+public:
+    explicit IsoDateReader(std::chrono::year currentYear)
+        : currentYear_(currentYear) {}
+
+    // Moves `p` past the date and its comma; false, `p` untouched, where ReadPlainIsoDate reads none.
+    bool Read(const char*& p, const char* end, std::chrono::year_month_day& date) {
+        if (known_ && end - p >= kLength && YearAndMonth(p) == yearAndMonth_ && IsDigit(p[8]) &&
+            IsDigit(p[9]) && p[10] == ',') {
+            date = month_ / std::chrono::day(static_cast<unsigned>((p[8] - '0') * 10 + (p[9] - '0')));
+            p += kLength;
+            return true;
+        }
+        const char* const start = p;
+        if (!ReadPlainIsoDate(p, end, currentYear_, date))
+            return false;
+        yearAndMonth_ = YearAndMonth(start);
+        month_ = date.year() / date.month();
+        known_ = true;
+        return true;
+    }
+
+private:
+    static constexpr std::ptrdiff_t kLength = 11; // 2005-01-05,
+
+    // The eight bytes before the day (2005-01-) as one number.
+    static std::uint64_t YearAndMonth(const char* text) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text, sizeof bytes);
+        return bytes;
+    }
+
+    std::chrono::year currentYear_;
+    // The year and month of the last date read, once there is one.
+    bool known_ = false;
+    std::uint64_t yearAndMonth_ = 0;
+    std::chrono::year_month month_{};
+};
+
 // The usual line of a history answer from `p` (a plain ISO date, then five or six unsigned plain
 // decimals of at most eight characters) read from masks of its characters, up to its line break,
 // LF or CR LF, past which `p` is left. False, `p` untouched, for a line of any other shape or one
 // too near the end of the answer; a line this reads gives the bar ReadUsualHistoryLine gives.
-bool ReadUsualHistoryLineAt(const char*& p, const char* end, std::chrono::year currentYear, Bar& bar) {
+bool ReadUsualHistoryLineAt(const char*& p, const char* end, IsoDateReader& dates, Bar& bar) {
     const char* const line = p;
     const char* numbers = p;
     double values[6];
     int count = 0;
-    if (!ReadPlainIsoDate(numbers, end, currentYear, bar.date) ||
-        !ReadUsualNumbers(line, numbers, end, values, count))
+    if (!dates.Read(numbers, end, bar.date) || !ReadUsualNumbers(line, numbers, end, values, count))
         return false;
     // A lone CR is no line break: the line goes on past it.
     const std::ptrdiff_t lineBreak = *numbers == '\r' ? 2 : 1;
@@ -349,8 +390,9 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
 Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
     // The clock is asked once per answer, not once per date.
     const std::chrono::year currentYear = Clock::Instance().Today().year();
-    const auto usual = [currentYear](const char*& p, const char* end, Bar& bar) {
-        return ReadUsualHistoryLineAt(p, end, currentYear, bar);
+    const auto usual = [dates = IsoDateReader(currentYear)](const char*& p, const char* end,
+                                                            Bar& bar) mutable {
+        return ReadUsualHistoryLineAt(p, end, dates, bar);
     };
     return ReadBarLines(body, "Date,", usual, [currentYear](std::string_view line, Bar& bar) {
         if (ReadUsualHistoryLine(line, currentYear, bar))

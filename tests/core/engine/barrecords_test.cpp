@@ -47,8 +47,9 @@ std::string RescaledReference(const Bar& bar) {
            Fixed(bar.adjustedClose, decimals) + "," + std::to_string(bar.volume) + "," + adjusted;
 }
 
-// Prices as services send them, adjusted closes of any number of decimals (a whole one among them)
-// and volumes of any length: each record is the one the numbers' general writers give.
+// Prices as services send them, adjusted closes of any number of decimals (a whole one among them),
+// volumes of any length and days of two centuries, some of them no calendar dates: each record is the
+// one the general writers give.
 TEST(BarRecordsTest, RecordsOfDrawnBarsAreTheGeneralWritersOnes) {
     std::mt19937_64 random(33);
     std::uniform_int_distribution<long long> cents(1, 99999999);
@@ -60,10 +61,13 @@ TEST(BarRecordsTest, RecordsOfDrawnBarsAreTheGeneralWritersOnes) {
         const double scale = std::pow(10.0, places(random));
         const double adjusted = std::max(1.0, std::round(close * factor(random) * scale)) / scale;
         const auto volume = static_cast<std::int64_t>(std::pow(10.0, magnitude(random)) * factor(random));
-        const Bar bar{2026y / December / 11, close, close * 1.01, close * 0.99, close, adjusted, volume};
+        const auto date =
+            year(static_cast<int>(1900 + random() % 200)) / month(1 + random() % 12) / day(1 + random() % 31);
+        const Bar bar{date, close, close * 1.01, close * 0.99, close, adjusted, volume};
         std::string record;
         const bool rescaled = AppendRecordOfBar(record, bar);
-        ASSERT_EQ(record, rescaled ? RescaledReference(bar) : RecordOf(bar)) << close << " " << adjusted;
+        ASSERT_EQ(record, rescaled ? RescaledReference(bar) : RecordOf(bar))
+            << close << " " << adjusted << " " << RecordOf(bar);
     }
 }
 

@@ -122,19 +122,36 @@ TEST(CsvHistoryLineTest, EachLineGivesTheBarOfItsFields) {
         {"2007-01-05,29.91,30.25,29.53,29.64,4460720,.", std::nullopt},
         {"2007-01-05,29.91,30.25,29.53,29.64,4460720,1.2.3", std::nullopt},
         {"2007-01-05,29.91,30.25,29.53,29.64,446O720,14.82", std::nullopt},
+        {"2007-01-5,29.91,30.25,29.53,29.64,4460720,14.82",
+         Bar{Day(2007, 1, 5), 29.91, 30.25, 29.53, 29.64, 14.82, 4460720}},
     };
     const std::string later = "2007-01-04,29.7,29.97,29.44,29.81,45774500,29.81\n"
                               "2007-01-03,29.91,30.25,29.4,29.86,76935100,29.86\n";
+    // A line of the month before it, and lines after it: alone, the line is read character by
+    // character, with them many bytes at a time.
+    const std::string before = "2007-01-08,29.91,30.25,29.53,29.64,44607200,29.64\n";
     for (const HistoryLineCase& c : cases) {
-        for (const std::string& after : {std::string(), later}) {
-            const auto bars = ReadHistoryAnswer(kHeader + c.line + "\n" + after);
+        for (const auto& [first, after] : {std::pair{std::string(), std::string()},
+                                           std::pair{std::string(), later}, std::pair{before, later}}) {
+            const auto bars = ReadHistoryAnswer(kHeader + first + c.line + "\n" + after);
             if (!c.bar) {
                 EXPECT_FALSE(bars) << c.line;
                 continue;
             }
             ASSERT_TRUE(bars) << c.line << ": " << ReasonText(bars.Error());
-            EXPECT_EQ(bars.Value().front(), *c.bar) << c.line;
-            EXPECT_EQ(bars.Value().size(), after.empty() ? 1U : 3U) << c.line;
+            const std::size_t at = first.empty() ? 0 : 1;
+            ASSERT_EQ(bars.Value().size(), at + (after.empty() ? 1U : 3U)) << c.line;
+            EXPECT_EQ(bars.Value()[at], *c.bar) << c.line;
+        }
+    }
+    // Days that are no digits read after a line of their month as they read alone.
+    for (const std::string line :
+         {"2007-01-0x,1,1,1,1,1,1", "2007-01-x1,1,1,1,1,1,1", "2007-01-1,1,1,1,1,1,1"}) {
+        const auto alone = ReadHistoryAnswer(kHeader + line + "\n");
+        const auto after = ReadHistoryAnswer(kHeader + before + line + "\n" + later);
+        ASSERT_EQ(alone.Ok(), after.Ok()) << line;
+        if (alone) {
+            EXPECT_EQ(after.Value()[1], alone.Value().front()) << line;
         }
     }
 }
