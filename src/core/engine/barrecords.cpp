@@ -18,8 +18,13 @@ namespace {
 
 // The digits after the decimal point of a number's text.
 int DecimalsOf(std::string_view text) {
-    const auto point = text.find('.');
-    return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+    // Looked for from the end, as a price's point is near it: a search from the start would call a
+    // library function for a few characters.
+    for (std::size_t at = text.size(); at > 0; --at) {
+        if (text[at - 1] == '.')
+            return static_cast<int>(text.size() - at);
+    }
+    return 0;
 }
 
 // A number's text in a buffer of Size bytes; empty when it does not fit. The buffer lives on the

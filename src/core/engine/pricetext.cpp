@@ -46,6 +46,12 @@ constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = {1,
 // The most decimals the writers take.
 constexpr int kMostDecimals = 15;
 
+// The most decimals whose power of five times a double's mantissa fits a word, and those powers.
+constexpr int kMostWordDecimals = 4;
+constexpr std::array<std::uint64_t, 5> kPowersOfFive = {1, 5, 25, 125, 625};
+
+constexpr std::uint64_t kImplicitBit = std::uint64_t{1} << 52;
+
 // The number of digits of `whole` (1 for 0): its bits tell the power of ten within one. An odd
 // number has as many digits as the even one below it, powers of ten being even.
 int DigitsOf(std::uint64_t whole) {
@@ -163,7 +169,6 @@ namespace {
 bool WriteExactly(char*& out, double value, int decimals) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto biasedExponent = static_cast<int>(bits >> 52);
-    constexpr std::uint64_t kImplicitBit = std::uint64_t{1} << 52;
     const std::uint64_t mantissa = (bits & (kImplicitBit - 1)) | kImplicitBit;
     const int shift = 1075 - biasedExponent;
     if (biasedExponent == 0 || shift <= 0 || shift >= 116)
@@ -189,13 +194,28 @@ bool WriteExactly(char*& out, double value, int decimals) {
     // grid of doubles here: a product on one side of a half stays on that side or falls on the half,
     // so only a product that is a half needs the exact one.
     const double scaledDouble = value * kPowersOfTen[static_cast<std::size_t>(decimals)];
-    if (scaledDouble < kScaledBelow) {
-        const auto whole = static_cast<std::uint64_t>(scaledDouble);
-        const double fraction = scaledDouble - static_cast<double>(whole); // exact
-        if (fraction != 0.5) {
-            WriteScaled(out, whole + (fraction > 0.5 ? 1 : 0), decimals);
-            return true;
-        }
+    if (!(scaledDouble < kScaledBelow))
+        return WriteExactly(out, value, decimals);
+    const auto whole = static_cast<std::uint64_t>(scaledDouble);
+    const double fraction = scaledDouble - static_cast<double>(whole); // exact
+    // With four decimals at most, the value's 53-bit mantissa times 5^decimals fits a word: the
+    // product is that over a power of two, and a half is told from it without a branch, since
+    // halves are common (a history halved by a split).
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int shift = 1075 - static_cast<int>(bits >> 52) - decimals;
+    if (decimals <= kMostWordDecimals && shift >= 1 && shift < 64) {
+        const std::uint64_t exact =
+            ((bits & (kImplicitBit - 1)) | kImplicitBit) * kPowersOfFive[static_cast<std::size_t>(decimals)];
+        // The half as a multiple of the same power of two; below 2^64 as the product is.
+        const std::uint64_t half = (2 * whole + 1) << (shift - 1);
+        const bool up = (fraction > 0.5) |
+                        ((fraction == 0.5) & ((exact > half) | ((exact == half) & ((whole & 1) != 0))));
+        WriteScaled(out, whole + (up ? 1 : 0), decimals);
+        return true;
+    }
+    if (fraction != 0.5) {
+        WriteScaled(out, whole + (fraction > 0.5 ? 1 : 0), decimals);
+        return true;
     }
     return WriteExactly(out, value, decimals);
 }
