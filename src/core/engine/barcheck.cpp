@@ -11,6 +11,13 @@ namespace tessaly {
 
 namespace {
 
+// Whether `date` is a day of the calendar; the length of its month is asked only for a day after the
+// 28th.
+bool IsCalendarDate(std::chrono::year_month_day date) {
+    const auto day = static_cast<unsigned>(date.day());
+    return date.year().ok() && date.month().ok() && day >= 1 && (day <= 28 || date.ok());
+}
+
 bool WithinRange(double price, const Bar& bar) {
     return price >= bar.low * (1 - kRangeTolerance) && price <= bar.high * (1 + kRangeTolerance);
 }
@@ -37,7 +44,7 @@ bool IsPositive(double value) {
 }
 
 std::optional<BarFault> FaultOf(const Bar& bar) {
-    if (!bar.date.ok())
+    if (!IsCalendarDate(bar.date))
         return BarFault::NoCalendarDate;
     if (!IsPositive(bar.open) || !IsPositive(bar.high) || !IsPositive(bar.low) || !IsPositive(bar.close))
         return BarFault::PriceNotPositive;

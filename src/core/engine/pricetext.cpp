@@ -145,8 +145,30 @@ bool WriteShortestPrice(char*& out, double value) {
         return false;
     // The fewest decimals whose nearest number reads back as the value give the shortest text; below
     // fifteen digits that number is the only one of its length that does, so it is the one
-    // std::to_chars picks too.
-    for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+    // std::to_chars picks too. Most prices have two decimals at most, and scaled below 10^15 the step
+    // of two decimals exceeds the gap between two doubles: at most one number of two decimals reads
+    // back as the value. If one does, its trailing zeros tell whether fewer decimals do; if none
+    // does, none with fewer decimals does either.
+    constexpr int kUsualDecimals = 2;
+    const double usual = value * kPowersOfTen[kUsualDecimals];
+    if (usual < kScaledBelow) {
+        const auto whole = static_cast<std::uint64_t>(usual);
+        std::uint64_t nearest = whole + (usual - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+        if (static_cast<double>(nearest) / kPowersOfTen[kUsualDecimals] == value) {
+            int decimals = kUsualDecimals;
+            if (nearest % 100 == 0) {
+                nearest /= 100;
+                decimals = 0;
+            } else if (nearest % 10 == 0) {
+                nearest /= 10;
+                decimals = 1;
+            }
+            WriteScaled(out, nearest, decimals);
+            return true;
+        }
+    }
+    for (int decimals = usual < kScaledBelow ? kUsualDecimals + 1 : 0; decimals <= kMostDecimals;
+         ++decimals) {
         const double power = kPowersOfTen[static_cast<std::size_t>(decimals)];
         const double scaled = value * power;
         if (!(scaled < kScaledBelow))
