@@ -11,6 +11,13 @@ namespace tessaly {
 
 namespace {
 
+// Whether `date` is a day of the calendar; the length of its month is asked only for a day after the
+// 28th.
+bool IsCalendarDate(std::chrono::year_month_day date) {
+    const auto day = static_cast<unsigned>(date.day());
+    return date.year().ok() && date.month().ok() && day >= 1 && (day <= 28 || date.ok());
+}
+
 bool WithinRange(double price, const Bar& bar) {
     return price >= bar.low * (1 - kRangeTolerance) && price <= bar.high * (1 + kRangeTolerance);
 }
@@ -37,7 +44,7 @@ bool IsPositive(double value) {
 }
 
 std::optional<BarFault> FaultOf(const Bar& bar) {
-    if (!bar.date.ok())
+    if (!IsCalendarDate(bar.date))
         return BarFault::NoCalendarDate;
     if (!IsPositive(bar.open) || !IsPositive(bar.high) || !IsPositive(bar.low) || !IsPositive(bar.close))
         return BarFault::PriceNotPositive;
@@ -86,8 +93,14 @@ std::string FaultText(const DroppedBar& dropped) {
 std::vector<DroppedBar> CleanBars(std::vector<Bar>& bars) {
     SortByDate(bars);
     std::vector<DroppedBar> dropped;
-    auto kept = bars.begin();
-    for (auto group = bars.begin(); group != bars.end();) {
+    // Nearly always each bar has a day of its own and is usable: those before the first that is not
+    // stay where they are.
+    auto group = bars.begin();
+    while (group != bars.end() && (group + 1 == bars.end() || group[1].date != group->date) &&
+           !FaultOf(*group))
+        ++group;
+    auto kept = group;
+    while (group != bars.end()) {
         const auto next = std::find_if(group, bars.end(),
                                        [date = group->date](const Bar& bar) { return bar.date != date; });
         const auto usable = std::find_if(std::make_reverse_iterator(next), std::make_reverse_iterator(group),

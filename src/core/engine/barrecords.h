@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
 
@@ -17,9 +18,10 @@ std::string PriceText(double value);
 // rescaled. A bar whose close and adjusted close differ is rescaled to adjusted prices, with two
 // decimals or as many as the adjusted close carries.
 bool AppendRecordOfBar(std::string& block, const Bar& bar);
-// The same, setting `usualShape` when the record is a stored date and six plain decimals, as the
-// record of a bar of the usual prices is: a line of that text always reads as a record.
-bool AppendRecordOfBar(std::string& block, const Bar& bar, bool& usualShape);
+// The same after `before` (a line break), setting `usualShape` when the record is a stored date and
+// six plain decimals, as the record of a bar of the usual prices is: a line of that text always
+// reads as a record.
+bool AppendRecordOfBar(std::string& block, std::string_view before, const Bar& bar, bool& usualShape);
 
 // The record of one bar as it is, without rescaling.
 std::string RecordOf(const Bar& bar);

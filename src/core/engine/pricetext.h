@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 namespace tessaly {
 
 // The prices of a record written straight into a buffer, for prices of the usual size: positive and
@@ -16,5 +19,12 @@ bool WriteShortestPrice(char*& out, double value);
 // `value` with `decimals` (0 to 15) digits after the point, rounded half to even from its exact
 // binary value (std::chars_format::fixed with a precision).
 bool WriteFixedPrice(char*& out, double value, int decimals);
+
+// The prices `values`, each after a comma, with `decimals` digits as WriteFixedPrice writes them;
+// false, having written part of them at most, when WriteFixedPrice would leave one to std::to_chars.
+bool WriteFixedPrices(char*& out, std::span<const double> values, int decimals);
+
+// A whole number as std::to_chars writes it, for a volume.
+void WriteWholeNumber(char*& out, std::uint64_t whole);
 
 } // namespace tessaly

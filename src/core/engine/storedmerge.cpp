@@ -4,14 +4,13 @@
 #include "core/base/clock.h"
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
-#include "core/datafile/datenumber.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/textfile.h"
 #include "core/engine/barrecords.h"
+#include "core/engine/storedlines.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace tessaly {
@@ -43,13 +42,6 @@ bool IsHeaderLine(std::string_view line) {
     return line.starts_with("Date,");
 }
 
-Day DayOf(DateNumber date) {
-    const std::int32_t value = date.Value();
-    return DayOf(std::chrono::year(value / 10000) /
-                 std::chrono::month(static_cast<unsigned>(value / 100 % 100)) /
-                 std::chrono::day(static_cast<unsigned>(value % 100)));
-}
-
 // What a line of a day is, as StoredLineReader would judge it: a record, or a damaged line.
 LineKind Judged(std::string_view line) {
     RecordLine record;
@@ -63,7 +55,8 @@ class StoredLineReader {
 public:
     explicit StoredLineReader(std::string_view stored)
         : stored_(stored)
-        , currentYear_(Clock::Instance().Today().year()) {}
+        , currentYear_(Clock::Instance().Today().year())
+        , dates_(currentYear_) {}
 
     // The next line worth keeping into `line`; false at the end of the text.
     bool Next(StoredLine& line) {
@@ -79,19 +72,15 @@ public:
     }
 
 private:
-    // The size of the line at at_, which then moves past its line break.
-    std::size_t NextLineSize() {
+    // The size of the line at at_, which then moves past its line break: a CR, an LF or both. The
+    // line has none before `from`.
+    std::size_t NextLineSize(const char* from = nullptr) {
         const char* const data = stored_.data();
-        const void* feed = std::memchr(data + at_, '\n', stored_.size() - at_);
-        const std::size_t feedAt = feed == nullptr ? stored_.size() : static_cast<const char*>(feed) - data;
-        const void* ret = std::memchr(data + at_, '\r', feedAt - at_);
         const std::size_t begin = at_;
-        std::size_t end = feedAt;
-        at_ = feedAt + 1;
-        if (ret != nullptr) {
-            end = static_cast<std::size_t>(static_cast<const char*>(ret) - data);
-            at_ = end + 1 + (end + 1 == feedAt ? 1 : 0);
-        }
+        const char* const start = from != nullptr ? from : data + at_;
+        const auto end = static_cast<std::size_t>(LineEnd(start, data + stored_.size()) - data);
+        const bool both = end + 1 < stored_.size() && data[end] == '\r' && data[end + 1] == '\n';
+        at_ = end + (both ? 2 : 1);
         return end - begin;
     }
 
@@ -100,12 +89,13 @@ private:
     // at_ left alone, for any other line.
     bool TakeDatedLine(StoredLine& kept) {
         const char* p = stored_.data() + at_;
-        DateNumber date;
-        if (!ReadPlainStoredDate(p, stored_.data() + stored_.size(), currentYear_, date))
+        std::chrono::year_month_day date;
+        std::chrono::sys_days day;
+        if (!dates_.Read(p, stored_.data() + stored_.size(), date, day))
             return false;
         const std::size_t begin = at_;
-        const std::size_t size = NextLineSize();
-        previous_ = DayOf(date);
+        const std::size_t size = NextLineSize(p);
+        previous_ = static_cast<Day>(day.time_since_epoch().count());
         kept = {previous_, LineKind::Unjudged, begin, size};
         return true;
     }
@@ -128,6 +118,7 @@ private:
 
     std::string_view stored_;
     std::chrono::year currentYear_;
+    PlainDateReader dates_;
     std::size_t at_ = 0;
     Day previous_ = kBeforeAll;
     bool first_ = true;
@@ -216,28 +207,35 @@ void MergeLines(std::string_view stored, Lines& line, const std::vector<Bar>& ba
         const Day day = DayOf(bar->date);
         for (; line.Valid() && line->day < day; line.Advance())
             keep(*line);
-        text += TextFile::kLineBreak;
-        const std::size_t recordAt = text.size();
+        const std::size_t recordAt = text.size() + TextFile::kLineBreak.size();
         bool usualShape = false;
-        merged.rescaled = AppendRecordOfBar(text, *bar, usualShape) || merged.rescaled;
+        merged.rescaled = AppendRecordOfBar(text, TextFile::kLineBreak, *bar, usualShape) || merged.rescaled;
         ++merged.written;
         const std::size_t recordSize = text.size() - recordAt;
         const auto record = [&] { return std::string_view(text).substr(recordAt, recordSize); };
+        // The stored record the bar takes the place of: the first of the record's own text, else the
+        // last of its day.
         std::optional<std::string_view> was;
+        bool unchanged = false;
         // The stored lines of the bar's day: a record gives way, a damaged line is set aside, an
         // undated line still follows. A line of the record's own text is what the record is.
         for (; line.Valid() && line->day == day; line.Advance()) {
+            const std::string_view stored = textOf(*line);
             LineKind kind = line->kind;
+            const bool compared = kind == LineKind::Unjudged && usualShape;
+            const bool same = compared && stored == record();
             if (kind == LineKind::Unjudged)
-                kind = usualShape && textOf(*line) == record() ? LineKind::Record : Judged(textOf(*line));
-            if (kind == LineKind::Undated)
+                kind = same ? LineKind::Record : Judged(stored);
+            if (kind == LineKind::Undated) {
                 append(*line);
-            else if (kind == LineKind::Damaged)
-                merged.setAside.push_back({bar->date, std::string(textOf(*line))});
-            else if (!was || *was != record())
-                was = textOf(*line);
+            } else if (kind == LineKind::Damaged) {
+                merged.setAside.push_back({bar->date, std::string(stored)});
+            } else if (!unchanged) {
+                was = stored;
+                unchanged = compared ? same : stored == record();
+            }
         }
-        if (!was || *was != record()) {
+        if (!unchanged) {
             merged.changedDays.push_back(bar->date);
             merged.lastChangedWas = was ? std::optional<std::string>(*was) : std::nullopt;
         }

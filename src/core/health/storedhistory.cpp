@@ -6,7 +6,8 @@
 #include "core/datafile/plainnumbers.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/regularfile.h"
-#include "core/health/recordnumbers.h"
+#include "core/engine/storedlines.h"
+#include "core/sources/recordnumbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,27 +19,6 @@ namespace tessaly {
 using namespace std::chrono;
 
 namespace {
-
-// The first '\r' or '\n' from `p`, or `end`; eight bytes at a time where the byte order allows.
-const char* LineEnd(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
-        constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-        // The high bit of each zero byte, exactly: no carries run between the bytes.
-        const auto zeroBytes = [](std::uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); };
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, sizeof word);
-            const std::uint64_t breaks =
-                zeroBytes(word ^ (kEveryByte * '\r')) | zeroBytes(word ^ (kEveryByte * '\n'));
-            if (breaks != 0)
-                return p + std::countr_zero(breaks) / 8;
-        }
-    }
-    while (p < end && *p != '\r' && *p != '\n')
-        ++p;
-    return p;
-}
 
 // Moves `at` past the line break there, if any: "\r\n", "\n" or "\r".
 void SkipLineBreak(std::string_view text, std::size_t& at) {
@@ -58,12 +38,6 @@ std::string_view NextLine(std::string_view text, std::size_t& at) {
     return line;
 }
 
-year_month_day DateOf(DateNumber number) {
-    const std::int32_t value = number.Value();
-    return year{value / 10000} / month{static_cast<unsigned>(value / 100 % 100)} /
-           day{static_cast<unsigned>(value % 100)};
-}
-
 bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
 }
@@ -71,11 +45,12 @@ bool IsLineBreak(char c) {
 // The numbers of a record line from `p`, just past its date, read one by one as ScanPlainDecimal
 // reads them up to the line break (or `end`), where `p` is left: five or six plain decimals, the
 // first five into `values`; false for text of any other shape.
-bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[5]) {
-    for (std::size_t i = 0; i < std::size(values); ++i) {
+bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[6]) {
+    constexpr std::size_t kRead = 5;
+    for (std::size_t i = 0; i < kRead; ++i) {
         if (!ScanPlainDecimal(p, end, values[i]))
             return false;
-        if (i + 1 < std::size(values) && (p == end || *p++ != ','))
+        if (i + 1 < kRead && (p == end || *p++ != ','))
             return false;
     }
     // The sixth number, the adjusted close, is only checked for its shape: no check reads it.
@@ -87,69 +62,6 @@ bool ReadNumbersOneByOne(const char*& p, const char* end, double (&values)[5]) {
 // it is added, so few at a time, while the vectors' capacity still grows by doubling.
 constexpr std::size_t kMoreRoom = 256;
 
-// Reads stored dates (5-Jan-05) and the comma after each as ReadPlainStoredDate does, remembering
-// the text after the day of the last one: the records of a month share it, and of them only the
-// day is read.
-class PlainDateReader {
-public:
-    explicit PlainDateReader(year currentYear)
-        : currentYear_(currentYear) {}
-
-    // Moves `p` past the date and its comma; false, `p` untouched, where ReadPlainStoredDate reads
-    // no date.
-    bool Read(const char*& p, const char* end, year_month_day& date, sys_days& day) {
-        if (end - p >= kShortest && IsDigit(p[0])) {
-            const bool twoDigits = IsDigit(p[1]);
-            const char* const q = p + (twoDigits ? 2 : 1);
-            if (end - q >= kAfterDay && Rest(q) == rest_) {
-                const unsigned number = twoDigits ? static_cast<unsigned>((p[0] - '0') * 10 + (p[1] - '0'))
-                                                  : static_cast<unsigned>(p[0] - '0');
-                if (number >= 1 && number <= longest_) {
-                    date = month_ / std::chrono::day{number};
-                    day = first_ + days{static_cast<int>(number) - 1};
-                    p = q + kAfterDay;
-                    return true;
-                }
-            }
-        }
-        DateNumber number;
-        if (!ReadPlainStoredDate(p, end, currentYear_, number))
-            return false;
-        date = DateOf(number);
-        day = sys_days{date};
-        Remember(p - kAfterDay, date);
-        return true;
-    }
-
-private:
-    static constexpr std::ptrdiff_t kShortest = 9; // 5-Jan-05,
-    static constexpr std::ptrdiff_t kAfterDay = 8; // -Jan-05,
-    static_assert(kAfterDay == sizeof(std::uint64_t));
-
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-    // The eight bytes from the hyphen that ends the day (-Jan-05,) as one number.
-    static std::uint64_t Rest(const char* text) {
-        std::uint64_t rest = 0;
-        std::memcpy(&rest, text, sizeof rest);
-        return rest;
-    }
-
-    void Remember(const char* rest, year_month_day date) {
-        rest_ = Rest(rest);
-        month_ = date.year() / date.month();
-        first_ = sys_days{month_ / 1};
-        // ReadPlainStoredDate leaves 29 February to the general reading.
-        longest_ = date.month() == February ? 28 : static_cast<unsigned>((month_ / last).day());
-    }
-
-    year currentYear_;
-    std::uint64_t rest_ = 0; // no date's bytes are this: they hold no zero byte
-    year_month month_{};
-    sys_days first_{};
-    unsigned longest_ = 0;
-};
-
 // The line from `p` if it has the shape nearly every record has (5-Jan-05, then five or six plain
 // decimals), read in one pass up to its line break (or `end`), where `p` is left; false for a line
 // of any other shape. A bar it reads is the one the general reading gives the line.
@@ -159,8 +71,9 @@ bool ReadPlainBar(const char*& p, const char* end, PlainDateReader& dates, Store
     // The date ends at a comma, so it never runs past the line.
     if (!dates.Read(p, end, date, day))
         return false;
-    double values[5];
-    if (!ReadUsualNumbers(line, p, end, values) && !ReadNumbersOneByOne(p, end, values))
+    double values[6];
+    int count = 0;
+    if (!ReadUsualNumbers(line, p, end, values, count) && !ReadNumbersOneByOne(p, end, values))
         return false;
     bar = {date, values[0], values[1], values[2], values[3], values[4]};
     return true;

@@ -7,6 +7,7 @@
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
 #include "core/datafile/plainnumbers.h"
+#include "core/sources/recordnumbers.h"
 #include "core/sources/sourcefetch.h"
 
 #include <algorithm>
@@ -32,23 +33,6 @@ SourceError BadLine(std::size_t number) {
 // Whether the answer's last line lacks its line break.
 bool LastLineCut(std::string_view body) {
     return !body.empty() && body.back() != '\n';
-}
-
-// Calls `take(line)` for each line of an answer whose last line is not cut, its line break (LF or
-// CR LF) left out, until `take` returns false.
-template <typename Take>
-void ForEachLine(std::string_view body, Take take) {
-    const char* p = body.data();
-    const char* const end = p + body.size();
-    while (p < end) {
-        const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        std::string_view line(p, static_cast<std::size_t>(feed - p));
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (!take(line))
-            return;
-        p = feed + 1;
-    }
 }
 
 // The answer's lines without their line breaks; nullopt when the last line has no line break.
@@ -174,6 +158,73 @@ bool ReadUsualHistoryLine(std::string_view line, std::chrono::year currentYear, 
     return true;
 }
 
+// Reads plain ISO dates (2005-01-05) and the comma after each as ReadPlainIsoDate does,
+// remembering the year and month of the last one: the lines of a month share them, and of them only
+// the day is read.
+class IsoDateReader {
+public:
+    explicit IsoDateReader(std::chrono::year currentYear)
+        : currentYear_(currentYear) {}
+
+    // Moves `p` past the date and its comma; false, `p` untouched, where ReadPlainIsoDate reads none.
+    bool Read(const char*& p, const char* end, std::chrono::year_month_day& date) {
+        if (known_ && end - p >= kLength && YearAndMonth(p) == yearAndMonth_ && IsDigit(p[8]) &&
+            IsDigit(p[9]) && p[10] == ',') {
+            date = month_ / std::chrono::day(static_cast<unsigned>((p[8] - '0') * 10 + (p[9] - '0')));
+            p += kLength;
+            return true;
+        }
+        const char* const start = p;
+        if (!ReadPlainIsoDate(p, end, currentYear_, date))
+            return false;
+        yearAndMonth_ = YearAndMonth(start);
+        month_ = date.year() / date.month();
+        known_ = true;
+        return true;
+    }
+
+private:
+    static constexpr std::ptrdiff_t kLength = 11; // 2005-01-05,
+
+    // The eight bytes before the day (2005-01-) as one number.
+    static std::uint64_t YearAndMonth(const char* text) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text, sizeof bytes);
+        return bytes;
+    }
+
+    std::chrono::year currentYear_;
+    // The year and month of the last date read, once there is one.
+    bool known_ = false;
+    std::uint64_t yearAndMonth_ = 0;
+    std::chrono::year_month month_{};
+};
+
+// The usual line of a history answer from `p` (a plain ISO date, then five or six unsigned plain
+// decimals of at most eight characters) read from masks of its characters, up to its line break,
+// LF or CR LF, past which `p` is left. False, `p` untouched, for a line of any other shape or one
+// too near the end of the answer; a line this reads gives the bar ReadUsualHistoryLine gives.
+bool ReadUsualHistoryLineAt(const char*& p, const char* end, IsoDateReader& dates, Bar& bar) {
+    const char* const line = p;
+    const char* numbers = p;
+    double values[6];
+    int count = 0;
+    if (!dates.Read(numbers, end, bar.date) || !ReadUsualNumbers(line, numbers, end, values, count))
+        return false;
+    // A lone CR is no line break: the line goes on past it.
+    const std::ptrdiff_t lineBreak = *numbers == '\r' ? 2 : 1;
+    if (lineBreak == 2 && numbers[1] != '\n')
+        return false;
+    bar.open = values[0];
+    bar.high = values[1];
+    bar.low = values[2];
+    bar.close = values[3];
+    bar.volume = WholeVolume(values[4]);
+    bar.adjustedClose = count == 6 ? values[5] : bar.close;
+    p = numbers + lineBreak;
+    return true;
+}
+
 std::optional<Bar> HistoryBar(std::string_view line, std::chrono::year currentYear) {
     const Fields fields = FieldsOf(line);
     if (fields.count != 6 && fields.count != 7)
@@ -287,34 +338,50 @@ Fetched<Bar> ReadRecentQuoteAnswer(std::string_view body) {
 
 namespace {
 
+// A reader of an answer's usual lines that reads none, leaving every line to the general reading.
+bool NoUsualLine(const char*&, const char*, Bar&) {
+    return false;
+}
+
 // The bars of an answer of one line per bar. Empty lines and a header line before the first bar are
-// passed over; a line `parse` cannot read into its bar makes the whole answer bad.
-template <typename Parse>
-Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view header, Parse parse) {
+// passed over; a line `parse` cannot read into its bar makes the whole answer bad. `usual` reads a
+// line of the usual shape from its start past its line break in one go, as `parse` would read it.
+template <typename Usual, typename Parse>
+Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view header, Usual usual,
+                                       Parse parse) {
     body = WithoutByteOrderMark(body);
     if (SaysNotFound(body))
         return SourceError{.kind = SourceErrorKind::NotFound};
     if (LastLineCut(body))
         return Bad("the last line is cut off");
-    std::size_t lines = 0;
-    ForEachLine(body, [&lines](std::string_view) { return ++lines != 0; });
+    // Room for as many bars as lines of a date and five one-digit numbers fit in the answer: one
+    // reservation for any answer of bars, without counting its lines first.
+    constexpr std::size_t kShortestLine = 21;
     std::vector<Bar> bars;
-    bars.reserve(lines);
+    bars.reserve(body.size() / kShortestLine + 1);
     bool read = false;
-    bool good = true;
     std::size_t number = 0;
-    ForEachLine(body, [&](std::string_view line) {
+    const char* p = body.data();
+    const char* const end = p + body.size();
+    while (p < end) {
         ++number;
+        Bar& bar = bars.emplace_back();
+        if (usual(p, end, bar)) {
+            read = true;
+            continue;
+        }
+        bars.pop_back();
+        const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        std::string_view line(p, static_cast<std::size_t>(feed - p));
+        p = feed + 1;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         if (line.empty() || (!read && line.starts_with(header)))
-            return true;
+            continue;
         read = true;
-        good = parse(line, bars.emplace_back());
-        if (!good)
-            bars.pop_back();
-        return good;
-    });
-    if (!good)
-        return BadLine(number);
+        if (!parse(line, bars.emplace_back()))
+            return BadLine(number);
+    }
     return bars;
 }
 
@@ -323,7 +390,11 @@ Fetched<std::vector<Bar>> ReadBarLines(std::string_view body, std::string_view h
 Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
     // The clock is asked once per answer, not once per date.
     const std::chrono::year currentYear = Clock::Instance().Today().year();
-    return ReadBarLines(body, "Date,", [currentYear](std::string_view line, Bar& bar) {
+    const auto usual = [dates = IsoDateReader(currentYear)](const char*& p, const char* end,
+                                                            Bar& bar) mutable {
+        return ReadUsualHistoryLineAt(p, end, dates, bar);
+    };
+    return ReadBarLines(body, "Date,", usual, [currentYear](std::string_view line, Bar& bar) {
         if (ReadUsualHistoryLine(line, currentYear, bar))
             return true;
         const auto read = HistoryBar(line, currentYear);
@@ -333,7 +404,7 @@ Fetched<std::vector<Bar>> ReadHistoryAnswer(std::string_view body) {
 }
 
 Fetched<std::vector<Bar>> ReadCurrencyAnswer(std::string_view body) {
-    auto read = ReadBarLines(body, "<TICKER>", [](std::string_view line, Bar& bar) {
+    auto read = ReadBarLines(body, "<TICKER>", NoUsualLine, [](std::string_view line, Bar& bar) {
         const auto read = CurrencyBar(line);
         bar = read.value_or(Bar{});
         return read.has_value();

@@ -2,16 +2,8 @@
 #include "core/sources/quotesource.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tessaly {
-
-std::int64_t WholeVolume(double value) {
-    constexpr double kLargest = 9e15; // exact in a double
-    if (!(value >= 0 && value <= kLargest) || std::floor(value) != value)
-        return kNoWholeVolume;
-    return static_cast<std::int64_t>(value);
-}
 
 void DateByPeriod(std::vector<Bar>& bars, Periodicity periodicity) {
     if (periodicity == Periodicity::Daily)

@@ -37,7 +37,15 @@ inline constexpr std::int64_t kNoWholeVolume = -1;
 
 // The volume of a bar from the number an answer gives: kNoWholeVolume for one that is negative, has a
 // fraction or lies beyond what a double counts exactly.
-std::int64_t WholeVolume(double value);
+// Inline, as an answer's reading calls it for every bar.
+inline std::int64_t WholeVolume(double value) {
+    constexpr double kLargest = 9e15; // exact in a double
+    if (!(value >= 0 && value <= kLargest))
+        return kNoWholeVolume;
+    // In this range the conversion drops exactly the fraction.
+    const auto whole = static_cast<std::int64_t>(value);
+    return static_cast<double>(whole) == value ? whole : kNoWholeVolume;
+}
 
 // Dates each bar of an answer at a periodicity by the start of its period (see PeriodStart): a
 // service that dates a week by its last trading day and one that dates it by its first give the

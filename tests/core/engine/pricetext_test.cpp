@@ -128,5 +128,55 @@ TEST(PriceTextTest, AgreesWithToCharsOnDrawnValues) {
     }
 }
 
+// The digits of a number's text after its point.
+std::size_t Decimals(const std::string& text) {
+    const auto point = text.find('.');
+    return point == std::string::npos ? 0 : text.size() - point - 1;
+}
+
+// The significant digits of a number's text.
+std::size_t SignificantDigits(const std::string& text) {
+    std::string digits;
+    for (const char c : text) {
+        if (c != '.')
+            digits += c;
+    }
+    const auto first = digits.find_first_not_of('0');
+    return first == std::string::npos ? 0 : digits.size() - first;
+}
+
+// Values at the edges of each power of ten and of two decimals: the shortest text of fifteen digits
+// or fewer, fifteen decimals at most, is always written, and as std::to_chars writes it.
+TEST(PriceTextTest, WritesEveryShortestTextOfFifteenDigitsOrFewer) {
+    std::vector<double> values = {1 - 0x1p-53,
+                                  0.999999999999999,
+                                  999999999999999,
+                                  99999999999999.9,
+                                  123456789012345,
+                                  1.23456789012345,
+                                  0.000000000000001,
+                                  9999999999999.99,
+                                  10000000000000.1,
+                                  0.005,
+                                  0.015,
+                                  0.995,
+                                  20.1,
+                                  20.10000000000001};
+    for (int exponent = -15; exponent <= 14; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        for (const double value : {power, power * 9.99999999999999, power * 1.00000000000001, power * 5})
+            for (const double near : {value, std::nextafter(value, 0.0), std::nextafter(value, 1e300)})
+                values.push_back(near);
+    }
+    for (const double value : values) {
+        const std::string reference = ShortestReference(value);
+        if (SignificantDigits(reference) <= 15 && Decimals(reference) <= 15) {
+            EXPECT_EQ(Shortest(value), reference) << value;
+        } else if (const auto text = Shortest(value)) {
+            EXPECT_EQ(*text, reference) << value;
+        }
+    }
+}
+
 } // namespace
 } // namespace tessaly

@@ -88,7 +88,8 @@ struct HistoryLineCase {
 
 // Each line of the usual shape and each of another gives the bar its fields say: a number in any
 // form std::from_chars reads, a date's year folded into the century as a stored date's is (and a
-// month that has no name read as December, as in a stored date).
+// month that has no name read as December, as in a stored date); alike as the last line and with
+// more lines after it, where lines of the usual shape are read many bytes at a time.
 TEST(CsvHistoryLineTest, EachLineGivesTheBarOfItsFields) {
     const ScopedClock clock(std::make_shared<FixedClock>(Day(2026, 12, 11)));
     const std::vector<HistoryLineCase> cases = {
@@ -111,15 +112,47 @@ TEST(CsvHistoryLineTest, EachLineGivesTheBarOfItsFields) {
         {"2007-01-05,1,1,1,1,,1", std::nullopt},
         {"2007-01-05,1,1,1,1,1,1 ", std::nullopt},
         {"2007-01-05,1,1,1,-,1,1", std::nullopt},
+        {"2007-01-05,29.91,30.25,29.53,29.64,4460720,14.82\r",
+         Bar{Day(2007, 1, 5), 29.91, 30.25, 29.53, 29.64, 14.82, 4460720}},
+        {"2007-01-05,12345678,1.2345,0.000001,100,0,1",
+         Bar{Day(2007, 1, 5), 12345678, 1.2345, 1e-6, 100, 1, 0}},
+        {"2007-01-05,29.91,30.25,29.53,29.64,4460720\r,14.82", std::nullopt},
+        {"2007-01-05,29.91,30.25,29.53,29.64,4460720,14.82\r\r", std::nullopt},
+        {"2007-01-05,29.91,30.25,29.53,29.64,4460720,14.82,", std::nullopt},
+        {"2007-01-05,29.91,30.25,29.53,29.64,4460720,.", std::nullopt},
+        {"2007-01-05,29.91,30.25,29.53,29.64,4460720,1.2.3", std::nullopt},
+        {"2007-01-05,29.91,30.25,29.53,29.64,446O720,14.82", std::nullopt},
+        {"2007-01-5,29.91,30.25,29.53,29.64,4460720,14.82",
+         Bar{Day(2007, 1, 5), 29.91, 30.25, 29.53, 29.64, 14.82, 4460720}},
     };
+    const std::string later = "2007-01-04,29.7,29.97,29.44,29.81,45774500,29.81\n"
+                              "2007-01-03,29.91,30.25,29.4,29.86,76935100,29.86\n";
+    // A line of the month before it, and lines after it: alone, the line is read character by
+    // character, with them many bytes at a time.
+    const std::string before = "2007-01-08,29.91,30.25,29.53,29.64,44607200,29.64\n";
     for (const HistoryLineCase& c : cases) {
-        const auto bars = ReadHistoryAnswer(kHeader + c.line + "\n");
-        if (!c.bar) {
-            EXPECT_FALSE(bars) << c.line;
-            continue;
+        for (const auto& [first, after] : {std::pair{std::string(), std::string()},
+                                           std::pair{std::string(), later}, std::pair{before, later}}) {
+            const auto bars = ReadHistoryAnswer(kHeader + first + c.line + "\n" + after);
+            if (!c.bar) {
+                EXPECT_FALSE(bars) << c.line;
+                continue;
+            }
+            ASSERT_TRUE(bars) << c.line << ": " << ReasonText(bars.Error());
+            const std::size_t at = first.empty() ? 0 : 1;
+            ASSERT_EQ(bars.Value().size(), at + (after.empty() ? 1U : 3U)) << c.line;
+            EXPECT_EQ(bars.Value()[at], *c.bar) << c.line;
         }
-        ASSERT_TRUE(bars) << c.line << ": " << ReasonText(bars.Error());
-        EXPECT_EQ(bars.Value(), std::vector<Bar>{*c.bar}) << c.line;
+    }
+    // Days that are no digits read after a line of their month as they read alone.
+    for (const std::string line :
+         {"2007-01-0x,1,1,1,1,1,1", "2007-01-x1,1,1,1,1,1,1", "2007-01-1,1,1,1,1,1,1"}) {
+        const auto alone = ReadHistoryAnswer(kHeader + line + "\n");
+        const auto after = ReadHistoryAnswer(kHeader + before + line + "\n" + later);
+        ASSERT_EQ(alone.Ok(), after.Ok()) << line;
+        if (alone) {
+            EXPECT_EQ(after.Value()[1], alone.Value().front()) << line;
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/health/recordnumbers.h"
+#include "core/sources/recordnumbers.h"
 
 #include "core/datafile/plainnumbers.h"
 
@@ -140,13 +140,13 @@ __m128d TwoValues(const DigitsAndPower& first, const DigitsAndPower& second) {
 
 } // namespace
 
-bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double (&values)[5]) {
+bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double (&values)[6], int& count) {
     static_assert(std::endian::native == std::endian::little);
     LineMasks masks;
     if (p - line < kBefore || end - p < kReadable || !MaskLine(p, masks) || !AreUsualNumbers(masks))
         return false;
     std::uint64_t commas = masks.commas;
-    // Four commas before the fifth number, and at most one after it.
+    // Four commas before the fifth number; one after it at most, as the loop below finds.
     std::uint64_t fourth = commas & (commas - 1);
     fourth &= fourth - 1;
     fourth &= fourth - 1;
@@ -154,31 +154,43 @@ bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double 
         return false;
     std::uint64_t points = masks.points;
     unsigned start = 0;
-    DigitsAndPower numbers[5] = {};
-    // Unrolled, each number's place is known when it is compiled.
-#pragma GCC unroll 5
-    for (std::size_t i = 0; i < std::size(values); ++i) {
+    DigitsAndPower numbers[6] = {};
+    // The number from `start` up to the next comma or the line break.
+    const auto next = [&] {
         const unsigned stop = commas != 0 ? static_cast<unsigned>(std::countr_zero(commas)) : masks.length;
         commas &= commas - 1;
         // The next point is this number's when it comes before the number's end.
         const unsigned point = points != 0 ? static_cast<unsigned>(std::countr_zero(points)) : kNoPoint;
         const bool here = point < stop;
         points = here ? points & (points - 1) : points;
-        numbers[i] = UsualNumber(p + stop, stop - start, here ? stop - point - 1 : kNoFraction);
+        const DigitsAndPower number =
+            UsualNumber(p + stop, stop - start, here ? stop - point - 1 : kNoFraction);
         start = stop + 1;
+        return number;
+    };
+    // Unrolled, each number's place is known when it is compiled.
+#pragma GCC unroll 5
+    for (std::size_t i = 0; i < 5; ++i)
+        numbers[i] = next();
+    count = 5;
+    // A sixth number is the last: the line ends at the comma after a seventh.
+    numbers[5] = {0, 1};
+    if (start <= masks.length) {
+        if (commas != 0)
+            return false;
+        numbers[5] = next();
+        count = 6;
     }
     _mm_storeu_pd(values, TwoValues(numbers[0], numbers[1]));
     _mm_storeu_pd(values + 2, TwoValues(numbers[2], numbers[3]));
-    values[4] = _mm_cvtsd_f64(TwoValues(numbers[4], numbers[4]));
-    if (commas != 0)
-        return false;
+    _mm_storeu_pd(values + 4, TwoValues(numbers[4], numbers[5]));
     p += masks.length;
     return true;
 }
 
 #else
 
-bool ReadUsualNumbers(const char*, const char*&, const char*, double (&)[5]) {
+bool ReadUsualNumbers(const char*, const char*&, const char*, double (&)[6], int&) {
     return false;
 }
 
