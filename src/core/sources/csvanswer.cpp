@@ -129,6 +129,17 @@ bool ReadPlainIsoDate(const char*& p, const char* end, std::chrono::year current
     return true;
 }
 
+// A line's five or six numbers as a bar's values: open, high, low, close, volume and the adjusted
+// close, which is the close where the line has none.
+void SetValues(Bar& bar, const double* values, std::size_t count) {
+    bar.open = values[0];
+    bar.high = values[1];
+    bar.low = values[2];
+    bar.close = values[3];
+    bar.volume = WholeVolume(values[4]);
+    bar.adjustedClose = count == 6 ? values[5] : bar.close;
+}
+
 // The usual line of a history answer read in one pass into `bar`: a plain ISO date, then five or six
 // plain decimals of at most fifteen digits, which read exactly as std::from_chars reads them. False
 // for a line of any other shape, which HistoryBar reads field by field; a line this reads gives the
@@ -149,12 +160,7 @@ bool ReadUsualHistoryLine(std::string_view line, std::chrono::year currentYear, 
     }
     if (count < 5)
         return false;
-    bar.open = numbers[0];
-    bar.high = numbers[1];
-    bar.low = numbers[2];
-    bar.close = numbers[3];
-    bar.volume = WholeVolume(numbers[4]);
-    bar.adjustedClose = count == 6 ? numbers[5] : bar.close;
+    SetValues(bar, numbers.data(), count);
     return true;
 }
 
@@ -215,12 +221,7 @@ bool ReadUsualHistoryLineAt(const char*& p, const char* end, IsoDateReader& date
     const std::ptrdiff_t lineBreak = *numbers == '\r' ? 2 : 1;
     if (lineBreak == 2 && numbers[1] != '\n')
         return false;
-    bar.open = values[0];
-    bar.high = values[1];
-    bar.low = values[2];
-    bar.close = values[3];
-    bar.volume = WholeVolume(values[4]);
-    bar.adjustedClose = count == 6 ? values[5] : bar.close;
+    SetValues(bar, values, static_cast<std::size_t>(count));
     p = numbers + lineBreak;
     return true;
 }
