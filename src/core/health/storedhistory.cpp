@@ -73,7 +73,9 @@ bool ReadPlainBar(const char*& p, const char* end, PlainDateReader& dates, Store
         return false;
     double values[6];
     int count = 0;
-    if (!ReadUsualNumbers(line, p, end, values, count) && !ReadNumbersOneByOne(p, end, values))
+    // No check reads the adjusted close.
+    if (!ReadUsualNumbers(line, p, end, values, count, SixthNumber::ShapeOnly) &&
+        !ReadNumbersOneByOne(p, end, values))
         return false;
     bar = {date, values[0], values[1], values[2], values[3], values[4]};
     return true;

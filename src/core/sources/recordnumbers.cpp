@@ -140,7 +140,8 @@ __m128d TwoValues(const DigitsAndPower& first, const DigitsAndPower& second) {
 
 } // namespace
 
-bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double (&values)[6], int& count) {
+bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double (&values)[6], int& count,
+                      SixthNumber sixth) {
     static_assert(std::endian::native == std::endian::little);
     LineMasks masks;
     if (p - line < kBefore || end - p < kReadable || !MaskLine(p, masks) || !AreUsualNumbers(masks))
@@ -178,7 +179,8 @@ bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double 
     if (start <= masks.length) {
         if (commas != 0)
             return false;
-        numbers[5] = next();
+        if (sixth == SixthNumber::Read)
+            numbers[5] = next();
         count = 6;
     }
     _mm_storeu_pd(values, TwoValues(numbers[0], numbers[1]));
@@ -190,7 +192,7 @@ bool ReadUsualNumbers(const char* line, const char*& p, const char* end, double 
 
 #else
 
-bool ReadUsualNumbers(const char*, const char*&, const char*, double (&)[6], int&) {
+bool ReadUsualNumbers(const char*, const char*&, const char*, double (&)[6], int&, SixthNumber) {
     return false;
 }
 
