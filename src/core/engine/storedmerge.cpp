@@ -5,9 +5,9 @@
 #include "core/datafile/calendar.h"
 #include "core/datafile/datafile.h"
 #include "core/datafile/recordreader.h"
+#include "core/datafile/storedlines.h"
 #include "core/datafile/textfile.h"
 #include "core/engine/barrecords.h"
-#include "core/engine/storedlines.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "core/datafile/plainnumbers.h"
 #include "core/datafile/recordreader.h"
 #include "core/datafile/regularfile.h"
-#include "core/engine/storedlines.h"
-#include "core/sources/recordnumbers.h"
+#include "core/datafile/storedlines.h"
+#include "core/datafile/usualnumbers.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,7 +7,7 @@
 #include "core/datafile/datafile.h"
 #include "core/datafile/datenumber.h"
 #include "core/datafile/plainnumbers.h"
-#include "core/sources/recordnumbers.h"
+#include "core/datafile/usualnumbers.h"
 #include "core/sources/sourcefetch.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/sources/recordnumbers.h"
+#include "core/datafile/usualnumbers.h"
 
 #include "core/datafile/plainnumbers.h"
 
