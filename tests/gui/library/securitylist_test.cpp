@@ -56,6 +56,16 @@ void ClickRow(QTreeView* table, int row) {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
 }
 
+// Shows `folder` in `view`, waits for all its rows and sorts them by symbol; false when the listing
+// does not end.
+bool ListBySymbol(SecurityListView& view, const TempFolder& folder) {
+    view.ShowFolder(folder.Path());
+    if (!QTest::qWaitFor([&view] { return !view.IsListing(); }))
+        return false;
+    view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+    return true;
+}
+
 QStringList ShownSymbols(SecurityListView& view) {
     QStringList symbols;
     for (int row = 0; row < view.Model().rowCount(); ++row)
@@ -332,9 +342,7 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i)
             folder.Write("S" + std::to_string(i) + ".csv", File("28-Dec-04"));
         SecurityListView view;
-        view.ShowFolder(folder.Path());
-        QTRY_VERIFY(!view.IsListing());
-        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        QVERIFY(ListBySymbol(view, folder));
         const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5);
         for (int i = 0; i < count; i += 2) {
             const std::string name = "S" + std::to_string(i) + ".csv";
@@ -364,9 +372,7 @@ private Q_SLOTS:
         SecurityListView view;
         QAbstractItemModelTester tester(&view.Model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        view.ShowFolder(folder.Path());
-        QTRY_VERIFY(!view.IsListing());
-        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        QVERIFY(ListBySymbol(view, folder));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         Report(view)->scrollTo(view.Model().index(40, 0));
@@ -501,9 +507,7 @@ private Q_SLOTS:
         view.resize(700, 500);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.ShowFolder(folder.Path());
-        QTRY_VERIFY(!view.IsListing());
-        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        QVERIFY(ListBySymbol(view, folder));
         ClickRow(Report(view), 1);
         QTest::keyClick(Report(view), Qt::Key_Return);
         QVERIFY(view.IsDataDisplayMode());
@@ -582,9 +586,7 @@ private Q_SLOTS:
         for (const char* name : {"MSFT.csv", "ms.csv", "IBM.csv", "AMS.csv"})
             folder.Write(name, File("5-Jan-05"));
         SecurityListView view;
-        view.ShowFolder(folder.Path());
-        QTRY_VERIFY(!view.IsListing());
-        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        QVERIFY(ListBySymbol(view, folder));
         view.SelectAllSecurities();
         view.SetFilter(u"mS"_s);
         QCOMPARE(ShownSymbols(view), (QStringList{u"AMS"_s, u"MS"_s, u"MSFT"_s}));
@@ -608,9 +610,7 @@ private Q_SLOTS:
         SecurityListView view;
         QAbstractItemModelTester tester(&view.Model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        view.ShowFolder(folder.Path());
-        QTRY_VERIFY(!view.IsListing());
-        view.SortBy(SecurityListModel::SymbolColumn, Qt::AscendingOrder);
+        QVERIFY(ListBySymbol(view, folder));
         view.selectionModel()->select(view.Model().index(1, 0), QItemSelectionModel::Select);
         QCOMPARE(view.SelectedSymbols(), std::vector<std::string>{"C"});
 
