@@ -11,8 +11,8 @@ namespace tessaly::cli {
 
 // A conversion run by a command, as the run sees it: SIGINT or SIGTERM stops it (it finishes the
 // security in hand, puts the ones done in place and leaves the rest as they were), and an output
-// replaces a library's data file only when the command allows it. The signals stop the run only
-// while this object lives; ConversionExitStatus tells the command's status then.
+// replaces a library's data file only when the command allows it. The signals stop the run from the
+// time this object is made; ConversionExitStatus tells the command's status then.
 class StoppableConversion final : public ConversionObserver {
 public:
     explicit StoppableConversion(bool mayOverwriteDataFiles = false)

@@ -14,9 +14,9 @@ extern "C" void OnStopSignal(int) {
     stopRequested.store(true);
 }
 
-void Install(void (*handler)(int)) {
+void Install() {
     struct sigaction action {};
-    action.sa_handler = handler;
+    action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     // Without SA_RESTART a blocking call returns early, so a wait notices the flag soon.
     action.sa_flags = 0;
@@ -28,11 +28,7 @@ void Install(void (*handler)(int)) {
 
 StopSignals::StopSignals() {
     stopRequested = false;
-    Install(OnStopSignal);
-}
-
-StopSignals::~StopSignals() {
-    Install(SIG_DFL);
+    Install();
 }
 
 const std::atomic<bool>& StopSignals::Flag() {
